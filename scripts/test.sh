@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Pellor and runs every test: once in a normal
+# build and once under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+jobs=$(nproc)
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build --parallel "$jobs"
+dbus-run-session -- bash scripts/with-keyring.sh \
+    ctest --test-dir build --output-on-failure --parallel "$jobs"
+
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DPELLOR_SANITIZE=ON -DPELLOR_BUILD_BENCHMARKS=OFF
+cmake --build build-sanitize --parallel "$jobs"
+# Qt keeps some allocations for the life of the process; leak reports from it are noise.
+ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    dbus-run-session -- bash scripts/with-keyring.sh \
+    ctest --test-dir build-sanitize --output-on-failure --parallel "$jobs"
