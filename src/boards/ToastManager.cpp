@@ -1,0 +1,88 @@
+#include "boards/ToastManager.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include <cmath>
+#include <limits>
+
+namespace pellor {
+
+namespace {
+
+int toMilliseconds(double seconds)
+{
+    if (!std::isfinite(seconds) || seconds <= 0)
+        return 0;
+    const double milliseconds = std::round(seconds * 1000.0);
+    return milliseconds >= std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
+                                                           : int(milliseconds);
+}
+
+} // namespace
+
+ToastManager::ToastManager(QObject* parent)
+    : ToastManager(HideScheduler{}, parent)
+{
+}
+
+ToastManager::ToastManager(HideScheduler scheduler, QObject* parent)
+    : QObject(parent)
+    , m_scheduler(std::move(scheduler))
+{
+    if (!m_scheduler) {
+        m_scheduler = [this](int milliseconds, std::function<void()> due) {
+            // The context object drops the hide if the manager goes first.
+            QTimer::singleShot(milliseconds, this, std::move(due));
+        };
+    }
+}
+
+ToastManager& ToastManager::shared()
+{
+    static ToastManager* instance = new ToastManager;  // lives as long as the process
+    return *instance;
+}
+
+void ToastManager::show(const QString& message, ToastType type, double durationSeconds)
+{
+    m_toast = Toast{type, message, std::nullopt, {}};
+    emit toastChanged();
+
+    if (!m_isShowing) {
+        m_isShowing = true;
+        emit isShowingChanged();
+    }
+
+    const quint64 generation = ++m_generation;
+    QPointer<ToastManager> self(this);
+    m_scheduler(toMilliseconds(durationSeconds), [self, generation] {
+        if (self && self->m_generation == generation)
+            self->dismiss();
+    });
+}
+
+void ToastManager::showSuccess(const QString& message, double durationSeconds)
+{
+    show(message, ToastType::Success, durationSeconds);
+}
+
+void ToastManager::showError(const QString& message, double durationSeconds)
+{
+    show(message, ToastType::Error, durationSeconds);
+}
+
+void ToastManager::showInfo(const QString& message, double durationSeconds)
+{
+    show(message, ToastType::Info, durationSeconds);
+}
+
+void ToastManager::dismiss()
+{
+    if (!m_isShowing)
+        return;
+    m_isShowing = false;
+    emit isShowingChanged();
+}
+
+} // namespace pellor

@@ -1,0 +1,205 @@
+#include "boards/ToastManager.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+using pellor::ToastManager;
+using pellor::ToastType;
+
+namespace {
+
+// A hand-driven clock: hides come due only when the test advances time.
+class ManualClock {
+public:
+    ToastManager::HideScheduler scheduler()
+    {
+        return [this](int milliseconds, std::function<void()> due) {
+            m_pending.push_back({m_now + milliseconds, m_sequence++, std::move(due)});
+        };
+    }
+
+    void advance(int milliseconds)
+    {
+        const qint64 target = m_now + milliseconds;
+        for (;;) {
+            auto next = std::min_element(m_pending.begin(), m_pending.end(), [](const Pending& a, const Pending& b) {
+                return a.dueAt != b.dueAt ? a.dueAt < b.dueAt : a.sequence < b.sequence;
+            });
+            if (next == m_pending.end() || next->dueAt > target)
+                break;
+            m_now = next->dueAt;
+            auto due = std::move(next->due);
+            m_pending.erase(next);
+            due();
+        }
+        m_now = target;
+    }
+
+private:
+    struct Pending {
+        qint64 dueAt;
+        quint64 sequence;
+        std::function<void()> due;
+    };
+    qint64 m_now = 0;
+    quint64 m_sequence = 0;
+    std::vector<Pending> m_pending;
+};
+
+} // namespace
+
+class ToastManagerTest : public QObject {
+    Q_OBJECT
+private slots:
+    void startsHiddenWithoutRecord()
+    {
+        ToastManager manager(ManualClock().scheduler());
+        QVERIFY(!manager.isShowing());
+        QVERIFY(!manager.toast().has_value());
+    }
+
+    void showSetsRecordAndTypeOfEachOperation_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<ToastType>("expectedType");
+        QTest::newRow("success") << 0 << ToastType::Success;
+        QTest::newRow("error") << 1 << ToastType::Error;
+        QTest::newRow("info") << 2 << ToastType::Info;
+    }
+    void showSetsRecordAndTypeOfEachOperation()
+    {
+        QFETCH(int, operation);
+        QFETCH(ToastType, expectedType);
+        ManualClock clock;
+        ToastManager manager(clock.scheduler());
+        QSignalSpy shownSpy(&manager, &ToastManager::isShowingChanged);
+        const QString message = QStringLiteral("<b>Board</b> removed");
+        switch (operation) {
+        case 0: manager.showSuccess(message, 2.5); break;
+        case 1: manager.showError(message, 4.0); break;
+        default: manager.showInfo(message, 2.5); break;
+        }
+        QVERIFY(manager.isShowing());
+        QCOMPARE(shownSpy.count(), 1);
+        QCOMPARE(manager.toast()->type, expectedType);
+        QCOMPARE(manager.toast()->message, message);
+        QVERIFY(!manager.toast()->hasAction());
+    }
+
+    void hidesAfterItsDurationAndKeepsRecord()
+    {
+        ManualClock clock;
+        ToastManager manager(clock.scheduler());
+        manager.show(QStringLiteral("Item added"), ToastType::Success, 2.5);
+        clock.advance(2499);
+        QVERIFY(manager.isShowing());
+        clock.advance(1);
+        QVERIFY(!manager.isShowing());
+        QVERIFY(manager.toast().has_value());
+        QCOMPARE(manager.toast()->message, QStringLiteral("Item added"));
+    }
+
+    void replacementIsNotHiddenByEarlierTimer()
+    {
+        ManualClock clock;
+        ToastManager manager(clock.scheduler());
+        QSignalSpy shownSpy(&manager, &ToastManager::isShowingChanged);
+        manager.showError(QStringLiteral("Server unreachable"), 4.0);
+        clock.advance(3000);
+        manager.showSuccess(QStringLiteral("Item added"), 2.5);
+        QCOMPARE(manager.toast()->type, ToastType::Success);
+        QCOMPARE(shownSpy.count(), 1);  // replaced in place, no hide in between
+
+        clock.advance(1000);  // the first toast's 4.0 s are over
+        QVERIFY(manager.isShowing());
+        clock.advance(1499);
+        QVERIFY(manager.isShowing());
+        clock.advance(1);  // 2.5 s after the second show
+        QVERIFY(!manager.isShowing());
+        QCOMPARE(shownSpy.count(), 2);
+    }
+
+    void sameMessageTwiceRestartsItsTime()
+    {
+        ManualClock clock;
+        ToastManager manager(clock.scheduler());
+        manager.showInfo(QStringLiteral("Copied"), 2.5);
+        clock.advance(2000);
+        manager.showInfo(QStringLiteral("Copied"), 2.5);
+        clock.advance(2000);
+        QVERIFY(manager.isShowing());
+        clock.advance(500);
+        QVERIFY(!manager.isShowing());
+    }
+
+    void showAfterHideShowsAgain()
+    {
+        ManualClock clock;
+        ToastManager manager(clock.scheduler());
+        manager.showInfo(QStringLiteral("First"), 1.0);
+        clock.advance(1000);
+        QVERIFY(!manager.isShowing());
+        manager.showError(QString(), 4.0);  // an empty message is still a toast
+        QVERIFY(manager.isShowing());
+        QCOMPARE(manager.toast()->message, QString());
+        QCOMPARE(manager.toast()->type, ToastType::Error);
+    }
+
+    void dismissHidesAndKeepsRecord()
+    {
+        ManualClock clock;
+        ToastManager manager(clock.scheduler());
+        manager.showInfo(QStringLiteral("Synced"), 2.5);
+        QSignalSpy shownSpy(&manager, &ToastManager::isShowingChanged);
+        manager.dismiss();
+        manager.dismiss();
+        QCOMPARE(shownSpy.count(), 1);
+        QVERIFY(!manager.isShowing());
+        QCOMPARE(manager.toast()->message, QStringLiteral("Synced"));
+        clock.advance(5000);  // the pending hide finds nothing to do
+        QCOMPARE(shownSpy.count(), 1);
+    }
+
+    void toastActionNeedsTitleAndAction_data()
+    {
+        QTest::addColumn<bool>("hasTitle");
+        QTest::addColumn<bool>("hasCallback");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("neither") << false << false << false;
+        QTest::newRow("title only") << true << false << false;
+        QTest::newRow("action only") << false << true << false;
+        QTest::newRow("both") << true << true << true;
+    }
+    void toastActionNeedsTitleAndAction()
+    {
+        QFETCH(bool, hasTitle);
+        QFETCH(bool, hasCallback);
+        QFETCH(bool, expected);
+        pellor::Toast toast;
+        if (hasTitle)
+            toast.actionTitle = QStringLiteral("Undo");
+        if (hasCallback)
+            toast.onAction = [] {};
+        QCOMPARE(toast.hasAction(), expected);
+    }
+
+    void defaultTimerHidesOnTheEventLoop()
+    {
+        ToastManager manager;
+        manager.showInfo(QStringLiteral("Quick"), 0.02);
+        QVERIFY(manager.isShowing());
+        QTRY_VERIFY_WITH_TIMEOUT(!manager.isShowing(), 2000);
+    }
+
+    void sharedIsOneInstance()
+    {
+        QCOMPARE(&ToastManager::shared(), &ToastManager::shared());
+    }
+};
+
+QTEST_GUILESS_MAIN(ToastManagerTest)
+#include "ToastManagerTest.moc"
