@@ -1,0 +1,10 @@
+#include "model/FeedbackRequest.h"
+
+namespace pellor {
+
+QJsonObject FeedbackRequest::toJson() const
+{
+    return QJsonObject{{QStringLiteral("text"), text}};
+}
+
+} // namespace pellor

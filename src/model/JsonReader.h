@@ -1,0 +1,216 @@
+#pragma once
+
+#include "model/JsonDecodingError.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+#include <utility>
+
+namespace pellor {
+
+// Strict reading of one JSON object of a service response.
+//
+// A required key that is missing, null or of the wrong type throws
+// JsonDecodingError naming the key's path; optional keys may be missing or
+// null, but a present value must still have the right type. Nothing is ever
+// defaulted. Keys not asked for are ignored.
+//
+// The service writes snake-case keys ("created_at"); every key is looked up in
+// the record's own form first and then among the object's keys converted from
+// snake case, so both spellings are read alike.
+class JsonReader {
+public:
+    explicit JsonReader(QJsonObject object);
+
+    QString string(const char* key) const;
+    std::optional<QString> optionalString(const char* key) const;
+
+    // Whole numbers only: 5 and 5.0 read, 5.5 and numbers beyond 64 bits fail.
+    qint64 int64(const char* key) const;
+    std::optional<qint64> optionalInt64(const char* key) const;
+
+    bool boolean(const char* key) const;
+    std::optional<bool> optionalBoolean(const char* key) const;
+
+    // Identifier text in the 36-character form, either case.
+    QUuid uuid(const char* key) const;
+    std::optional<QUuid> optionalUuid(const char* key) const;
+    QList<QUuid> uuidList(const char* key) const;
+
+    // Wire-date text; text that does not parse fails like a wrong type.
+    QDateTime date(const char* key) const;
+    std::optional<QDateTime> optionalDate(const char* key) const;
+
+    // A nested record, read by its own `T::fromJson`.
+    template <typename T>
+    T record(const char* key) const;
+
+    // An array of records; one bad element fails the whole array.
+    template <typename T>
+    QList<T> list(const char* key) const;
+
+    // An object used as a dictionary. Its member names are data, not keys of
+    // a record, so they are kept exactly as received.
+    template <typename T>
+    QMap<QString, T> map(const char* key) const;
+
+    // A required value read by `read(const QJsonValue&)`, which throws
+    // JsonDecodingError (with an empty path) when the value does not fit.
+    template <typename Read>
+    auto value(const char* key, Read&& read) const;
+
+    // The snake-case conversion the service's keys go through: words after
+    // an underscore are capitalised and the underscores dropped ("board_id"
+    // becomes "boardId"); leading and trailing underscores stay, and a key
+    // without inner underscores is left as it is.
+    static QString convertFromSnakeCase(QStringView key);
+
+    static QString typeName(const QJsonValue& value);
+
+private:
+    QJsonValue lookup(const char* key) const;
+    QJsonValue required(const char* key) const;
+    std::optional<QJsonValue> optional(const char* key) const;
+    [[noreturn]] static void fail(const char* key, const QString& reason);
+    [[noreturn]] static void failType(const char* key, const char* expected, const QJsonValue& found);
+
+    static bool readInt64(const QJsonValue& value, qint64& out);
+
+    QJsonObject m_object;
+    // Keys of the object that contain an underscore, converted; built on the
+    // first key that is not found in its own form.
+    mutable std::optional<QList<std::pair<QString, QJsonValue>>> m_convertedKeys;
+};
+
+template <typename T>
+T JsonReader::record(const char* key) const
+{
+    const QJsonValue value = required(key);
+    if (!value.isObject())
+        failType(key, "an object", value);
+    try {
+        return T::fromJson(value.toObject());
+    } catch (const JsonDecodingError& error) {
+        throw error.nestedIn(QString::fromLatin1(key));
+    }
+}
+
+template <typename T>
+QList<T> JsonReader::list(const char* key) const
+{
+    const QJsonValue value = required(key);
+    if (!value.isArray())
+        failType(key, "an array", value);
+    const QJsonArray array = value.toArray();
+    QList<T> records;
+    records.reserve(array.size());
+    for (qsizetype index = 0; index < array.size(); ++index) {
+        const QJsonValue element = array.at(index);
+        const QString where = QStringLiteral("[%1]");
+        if (!element.isObject()) {
+            throw JsonDecodingError(QString(), QStringLiteral("expected an object, found %1").arg(typeName(element)))
+                .nestedIn(where.arg(index))
+                .nestedIn(QString::fromLatin1(key));
+        }
+        try {
+            records.append(T::fromJson(element.toObject()));
+        } catch (const JsonDecodingError& error) {
+            throw error.nestedIn(where.arg(index)).nestedIn(QString::fromLatin1(key));
+        }
+    }
+    return records;
+}
+
+template <typename T>
+QMap<QString, T> JsonReader::map(const char* key) const
+{
+    const QJsonValue value = required(key);
+    if (!value.isObject())
+        failType(key, "an object", value);
+    const QJsonObject object = value.toObject();
+    QMap<QString, T> records;
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        if (!it.value().isObject()) {
+            throw JsonDecodingError(QString(), QStringLiteral("expected an object, found %1").arg(typeName(it.value())))
+                .nestedIn(it.key())
+                .nestedIn(QString::fromLatin1(key));
+        }
+        try {
+            records.insert(it.key(), T::fromJson(it.value().toObject()));
+        } catch (const JsonDecodingError& error) {
+            throw error.nestedIn(it.key()).nestedIn(QString::fromLatin1(key));
+        }
+    }
+    return records;
+}
+
+template <typename Read>
+auto JsonReader::value(const char* key, Read&& read) const
+{
+    const QJsonValue value = required(key);
+    try {
+        return std::forward<Read>(read)(value);
+    } catch (const JsonDecodingError& error) {
+        throw error.nestedIn(QString::fromLatin1(key));
+    }
+}
+
+// Parses a whole response body whose top level is one record.
+template <typename T>
+T decodeJson(const QByteArray& bytes)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        throw JsonDecodingError(QString(),
+                                QStringLiteral("not valid JSON: %1 at offset %2")
+                                    .arg(parseError.errorString())
+                                    .arg(parseError.offset));
+    }
+    if (!document.isObject())
+        throw JsonDecodingError(QString(), QStringLiteral("expected an object at the top level"));
+    return T::fromJson(document.object());
+}
+
+// Parses a whole response body whose top level is an array of records.
+template <typename T>
+QList<T> decodeJsonList(const QByteArray& bytes)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        throw JsonDecodingError(QString(),
+                                QStringLiteral("not valid JSON: %1 at offset %2")
+                                    .arg(parseError.errorString())
+                                    .arg(parseError.offset));
+    }
+    if (!document.isArray())
+        throw JsonDecodingError(QString(), QStringLiteral("expected an array at the top level"));
+    const QJsonArray array = document.array();
+    QList<T> records;
+    records.reserve(array.size());
+    for (qsizetype index = 0; index < array.size(); ++index) {
+        const QString where = QStringLiteral("[%1]").arg(index);
+        const QJsonValue element = array.at(index);
+        if (!element.isObject())
+            throw JsonDecodingError(where, QStringLiteral("expected an object, found %1").arg(JsonReader::typeName(element)));
+        try {
+            records.append(T::fromJson(element.toObject()));
+        } catch (const JsonDecodingError& error) {
+            throw error.nestedIn(where);
+        }
+    }
+    return records;
+}
+
+} // namespace pellor
