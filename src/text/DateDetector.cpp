@@ -1,0 +1,182 @@
+#include "text/DateDetector.h"
+
+#include <QRegularExpression>
+
+#include <unicode/calendar.h>
+#include <unicode/datefmt.h>
+#include <unicode/gregocal.h>
+#include <unicode/locid.h>
+#include <unicode/parsepos.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
+
+#include <memory>
+
+namespace pellor {
+
+namespace {
+
+const QString monthNames = QStringLiteral(
+    "(?:Jan(?:uary)?|Feb(?:ruary)?|Mar(?:ch)?|Apr(?:il)?|May|Jun(?:e)?|Jul(?:y)?|Aug(?:ust)?|"
+    "Sep(?:tember)?|Oct(?:ober)?|Nov(?:ember)?|Dec(?:ember)?)");
+
+const QList<QRegularExpression>& detectors()
+{
+    static const QList<QRegularExpression> list = [] {
+        const auto ci = QRegularExpression::CaseInsensitiveOption;
+        const QList<QRegularExpression> all{
+            QRegularExpression(QStringLiteral(R"(\b(?:[0-3]?\d)[.](?:0?[1-9]|1[0-2])[.]\d{4}\b)")),
+            QRegularExpression(QStringLiteral(R"(\b(?:[0-3]?\d)/(?:0?[1-9]|1[0-2])/\d{4}\b)")),
+            QRegularExpression(QStringLiteral(R"(\b(?:[0-3]?\d)(?:st|nd|rd|th)?\s+)") + monthNames
+                                   + QStringLiteral(R"(\s+\d{4}\b)"),
+                               ci),
+            QRegularExpression(QStringLiteral(R"(\b)") + monthNames
+                                   + QStringLiteral(R"(\s+(?:[0-3]?\d)(?:st|nd|rd|th)?(?:,)?\s+\d{4}\b)"),
+                               ci),
+            QRegularExpression(QStringLiteral(R"(\b(?:[01]?\d|2[0-3]):[0-5]\d(?:\s?[AaPp][Mm])?\b)")),
+            QRegularExpression(QStringLiteral(R"(\b\d{4}[-/]\d{1,2}[-/]\d{1,2}\b)")),
+        };
+        QList<QRegularExpression> valid;
+        for (const QRegularExpression& expression : all) {
+            if (expression.isValid()) {
+                QRegularExpression copy = expression;
+                copy.optimize();
+                valid.append(copy);
+            }
+        }
+        return valid;
+    }();
+    return list;
+}
+
+const char* const dateFormats[] = {
+    "d.M.yyyy",    "dd.MM.yyyy",  "M.d.yyyy",     "MM.dd.yyyy",    "d/MM/yyyy",  "dd/MM/yyyy", "M/d/yyyy",
+    "MM/dd/yyyy",  "d-M-yyyy",    "dd-MM-yyyy",   "M-d-yyyy",      "MM-dd-yyyy", "yyyy-MM-dd", "yyyy/M/d",
+    "yyyy/MM/dd",  "d MMM yyyy",  "d MMMM yyyy",  "MMMM d yyyy",   "MMMM d, yyyy", "MMM d yyyy", "MMM d, yyyy",
+};
+
+const char* const timeFormats[] = {"H:mm", "HH:mm", "h:mma", "h:mm a"};
+
+icu::UnicodeString toIcu(const QString& text)
+{
+    return icu::UnicodeString(reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()));
+}
+
+QString fromIcu(const icu::UnicodeString& text)
+{
+    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+}
+
+// Parses the whole text with one pattern, strictly, or gives nothing.
+std::optional<UDate> parseStrict(const QString& text, const char* pattern, std::optional<UDate> defaultDate)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale posix("en_US_POSIX");
+    icu::SimpleDateFormat format(icu::UnicodeString(pattern, -1, US_INV), posix, status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    auto* calendar = new icu::GregorianCalendar(icu::TimeZone::createDefault(), posix, status);
+    if (U_FAILURE(status)) {
+        delete calendar;
+        return std::nullopt;
+    }
+    calendar->setLenient(false);
+    format.adoptCalendar(calendar);
+    format.setLenient(false);
+
+    const icu::UnicodeString source = toIcu(text);
+    icu::ParsePosition position(0);
+    std::unique_ptr<icu::Calendar> target(format.getCalendar()->clone());
+    target->clear();
+    if (defaultDate) {
+        target->setTime(*defaultDate, status);
+        if (U_FAILURE(status))
+            return std::nullopt;
+    }
+    format.parse(source, *target, position);
+    if (position.getErrorIndex() >= 0 || position.getIndex() != source.length())
+        return std::nullopt;
+    const UDate result = target->getTime(status); // fails for days that do not exist
+    if (U_FAILURE(status))
+        return std::nullopt;
+    return result;
+}
+
+UDate defaultTimeParsingDate()
+{
+    static const UDate value = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        icu::GregorianCalendar calendar(icu::TimeZone::createDefault(), status);
+        if (U_FAILURE(status))
+            return icu::Calendar::getNow();
+        calendar.clear();
+        calendar.set(2000, UCAL_JANUARY, 1, 0, 0, 0);
+        const UDate date = calendar.getTime(status);
+        return U_FAILURE(status) ? icu::Calendar::getNow() : date;
+    }();
+    return value;
+}
+
+QString format(UDate date, icu::DateFormat::EStyle dateStyle, icu::DateFormat::EStyle timeStyle,
+               const QLocale& locale)
+{
+    const icu::Locale icuLocale(locale.name().toUtf8().constData());
+    std::unique_ptr<icu::DateFormat> formatter(icu::DateFormat::createDateTimeInstance(dateStyle, timeStyle, icuLocale));
+    if (!formatter)
+        return {};
+    icu::UnicodeString out;
+    formatter->format(date, out);
+    return fromIcu(out);
+}
+
+} // namespace
+
+DateDetector::DateDetector(const QLocale& displayLocale)
+    : m_locale(displayLocale)
+{
+}
+
+QList<DateDetector::Match> DateDetector::candidates(const QString& text)
+{
+    QList<Match> matches;
+    if (text.isEmpty())
+        return matches;
+    for (const QRegularExpression& expression : detectors()) {
+        auto it = expression.globalMatch(text);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch match = it.next();
+            if (match.capturedLength() > 0)
+                matches.append(Match{match.capturedStart(), match.capturedLength()});
+        }
+    }
+    return matches;
+}
+
+std::optional<QString> DateDetector::badgeText(const QString& matched) const
+{
+    const QString trimmed = matched.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+
+    static const QRegularExpression ordinalSuffix(QStringLiteral("(?i)(\\d+)(st|nd|rd|th)"));
+    QString dateText = trimmed;
+    dateText.replace(ordinalSuffix, QStringLiteral("\\1"));
+    for (const char* pattern : dateFormats) {
+        if (const auto date = parseStrict(dateText, pattern, std::nullopt))
+            return format(*date, icu::DateFormat::kMedium, icu::DateFormat::kNone, m_locale);
+    }
+
+    const QString upper = m_locale.toUpper(trimmed);
+    QString withoutSpaces = upper;
+    withoutSpaces.remove(u' ');
+    for (const QString& candidate : {upper, withoutSpaces}) {
+        for (const char* pattern : timeFormats) {
+            if (const auto time = parseStrict(candidate, pattern, defaultTimeParsingDate()))
+                return format(*time, icu::DateFormat::kNone, icu::DateFormat::kShort, m_locale);
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace pellor

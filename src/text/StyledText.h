@@ -1,0 +1,58 @@
+#pragma once
+
+#include "text/TextAttributes.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace pellor {
+
+// Text with attributes by UTF-16 offset: the headless stand-in for an
+// attributed string. Runs always cover the whole text, in order, without gaps;
+// neighbouring runs with equal attributes are merged.
+class StyledText {
+public:
+    struct Run {
+        qsizetype start = 0;
+        qsizetype length = 0;
+        TextAttributes attributes;
+
+        qsizetype end() const { return start + length; }
+        friend bool operator==(const Run&, const Run&) = default;
+    };
+
+    StyledText() = default;
+    explicit StyledText(const QString& text, const TextAttributes& attributes = {});
+
+    const QString& text() const { return m_text; }
+    qsizetype length() const { return m_text.size(); }
+    bool isEmpty() const { return m_text.isEmpty(); }
+    const QList<Run>& runs() const { return m_runs; }
+
+    void append(const QString& text, const TextAttributes& attributes);
+    void insert(qsizetype position, const QString& text, const TextAttributes& attributes);
+    void replace(qsizetype position, qsizetype length, const QString& text, const TextAttributes& attributes);
+
+    // The attributes at one offset (the last run's at the end of the text).
+    TextAttributes attributesAt(qsizetype position) const;
+
+    // Runs clipped to [position, position + length).
+    QList<Run> runsIn(qsizetype position, qsizetype length) const;
+
+    // Changes the attributes of [position, position + length) run by run.
+    void modify(qsizetype position, qsizetype length, const std::function<void(TextAttributes&)>& change);
+
+    friend bool operator==(const StyledText&, const StyledText&) = default;
+
+private:
+    qsizetype runIndexAt(qsizetype position) const;
+    void splitAt(qsizetype position);
+    void merge();
+
+    QString m_text;
+    QList<Run> m_runs;
+};
+
+} // namespace pellor
