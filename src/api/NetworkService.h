@@ -1,0 +1,190 @@
+#pragma once
+
+#include "api/ApiError.h"
+#include "api/ApiRequest.h"
+#include "api/CompletionLatch.h"
+#include "api/HttpAnswer.h"
+#include "api/ResponseTraits.h"
+#include "model/JsonDecodingError.h"
+#include "persistence/TokenStore.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace pellor {
+
+struct LoginTokens;
+
+// The app's one client of the service. Every call goes through `send`, which
+// signs it with the bearer token, logs the exchange, renews the token pair
+// once after a 401 and retries, turns every failure into ApiError and decodes
+// the answer. The object lives on the main thread; its coroutines resume
+// there after every network wait, so the token pair needs no lock.
+class NetworkService : public QObject {
+    Q_OBJECT
+public:
+    // Receives every console line of the client, prefix included where the
+    // line has one. The app prints them to standard output; tests keep them.
+    using LogSink = std::function<void(const QString& line)>;
+
+    struct Options {
+        QString baseUrl;                                   // scheme and host, no trailing "/"
+        std::chrono::milliseconds requestTimeout{60000};
+        LogSink log;                                       // empty: standard output
+    };
+
+    struct QueryItem {
+        QString name;
+        std::optional<QString> value;
+    };
+
+    static inline const QString logPrefix = QStringLiteral("\U0001F310 [Net] ");
+
+    // Reads both tokens from `tokens`, which must outlive the client.
+    NetworkService(Options options, TokenStore& tokens, QObject* parent = nullptr);
+    ~NetworkService() override;
+
+    // The app's instance: base address from AppConfig, tokens in the keychain.
+    static NetworkService& shared();
+
+    const QString& baseURL() const { return m_options.baseUrl; }
+    std::chrono::milliseconds requestTimeout() const { return m_options.requestTimeout; }
+
+    // --- Token pair -------------------------------------------------------
+
+    const QString& accessToken() const { return m_accessToken; }
+    const QString& refreshToken() const { return m_refreshToken; }
+
+    // Counts sign-ins and logouts. A sign-in remembers the value when it
+    // starts and hands it back to `adoptSignIn`, which refuses tokens that
+    // arrive after a logout or a newer sign-in.
+    quint64 sessionGeneration() const { return m_generation; }
+
+    // Sign-in writes the pair it received: memory, then the token store
+    // (access, then refresh). Returns false, writing nothing, when the
+    // session changed since `startedAtGeneration`.
+    bool adoptSignIn(const LoginTokens& tokens, quint64 startedAtGeneration);
+
+    // Buys a new pair with the refresh token. At most one refresh runs at a
+    // time: callers that meet a 401 meanwhile wait for the same one.
+    QCoro::Task<> refreshTokens();
+
+    // Ends the sign-in on the service (when a refresh token is held) and then
+    // forgets the pair in memory and in the token store, whatever happened.
+    QCoro::Task<> logout();
+
+    // --- Request building ------------------------------------------------
+
+    // Base address followed by `path` (which may carry a query). A non-empty
+    // `queryItems` replaces that query; names and values are percent-encoded
+    // strictly, so a value can never add a parameter.
+    QUrl makeURL(const QString& path, const QList<QueryItem>& queryItems = {}) const;
+
+    // An address from the service (absolute, or relative to the origin),
+    // accepted only over https (or http while the service itself is on the
+    // loopback interface).
+    QUrl absoluteURL(const QString& address) const;
+
+    // Plain recipe: no header, no body; the method is GET unless given.
+    ApiRequest makeRequest(const QString& path, const QByteArray& method = "GET",
+                           const QList<QueryItem>& queryItems = {}) const;
+
+    // JSON recipe: "Content-Type: application/json", and the body when given.
+    ApiRequest makeJSONRequest(const QString& path, const QByteArray& method,
+                               const std::optional<QJsonObject>& body = std::nullopt) const;
+
+    // --- The exchange ----------------------------------------------------
+
+    // Untyped: succeeds on any 2xx whatever the body.
+    QCoro::Task<> send(ApiRequest request);
+
+    // Typed: decodes the answer into T (a record with `fromJson`, or a QList of them).
+    template <typename T>
+    QCoro::Task<T> send(ApiRequest request);
+
+    // --- Answers ---------------------------------------------------------
+
+    // An error body of any shape as ApiError; never fails.
+    static ApiError parseErrorBody(const QByteArray& body, const HttpAnswer& answer);
+
+    // Throws the ApiError of a status outside 200..299, after logging its line.
+    void validate(const QByteArray& body, const HttpAnswer& answer) const;
+
+    // Validates, then reads T; an unreadable body fails with "Decoding Failed".
+    template <typename T>
+    T decode(const QByteArray& body, const HttpAnswer& answer) const;
+
+    // Writes one console line through the sink.
+    void log(const QString& line) const;
+
+private:
+    using AnswerCheck = std::function<void(const QByteArray& body, const HttpAnswer& answer)>;
+
+    // The outcome of one round trip: an HTTP answer, or the transport's
+    // description of why there was none (`answer.status` 0 with no failure
+    // text means an answer that was not HTTP).
+    struct Received {
+        QByteArray body;
+        HttpAnswer answer;
+        std::optional<QString> transportFailure;
+    };
+
+    struct RefreshFlight {
+        CompletionLatch done;
+        std::exception_ptr failure;
+    };
+
+    QCoro::Task<> exchange(ApiRequest request, AnswerCheck check);
+    QCoro::Task<Received> transfer(const ApiRequest& request);
+    QCoro::Task<> performRefresh();
+    // The refresh after a 401 met with `usedToken`: none when the pair has
+    // changed since (a refresh or sign-in finished meanwhile).
+    QCoro::Task<> refreshAfterUnauthorized(const QString& usedToken);
+    [[noreturn]] void decodeFailed(const QString& typeName, const QByteArray& body, const HttpAnswer& answer,
+                      const QString& reason, bool redactBody) const;
+    QString requestLine(const ApiRequest& request) const;
+
+    Options m_options;
+    TokenStore& m_tokens;
+    QNetworkAccessManager m_network;
+    QString m_accessToken;
+    QString m_refreshToken;
+    quint64 m_generation = 0;
+    std::shared_ptr<RefreshFlight> m_refresh;
+};
+
+template <typename T>
+T NetworkService::decode(const QByteArray& body, const HttpAnswer& answer) const
+{
+    validate(body, answer);
+    try {
+        return ResponseTraits<T>::decode(body);
+    } catch (const JsonDecodingError& error) {
+        decodeFailed(ResponseTraits<T>::name(), body, answer, QString::fromStdString(error.what()),
+                     ResponseTraits<T>::secretBody);
+    }
+}
+
+template <typename T>
+QCoro::Task<T> NetworkService::send(ApiRequest request)
+{
+    std::optional<T> value;
+    co_await exchange(std::move(request), [this, &value](const QByteArray& body, const HttpAnswer& answer) {
+        value = decode<T>(body, answer);
+    });
+    co_return std::move(*value);
+}
+
+} // namespace pellor
