@@ -1,0 +1,68 @@
+#include "boards/BoardViewModel.h"
+
+#include "boards/ErrorText.h"
+#include "persistence/LocalDataService.h"
+#include "persistence/LocalStore.h"
+#include "persistence/LocalStoreKey.h"
+#include "persistence/RevisionHighlightController.h"
+
+#include <QTimer>
+
+namespace pellor {
+
+namespace {
+const QString boardAccessDenied = QStringLiteral("BOARD_ACCESS_DENIED");
+}
+
+QCoro::Task<bool> BoardViewModel::handleBoardAccessError(std::exception_ptr error, QUuid boardId,
+                                                         ModelContext& context)
+{
+    const std::optional<ApiError> apiError = apiErrorIn(error);
+    if (!apiError || apiError->code != boardAccessDenied)
+        co_return false;
+    co_await handleRevokedBoard(boardId, context);
+    co_return true;
+}
+
+QCoro::Task<> BoardViewModel::handleRevokedBoard(QUuid boardId, ModelContext& context)
+{
+    // Nothing here awaits, so the removal runs in one piece.
+    const std::optional<Board> found = board(boardId);
+
+    // The stored copy goes whether or not the board is in memory: a revoked
+    // board must not come back with the next load.
+    try {
+        LocalDataService::deleteLocalBoard(boardId, context);
+    } catch (...) {
+        if (found) {
+            showErrorToast(QStringLiteral("Failed to clear local data for revoked board. ")
+                               + errorDescription(std::current_exception()),
+                           4.0);
+        }
+    }
+
+    noteBoardRemoved(boardId);
+    removeBoardsWithId(boardId);
+    if (m_boardRefreshStates.remove(boardId))
+        emit boardRefreshStatesChanged();
+    if (QTimer* pending = m_refreshStateResetTasks.take(boardId)) {
+        pending->stop();
+        pending->deleteLater();
+    }
+    setSyncing(boardId, false);
+    m_revisionHighlightController->removeCheckpoint(boardId);
+    clearHighlight(boardId);
+    if (m_localStore->value(LocalStoreKeys::selectedBoardId()) == boardId)
+        m_localStore->remove(LocalStoreKeys::selectedBoardId().name);
+
+    if (!found)
+        co_return; // nothing the user knew of on screen: no notice
+
+    ensureValidSelection();
+    updateShouldHighlightRefresh();
+
+    showInfoToast(QStringLiteral("Access to \"%1\" was revoked. The board has been removed.").arg(found->name), 4.0);
+    co_return;
+}
+
+} // namespace pellor

@@ -1,0 +1,159 @@
+#include "boards/BoardViewModel.h"
+
+#include "boards/ErrorText.h"
+#include "model/BoardDetails.h"
+#include "model/RemoteBoardResponse.h"
+#include "persistence/LocalDataService.h"
+
+namespace pellor {
+
+QCoro::Task<> BoardViewModel::selectBoard(Board board, ModelContext& context)
+{
+    const std::optional<Board> loaded = loadItems(board.id, context);
+    if (!loaded)
+        co_return;
+    setSelectedBoard(*loaded);
+    track(AnalyticsEvent::boardSelected, {{QStringLiteral("storage"), storageName(loaded->syncWithServer)},
+                                          {QStringLiteral("state"), loaded->isActive ? QStringLiteral("active")
+                                                                                     : QStringLiteral("archived")}});
+    updateShouldHighlightRefresh();
+
+    if (!loaded->syncWithServer)
+        co_return;
+    std::exception_ptr failure;
+    try {
+        co_await loadBoardDetails(loaded->id);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Only a revoked access matters here; the board stays selected with what
+    // the store holds when the details cannot be had.
+    if (failure)
+        co_await handleBoardAccessError(failure, loaded->id, context);
+}
+
+QCoro::Task<> BoardViewModel::updateBoardInfo(Board board, ModelContext& context)
+{
+    std::exception_ptr storeFailure;
+    try {
+        LocalDataService::updateLocalBoard(board, context);
+    } catch (...) {
+        storeFailure = std::current_exception();
+    }
+
+    std::exception_ptr serviceFailure;
+    if (board.syncWithServer) {
+        try {
+            co_await m_boardRepo.updateBoardInfo(board.id, board.info.value_or(QString()));
+        } catch (...) {
+            serviceFailure = std::current_exception();
+        }
+        if (serviceFailure && co_await handleBoardAccessError(serviceFailure, board.id, context))
+            co_return;
+    }
+
+    // A description the user typed must not vanish without a word.
+    if (const std::exception_ptr failure = serviceFailure ? serviceFailure : storeFailure)
+        showErrorToast(QStringLiteral("Couldn't save the description. ") + errorDescription(failure), 4.0);
+}
+
+QCoro::Task<BoardDetails> BoardViewModel::loadBoardDetails(QUuid boardId)
+{
+    const bool heldAtStart = board(boardId).has_value();
+    const RemoteBoardResponse response = co_await m_boardRepo.fetchBoardDetails(boardId);
+    BoardDetails details = BoardDetails::fromResponse(response);
+
+    // Look again: the board may have been removed while the answer was on its way.
+    const std::optional<Board> held = board(boardId);
+    if (heldAtStart && !held) {
+        details.board = details.mergedBoard(std::nullopt);
+        co_return details; // gone meanwhile (revoked, deleted, signed out): nothing comes back
+    }
+
+    const qint64 storedRevision = held ? held->revision : 0;
+    const Board merged = details.mergedBoard(held);
+    upsertBoard(merged);
+    if (storedRevision < merged.revision)
+        insertHighlight(boardId);
+    if (boardId == m_selectedBoard.id)
+        updateShouldHighlightRefresh();
+
+    details.board = merged;
+    co_return details;
+}
+
+QCoro::Task<> BoardViewModel::deleteBoard(Board board, ModelContext& context)
+{
+    std::exception_ptr failure;
+    if (board.syncWithServer) {
+        try {
+            co_await m_boardRepo.deleteBoard(board.id);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (!failure) {
+        try {
+            LocalDataService::deleteLocalBoard(board.id, context);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (failure) {
+        if (!co_await handleBoardAccessError(failure, board.id, context))
+            showErrorToast(errorDescription(failure), 4.0);
+        co_return;
+    }
+
+    noteBoardRemoved(board.id);
+    removeBoardsWithId(board.id);
+    clearHighlight(board.id);
+    showSuccessToast(QStringLiteral("Deleted board \"%1\"").arg(board.name), 2.5);
+    track(AnalyticsEvent::boardDeleted,
+          {{QStringLiteral("storage"), storageName(board.syncWithServer)},
+           {QStringLiteral("state"), board.isActive ? QStringLiteral("active") : QStringLiteral("archived")}});
+    ensureValidSelection();
+}
+
+QCoro::Task<> BoardViewModel::archiveBoard(Board board, ModelContext& context)
+{
+    std::exception_ptr failure;
+    if (board.syncWithServer) {
+        try {
+            co_await m_boardRepo.setBoardActive(board.id, false);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+
+    // Archive the board as it is now, not the copy the caller started with.
+    std::optional<Board> current = this->board(board.id);
+    if (!failure && !current) {
+        if (board.syncWithServer)
+            co_return; // removed while the service answered: nothing comes back
+        current = board;
+    }
+
+    if (!failure) {
+        current->isActive = false;
+        current->updatedAt = QDateTime::currentDateTimeUtc();
+        try {
+            LocalDataService::updateLocalBoard(*current, context);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (failure) {
+        if (!co_await handleBoardAccessError(failure, board.id, context))
+            showErrorToast(errorDescription(failure), 4.0);
+        co_return;
+    }
+
+    upsertBoard(*current);
+    clearHighlight(board.id);
+    showSuccessToast(QStringLiteral("Archived board \"%1\"").arg(current->name), 2.5);
+    track(AnalyticsEvent::boardArchived, {{QStringLiteral("storage"), storageName(current->syncWithServer)}});
+    ensureValidSelection();
+}
+
+} // namespace pellor

@@ -1,0 +1,111 @@
+#include "boards/BoardViewModel.h"
+
+#include "persistence/LocalBoard.h"
+#include "persistence/LocalDataService.h"
+#include "persistence/LocalItem.h"
+#include "persistence/LocalStore.h"
+#include "persistence/LocalStoreKey.h"
+#include "persistence/ModelContext.h"
+
+#include <QHash>
+
+namespace pellor {
+
+bool BoardViewModel::loadBoards(ModelContext& context, bool isLoggedIn)
+{
+    QList<Board> stored;
+    try {
+        stored = LocalDataService::fetchBoards(context);
+    } catch (...) {
+        // An unreadable store is not an empty one: keep what is listed, and
+        // let the caller see the failure rather than create a first board.
+        return false;
+    }
+    if (!isLoggedIn)
+        stored.removeIf([](const Board& board) { return board.syncWithServer; });
+
+    setBoards(makeBoards(stored, context));
+    setHighlightedBoards(m_localStore->value(LocalStoreKeys::highlightedBoards()));
+    ensureValidSelection();
+    return true;
+}
+
+QList<Board> BoardViewModel::makeBoards(const QList<Board>& storedBoards, ModelContext& context)
+{
+    // Members are not stored; they come with a board's details, so a reload
+    // keeps the ones already held.
+    QHash<QUuid, QList<BoardUser>> membersById;
+    for (const Board& board : std::as_const(m_boards)) {
+        if (!membersById.contains(board.id))
+            membersById.insert(board.id, board.users);
+    }
+
+    QList<Board> boards;
+    boards.reserve(storedBoards.size());
+    for (Board board : storedBoards) {
+        board.items = loadStoredItems(board.id, context);
+        const QList<BoardUser> members = membersById.value(board.id);
+        if (!members.isEmpty())
+            board.users = members;
+        boards.append(std::move(board));
+    }
+    return boards;
+}
+
+QList<Item> BoardViewModel::loadStoredItems(const QUuid& boardId, ModelContext& context)
+{
+    const QList<LocalItem> stored = LocalDataService::fetchLocalItems(boardId, 0, context);
+    QList<Item> items;
+    items.reserve(stored.size());
+    for (const LocalItem& local : stored) {
+        // Soft-deleted items wait in the store for the next sync; they are never shown.
+        if (!local.deletedAt)
+            items.append(local.toItem());
+    }
+    return items;
+}
+
+std::optional<Board> BoardViewModel::loadItems(const QUuid& boardId, ModelContext& context)
+{
+    std::optional<Board> found = board(boardId);
+    if (!found)
+        return std::nullopt;
+    return loadItemsInto(std::move(*found), context);
+}
+
+Board BoardViewModel::loadItemsInto(Board board, ModelContext& context)
+{
+    board.items = loadStoredItems(board.id, context);
+    upsertBoard(board);
+    return board;
+}
+
+Board BoardViewModel::createLocalBoard(const QString& name, ModelContext& context)
+{
+    Board board;
+    board.id = QUuid::createUuid();
+    board.name = name;
+    board.createdAt = QDateTime::currentDateTimeUtc();
+    board.updatedAt = board.createdAt;
+    board.syncWithServer = false;
+    board.createdBy = QStringLiteral("n/a");
+    board.isActive = true;
+    board.revision = 0;
+
+    try {
+        context.insert(LocalBoard::fromBoard(board));
+    } catch (...) {
+        // The board is listed all the same; it lives in memory until the next launch.
+    }
+
+    QList<Board> boards = m_boards;
+    boards.append(board);
+    setBoards(std::move(boards));
+    upsertBoard(board);
+
+    showSuccessToast(QStringLiteral("Created board \"%1\"").arg(name), 2.5);
+    track(AnalyticsEvent::boardCreated, {{QStringLiteral("storage"), storageName(false)}});
+    return board;
+}
+
+} // namespace pellor

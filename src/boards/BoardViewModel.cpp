@@ -1,0 +1,367 @@
+#include "boards/BoardViewModel.h"
+
+#include "boards/ToastManager.h"
+#include "persistence/LocalStore.h"
+#include "persistence/LocalStoreKey.h"
+#include "persistence/RevisionHighlightController.h"
+
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace pellor {
+
+BoardViewModel::BoardViewModel(const Dependencies& dependencies, QObject* parent)
+    : QObject(parent)
+    , m_selectedBoard(makePlaceholderBoard())
+    , m_api(dependencies.network)
+    , m_localStore(dependencies.localStore)
+    , m_revisionHighlightController(dependencies.revisionHighlightController)
+    , m_toastManager(dependencies.toastManager)
+    , m_track(dependencies.track)
+    , m_boardRepo(*dependencies.network)
+{
+    Q_ASSERT(m_api && m_localStore && m_revisionHighlightController && m_toastManager);
+    m_isArchivedSectionCollapsed = m_localStore->value(LocalStoreKeys::archivedCollapsed());
+    m_quickCaptureBoardId = m_localStore->value(LocalStoreKeys::quickCaptureBoardId());
+}
+
+BoardViewModel::~BoardViewModel() = default;
+
+Board BoardViewModel::makePlaceholderBoard()
+{
+    Board board;
+    board.id = QUuid::createUuid();
+    board.name = QStringLiteral("Placeholder");
+    board.createdAt = QDateTime::currentDateTimeUtc();
+    board.updatedAt = board.createdAt;
+    board.syncWithServer = false;
+    board.createdBy = QStringLiteral("n/a");
+    board.isActive = true;
+    board.revision = 0;
+    return board;
+}
+
+QString BoardViewModel::storageName(bool syncWithServer)
+{
+    return syncWithServer ? QStringLiteral("cloud") : QStringLiteral("local");
+}
+
+// ---- Published state --------------------------------------------------------
+
+void BoardViewModel::setBoards(QList<Board> boards)
+{
+    m_boards = std::move(boards);
+    emit boardsChanged();
+    rebuildBoardLists();
+}
+
+void BoardViewModel::setSelectedBoard(const Board& board)
+{
+    m_selectedBoard = board;
+    emit selectedBoardChanged();
+    syncSelectedBoardIntoBoards();
+}
+
+void BoardViewModel::setSearchQuery(const QString& query)
+{
+    if (m_searchQuery == query)
+        return;
+    m_searchQuery = query;
+    emit searchQueryChanged();
+}
+
+void BoardViewModel::setQuickCaptureBoardId(const std::optional<QUuid>& boardId)
+{
+    m_quickCaptureBoardId = boardId;
+    m_localStore->set(m_quickCaptureBoardId, LocalStoreKeys::quickCaptureBoardId());
+    emit quickCaptureBoardIdChanged();
+}
+
+void BoardViewModel::setHighlightedBoards(QSet<QUuid> boards)
+{
+    m_highlightedBoards = std::move(boards);
+    m_localStore->set(m_highlightedBoards, LocalStoreKeys::highlightedBoards());
+    emit highlightedBoardsChanged();
+}
+
+void BoardViewModel::insertHighlight(const QUuid& boardId)
+{
+    if (m_highlightedBoards.contains(boardId))
+        return;
+    m_highlightedBoards.insert(boardId);
+    m_localStore->set(m_highlightedBoards, LocalStoreKeys::highlightedBoards());
+    emit highlightedBoardsChanged();
+}
+
+void BoardViewModel::setSyncing(const QUuid& boardId, bool syncing)
+{
+    if (syncing == m_syncingBoards.contains(boardId))
+        return;
+    if (syncing)
+        m_syncingBoards.insert(boardId);
+    else
+        m_syncingBoards.remove(boardId);
+    emit syncingBoardsChanged();
+}
+
+std::optional<BoardViewModel::BoardRefreshState> BoardViewModel::refreshState(const QUuid& boardId) const
+{
+    const auto found = m_boardRefreshStates.constFind(boardId);
+    if (found == m_boardRefreshStates.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+// ---- Upsert, lookup and selection -------------------------------------------
+
+void BoardViewModel::upsertBoard(const Board& board, std::optional<qint64> revision)
+{
+    Board copy = board;
+    if (revision)
+        copy.revision = *revision;
+
+    QList<Board> boards = m_boards;
+    const auto found = std::find_if(boards.begin(), boards.end(), [&](const Board& b) { return b.id == copy.id; });
+    if (found != boards.end())
+        *found = copy;
+    else
+        boards.append(copy);
+    setBoards(std::move(boards));
+
+    if (m_selectedBoard.id == copy.id) {
+        setSelectedBoard(copy);
+        checkRevisionHighlight(revision);
+    }
+    validateQuickCaptureBoard();
+}
+
+void BoardViewModel::syncSelectedBoardIntoBoards()
+{
+    const auto index = std::find_if(m_boards.cbegin(), m_boards.cend(),
+                                    [&](const Board& b) { return b.id == m_selectedBoard.id; })
+                       - m_boards.cbegin();
+    if (index >= m_boards.size())
+        return;
+    QList<Board> boards = m_boards;
+    boards[index] = m_selectedBoard;
+    setBoards(std::move(boards));
+}
+
+std::optional<Board> BoardViewModel::board(const QUuid& boardId) const
+{
+    for (const Board& board : m_boards) {
+        if (board.id == boardId)
+            return board;
+    }
+    if (m_selectedBoard.id == boardId)
+        return m_selectedBoard;
+    return std::nullopt;
+}
+
+void BoardViewModel::removeBoardsWithId(const QUuid& boardId)
+{
+    QList<Board> boards = m_boards;
+    boards.removeIf([&](const Board& b) { return b.id == boardId; });
+    if (boards.size() != m_boards.size())
+        setBoards(std::move(boards));
+}
+
+void BoardViewModel::rebuildBoardLists()
+{
+    QList<Board> displayed;
+    QList<Board> archived;
+    for (const Board& board : std::as_const(m_boards))
+        (board.isActive ? displayed : archived).append(board);
+    m_displayedBoards = std::move(displayed);
+    m_archivedBoards = std::move(archived);
+    emit displayedBoardsChanged();
+    emit archivedBoardsChanged();
+
+    validateQuickCaptureBoard();
+    repairSelection();
+}
+
+void BoardViewModel::repairSelection()
+{
+    // Only a selection that is no longer listed is replaced, and with nothing
+    // listed at all the selection stays (the placeholder, or a removed board).
+    const bool selectionListed = std::any_of(m_boards.cbegin(), m_boards.cend(),
+                                             [&](const Board& b) { return b.id == m_selectedBoard.id; });
+    if (selectionListed)
+        return;
+    const Board* candidate = !m_displayedBoards.isEmpty() ? &m_displayedBoards.first()
+                             : !m_archivedBoards.isEmpty() ? &m_archivedBoards.first()
+                                                           : nullptr;
+    if (candidate && candidate->id != m_selectedBoard.id)
+        setSelectedBoard(Board(*candidate));
+}
+
+void BoardViewModel::ensureValidSelection()
+{
+    repairSelection();
+    updateShouldHighlightRefresh();
+}
+
+// ---- Highlights ---------------------------------------------------------------
+
+void BoardViewModel::updateShouldHighlightRefresh()
+{
+    const bool highlight = m_highlightedBoards.contains(m_selectedBoard.id);
+    if (highlight == m_shouldHighlightRefresh)
+        return;
+    m_shouldHighlightRefresh = highlight;
+    emit shouldHighlightRefreshChanged();
+}
+
+void BoardViewModel::clearHighlight(const QUuid& boardId)
+{
+    if (m_highlightedBoards.remove(boardId)) {
+        m_localStore->set(m_highlightedBoards, LocalStoreKeys::highlightedBoards());
+        emit highlightedBoardsChanged();
+    }
+    if (boardId == m_selectedBoard.id)
+        updateShouldHighlightRefresh();
+}
+
+void BoardViewModel::checkRevisionHighlight(std::optional<qint64> revision)
+{
+    const QUuid boardId = m_selectedBoard.id;
+    if (!m_selectedBoard.syncWithServer) {
+        clearHighlight(boardId);
+        return;
+    }
+    switch (m_revisionHighlightController->checkRevision(boardId, revision)) {
+    case RevisionCheckResult::inStep:
+        clearHighlight(boardId);
+        return;
+    case RevisionCheckResult::gap:
+        insertHighlight(boardId);
+        break;
+    case RevisionCheckResult::noRevision:
+        break;
+    }
+    updateShouldHighlightRefresh();
+}
+
+void BoardViewModel::flashItem(const QUuid& itemId)
+{
+    // Two writes, so observers see a change even when the same item flashes twice.
+    m_recentlyUpdatedItemId.reset();
+    emit recentlyUpdatedItemIdChanged();
+    m_recentlyUpdatedItemId = itemId;
+    emit recentlyUpdatedItemIdChanged();
+}
+
+// ---- Quick capture --------------------------------------------------------------
+
+std::optional<Board> BoardViewModel::quickCaptureBoard() const
+{
+    if (!m_quickCaptureBoardId)
+        return std::nullopt;
+    if (m_selectedBoard.id == *m_quickCaptureBoardId)
+        return m_selectedBoard;
+    for (const Board& board : m_boards) {
+        if (board.id == *m_quickCaptureBoardId)
+            return board;
+    }
+    return std::nullopt;
+}
+
+void BoardViewModel::setQuickCaptureBoard(const std::optional<Board>& board)
+{
+    const std::optional<QUuid> boardId = board ? std::optional<QUuid>(board->id) : std::nullopt;
+    if (boardId == m_quickCaptureBoardId)
+        return;
+    setQuickCaptureBoardId(boardId);
+}
+
+bool BoardViewModel::isQuickCaptureBoard(const QUuid& boardId) const
+{
+    return m_quickCaptureBoardId && *m_quickCaptureBoardId == boardId;
+}
+
+void BoardViewModel::validateQuickCaptureBoard()
+{
+    if (!m_quickCaptureBoardId)
+        return;
+    const QUuid boardId = *m_quickCaptureBoardId;
+    const bool known = m_selectedBoard.id == boardId
+                       || std::any_of(m_boards.cbegin(), m_boards.cend(), [&](const Board& b) { return b.id == boardId; });
+    if (!known)
+        setQuickCaptureBoardId(std::nullopt);
+}
+
+// ---- Refresh indicator ------------------------------------------------------------
+
+void BoardViewModel::setRefreshState(std::optional<BoardRefreshState> state, const QUuid& boardId,
+                                     std::optional<double> resetAfterSeconds)
+{
+    if (state)
+        m_boardRefreshStates.insert(boardId, *state);
+    else
+        m_boardRefreshStates.remove(boardId);
+    emit boardRefreshStatesChanged();
+
+    if (QTimer* pending = m_refreshStateResetTasks.take(boardId)) {
+        pending->stop();
+        pending->deleteLater();
+    }
+
+    if (!state || !resetAfterSeconds)
+        return;
+
+    // The timer is a child of this object: it dies with it, and stopping it
+    // cancels the reset.
+    auto* timer = new QTimer(this);
+    timer->setSingleShot(true);
+    const double milliseconds = std::clamp(std::round(*resetAfterSeconds * 1000.0), 0.0,
+                                           double(std::numeric_limits<int>::max()));
+    timer->setInterval(int(milliseconds));
+    const BoardRefreshState startedWith = *state;
+    connect(timer, &QTimer::timeout, this, [this, timer, boardId, startedWith] {
+        // A state set after this reset was started stays.
+        const auto current = m_boardRefreshStates.constFind(boardId);
+        if (current != m_boardRefreshStates.constEnd() && *current == startedWith) {
+            m_boardRefreshStates.erase(current);
+            emit boardRefreshStatesChanged();
+        }
+        if (m_refreshStateResetTasks.value(boardId) == timer)
+            m_refreshStateResetTasks.remove(boardId);
+        timer->deleteLater();
+    });
+    m_refreshStateResetTasks.insert(boardId, timer);
+    timer->start();
+}
+
+// ---- Toasts -------------------------------------------------------------------------
+
+void BoardViewModel::showSuccessToast(const QString& message, double durationSeconds)
+{
+    showToast(message, ToastType::Success, durationSeconds);
+}
+
+void BoardViewModel::showInfoToast(const QString& message, double durationSeconds)
+{
+    showToast(message, ToastType::Info, durationSeconds);
+}
+
+void BoardViewModel::showErrorToast(const QString& message, double durationSeconds)
+{
+    showToast(message, ToastType::Error, durationSeconds);
+}
+
+void BoardViewModel::showToast(const QString& message, ToastType type, double durationSeconds)
+{
+    m_toastManager->show(message, type, durationSeconds);
+}
+
+void BoardViewModel::track(AnalyticsEvent event, const QVariantMap& properties)
+{
+    if (m_track)
+        m_track(event, properties);
+}
+
+} // namespace pellor

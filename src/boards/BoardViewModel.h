@@ -1,0 +1,268 @@
+#pragma once
+
+#include "api/BoardRepository.h"
+#include "boards/ToastType.h"
+#include "model/Board.h"
+#include "model/BoardDetails.h"
+#include "model/Item.h"
+#include "persistence/AnalyticsEvent.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+#include <QVariantMap>
+
+#include <qcoro/qcorotask.h>
+
+#include <exception>
+#include <functional>
+#include <optional>
+
+class QTimer;
+
+namespace pellor {
+
+class LocalStore;
+struct LocalItem;
+class ModelContext;
+class NetworkService;
+class RevisionHighlightController;
+class ToastManager;
+
+// The application's central state: every board known on this computer, the
+// selected board, the indicators the sidebar and workspace show, and every
+// board and item operation. Local boards change only the store; cloud boards
+// go to the service first. Everything runs on the main thread; operations that
+// call the service are coroutines that look their board up again after each
+// await, because the board may have changed or gone meanwhile.
+//
+// The operations live in several files, one per concern:
+//   BoardViewModel.cpp            state, upsert, lookup, highlights, quick capture, toasts
+//   BoardViewModel+Access.cpp     revoked boards
+//   BoardViewModel+Boards.cpp     select, description, details, delete, archive
+//   BoardViewModel+Loading.cpp    loading boards and items, selection repair, local boards
+//   BoardViewModel+Sync.cpp       incremental sync of one cloud board
+//   BoardViewModel+Refresh.cpp    board list refresh, sync of all boards, sign-out clean-up
+// Item operations and cloud board creation/membership add their own files.
+class BoardViewModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QList<pellor::Board> boards READ boards NOTIFY boardsChanged)
+    Q_PROPERTY(pellor::Board selectedBoard READ selectedBoard WRITE setSelectedBoard NOTIFY selectedBoardChanged)
+    Q_PROPERTY(QSet<QUuid> highlightedBoards READ highlightedBoards NOTIFY highlightedBoardsChanged)
+    Q_PROPERTY(std::optional<QUuid> recentlyUpdatedItemId READ recentlyUpdatedItemId NOTIFY recentlyUpdatedItemIdChanged)
+    Q_PROPERTY(bool shouldHighlightRefresh READ shouldHighlightRefresh NOTIFY shouldHighlightRefreshChanged)
+    Q_PROPERTY(QSet<QUuid> syncingBoards READ syncingBoards NOTIFY syncingBoardsChanged)
+    Q_PROPERTY(QList<pellor::Board> displayedBoards READ displayedBoards NOTIFY displayedBoardsChanged)
+    Q_PROPERTY(QList<pellor::Board> archivedBoards READ archivedBoards NOTIFY archivedBoardsChanged)
+    Q_PROPERTY(bool isArchivedSectionCollapsed READ isArchivedSectionCollapsed CONSTANT)
+    Q_PROPERTY(QString searchQuery READ searchQuery WRITE setSearchQuery NOTIFY searchQueryChanged)
+    Q_PROPERTY(std::optional<QUuid> quickCaptureBoardId READ quickCaptureBoardId NOTIFY quickCaptureBoardIdChanged)
+
+public:
+    // The refresh indicator of one board row.
+    enum class BoardRefreshState { refreshing, success, failure };
+    Q_ENUM(BoardRefreshState)
+
+    // What the engine works with. The application passes the shared
+    // instances; tests pass their own (a client aimed at the fake service,
+    // settings over a temporary file, their own toast manager).
+    struct Dependencies {
+        NetworkService* network = nullptr;
+        LocalStore* localStore = nullptr;
+        RevisionHighlightController* revisionHighlightController = nullptr;
+        ToastManager* toastManager = nullptr;
+        // Receives each analytics event by name with its properties; empty: not tracked.
+        std::function<void(AnalyticsEvent event, const QVariantMap& properties)> track;
+    };
+
+    explicit BoardViewModel(const Dependencies& dependencies, QObject* parent = nullptr);
+    ~BoardViewModel() override;
+
+    // ---- Published state ---------------------------------------------------
+
+    const QList<Board>& boards() const { return m_boards; }
+    const Board& selectedBoard() const { return m_selectedBoard; }
+    // Views that edit the selected board (description panel, board settings)
+    // write it here; the change is copied back into `boards`.
+    void setSelectedBoard(const Board& board);
+    const QSet<QUuid>& highlightedBoards() const { return m_highlightedBoards; }
+    const std::optional<QUuid>& recentlyUpdatedItemId() const { return m_recentlyUpdatedItemId; }
+    bool shouldHighlightRefresh() const { return m_shouldHighlightRefresh; }
+    const QSet<QUuid>& syncingBoards() const { return m_syncingBoards; }
+    const QHash<QUuid, BoardRefreshState>& boardRefreshStates() const { return m_boardRefreshStates; }
+    std::optional<BoardRefreshState> refreshState(const QUuid& boardId) const;
+    const QList<Board>& displayedBoards() const { return m_displayedBoards; }
+    const QList<Board>& archivedBoards() const { return m_archivedBoards; }
+    bool isArchivedSectionCollapsed() const { return m_isArchivedSectionCollapsed; }
+    const QString& searchQuery() const { return m_searchQuery; }
+    void setSearchQuery(const QString& query);
+    const std::optional<QUuid>& quickCaptureBoardId() const { return m_quickCaptureBoardId; }
+
+    // The repository the board settings window uses for renaming and invitations.
+    const BoardRepository& boardRepository() const { return m_boardRepo; }
+
+    // ---- Upsert, lookup and selection ----------------------------------------
+
+    // The one way operations put a changed or new board into memory: replaced
+    // in place when known, appended otherwise. When it is the selected board
+    // the selection follows and the revision check runs.
+    void upsertBoard(const Board& board, std::optional<qint64> revision = std::nullopt);
+    void syncSelectedBoardIntoBoards();
+    // The current copy of a board: from `boards`, else the selection, else none.
+    std::optional<Board> board(const QUuid& boardId) const;
+    void rebuildBoardLists();
+    // A selection still listed stays; otherwise the first active board, else
+    // the first archived one; with no board at all the selection stays.
+    void ensureValidSelection();
+
+    // ---- Highlights of boards changed on the service ------------------------
+
+    void clearHighlight(const QUuid& boardId);
+    void updateShouldHighlightRefresh();
+    void checkRevisionHighlight(std::optional<qint64> revision);
+    void flashItem(const QUuid& itemId);
+
+    // ---- Quick capture -------------------------------------------------------
+
+    std::optional<Board> quickCaptureBoard() const;
+    void setQuickCaptureBoard(const std::optional<Board>& board);
+    bool isQuickCaptureBoard(const QUuid& boardId) const;
+    void validateQuickCaptureBoard();
+
+    // ---- Refresh indicator ---------------------------------------------------
+
+    // Sets (or with no state removes) a board's indicator; a delay clears the
+    // state after that many seconds unless another state was set meanwhile.
+    void setRefreshState(std::optional<BoardRefreshState> state, const QUuid& boardId,
+                         std::optional<double> resetAfterSeconds = std::nullopt);
+
+    // ---- Toasts --------------------------------------------------------------
+
+    void showSuccessToast(const QString& message, double durationSeconds);
+    void showInfoToast(const QString& message, double durationSeconds);
+    void showErrorToast(const QString& message, double durationSeconds);
+    void showToast(const QString& message, ToastType type, double durationSeconds);
+
+    // ---- Revoked boards --------------------------------------------------------
+
+    // True when the failure was a revoked access ("BOARD_ACCESS_DENIED"); the
+    // board has then been removed from this computer with its own notice.
+    QCoro::Task<bool> handleBoardAccessError(std::exception_ptr error, QUuid boardId, ModelContext& context);
+    QCoro::Task<> handleRevokedBoard(QUuid boardId, ModelContext& context);
+
+    // ---- Board-level operations ------------------------------------------------
+
+    QCoro::Task<> selectBoard(Board board, ModelContext& context);
+    QCoro::Task<> updateBoardInfo(Board board, ModelContext& context);
+    // Throws the service's error; the callers decide what to show.
+    QCoro::Task<BoardDetails> loadBoardDetails(QUuid boardId);
+    QCoro::Task<> deleteBoard(Board board, ModelContext& context);
+    QCoro::Task<> archiveBoard(Board board, ModelContext& context);
+
+    // ---- Loading from the store --------------------------------------------------
+    // No service calls here, so these run in one piece.
+
+    // Fills the list from the store; cloud boards are left out while nobody is
+    // signed in. False when the store could not be read: the list is then
+    // left as it was, and callers must not take it for an empty store.
+    bool loadBoards(ModelContext& context, bool isLoggedIn);
+    QList<Board> makeBoards(const QList<Board>& storedBoards, ModelContext& context);
+    // The held board (listed or selected) with its items read again; none when
+    // no such board is held.
+    std::optional<Board> loadItems(const QUuid& boardId, ModelContext& context);
+    Board loadItemsInto(Board board, ModelContext& context);
+    Board createLocalBoard(const QString& name, ModelContext& context);
+
+    // ---- Sync ------------------------------------------------------------------
+
+    // Uploads the board's unsynced items and applies what changed on the
+    // service since its checkpoint. False when refused (already running) or failed.
+    QCoro::Task<bool> syncBoard(Board board, ModelContext& context, bool showToast);
+
+    // ---- Whole board list --------------------------------------------------------
+
+    // Brings the stored cloud boards in line with the service's list. False
+    // when it failed (then nothing was created or removed).
+    QCoro::Task<bool> refreshAllBoards(ModelContext& context, bool showToast);
+    QCoro::Task<> syncAllCloudBoards(ModelContext& context, bool isActive);
+    QCoro::Task<> clearCloudDataAfterSignOut(ModelContext& context);
+
+    // ---- Cloud board creation, joining and membership ------------------------------
+    // (declared by their own files)
+
+    // ---- Item operations -------------------------------------------------------------
+    // (declared by their own files)
+
+signals:
+    void boardsChanged();
+    void selectedBoardChanged();
+    void highlightedBoardsChanged();
+    void recentlyUpdatedItemIdChanged();
+    void shouldHighlightRefreshChanged();
+    void syncingBoardsChanged();
+    void boardRefreshStatesChanged();
+    void displayedBoardsChanged();
+    void archivedBoardsChanged();
+    void searchQueryChanged();
+    void quickCaptureBoardIdChanged();
+
+private:
+    // Writers that run the change handlers.
+    void setBoards(QList<Board> boards);
+    void setQuickCaptureBoardId(const std::optional<QUuid>& boardId);
+    void setHighlightedBoards(QSet<QUuid> boards);
+    void insertHighlight(const QUuid& boardId);
+    void setSyncing(const QUuid& boardId, bool syncing);
+    void removeBoardsWithId(const QUuid& boardId);
+    void repairSelection();
+    void noteBoardRemoved(const QUuid& boardId);
+    bool removedSince(const QUuid& boardId, quint64 serial) const;
+    QList<Item> loadStoredItems(const QUuid& boardId, ModelContext& context);
+    void track(AnalyticsEvent event, const QVariantMap& properties);
+
+    // The store half of a sync, in one transaction; throws when it fails.
+    // False when the board is no longer stored (nothing was written).
+    bool applySyncResponse(const Board& board, const SyncResponse& response, const QList<LocalItem>& sent,
+                           ModelContext& context);
+    QCoro::Task<bool> failSync(std::exception_ptr error, QUuid boardId, ModelContext& context, bool showToast,
+                               bool syncWithServer);
+
+    static Board makePlaceholderBoard();
+    static QString storageName(bool syncWithServer);
+
+    // Published state.
+    QList<Board> m_boards;
+    Board m_selectedBoard;
+    QSet<QUuid> m_highlightedBoards;
+    std::optional<QUuid> m_recentlyUpdatedItemId;
+    bool m_shouldHighlightRefresh = false;
+    QSet<QUuid> m_syncingBoards;
+    QHash<QUuid, BoardRefreshState> m_boardRefreshStates;
+    QList<Board> m_displayedBoards;
+    QList<Board> m_archivedBoards;
+    bool m_isArchivedSectionCollapsed = true;
+    QString m_searchQuery;
+    std::optional<QUuid> m_quickCaptureBoardId;
+
+    // Collaborators.
+    NetworkService* m_api;
+    LocalStore* m_localStore;
+    RevisionHighlightController* m_revisionHighlightController;
+    ToastManager* m_toastManager;
+    std::function<void(AnalyticsEvent, const QVariantMap&)> m_track;
+    BoardRepository m_boardRepo;
+    // One pending reset of a refresh indicator per board; stopping it cancels it.
+    QHash<QUuid, QTimer*> m_refreshStateResetTasks;
+    // Lets answers that were on their way see what changed meanwhile: each
+    // board removed on this computer with the serial of its removal, and the
+    // number of sign-outs.
+    QHash<QUuid, quint64> m_removedBoards;
+    quint64 m_removalSerial = 0;
+    quint64 m_signOutCount = 0;
+};
+
+} // namespace pellor

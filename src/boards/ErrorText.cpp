@@ -1,0 +1,40 @@
+#include "boards/ErrorText.h"
+
+#include "api/ApiError.h"
+#include "persistence/StoreError.h"
+
+#include <stdexcept>
+
+namespace pellor {
+
+QString errorDescription(const std::exception_ptr& error)
+{
+    if (!error)
+        return QString();
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiError& apiError) {
+        return apiError.description();
+    } catch (const StoreError& storeError) {
+        return storeError.message();
+    } catch (const std::exception& other) {
+        return QString::fromUtf8(other.what());
+    } catch (...) {
+        return QStringLiteral("The operation couldn't be completed.");
+    }
+}
+
+std::optional<ApiError> apiErrorIn(const std::exception_ptr& error)
+{
+    if (!error)
+        return std::nullopt;
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiError& apiError) {
+        return apiError;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+} // namespace pellor
