@@ -1,0 +1,103 @@
+#pragma once
+
+#include "account/UrlOpener.h"
+#include "api/AuthRepository.h"
+#include "api/UserRepository.h"
+#include "model/User.h"
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace pellor {
+
+class Analytics;
+class NetworkService;
+class ToastManager;
+class TokenStore;
+
+// The app's one signed-in state: whether somebody is signed in, who, and the
+// browser sign-in. Signing in asks the service for a login address bound to
+// a fresh device nonce and opens it in the browser; the browser comes back
+// with "pellor://auth/callback?ott=…", which `handleOpenURL` exchanges with
+// the nonce for the token pair.
+//
+// Only a successful exchange signs in and only `signOut` signs out: a failed
+// profile refresh or a rejected token leaves the user signed in.
+class AuthState : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isLoggedIn READ isLoggedIn NOTIFY isLoggedInChanged)
+    Q_PROPERTY(std::optional<pellor::User> currentUser READ currentUser NOTIFY currentUserChanged)
+
+public:
+    // What the object works with; every pointer must outlive it.
+    struct Services {
+        NetworkService* api = nullptr;
+        TokenStore* keychain = nullptr; // read once at start for a stored sign-in
+        Analytics* analytics = nullptr;
+        ToastManager* toasts = nullptr;
+        UrlOpener browser;
+
+        // The app's shared client, keychain, analytics, toasts and browser.
+        static Services shared();
+    };
+
+    static constexpr double errorToastSeconds = 4.0;
+
+    // Signed in at once when the keychain holds an access token (an empty
+    // one too); the current user then loads in the background.
+    explicit AuthState(Services services, QObject* parent = nullptr);
+
+    bool isLoggedIn() const { return m_isLoggedIn; }
+    const std::optional<User>& currentUser() const { return m_currentUser; }
+    const std::optional<QString>& pendingDeviceNonce() const { return m_pendingDeviceNonce; }
+
+    // Changes with every sign-in and sign-out. An answer that was requested
+    // under another value belongs to a session that is over.
+    quint64 sessionGeneration() const { return m_session; }
+
+    // Only assigns; the profile view model calls it after each load.
+    void setCurrentUser(std::optional<User> user);
+
+    // Asks for a login address for a new nonce and opens it in the browser.
+    // Never throws: failures become a toast.
+    QCoro::Task<> startGoogleSignIn();
+
+    // For every URL the app is asked to open; anything but a callback of the
+    // sign-in this process started is ignored without a trace.
+    void handleOpenURL(const QString& url);
+
+    // Signs out: state first, then the "logout" event, then the service and
+    // the keychain, then the analytics identity. Never throws.
+    QCoro::Task<> signOut();
+
+    // 32 upper-case hexadecimal characters of a random UUID.
+    static QString makeDeviceNonce();
+
+signals:
+    void isLoggedInChanged();
+    void currentUserChanged();
+
+private:
+    QCoro::Task<> refreshCurrentUser();
+    QCoro::Task<> completeSignIn(QString deviceNonce, QString ott);
+    void openInDefaultBrowser(const QUrl& url);
+    void setLoggedIn(bool loggedIn);
+    void showError(const QString& message);
+
+    Services m_services;
+    AuthRepository m_authRepo;
+    UserRepository m_userRepo;
+    bool m_isLoggedIn = false;
+    std::optional<User> m_currentUser;
+    std::optional<QString> m_pendingDeviceNonce;
+    QSet<QString> m_exchangingNonces;
+    quint64 m_session = 0;
+};
+
+} // namespace pellor

@@ -1,0 +1,109 @@
+#include "account/UserViewModel.h"
+
+#include "account/AuthState.h"
+#include "api/NetworkService.h"
+
+#include <QPointer>
+
+namespace pellor {
+
+UserViewModel::UserViewModel(NetworkService& client, QObject* parent)
+    : QObject(parent)
+    , m_userRepo(client)
+{
+}
+
+UserViewModel::UserViewModel(QObject* parent)
+    : UserViewModel(NetworkService::shared(), parent)
+{
+}
+
+void UserViewModel::setLoading(bool loading)
+{
+    if (m_isLoadingProfile == loading)
+        return;
+    m_isLoadingProfile = loading;
+    emit isLoadingProfileChanged();
+}
+
+void UserViewModel::setFailed(bool failed)
+{
+    if (m_didFailLoadingProfile == failed)
+        return;
+    m_didFailLoadingProfile = failed;
+    emit didFailLoadingProfileChanged();
+}
+
+QCoro::Task<> UserViewModel::loadProfile(AuthState& auth, bool force)
+{
+    if (m_isLoadingProfile)
+        co_return;
+    // The AI allowance takes no part: the cache counts as complete without it.
+    const bool cacheComplete = auth.currentUser() && m_entitlements && m_boardEntitlementsStatus && !m_plans.isEmpty();
+    if (!force && cacheComplete) {
+        m_user = auth.currentUser();
+        emit userChanged();
+        setFailed(false);
+        co_return;
+    }
+
+    setLoading(true);
+    setFailed(false);
+    QPointer<UserViewModel> self(this);
+    QPointer<AuthState> authGuard(&auth);
+    const quint64 generation = m_generation;
+    const quint64 session = auth.sessionGeneration();
+    bool failed = false;
+    std::optional<CurrentUserResponse> answer;
+    try {
+        answer = co_await m_userRepo.fetchCurrentUser();
+    } catch (...) {
+        failed = true; // shown only through the flag
+    }
+    if (!self || m_generation != generation)
+        co_return;
+    // Signed out (or signed in anew) meanwhile: the answer describes a
+    // session that is over, so it neither fills the profile nor the current user.
+    if (!authGuard || authGuard->sessionGeneration() != session) {
+        setLoading(false);
+        co_return;
+    }
+    if (failed) {
+        setFailed(true);
+        setLoading(false);
+        co_return;
+    }
+
+    m_user = answer->user;
+    emit userChanged();
+    m_entitlements = answer->entitlements;
+    emit entitlementsChanged();
+    m_plans = answer->plans;
+    emit plansChanged();
+    m_boardEntitlementsStatus = answer->boardEntitlementsStatus;
+    emit boardEntitlementsStatusChanged();
+    m_aiTokenEntitlementsStatus = answer->aiTokenEntitlementsStatus;
+    emit aiTokenEntitlementsStatusChanged();
+    authGuard->setCurrentUser(answer->user);
+    setFailed(false);
+    setLoading(false);
+}
+
+void UserViewModel::reset()
+{
+    ++m_generation;
+    m_user.reset();
+    emit userChanged();
+    m_entitlements.reset();
+    emit entitlementsChanged();
+    m_plans.clear();
+    emit plansChanged();
+    m_boardEntitlementsStatus.reset();
+    emit boardEntitlementsStatusChanged();
+    m_aiTokenEntitlementsStatus.reset();
+    emit aiTokenEntitlementsStatusChanged();
+    setFailed(false);
+    setLoading(false);
+}
+
+} // namespace pellor
