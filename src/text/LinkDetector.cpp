@@ -1,0 +1,126 @@
+#include "text/LinkDetector.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+
+namespace pellor {
+
+namespace {
+
+// Top-level domains a bare "name.tld" is taken as a link for. File extensions
+// that are also country codes (md, py, sh, rs, pl...) are left out on purpose,
+// so "notes.md" stays text.
+const QSet<QString>& knownTopLevelDomains()
+{
+    static const QSet<QString> domains{
+        "com", "org", "net", "edu", "gov", "mil", "int", "info", "biz", "io",  "dev", "app", "ai",  "co",
+        "me",  "tv",  "uk",  "us",  "de",  "fr",  "es",  "it",  "nl",  "be",  "ch", "at",  "se",  "no",
+        "dk",  "fi",  "ie",  "eu",  "ca",  "au",  "nz",  "jp",  "cn",  "in",  "br", "mx",  "ru",  "cz",
+        "gr",  "pt",  "hu",  "ro",  "tr",  "kr",  "za", "ly",  "gg",  "fm",  "xyz", "online", "site",
+        "tech", "cloud", "blog", "news", "shop", "store", "page", "link", "live", "design", "studio",
+    };
+    return domains;
+}
+
+qsizetype trimmedLength(const QString& text, qsizetype start, qsizetype length)
+{
+    while (length > 0) {
+        const QChar last = text.at(start + length - 1);
+        if (QStringLiteral(".,;:!?'\"*_~").contains(last)) {
+            --length;
+            continue;
+        }
+        const auto unbalanced = [&](QChar open, QChar close) {
+            if (last != close)
+                return false;
+            const QStringView piece = QStringView(text).mid(start, length);
+            return piece.count(open) < piece.count(close);
+        };
+        if (unbalanced(u'(', u')') || unbalanced(u'[', u']') || unbalanced(u'{', u'}')) {
+            --length;
+            continue;
+        }
+        break;
+    }
+    return length;
+}
+
+bool overlaps(const QList<LinkDetector::Match>& found, qsizetype start, qsizetype end)
+{
+    return std::any_of(found.begin(), found.end(),
+                       [&](const LinkDetector::Match& m) { return start < m.end() && m.start < end; });
+}
+
+} // namespace
+
+QList<LinkDetector::Match> LinkDetector::detect(const QString& text)
+{
+    QList<Match> found;
+    if (text.isEmpty())
+        return found;
+
+    static const QRegularExpression scheme(
+        QStringLiteral(R"((?<![\w.+-])[A-Za-z][A-Za-z0-9+.-]*://[^\s<>"`]+)"));
+    static const QRegularExpression mailto(QStringLiteral(R"((?<![\w.+-])mailto:[^\s<>"`]+)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression www(QStringLiteral(R"((?<![\w.@/-])www\.[^\s<>"`]+)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression email(
+        QStringLiteral(R"((?<![\w.+%-])[A-Za-z0-9._%+-]+@(?:[A-Za-z0-9-]+\.)+[A-Za-z]{2,}(?![\w-]))"));
+    static const QRegularExpression bare(QStringLiteral(
+        R"((?<![\w.@/:-])((?:[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?\.)+([A-Za-z]{2,}))(?![\w-])(?::\d+)?(?:[/?#][^\s<>"`]*)?)"));
+
+    const auto add = [&](const QRegularExpression& expression, auto makeUrl) {
+        auto it = expression.globalMatch(text);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch match = it.next();
+            const qsizetype start = match.capturedStart();
+            const qsizetype length = trimmedLength(text, start, match.capturedLength());
+            if (length <= 0 || overlaps(found, start, start + length))
+                continue;
+            const QString piece = text.mid(start, length);
+            const QUrl url = makeUrl(piece, match);
+            if (url.isValid() && !url.scheme().isEmpty())
+                found.append(Match{start, length, url});
+        }
+    };
+
+    add(scheme, [](const QString& piece, const QRegularExpressionMatch&) {
+        const QUrl url(piece);
+        // "http://" alone, or a scheme with nothing after it, is no link.
+        const bool web = url.scheme().compare("http", Qt::CaseInsensitive) == 0
+            || url.scheme().compare("https", Qt::CaseInsensitive) == 0;
+        return (web && url.host().isEmpty()) || piece.endsWith(QStringLiteral("://")) ? QUrl() : url;
+    });
+    add(mailto, [](const QString& piece, const QRegularExpressionMatch&) { return QUrl(piece); });
+    add(www, [](const QString& piece, const QRegularExpressionMatch&) {
+        return QUrl(QStringLiteral("http://") + piece);
+    });
+    add(email, [](const QString& piece, const QRegularExpressionMatch&) {
+        return QUrl(QStringLiteral("mailto:") + piece);
+    });
+    add(bare, [](const QString& piece, const QRegularExpressionMatch& match) {
+        if (!knownTopLevelDomains().contains(match.captured(2).toLower()))
+            return QUrl();
+        return QUrl(QStringLiteral("http://") + piece);
+    });
+
+    std::sort(found.begin(), found.end(), [](const Match& a, const Match& b) { return a.start < b.start; });
+    return found;
+}
+
+QList<LinkDetector::Match> LinkDetector::markdownLinkSpans(const QString& text)
+{
+    QList<Match> spans;
+    static const QRegularExpression link(QStringLiteral(R"(\[(?:\\.|[^\]\\\n])*\]\([^)\s]*(?:\s+"[^"]*")?\))"));
+    auto it = link.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        spans.append(Match{match.capturedStart(), match.capturedLength(), QUrl()});
+    }
+    return spans;
+}
+
+} // namespace pellor
