@@ -8,9 +8,15 @@ if command -v gnome-keyring-daemon >/dev/null 2>&1 && [ -n "${DBUS_SESSION_BUS_A
     chmod 700 "$XDG_RUNTIME_DIR"
     keyring_home=$(mktemp -d)
     export HOME_FOR_KEYRING="$keyring_home"
-    if output=$(printf '' | HOME="$keyring_home" XDG_DATA_HOME="$keyring_home/.local/share" \
+    # An empty password unlocks nothing and creates no login keyring, so
+    # every store would wait for a prompt; this throwaway keyring gets a
+    # random one.
+    keyring_password=$(head -c 18 /dev/urandom | base64)
+    if output=$(printf '%s' "$keyring_password" | HOME="$keyring_home" XDG_DATA_HOME="$keyring_home/.local/share" \
             gnome-keyring-daemon --unlock --components=secrets 2>/dev/null); then
-        eval "$(printf '%s\n' "$output" | sed 's/^/export /')"
+        if [ -n "$output" ]; then
+            eval "$(printf '%s\n' "$output" | sed 's/^/export /')"
+        fi
         export PELLOR_TEST_KEYRING=1
     fi
 fi

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "persistence/TokenStore.h"
+
+#include <chrono>
+
+namespace pellor {
+
+// The tokens in the user's keyring through the Secret Service (QtKeychain),
+// as generic-password items of the service "net.pellor" keyed by account.
+// Plain-text storage is never used: without a keyring the items read as
+// absent and saves are dropped.
+//
+// Each call waits for its job on a worker thread of its own, so callers get
+// a plain synchronous answer and the caller's thread never spins a nested
+// event loop. A keyring that does not answer within the timeout counts as a
+// failure.
+class Keychain : public TokenStore {
+public:
+    static QString serviceName() { return QStringLiteral("net.pellor"); }
+
+    explicit Keychain(std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
+    std::optional<QString> read(const QString& account) override;
+    void save(const QString& token, const QString& account) override;
+    void remove(const QString& account) override;
+
+private:
+    std::chrono::milliseconds m_timeout;
+};
+
+} // namespace pellor

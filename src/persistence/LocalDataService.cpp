@@ -1,0 +1,197 @@
+#include "persistence/LocalDataService.h"
+
+#include "persistence/LocalBoard.h"
+#include "persistence/StoreSchema.h"
+
+#include "model/UuidText.h"
+#include "model/WireDate.h"
+
+namespace pellor {
+
+namespace {
+
+QList<Board> toBoards(const QList<LocalBoard>& stored)
+{
+    QList<Board> boards;
+    boards.reserve(stored.size());
+    for (const LocalBoard& board : stored)
+        boards.append(board.toBoard());
+    return boards;
+}
+
+QVariant optionalDate(const std::optional<QDateTime>& date)
+{
+    return date ? QVariant(date->toMSecsSinceEpoch()) : QVariant();
+}
+
+} // namespace
+
+QList<Board> LocalDataService::fetchBoards(ModelContext& context)
+{
+    return toBoards(context.fetchBoards(StorePredicate::boardsNotDeleted()));
+}
+
+QList<Board> LocalDataService::fetchCloudBoards(ModelContext& context)
+{
+    return toBoards(context.fetchBoards(StorePredicate::cloudBoards() && StorePredicate::boardsNotDeleted()));
+}
+
+bool LocalDataService::localBoardExists(const QUuid& id, ModelContext& context)
+{
+    return context.countBoards(StorePredicate::boardById(id)) > 0;
+}
+
+void LocalDataService::updateLocalBoard(const Board& board, ModelContext& context)
+{
+    context.transaction([&] {
+        const QList<LocalBoard> matches = context.fetchBoards(StorePredicate::boardById(board.id));
+        if (matches.isEmpty())
+            return;
+        LocalBoard stored = matches.first();
+        stored.name = board.name;
+        stored.createdAt = board.createdAt;
+        stored.updatedAt = board.updatedAt;
+        stored.syncWithServer = board.syncWithServer;
+        stored.createdBy = board.createdBy;
+        stored.info = board.info;
+        stored.isActive = board.isActive;
+        stored.revision = board.revision;
+        context.update(stored);
+    });
+}
+
+void LocalDataService::deleteBoardRecord(const QUuid& id, ModelContext& context)
+{
+    context.transaction([&] { context.deleteBoards(StorePredicate::boardById(id)); });
+}
+
+void LocalDataService::deleteLocalBoard(const QUuid& id, ModelContext& context)
+{
+    context.transaction([&] {
+        context.deleteItems(StorePredicate::itemsOfBoard(id));
+        deleteBoardRecord(id, context);
+    });
+}
+
+bool LocalDataService::deleteCloudBoards(ModelContext& context, const ErrorReporter& reportError)
+{
+    try {
+        context.transaction([&] {
+            for (const LocalBoard& board : context.fetchBoards(StorePredicate::cloudBoards())) {
+                context.deleteItems(StorePredicate::itemsOfBoard(board.id));
+                context.deleteBoards(StorePredicate::boardById(board.id));
+            }
+        });
+        return true;
+    } catch (const StoreError& error) {
+        if (reportError)
+            reportError(error.message());
+        return false;
+    }
+}
+
+QList<LocalItem> LocalDataService::fetchLocalItems(const QUuid& boardId, qint64 minRevision, ModelContext& context)
+{
+    try {
+        return context.fetchItems(StorePredicate::itemsOfBoardFromRevision(boardId, minRevision),
+                                  ModelContext::ItemOrder::newestUpdateFirst);
+    } catch (const StoreError&) {
+        return {};
+    }
+}
+
+QList<LocalItem> LocalDataService::fetchUnsyncedItems(const QUuid& boardId, ModelContext& context)
+{
+    try {
+        return context.fetchItems(StorePredicate::unsyncedItemsOfBoard(boardId));
+    } catch (const StoreError&) {
+        return {};
+    }
+}
+
+std::optional<LocalItem> LocalDataService::fetchLocalItem(const QUuid& id, ModelContext& context)
+{
+    try {
+        const QList<LocalItem> matches = context.fetchItems(StorePredicate::itemById(id));
+        if (matches.isEmpty())
+            return std::nullopt;
+        return matches.first();
+    } catch (const StoreError&) {
+        return std::nullopt;
+    }
+}
+
+void LocalDataService::updateLocalItem(const Item& item, ModelContext& context)
+{
+    context.transaction([&] {
+        const QList<LocalItem> matches = context.fetchItems(StorePredicate::itemById(item.id));
+        if (matches.isEmpty())
+            return;
+        LocalItem stored = LocalItem::fromItem(item);
+        stored.createdAt = matches.first().createdAt;
+        context.update(stored);
+    });
+}
+
+void LocalDataService::deleteLocalItem(const QUuid& id, ModelContext& context)
+{
+    context.transaction([&] { context.deleteItems(StorePredicate::itemById(id)); });
+}
+
+void LocalDataService::deleteLocalItems(const QList<QUuid>& ids, ModelContext& context)
+{
+    context.transaction([&] {
+        for (const QUuid& id : ids)
+            context.deleteItems(StorePredicate::itemById(id));
+    });
+}
+
+void LocalDataService::applyRemoteItems(const QList<RemoteItem>& items, ModelContext& context)
+{
+    // One statement per item: a new id inserts the item as received; a stored
+    // one takes the service's fields and keeps createdAt, deletedAt, didSync,
+    // and its updatedAt when the service's text does not parse (the last
+    // parameter is then null).
+    static const QString sql =
+        QStringLiteral("INSERT INTO LocalItem (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                       "ON CONFLICT (id) DO UPDATE SET content = excluded.content, status = excluded.status, "
+                       "boardId = excluded.boardId, createdBy = excluded.createdBy, assignee = excluded.assignee, "
+                       "author = excluded.author, \"order\" = excluded.\"order\", "
+                       "updatedAt = COALESCE(?, LocalItem.updatedAt), revision = excluded.revision, "
+                       "archivedAt = excluded.archivedAt")
+            .arg(StoreSchema::itemColumns());
+    context.transaction([&] {
+        for (const RemoteItem& remote : items) {
+            const LocalItem received = LocalItem::fromRemote(remote);
+            context.run(sql, {
+                                 uuidText(received.id),
+                                 received.content,
+                                 itemStatusText(received.status),
+                                 uuidText(received.boardId),
+                                 uuidText(received.createdBy),
+                                 received.assignee ? QVariant(uuidText(*received.assignee)) : QVariant(),
+                                 received.author ? QVariant(*received.author) : QVariant(),
+                                 received.createdAt.toMSecsSinceEpoch(),
+                                 received.order,
+                                 received.updatedAt.toMSecsSinceEpoch(),
+                                 optionalDate(received.deletedAt),
+                                 optionalDate(received.archivedAt),
+                                 received.revision,
+                                 0, // didSync: the sync marks it at its end
+                                 optionalDate(WireDate::parse(remote.updatedAt)),
+                             });
+        }
+    });
+}
+
+void LocalDataService::markItemsSynced(const QUuid& boardId, const QSet<QUuid>& itemIds, ModelContext& context)
+{
+    static const QString sql = QStringLiteral("UPDATE LocalItem SET didSync = 1 WHERE boardId = ? AND id = ?");
+    const QString board = uuidText(boardId);
+    context.transaction([&] {
+        for (const QUuid& id : itemIds)
+            context.run(sql, {board, uuidText(id)});
+    });
+}
+
+} // namespace pellor

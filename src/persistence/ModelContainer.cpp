@@ -1,0 +1,70 @@
+#include "persistence/ModelContainer.h"
+
+#include "persistence/StoreSchema.h"
+
+#include <QAtomicInteger>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+
+namespace pellor {
+
+namespace {
+
+QString nextConnectionName()
+{
+    static QAtomicInteger<quint64> counter;
+    return QStringLiteral("pellor-store-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+void runPragma(QSqlDatabase& database, const QString& pragma)
+{
+    QSqlQuery query(database);
+    if (!query.exec(pragma))
+        throw StoreError(QStringLiteral("The store could not be set up: %1").arg(query.lastError().text()));
+}
+
+} // namespace
+
+ModelContainer::ModelContainer(const QString& path)
+    : m_path(path)
+    , m_connectionName(nextConnectionName())
+{
+    const QFileInfo file(path);
+    if (!QDir().mkpath(file.absolutePath()))
+        throw StoreError(QStringLiteral("The store's folder could not be created: %1").arg(file.absolutePath()));
+    try {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+        database.setDatabaseName(path);
+        database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!database.open())
+            throw StoreError(QStringLiteral("The store could not be opened: %1").arg(database.lastError().text()));
+        runPragma(database, QStringLiteral("PRAGMA journal_mode = WAL"));
+        runPragma(database, QStringLiteral("PRAGMA synchronous = FULL"));
+        StoreSchema::apply(database);
+    } catch (...) {
+        QSqlDatabase::removeDatabase(m_connectionName);
+        throw;
+    }
+    m_context = std::make_unique<ModelContext>(m_connectionName);
+}
+
+ModelContainer::~ModelContainer()
+{
+    m_context.reset(); // its statements and handle must go before the connection
+    {
+        QSqlDatabase database = QSqlDatabase::database(m_connectionName, false);
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+QString ModelContainer::defaultPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/net.pellor/default.store");
+}
+
+} // namespace pellor

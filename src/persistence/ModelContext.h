@@ -1,0 +1,113 @@
+#pragma once
+
+#include "persistence/LocalBoard.h"
+#include "persistence/LocalItem.h"
+#include "persistence/StoreError.h"
+#include "persistence/StorePredicate.h"
+
+#include <QHash>
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+namespace pellor {
+
+// Reads and writes the boards and items of one store. Every call writes
+// through at once: a single change commits on its own, and changes made
+// inside `transaction` commit together or not at all. Failures throw
+// StoreError. Belongs to the thread that made its container (the main thread).
+class ModelContext {
+public:
+    enum class ItemOrder {
+        store,             // whatever order the store returns
+        newestUpdateFirst, // by updatedAt, most recent first
+    };
+
+    explicit ModelContext(const QString& connectionName);
+    ~ModelContext();
+    ModelContext(const ModelContext&) = delete;
+    ModelContext& operator=(const ModelContext&) = delete;
+
+    QList<LocalBoard> fetchBoards(const StorePredicate& predicate = StorePredicate::all());
+    QList<LocalItem> fetchItems(const StorePredicate& predicate, ItemOrder order = ItemOrder::store);
+    qint64 countBoards(const StorePredicate& predicate);
+    qint64 countItems(const StorePredicate& predicate);
+
+    // A model whose id is already stored replaces that record, so the store
+    // never holds two records with one id.
+    void insert(const LocalBoard& board);
+    void insert(const LocalItem& item);
+
+    // Rewrites the stored record with the model's id; false when none is stored.
+    bool update(const LocalBoard& board);
+    bool update(const LocalItem& item);
+
+    // The number of records removed.
+    int deleteBoards(const StorePredicate& predicate);
+    int deleteItems(const StorePredicate& predicate);
+
+    // Runs `body` in one transaction. A transaction opened inside another
+    // joins it. When `body` throws, or the commit fails, everything it wrote
+    // is rolled back and the error reaches the caller.
+    template <typename Body>
+    auto transaction(Body&& body) -> std::invoke_result_t<Body>;
+    bool inTransaction() const { return m_depth > 0; }
+
+    // One statement of the store's own with bound values; for the few
+    // changes the calls above do not express. A statement that returns rows
+    // must be finished (`QSqlQuery::finish`) by the caller once read.
+    QSqlQuery& run(const QString& sql, const QVariantList& values = {});
+
+    // For tests: the statement after the next `statements` ones fails, commits
+    // counted, as a full disk or a damaged file would.
+    void failAfterStatements(int statements);
+
+    QSqlDatabase database() const { return m_database; }
+
+private:
+    void beginTransaction();
+    void commitTransaction();
+    void abandonTransaction();
+    void consumeInjectedFailure();
+    QSqlQuery& prepared(const QString& sql);
+
+    QSqlDatabase m_database;
+    QHash<QString, QSqlQuery> m_statements;
+    int m_depth = 0;
+    bool m_rollbackOnly = false;
+    std::optional<int> m_failAfter;
+};
+
+template <typename Body>
+auto ModelContext::transaction(Body&& body) -> std::invoke_result_t<Body>
+{
+    using Result = std::invoke_result_t<Body>;
+    beginTransaction();
+    if constexpr (std::is_void_v<Result>) {
+        try {
+            std::forward<Body>(body)();
+        } catch (...) {
+            abandonTransaction();
+            throw;
+        }
+        commitTransaction();
+    } else {
+        std::optional<Result> result;
+        try {
+            result.emplace(std::forward<Body>(body)());
+        } catch (...) {
+            abandonTransaction();
+            throw;
+        }
+        commitTransaction();
+        return std::move(*result);
+    }
+}
+
+} // namespace pellor

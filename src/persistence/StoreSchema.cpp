@@ -1,0 +1,97 @@
+#include "persistence/StoreSchema.h"
+
+#include "persistence/StoreError.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace pellor {
+
+namespace {
+
+// Dates are whole milliseconds since the Unix epoch, UTC; identifiers are
+// their upper-case 36-character text; flags are 0 or 1.
+const char* const createStatements[] = {
+    R"(CREATE TABLE IF NOT EXISTS LocalBoard (
+        id TEXT NOT NULL PRIMARY KEY,
+        name TEXT NOT NULL,
+        createdAt INTEGER NOT NULL,
+        syncWithServer INTEGER NOT NULL DEFAULT 0,
+        updatedAt INTEGER NOT NULL,
+        deletedAt INTEGER,
+        createdBy TEXT NOT NULL DEFAULT 'n/a',
+        info TEXT,
+        isActive INTEGER NOT NULL DEFAULT 1,
+        revision INTEGER NOT NULL DEFAULT 0
+    ))",
+    R"(CREATE TABLE IF NOT EXISTS LocalItem (
+        id TEXT NOT NULL PRIMARY KEY,
+        content TEXT NOT NULL,
+        status TEXT NOT NULL,
+        boardId TEXT NOT NULL,
+        createdBy TEXT NOT NULL,
+        assignee TEXT,
+        author TEXT,
+        createdAt INTEGER NOT NULL,
+        "order" INTEGER NOT NULL,
+        updatedAt INTEGER NOT NULL,
+        deletedAt INTEGER,
+        archivedAt INTEGER,
+        revision INTEGER NOT NULL DEFAULT 0,
+        didSync INTEGER NOT NULL DEFAULT 0
+    ))",
+    // A board's items, newest update first.
+    "CREATE INDEX IF NOT EXISTS LocalItem_board_updatedAt ON LocalItem (boardId, updatedAt)",
+    // A board's unsynced items, for the upload of a sync.
+    "CREATE INDEX IF NOT EXISTS LocalItem_board_didSync ON LocalItem (boardId, didSync)",
+};
+
+void run(QSqlDatabase& database, const QString& statement)
+{
+    QSqlQuery query(database);
+    if (!query.exec(statement))
+        throw StoreError(QStringLiteral("The store could not be set up: %1").arg(query.lastError().text()));
+}
+
+int storedVersion(QSqlDatabase& database)
+{
+    QSqlQuery query(database);
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
+        throw StoreError(QStringLiteral("The store's version could not be read: %1").arg(query.lastError().text()));
+    return query.value(0).toInt();
+}
+
+} // namespace
+
+void StoreSchema::apply(QSqlDatabase& database)
+{
+    const int version = storedVersion(database);
+    if (version > userVersion)
+        throw StoreError(QStringLiteral("The store was written by a newer version of Pellor (schema %1).").arg(version));
+    if (version == userVersion)
+        return;
+    run(database, QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        for (const char* statement : createStatements)
+            run(database, QString::fromUtf8(statement));
+        run(database, QStringLiteral("PRAGMA user_version = %1").arg(userVersion));
+        run(database, QStringLiteral("COMMIT"));
+    } catch (const StoreError&) {
+        QSqlQuery(database).exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+QString StoreSchema::boardColumns()
+{
+    return QStringLiteral("id, name, createdAt, syncWithServer, updatedAt, deletedAt, createdBy, info, isActive, revision");
+}
+
+QString StoreSchema::itemColumns()
+{
+    return QStringLiteral("id, content, status, boardId, createdBy, assignee, author, createdAt, \"order\", updatedAt, "
+                          "deletedAt, archivedAt, revision, didSync");
+}
+
+} // namespace pellor

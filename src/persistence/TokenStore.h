@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace pellor {
+
+// Where the two sign-in tokens are kept between launches. Nothing here ever
+// fails loudly: a missing or unreadable item reads as absent, and a failed
+// save or delete is silent (the next launch then reads what is there).
+class TokenStore {
+public:
+    static QString accessTokenAccount() { return QStringLiteral("auth-access-token"); }
+    static QString refreshTokenAccount() { return QStringLiteral("auth-refresh-token"); }
+
+    virtual ~TokenStore() = default;
+
+    virtual std::optional<QString> read(const QString& account) = 0;
+    // Replaces whatever the account held; an empty token is stored as empty.
+    virtual void save(const QString& token, const QString& account) = 0;
+    virtual void remove(const QString& account) = 0;
+};
+
+} // namespace pellor

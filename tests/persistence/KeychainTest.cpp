@@ -1,0 +1,92 @@
+#include "persistence/InMemoryTokenStore.h"
+#include "persistence/Keychain.h"
+
+#include <qt6keychain/keychain.h>
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using namespace pellor;
+
+// The same behaviour from the in-memory store and from a real Secret Service.
+class KeychainTest : public QObject {
+    Q_OBJECT
+
+    static bool keyringAvailable() { return qEnvironmentVariableIsSet("PELLOR_TEST_KEYRING"); }
+
+    std::unique_ptr<TokenStore> makeStore(const QString& kind)
+    {
+        if (kind == QLatin1String("keychain"))
+            return std::make_unique<Keychain>(std::chrono::seconds(20));
+        return std::make_unique<InMemoryTokenStore>();
+    }
+
+private slots:
+    void tokens_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("in memory") << QStringLiteral("memory");
+        QTest::newRow("secret service") << QStringLiteral("keychain");
+    }
+    void tokens()
+    {
+        QFETCH(QString, kind);
+        if (kind == QLatin1String("keychain") && !keyringAvailable())
+            QSKIP("No unlocked gnome-keyring: run the tests through scripts/with-keyring.sh inside dbus-run-session");
+        const std::unique_ptr<TokenStore> store = makeStore(kind);
+        const QString access = TokenStore::accessTokenAccount();
+        const QString refresh = TokenStore::refreshTokenAccount();
+        store->remove(access);
+        store->remove(refresh);
+
+        QCOMPARE(store->read(access), std::optional<QString>());
+        store->remove(access); // nothing there: silently fine
+
+        store->save(QStringLiteral("first-ä"), access);
+        store->save(QStringLiteral("second-ä"), access);
+        store->save(QStringLiteral("refresh"), refresh);
+        QCOMPARE(store->read(access), std::optional<QString>(QStringLiteral("second-ä")));
+        QCOMPARE(store->read(refresh), std::optional<QString>(QStringLiteral("refresh")));
+
+        store->save(QString(), access); // empty is present, not absent
+        QCOMPARE(store->read(access), std::optional<QString>(QString()));
+
+        store->remove(access);
+        QCOMPARE(store->read(access), std::optional<QString>());
+        QCOMPARE(store->read(refresh), std::optional<QString>(QStringLiteral("refresh")));
+        store->remove(refresh);
+
+        if (kind == QLatin1String("keychain")) {
+            // A second instance reads what the first one stored: it lives in the keyring.
+            store->save(QStringLiteral("kept"), access);
+            QCOMPARE(Keychain().read(access), std::optional<QString>(QStringLiteral("kept")));
+            store->remove(access);
+        }
+    }
+
+    void bytesThatAreNotUtf8ReadAsAbsent()
+    {
+        if (!keyringAvailable())
+            QSKIP("No unlocked gnome-keyring: run the tests through scripts/with-keyring.sh inside dbus-run-session");
+        Keychain keychain;
+        const QString account = QStringLiteral("pellor-test-binary");
+        keychain.remove(account);
+
+        auto* job = new QKeychain::WritePasswordJob(Keychain::serviceName());
+        job->setInsecureFallback(false);
+        job->setKey(account);
+        job->setBinaryData(QByteArray("\xff\xfe token", 8));
+        QSignalSpy finished(job, &QKeychain::Job::finished);
+        job->start();
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(job->error(), QKeychain::NoError);
+
+        QCOMPARE(keychain.read(account), std::optional<QString>());
+        keychain.remove(account);
+    }
+};
+
+QTEST_GUILESS_MAIN(KeychainTest)
+#include "KeychainTest.moc"

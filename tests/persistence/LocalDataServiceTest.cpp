@@ -1,0 +1,430 @@
+#include "persistence/LocalDataService.h"
+#include "persistence/ModelContainer.h"
+
+#include "model/WireDate.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace pellor;
+
+namespace {
+
+QDateTime at(qint64 seconds)
+{
+    return QDateTime::fromSecsSinceEpoch(1'700'000'000 + seconds, Qt::UTC);
+}
+
+LocalBoard makeBoard(const QString& name, bool cloud)
+{
+    return LocalBoard::fromBoard(Board::makeNew(name, cloud));
+}
+
+LocalItem makeItem(const QUuid& boardId, qint64 revision = 0, qint64 updatedSeconds = 0, bool didSync = false)
+{
+    LocalItem item;
+    item.id = QUuid::createUuid();
+    item.content = QStringLiteral("item r%1").arg(revision);
+    item.boardId = boardId;
+    item.createdBy = QUuid::createUuid();
+    item.createdAt = at(0);
+    item.updatedAt = at(updatedSeconds);
+    item.revision = revision;
+    item.didSync = didSync;
+    return item;
+}
+
+RemoteItem remoteFor(const LocalItem& item)
+{
+    RemoteItem remote = item.toRemoteItem();
+    remote.content = QStringLiteral("from the service");
+    remote.status = QStringLiteral("IN_PROGRESS");
+    remote.order = 99;
+    remote.revision = item.revision + 1;
+    remote.updatedAt = QStringLiteral("2030-01-01T00:00:00Z");
+    return remote;
+}
+
+QSet<QUuid> idsOf(const QList<LocalItem>& items)
+{
+    QSet<QUuid> ids;
+    for (const LocalItem& item : items)
+        ids.insert(item.id);
+    return ids;
+}
+
+// Everything in the store, in a form that compares whole.
+QStringList snapshot(ModelContext& context)
+{
+    QStringList rows;
+    for (const LocalBoard& board : context.fetchBoards())
+        rows.append(QStringLiteral("board %1 %2 %3").arg(board.id.toString(), board.name).arg(board.revision));
+    for (const LocalItem& item : context.fetchItems(StorePredicate::all())) {
+        rows.append(QStringLiteral("item %1 %2 %3 %4 %5 %6")
+                        .arg(item.id.toString(), item.boardId.toString(), item.content)
+                        .arg(item.revision)
+                        .arg(item.didSync)
+                        .arg(item.updatedAt.toMSecsSinceEpoch()));
+    }
+    rows.sort();
+    return rows;
+}
+
+} // namespace
+
+class LocalDataServiceTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ModelContainer> m_container;
+    ModelContext& context() { return m_container->mainContext(); }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_container = std::make_unique<ModelContainer>(m_dir->filePath(QStringLiteral("default.store")));
+    }
+    void cleanup()
+    {
+        m_container.reset();
+        m_dir.reset();
+    }
+
+    void boardFetchesLeaveOutMarkedBoards()
+    {
+        const LocalBoard local = makeBoard(QStringLiteral("Local"), false);
+        const LocalBoard cloud = makeBoard(QStringLiteral("Cloud"), true);
+        LocalBoard marked = makeBoard(QStringLiteral("Marked"), true);
+        marked.deletedAt = at(5);
+        context().insert(local);
+        context().insert(cloud);
+        context().insert(marked);
+
+        QSet<QUuid> all;
+        for (const Board& board : LocalDataService::fetchBoards(context())) {
+            all.insert(board.id);
+            QVERIFY(board.items.isEmpty());
+        }
+        QCOMPARE(all, QSet<QUuid>({local.id, cloud.id}));
+        const QList<Board> clouds = LocalDataService::fetchCloudBoards(context());
+        QCOMPARE(clouds.size(), 1);
+        QCOMPARE(clouds.first().id, cloud.id);
+        QVERIFY(LocalDataService::localBoardExists(marked.id, context()));
+        QVERIFY(!LocalDataService::localBoardExists(QUuid::createUuid(), context()));
+    }
+
+    void updateLocalBoardKeepsIdentityAndMark()
+    {
+        LocalBoard stored = makeBoard(QStringLiteral("Before"), true);
+        stored.deletedAt = at(1);
+        context().insert(stored);
+
+        Board changed = stored.toBoard();
+        changed.name = QStringLiteral("After");
+        changed.info = std::nullopt;
+        changed.isActive = false;
+        changed.revision = 8;
+        LocalDataService::updateLocalBoard(changed, context());
+        LocalDataService::updateLocalBoard(Board::makeNew(QStringLiteral("Stranger"), false), context());
+
+        const QList<LocalBoard> boards = context().fetchBoards();
+        QCOMPARE(boards.size(), 1); // the unknown board was not inserted
+        QCOMPARE(boards.first().name, QStringLiteral("After"));
+        QVERIFY(!boards.first().isActive);
+        QCOMPARE(boards.first().revision, 8);
+        QCOMPARE(boards.first().deletedAt, std::optional<QDateTime>(at(1)));
+    }
+
+    void deleteLocalBoardTakesItsItemsButDeleteBoardRecordDoesNot()
+    {
+        const LocalBoard first = makeBoard(QStringLiteral("First"), false);
+        const LocalBoard second = makeBoard(QStringLiteral("Second"), false);
+        context().insert(first);
+        context().insert(second);
+        const LocalItem firstItem = makeItem(first.id);
+        const LocalItem secondItem = makeItem(second.id);
+        context().insert(firstItem);
+        context().insert(makeItem(first.id));
+        context().insert(secondItem);
+
+        LocalDataService::deleteLocalBoard(first.id, context());
+        QVERIFY(!LocalDataService::localBoardExists(first.id, context()));
+        QVERIFY(!LocalDataService::fetchLocalItem(firstItem.id, context()));
+        QCOMPARE(context().countItems(StorePredicate::all()), 1);
+
+        LocalDataService::deleteBoardRecord(second.id, context());
+        QVERIFY(!LocalDataService::localBoardExists(second.id, context()));
+        QVERIFY(LocalDataService::fetchLocalItem(secondItem.id, context())); // left behind on purpose
+    }
+
+    void deleteCloudBoardsLeavesLocalBoardsAlone()
+    {
+        const LocalBoard local = makeBoard(QStringLiteral("Local"), false);
+        const LocalBoard cloud = makeBoard(QStringLiteral("Cloud"), true);
+        LocalBoard markedCloud = makeBoard(QStringLiteral("Marked"), true);
+        markedCloud.deletedAt = at(2);
+        for (const LocalBoard& board : {local, cloud, markedCloud}) {
+            context().insert(board);
+            context().insert(makeItem(board.id));
+        }
+        QStringList reported;
+        QVERIFY(LocalDataService::deleteCloudBoards(context(), [&](const QString& message) { reported.append(message); }));
+        QVERIFY(reported.isEmpty());
+        const QList<LocalBoard> boards = context().fetchBoards();
+        QCOMPARE(boards.size(), 1);
+        QCOMPARE(boards.first().id, local.id);
+        QCOMPARE(context().countItems(StorePredicate::all()), 1);
+        QCOMPARE(context().fetchItems(StorePredicate::all()).first().boardId, local.id);
+    }
+
+    void deleteCloudBoardsReportsFailureAndDeletesNothing()
+    {
+        for (int index = 0; index < 3; ++index) {
+            const LocalBoard cloud = makeBoard(QStringLiteral("Cloud %1").arg(index), true);
+            context().insert(cloud);
+            context().insert(makeItem(cloud.id));
+        }
+        const QStringList before = snapshot(context());
+        QStringList reported;
+        context().failAfterStatements(4); // the second board's own deletion fails, after its items went
+        QVERIFY(!LocalDataService::deleteCloudBoards(context(), [&](const QString& message) { reported.append(message); }));
+        QCOMPARE(reported.size(), 1);
+        QVERIFY(!reported.first().isEmpty());
+        QCOMPARE(snapshot(context()), before);
+    }
+
+    void fetchLocalItemsNewestFirstFromRevision()
+    {
+        const QUuid boardId = QUuid::createUuid();
+        QList<LocalItem> items;
+        for (qint64 revision = 0; revision < 8; ++revision)
+            items.append(makeItem(boardId, revision, /*updatedSeconds*/ (revision * 37) % 11));
+        for (const LocalItem& item : items)
+            context().insert(item);
+        context().insert(makeItem(QUuid::createUuid(), 9)); // another board's
+
+        const QList<LocalItem> all = LocalDataService::fetchLocalItems(boardId, 0, context());
+        QCOMPARE(all.size(), 8);
+        for (qsizetype index = 1; index < all.size(); ++index)
+            QVERIFY(all[index - 1].updatedAt >= all[index].updatedAt);
+
+        const QList<LocalItem> recent = LocalDataService::fetchLocalItems(boardId, 5, context());
+        QCOMPARE(recent.size(), 3);
+        for (const LocalItem& item : recent)
+            QVERIFY(item.revision >= 5);
+    }
+
+    void fetchUnsyncedItemsOfOneBoard()
+    {
+        const QUuid boardId = QUuid::createUuid();
+        const LocalItem unsynced = makeItem(boardId, 1, 0, false);
+        context().insert(unsynced);
+        context().insert(makeItem(boardId, 2, 0, true));
+        context().insert(makeItem(QUuid::createUuid(), 3, 0, false));
+        QCOMPARE(idsOf(LocalDataService::fetchUnsyncedItems(boardId, context())), QSet<QUuid>({unsynced.id}));
+    }
+
+    void failedReadsGiveEmptyResults()
+    {
+        const QUuid boardId = QUuid::createUuid();
+        const LocalItem item = makeItem(boardId);
+        context().insert(item);
+        context().failAfterStatements(0);
+        QVERIFY(LocalDataService::fetchLocalItems(boardId, 0, context()).isEmpty());
+        context().failAfterStatements(0);
+        QVERIFY(LocalDataService::fetchUnsyncedItems(boardId, context()).isEmpty());
+        context().failAfterStatements(0);
+        QVERIFY(!LocalDataService::fetchLocalItem(item.id, context()));
+        context().failAfterStatements(0);
+        QVERIFY_THROWS_EXCEPTION(StoreError, LocalDataService::fetchBoards(context()));
+    }
+
+    void updateLocalItemKeepsCreationDate()
+    {
+        const LocalItem stored = makeItem(QUuid::createUuid(), 1);
+        context().insert(stored);
+        Item changed = stored.toItem();
+        changed.content = QStringLiteral("edited");
+        changed.createdAt = at(999);
+        changed.assignee = QUuid::createUuid();
+        changed.archivedAt = at(50);
+        changed.didSync = true;
+        LocalDataService::updateLocalItem(changed, context());
+        Item stranger = makeItem(stored.boardId).toItem();
+        LocalDataService::updateLocalItem(stranger, context());
+
+        QCOMPARE(context().countItems(StorePredicate::all()), 1);
+        const LocalItem back = *LocalDataService::fetchLocalItem(stored.id, context());
+        QCOMPARE(back.content, QStringLiteral("edited"));
+        QCOMPARE(back.createdAt, stored.createdAt);
+        QCOMPARE(back.assignee, changed.assignee);
+        QCOMPARE(back.archivedAt, std::optional<QDateTime>(at(50)));
+        QVERIFY(back.didSync);
+
+        changed.assignee = std::nullopt; // absent values are taken too
+        LocalDataService::updateLocalItem(changed, context());
+        QVERIFY(!LocalDataService::fetchLocalItem(stored.id, context())->assignee);
+    }
+
+    void deleteItems()
+    {
+        const QUuid boardId = QUuid::createUuid();
+        QList<LocalItem> items;
+        for (int index = 0; index < 4; ++index) {
+            items.append(makeItem(boardId, index));
+            context().insert(items.last());
+        }
+        LocalDataService::deleteLocalItem(items[0].id, context());
+        LocalDataService::deleteLocalItem(QUuid::createUuid(), context());
+        LocalDataService::deleteLocalItems({items[1].id, QUuid::createUuid(), items[2].id}, context());
+        LocalDataService::deleteLocalItems({}, context());
+        QCOMPARE(idsOf(context().fetchItems(StorePredicate::all())), QSet<QUuid>({items[3].id}));
+    }
+
+    void applyRemoteItemsInsertsNewItemsUnsynced()
+    {
+        const LocalItem template_ = makeItem(QUuid::createUuid(), 3, 0, true);
+        RemoteItem remote = remoteFor(template_);
+        remote.deletedAt = QStringLiteral("2029-01-01T00:00:00Z");
+        LocalDataService::applyRemoteItems({remote}, context());
+        const LocalItem stored = *LocalDataService::fetchLocalItem(remote.id, context());
+        QCOMPARE(stored.content, QStringLiteral("from the service"));
+        QCOMPARE(stored.status, ItemStatus::inProgress);
+        QCOMPARE(stored.revision, 4);
+        QCOMPARE(stored.deletedAt, WireDate::parse(u"2029-01-01T00:00:00Z"));
+        QVERIFY(!stored.didSync);
+
+        LocalDataService::applyRemoteItems({}, context());
+        QCOMPARE(context().countItems(StorePredicate::all()), 1);
+    }
+
+    void applyRemoteItemsUpdatesStoredItem_data()
+    {
+        QTest::addColumn<QString>("remoteUpdatedAt");
+        QTest::addColumn<std::optional<QString>>("remoteArchivedAt");
+        QTest::addColumn<bool>("takesRemoteUpdate");
+        QTest::addColumn<std::optional<QDateTime>>("expectedArchived");
+        QTest::newRow("valid dates") << "2030-01-01T00:00:00Z" << std::optional<QString>("2030-02-01T00:00:00Z") << true
+                                     << WireDate::parse(u"2030-02-01T00:00:00Z");
+        QTest::newRow("update date not parsable") << "not a date" << std::optional<QString>() << false
+                                                  << std::optional<QDateTime>();
+        QTest::newRow("fractional seconds") << "2030-01-01T00:00:00.5Z" << std::optional<QString>("garbage") << false
+                                            << std::optional<QDateTime>();
+    }
+    void applyRemoteItemsUpdatesStoredItem()
+    {
+        QFETCH(QString, remoteUpdatedAt);
+        QFETCH(std::optional<QString>, remoteArchivedAt);
+        QFETCH(bool, takesRemoteUpdate);
+        QFETCH(std::optional<QDateTime>, expectedArchived);
+
+        LocalItem stored = makeItem(QUuid::createUuid(), 3, 10, true);
+        stored.deletedAt = at(20);
+        stored.archivedAt = at(30);
+        stored.assignee = QUuid::createUuid();
+        context().insert(stored);
+
+        RemoteItem remote = remoteFor(stored);
+        remote.createdAt = QStringLiteral("2031-01-01T00:00:00Z");
+        remote.deletedAt = std::nullopt;
+        remote.assignee = std::nullopt;
+        remote.author = QStringLiteral("new author");
+        remote.updatedAt = remoteUpdatedAt;
+        remote.archivedAt = remoteArchivedAt;
+        remote.status = QStringLiteral("done"); // not a wire value
+        LocalDataService::applyRemoteItems({remote}, context());
+
+        const LocalItem back = *LocalDataService::fetchLocalItem(stored.id, context());
+        QCOMPARE(context().countItems(StorePredicate::all()), 1);
+        QCOMPARE(back.content, QStringLiteral("from the service"));
+        QCOMPARE(back.status, ItemStatus::todo);
+        QCOMPARE(back.order, 99);
+        QCOMPARE(back.revision, 4);
+        QCOMPARE(back.assignee, std::optional<QUuid>());
+        QCOMPARE(back.author, std::optional<QString>(QStringLiteral("new author")));
+        QCOMPARE(back.archivedAt, expectedArchived);
+        // What the service never changes here.
+        QCOMPARE(back.createdAt, stored.createdAt);
+        QCOMPARE(back.deletedAt, stored.deletedAt);
+        QVERIFY(back.didSync);
+        QCOMPARE(back.updatedAt, takesRemoteUpdate ? *WireDate::parse(remoteUpdatedAt) : stored.updatedAt);
+    }
+
+    void markItemsSyncedMarksOnlyTheGivenItems()
+    {
+        const QUuid boardId = QUuid::createUuid();
+        const LocalItem uploaded = makeItem(boardId, 1);
+        const LocalItem changedDuringSync = makeItem(boardId, 1);
+        const LocalItem otherBoard = makeItem(QUuid::createUuid(), 1);
+        for (const LocalItem& item : {uploaded, changedDuringSync, otherBoard})
+            context().insert(item);
+
+        LocalDataService::markItemsSynced(boardId, {uploaded.id, otherBoard.id, QUuid::createUuid()}, context());
+        QVERIFY(LocalDataService::fetchLocalItem(uploaded.id, context())->didSync);
+        QVERIFY(!LocalDataService::fetchLocalItem(changedDuringSync.id, context())->didSync);
+        QVERIFY(!LocalDataService::fetchLocalItem(otherBoard.id, context())->didSync); // not of this board
+    }
+
+    // A failure halfway through a change, or at its commit, leaves the store
+    // exactly as it was and reaches the caller.
+    void failedChangeLeavesStoreUntouched_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<int>("failAfter");
+        QTest::newRow("apply remote, third item") << "applyRemoteItems" << 2;
+        QTest::newRow("apply remote, commit") << "applyRemoteItems" << 3;
+        QTest::newRow("delete items, second id") << "deleteLocalItems" << 1;
+        QTest::newRow("delete items, commit") << "deleteLocalItems" << 2;
+        QTest::newRow("delete board, board record") << "deleteLocalBoard" << 1;
+        QTest::newRow("delete board, commit") << "deleteLocalBoard" << 2;
+        QTest::newRow("mark synced, second id") << "markItemsSynced" << 1;
+        QTest::newRow("update item, write") << "updateLocalItem" << 1;
+        QTest::newRow("update board, commit") << "updateLocalBoard" << 2;
+    }
+    void failedChangeLeavesStoreUntouched()
+    {
+        QFETCH(QString, operation);
+        QFETCH(int, failAfter);
+
+        const LocalBoard board = makeBoard(QStringLiteral("Board"), true);
+        context().insert(board);
+        QList<LocalItem> items;
+        for (int index = 0; index < 3; ++index) {
+            items.append(makeItem(board.id, index));
+            context().insert(items.last());
+        }
+        QList<RemoteItem> remote{remoteFor(items[0]), remoteFor(items[1]), remoteFor(makeItem(board.id, 7))};
+        const QStringList before = snapshot(context());
+
+        context().failAfterStatements(failAfter);
+        QVERIFY_THROWS_EXCEPTION(StoreError, [&] {
+            if (operation == QLatin1String("applyRemoteItems"))
+                LocalDataService::applyRemoteItems(remote, context());
+            else if (operation == QLatin1String("deleteLocalItems"))
+                LocalDataService::deleteLocalItems({items[0].id, items[1].id}, context());
+            else if (operation == QLatin1String("deleteLocalBoard"))
+                LocalDataService::deleteLocalBoard(board.id, context());
+            else if (operation == QLatin1String("markItemsSynced"))
+                LocalDataService::markItemsSynced(board.id, {items[0].id, items[1].id}, context());
+            else if (operation == QLatin1String("updateLocalItem")) {
+                Item changed = items[0].toItem();
+                changed.content = QStringLiteral("changed");
+                LocalDataService::updateLocalItem(changed, context());
+            } else if (operation == QLatin1String("updateLocalBoard")) {
+                Board changed = board.toBoard();
+                changed.name = QStringLiteral("changed");
+                LocalDataService::updateLocalBoard(changed, context());
+            } else {
+                QFAIL("unknown operation");
+            }
+        }());
+        QVERIFY(!context().inTransaction());
+        QCOMPARE(snapshot(context()), before);
+    }
+};
+
+QTEST_GUILESS_MAIN(LocalDataServiceTest)
+#include "LocalDataServiceTest.moc"
