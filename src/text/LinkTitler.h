@@ -1,0 +1,57 @@
+#pragma once
+
+#include "text/LinkMetadata.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+namespace pellor {
+
+// Turns bare links in the editor's text into titled markdown links. Deep links
+// ("pellor:", "obsidian:") are titled at once from the link itself; web links
+// need the page's metadata, which the editor fetches for each link this class
+// hands out and gives back through applyFetchedMetadata.
+class LinkTitler {
+public:
+    struct PendingFetch {
+        QString linkText; // the link as written
+        QUrl url;         // the full address, scheme included
+    };
+
+    struct ScanResult {
+        QString text; // the text with deep links converted
+        QList<PendingFetch> fetches;
+    };
+
+    // Run with the normalised bound text each time it settles.
+    ScanResult scanLinks(const QString& text);
+
+    // The bound text after a fetch for `linkText` finished, converted when the
+    // link is still bare and the metadata gives a title.
+    QString applyFetchedMetadata(const std::optional<LinkMetadata>& metadata, const QString& linkText,
+                                 const QString& boundText);
+
+    // The editor went away: forget every link.
+    void clear();
+
+    const QSet<QString>& observedLinks() const { return m_observed; }
+    const QSet<QString>& inFlightLinks() const { return m_inFlight; }
+
+    static bool containsBareLink(const QString& link, const QString& text);
+    static QString replacingFirstBareOccurrence(const QString& target, const QString& replacement, const QString& text);
+    static std::optional<QString> markdownLink(const LinkMetadata& metadata);
+    static std::optional<QString> deepLinkTitle(const QUrl& url);
+    static std::optional<QString> obsidianNoteTitle(const QUrl& url);
+
+private:
+    QString convertDeepLink(const QString& linkText, const QUrl& url, const QString& text) const;
+
+    QSet<QString> m_observed;
+    QSet<QString> m_inFlight;
+};
+
+} // namespace pellor
