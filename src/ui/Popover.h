@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QFrame>
+#include <QPointer>
+
+namespace pellor {
+
+// A small floating panel anchored to a widget. It opens on the preferred side
+// of the anchor, flips to the other side when the screen has no room there,
+// stays within the screen, and closes on a click outside or Escape.
+class Popover : public QFrame {
+    Q_OBJECT
+
+public:
+    enum class Edge {
+        Below,
+        Above,
+        Right,
+        Left,
+    };
+
+    struct Placement {
+        QRect geometry;
+        Edge edge;
+    };
+
+    explicit Popover(QWidget* parent = nullptr);
+
+    // The popover takes ownership of the content.
+    void setContentWidget(QWidget* content);
+    QWidget* contentWidget() const { return m_content; }
+
+    void showAnchored(QWidget* anchor, Edge preferred = Edge::Below);
+    Edge edge() const { return m_edge; }
+
+    // Where a popup of `size` goes beside `anchor` (global coordinates) on a
+    // screen whose usable area is `screen`, `gap` pixels off the anchor.
+    static Placement place(const QRect& anchor, const QSize& size, const QRect& screen, Edge preferred, int gap = defaultGap);
+
+    static constexpr int defaultGap = 6;
+    static constexpr qreal cornerRadius = 10;
+
+signals:
+    void closed();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QPointer<QWidget> m_content;
+    Edge m_edge = Edge::Below;
+};
+
+} // namespace pellor

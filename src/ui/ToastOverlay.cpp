@@ -1,0 +1,107 @@
+#include "ui/ToastOverlay.h"
+
+#include "boards/ToastManager.h"
+#include "ui/Animations.h"
+#include "ui/ToastView.h"
+
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+
+namespace pellor {
+
+ToastOverlay::ToastOverlay(ToastManager& manager, QWidget* host)
+    : QObject(host)
+    , m_manager(manager)
+    , m_host(host)
+    , m_view(new ToastView(host))
+{
+    auto* opacity = new QGraphicsOpacityEffect(m_view);
+    opacity->setOpacity(0);
+    m_view->setGraphicsEffect(opacity);
+    m_view->hide();
+    host->installEventFilter(this);
+
+    connect(&m_manager, &ToastManager::toastChanged, this, &ToastOverlay::updateToast);
+    connect(&m_manager, &ToastManager::isShowingChanged, this, &ToastOverlay::updatePresentation);
+    updateToast();
+    updatePresentation();
+}
+
+void ToastOverlay::setSuppressed(bool suppressed)
+{
+    if (m_suppressed == suppressed)
+        return;
+    m_suppressed = suppressed;
+    // The overview covers the area at once, without the toast's transition.
+    if (suppressed) {
+        m_presented = false;
+        setPresence(0);
+        m_view->hide();
+        return;
+    }
+    updatePresentation();
+}
+
+void ToastOverlay::setPresence(qreal presence)
+{
+    m_presence = presence;
+    if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_view->graphicsEffect()))
+        effect->setOpacity(presence);
+    layoutView();
+}
+
+QRect ToastOverlay::restingGeometry(const ToastView& view, const QSize& hostSize)
+{
+    const QMargins shadow = ToastView::shadowMargins;
+    const int bubbleWidth = std::max(0, std::min(ToastView::maximumBubbleWidth, hostSize.width() - 2 * inset));
+    const int width = bubbleWidth + shadow.left() + shadow.right();
+    const int height = view.heightForWidth(width);
+    const int left = (hostSize.width() - bubbleWidth) / 2 - shadow.left();
+    const int top = hostSize.height() - inset - (height - shadow.bottom());
+    return {left, top, width, height};
+}
+
+bool ToastOverlay::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_host && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        layoutView();
+    if (watched == m_host && event->type() == QEvent::ChildAdded && m_view->isVisible())
+        m_view->raise();
+    return QObject::eventFilter(watched, event);
+}
+
+void ToastOverlay::updateToast()
+{
+    if (const auto& toast = m_manager.toast())
+        m_view->setToast(*toast);
+    layoutView();
+}
+
+void ToastOverlay::updatePresentation()
+{
+    const bool present = !m_suppressed && m_manager.isShowing() && m_manager.toast().has_value();
+    if (present == m_presented)
+        return;
+    m_presented = present;
+    if (present) {
+        m_view->show();
+        m_view->raise();
+        Animations::animate(this, "presence", 1.0, Animations::defaultDurationMs, QEasingCurve::OutCubic);
+    } else {
+        Animations::animate(this, "presence", 0.0, Animations::defaultDurationMs, QEasingCurve::InCubic, [this] {
+            if (!m_presented)
+                m_view->hide();
+        });
+    }
+}
+
+void ToastOverlay::layoutView()
+{
+    if (!m_host)
+        return;
+    QRect geometry = restingGeometry(*m_view, m_host->size());
+    geometry.translate(0, qRound((1.0 - m_presence) * travel));
+    m_view->setGeometry(geometry);
+}
+
+} // namespace pellor

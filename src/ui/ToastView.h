@@ -1,0 +1,57 @@
+#pragma once
+
+#include "boards/ToastType.h"
+
+#include <QWidget>
+
+class QLabel;
+class QToolButton;
+
+namespace pellor {
+
+// The bubble of one toast: the message centred on as many lines as it needs
+// (plain text, never markup), at most 350 px wide, on the type's colours
+// with a rounded border and a soft shadow. The shadow lies in a margin
+// around the bubble, so the widget is a little larger than the bubble.
+class ToastView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ToastView(QWidget* parent = nullptr);
+
+    void setToast(const Toast& toast);
+    ToastType type() const { return m_type; }
+    QString message() const;
+    bool showsAction() const;
+
+    // The bubble within the widget, without the shadow margin.
+    QRect bubbleRect() const;
+    // The widget's height when it is `width` wide.
+    int heightForWidth(int width) const override;
+    bool hasHeightForWidth() const override { return true; }
+    QSize sizeHint() const override;
+
+    static QColor fillColor(ToastType type);
+    static QColor borderColor(ToastType type);
+
+    static constexpr int maximumContentWidth = 350;
+    static constexpr int horizontalMargin = 14;
+    static constexpr int verticalMargin = 8;
+    static constexpr int maximumBubbleWidth = maximumContentWidth + 2 * horizontalMargin;
+    static constexpr qreal cornerRadius = 10;
+    static constexpr int shadowBlur = 6;
+    static constexpr int shadowOffsetY = 4;
+    // Room for the shadow on each side of the bubble.
+    static constexpr QMargins shadowMargins{shadowBlur, shadowBlur - shadowOffsetY, shadowBlur, shadowBlur + shadowOffsetY};
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QLabel* m_message;
+    QToolButton* m_action;
+    ToastType m_type = ToastType::Info;
+    std::function<void()> m_onAction;
+};
+
+} // namespace pellor

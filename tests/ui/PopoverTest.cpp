@@ -1,0 +1,72 @@
+#include "ui/Popover.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+using pellor::Popover;
+using Edge = Popover::Edge;
+
+class PopoverTest : public QObject {
+    Q_OBJECT
+private slots:
+    void placement_data()
+    {
+        QTest::addColumn<QRect>("anchor");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<Edge>("preferred");
+        QTest::addColumn<Edge>("edge");
+        QTest::addColumn<QRect>("geometry");
+        const int gap = Popover::defaultGap;
+        // Screen 1000 x 800 at the origin; popup 200 x 100.
+        QTest::newRow("below, room enough") << QRect(400, 100, 40, 20) << QSize(200, 100) << Edge::Below << Edge::Below
+                                            << QRect(320, 120 + gap, 200, 100);
+        QTest::newRow("below flips above at the bottom edge") << QRect(400, 740, 40, 20) << QSize(200, 100) << Edge::Below
+                                                              << Edge::Above << QRect(320, 740 - gap - 100, 200, 100);
+        QTest::newRow("above flips below at the top edge") << QRect(400, 10, 40, 20) << QSize(200, 100) << Edge::Above
+                                                           << Edge::Below << QRect(320, 30 + gap, 200, 100);
+        QTest::newRow("right flips left at the right edge") << QRect(900, 300, 40, 20) << QSize(200, 100) << Edge::Right
+                                                            << Edge::Left << QRect(900 - gap - 200, 260, 200, 100);
+        QTest::newRow("right, room enough") << QRect(60, 300, 40, 20) << QSize(200, 100) << Edge::Right << Edge::Right
+                                            << QRect(100 + gap, 260, 200, 100);
+        QTest::newRow("kept inside the left edge") << QRect(10, 100, 40, 20) << QSize(200, 100) << Edge::Below
+                                                   << Edge::Below << QRect(0, 120 + gap, 200, 100);
+        QTest::newRow("kept inside the right edge") << QRect(960, 100, 40, 20) << QSize(200, 100) << Edge::Below
+                                                    << Edge::Below << QRect(800, 120 + gap, 200, 100);
+        QTest::newRow("no room either side takes the larger") << QRect(400, 350, 40, 20) << QSize(200, 500) << Edge::Below
+                                                              << Edge::Below << QRect(320, 300, 200, 500);
+        QTest::newRow("flips to the side with more room") << QRect(400, 500, 40, 20) << QSize(200, 600) << Edge::Below
+                                                          << Edge::Above << QRect(320, 0, 200, 600);
+    }
+    void placement()
+    {
+        QFETCH(QRect, anchor);
+        QFETCH(QSize, size);
+        QFETCH(Edge, preferred);
+        QFETCH(Edge, edge);
+        QFETCH(QRect, geometry);
+        const auto placement = Popover::place(anchor, size, QRect(0, 0, 1000, 800), preferred);
+        QCOMPARE(placement.edge, edge);
+        QCOMPARE(placement.geometry, geometry);
+    }
+
+    void closingEmitsClosed()
+    {
+        QWidget window;
+        auto* anchor = new QLabel(QStringLiteral("Anchor"), &window);
+        window.resize(300, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Popover popover(&window);
+        popover.setContentWidget(new QLabel(QStringLiteral("<b>not bold</b>")));
+        QSignalSpy closed(&popover, &Popover::closed);
+        popover.showAnchored(anchor);
+        QVERIFY(popover.isVisible());
+        QVERIFY(popover.windowFlags().testFlag(Qt::Popup));
+        popover.close();
+        QCOMPARE(closed.count(), 1);
+    }
+};
+
+QTEST_MAIN(PopoverTest)
+#include "PopoverTest.moc"

@@ -1,0 +1,192 @@
+#include "ui/FillIntoTitlebar.h"
+#include "ui/PaddedDivider.h"
+#include "ui/TitlebarHeightReader.h"
+#include "ui/WindowCaptionButtons.h"
+#include "ui/WindowChromeManager.h"
+#include "ui/WindowDragArea.h"
+#include "ui/WindowEdgeResizer.h"
+
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+using pellor::WindowChromeManager;
+
+class WindowChromeTest : public QObject {
+    Q_OBJECT
+private slots:
+    void eligibility_data()
+    {
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<bool>("eligible");
+        QTest::newRow("normal window") << int(Qt::Window) << true;
+        QTest::newRow("frameless window") << int(Qt::Window | Qt::FramelessWindowHint) << true;
+        QTest::newRow("stays on top") << int(Qt::Window | Qt::WindowStaysOnTopHint) << false;
+        QTest::newRow("tool panel") << int(Qt::Tool) << false;
+        QTest::newRow("popup") << int(Qt::Popup) << false;
+        QTest::newRow("dialog") << int(Qt::Dialog) << false;
+        QTest::newRow("bypasses window manager") << int(Qt::Window | Qt::BypassWindowManagerHint) << false;
+    }
+    void eligibility()
+    {
+        QFETCH(int, flags);
+        QFETCH(bool, eligible);
+        QWidget window(nullptr, Qt::WindowFlags(flags));
+        QCOMPARE(WindowChromeManager::isEligible(&window), eligible);
+    }
+
+    void configureGivesFramelessWindowWithCaptionButtons()
+    {
+        QWidget window;
+        window.resize(400, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        WindowChromeManager::configure(&window);
+        QVERIFY(window.isVisible());  // put back after the flag change
+        QVERIFY(window.windowFlags().testFlag(Qt::FramelessWindowHint));
+        QCOMPARE(window.findChildren<pellor::WindowCaptionButtons*>().size(), 1);
+
+        // A second treatment changes nothing and adds nothing.
+        const Qt::WindowFlags flags = window.windowFlags();
+        WindowChromeManager::configure(&window);
+        QCOMPARE(window.windowFlags(), flags);
+        QCOMPARE(window.findChildren<pellor::WindowCaptionButtons*>().size(), 1);
+    }
+
+    void configureKeepsOtherFlags()
+    {
+        QWidget window(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+        WindowChromeManager::configure(&window);  // the direct call treats any window
+        QVERIFY(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(window.windowFlags().testFlag(Qt::FramelessWindowHint));
+    }
+
+    void captionButtonsStayOverLaterContent()
+    {
+        QWidget window;
+        window.resize(400, 300);
+        WindowChromeManager::configure(&window);
+        auto* content = new QWidget(&window);
+        content->setGeometry(window.rect());
+        auto* buttons = window.findChild<pellor::WindowCaptionButtons*>();
+        QCOMPARE(window.children().last(), buttons);
+        QCOMPARE(buttons->pos().x(), 12);
+        QVERIFY(buttons->geometry().bottom() < WindowChromeManager::defaultTitlebarHeight());
+    }
+
+    void closeButtonClosesTheWindow()
+    {
+        QWidget window;
+        window.resize(300, 200);
+        window.show();
+        WindowChromeManager::configure(&window);
+        auto* buttons = window.findChild<pellor::WindowCaptionButtons*>();
+        buttons->closeButton()->click();
+        QVERIFY(!window.isVisible());
+    }
+
+    void startIsOnceAndTreatsOpenWindows()
+    {
+        QWidget normal;
+        normal.show();
+        QWidget tool(nullptr, Qt::Tool);
+        tool.show();
+        WindowChromeManager::shared().start();
+        QVERIFY(WindowChromeManager::shared().isStarted());
+        QVERIFY(WindowChromeManager::isConfigured(&normal));
+        QVERIFY(!WindowChromeManager::isConfigured(&tool));
+        WindowChromeManager::shared().start();  // nothing more happens
+        QCOMPARE(normal.findChildren<pellor::WindowCaptionButtons*>().size(), 1);
+
+        // Activation treats a window opened later; a tool panel keeps its frame.
+        QWidget later;
+        later.show();
+        QEvent activate(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(&later, &activate);
+        QCoreApplication::sendEvent(&tool, &activate);
+        QVERIFY(WindowChromeManager::isConfigured(&later));
+        QVERIFY(!WindowChromeManager::isConfigured(&tool));
+    }
+
+    void titlebarHeightClamp_data()
+    {
+        QTest::addColumn<int>("reported");
+        QTest::addColumn<int>("defaultHeight");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("below default") << 10 << 28 << 28;
+        QTest::newRow("between") << 32 << 28 << 32;
+        QTest::newRow("above limit") << 60 << 28 << 40;
+        QTest::newRow("default above limit") << 60 << 52 << 52;
+    }
+    void titlebarHeightClamp()
+    {
+        QFETCH(int, reported);
+        QFETCH(int, defaultHeight);
+        QFETCH(int, expected);
+        QCOMPARE(pellor::FillIntoTitlebar::clampedHeight(reported, defaultHeight), expected);
+    }
+
+    void readerTreatsItsWindowAndReportsOnce()
+    {
+        QWidget window(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+        auto* content = new QWidget(&window);
+        auto* fill = new pellor::FillIntoTitlebar(content, 0);
+        QSignalSpy spy(fill, &pellor::FillIntoTitlebar::titlebarHeightChanged);
+        window.show();
+        QVERIFY(WindowChromeManager::isConfigured(&window));  // no eligibility test here
+        QCOMPARE(fill->titlebarHeight(), WindowChromeManager::defaultTitlebarHeight());
+        QTest::qWait(20);  // the second measurement agrees: no second report
+        QCOMPARE(spy.count(), 1);
+    }
+
+    void edgesNearTheBorder_data()
+    {
+        QTest::addColumn<QPointF>("point");
+        QTest::addColumn<int>("edges");
+        QTest::newRow("inside") << QPointF(100, 100) << 0;
+        QTest::newRow("left") << QPointF(2, 100) << int(Qt::LeftEdge);
+        QTest::newRow("right") << QPointF(398, 100) << int(Qt::RightEdge);
+        QTest::newRow("bottom") << QPointF(100, 298) << int(Qt::BottomEdge);
+        QTest::newRow("top left corner") << QPointF(1, 1) << int(Qt::TopEdge | Qt::LeftEdge);
+        QTest::newRow("bottom right corner") << QPointF(399, 299) << int(Qt::BottomEdge | Qt::RightEdge);
+    }
+    void edgesNearTheBorder()
+    {
+        QFETCH(QPointF, point);
+        QFETCH(int, edges);
+        QCOMPARE(int(pellor::WindowEdgeResizer::edgesAt(point, QSize(400, 300))), edges);
+    }
+
+    void dragStartsOnlyFromTheBackground()
+    {
+        QWidget window;
+        auto* area = new QWidget(&window);
+        auto* layout = new QVBoxLayout(area);
+        auto* button = new QPushButton(QStringLiteral("Refresh"), area);
+        layout->addWidget(button);
+        layout->addStretch();
+        area->resize(300, 200);
+        auto* drag = pellor::WindowDragArea::install(area);
+        QSignalSpy spy(drag, &pellor::WindowDragArea::moveRequested);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QSignalSpy clicked(button, &QPushButton::clicked);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(clicked.count(), 1);
+        QCOMPARE(spy.count(), 0);
+        QTest::mousePress(area, Qt::LeftButton, {}, QPoint(290, 190));
+        QCOMPARE(spy.count(), 1);
+    }
+
+    void dividerIsInset()
+    {
+        pellor::PaddedDivider divider(Qt::red, 12);
+        divider.resize(100, 1);
+        QCOMPARE(divider.height(), 1);
+        QCOMPARE(divider.ruleRect(), QRect(12, 0, 76, 1));
+    }
+};
+
+QTEST_MAIN(WindowChromeTest)
+#include "WindowChromeTest.moc"
