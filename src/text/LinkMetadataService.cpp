@@ -1,0 +1,444 @@
+#include "text/LinkMetadataService.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QTextBoundaryFinder>
+#include <QTimer>
+
+#include <qcoronetworkreply.h>
+
+#include <cmath>
+#include <memory>
+
+namespace pellor {
+
+namespace {
+
+const QSet<QString> movieTypes{"Movie", "TVSeries", "TVEpisode", "TVMiniSeries", "TVSeason"};
+
+QString collapseWhitespace(const QString& text)
+{
+    static const QRegularExpression whitespace(QStringLiteral("\\s+"),
+                                               QRegularExpression::UseUnicodePropertiesOption);
+    QString result = text;
+    return result.replace(whitespace, QStringLiteral(" ")).trimmed();
+}
+
+QString firstGraphemes(const QString& text, qsizetype count, bool* cut)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype seen = 0;
+    qsizetype position = 0;
+    while (seen < count) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next < 0 || next >= text.size()) {
+            *cut = false;
+            return text;
+        }
+        position = next;
+        ++seen;
+    }
+    *cut = true;
+    return text.left(position);
+}
+
+QString capitalized(const QString& text)
+{
+    QString result = text;
+    bool startOfWord = true;
+    for (qsizetype i = 0; i < result.size(); ++i) {
+        const QChar c = result.at(i);
+        if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r') {
+            startOfWord = true;
+            continue;
+        }
+        result[i] = startOfWord ? c.toUpper() : c.toLower();
+        startOfWord = false;
+    }
+    return result;
+}
+
+std::optional<double> ratingNumber(const QJsonValue& value)
+{
+    if (value.isDouble())
+        return value.toDouble();
+    if (!value.isString())
+        return std::nullopt;
+    const QString text = value.toString();
+    if (text.isEmpty() || text.front().isSpace() || text.back().isSpace())
+        return std::nullopt;
+    bool ok = false;
+    const double number = text.toDouble(&ok);
+    if (!ok || !std::isfinite(number))
+        return std::nullopt;
+    return number;
+}
+
+std::optional<QString> typeOf(const QJsonObject& object)
+{
+    const QJsonValue type = object.value("@type");
+    if (type.isString())
+        return type.toString();
+    if (type.isArray()) {
+        const QJsonArray list = type.toArray();
+        if (!list.isEmpty() && std::all_of(list.begin(), list.end(), [](const QJsonValue& v) { return v.isString(); }))
+            return list.first().toString();
+    }
+    return std::nullopt;
+}
+
+std::optional<int> yearOf(const QJsonValue& value)
+{
+    if (value.isString())
+        return LinkMetadataService::releaseYear(value.toString());
+    if (value.isDouble()) {
+        const double whole = std::trunc(value.toDouble());
+        if (whole >= 1870 && whole <= 2100)
+            return int(whole);
+    }
+    return std::nullopt;
+}
+
+const QHash<QString, QString>& namedEntities()
+{
+    static const QHash<QString, QString> entities{
+        {"amp", "&"},        {"lt", "<"},         {"gt", ">"},         {"quot", "\""},      {"apos", "'"},
+        {"nbsp", "\u00A0"},  {"ndash", "\u2013"}, {"mdash", "\u2014"}, {"hellip", "\u2026"}, {"lsquo", "\u2018"},
+        {"rsquo", "\u2019"}, {"ldquo", "\u201C"}, {"rdquo", "\u201D"}, {"laquo", "\u00AB"}, {"raquo", "\u00BB"},
+        {"copy", "\u00A9"},  {"reg", "\u00AE"},   {"trade", "\u2122"}, {"middot", "\u00B7"}, {"bull", "\u2022"},
+        {"eacute", "é"},     {"egrave", "è"},     {"aacute", "á"},     {"agrave", "à"},     {"iacute", "í"},
+        {"oacute", "ó"},     {"uacute", "ú"},     {"ntilde", "ñ"},     {"ccedil", "ç"},     {"auml", "ä"},
+        {"ouml", "ö"},       {"uuml", "ü"},       {"Auml", "Ä"},       {"Ouml", "Ö"},       {"Uuml", "Ü"},
+        {"szlig", "ß"},      {"euro", "€"},       {"pound", "£"},      {"yen", "¥"},        {"cent", "¢"},
+        {"deg", "°"},        {"times", "×"},      {"divide", "÷"},     {"frac12", "½"},     {"shy", "\u00AD"},
+    };
+    return entities;
+}
+
+} // namespace
+
+LinkMetadataService::LinkMetadataService(const QString& movieSiteDomain, QObject* parent)
+    : QObject(parent)
+    , m_movieSiteDomain(movieSiteDomain.trimmed().toLower())
+{
+}
+
+bool LinkMetadataService::isMovieSite(const QString& host) const
+{
+    return !m_movieSiteDomain.isEmpty() && host.toLower().contains(m_movieSiteDomain);
+}
+
+QCoro::Task<std::optional<LinkMetadata>> LinkMetadataService::metadata(QUrl url)
+{
+    if (const auto cached = m_cache.constFind(url); cached != m_cache.cend())
+        co_return *cached;
+
+    const QString scheme = url.scheme().toLower();
+    if (scheme != u"http" && scheme != u"https")
+        co_return fallbackMetadata(url); // only web pages are fetched
+
+    QNetworkRequest request(url);
+    request.setRawHeader("Accept", "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
+    request.setRawHeader("User-Agent", "Mozilla/5.0 (Macintosh; Intel Mac OS X 13_3) Pellor/1.0");
+    request.setTransferTimeout(timeoutMilliseconds);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(m_network.get(request),
+                                                                   [](QNetworkReply* r) { r->deleteLater(); });
+    // Read as the body arrives and stop at the limit, so a huge page is never held.
+    reply->setReadBufferSize(64 * 1024);
+    auto body = std::make_shared<QByteArray>();
+    auto truncated = std::make_shared<bool>(false);
+    QNetworkReply* raw = reply.get();
+    connect(raw, &QNetworkReply::readyRead, raw, [raw, body, truncated] {
+        if (*truncated)
+            return;
+        *body += raw->read(maxBodyBytes - body->size());
+        if (body->size() >= maxBodyBytes) {
+            *truncated = true;
+            raw->abort();
+        }
+    });
+    QTimer::singleShot(timeoutMilliseconds, raw, [raw] { raw->abort(); });
+
+    co_await qCoro(raw).waitForFinished(std::chrono::milliseconds(timeoutMilliseconds + 1000));
+    if (raw->isOpen() && !*truncated)
+        *body += raw->read(maxBodyBytes - body->size());
+
+    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const bool failed = raw->error() != QNetworkReply::NoError && !*truncated;
+    if (failed || !status.isValid() || status.toInt() < 200 || status.toInt() > 399)
+        co_return fallbackMetadata(url);
+
+    const QString html = decodeBody(*body, *truncated);
+    std::optional<LinkMetadata> parsed = parseMetadata(html, url);
+    if (!parsed)
+        co_return fallbackMetadata(url);
+    m_cache.insert(url, *parsed);
+    co_return parsed;
+}
+
+QString LinkMetadataService::decodeBody(QByteArray body, bool truncated)
+{
+    if (truncated) {
+        // Drop a character cut in half at the limit rather than misreading the whole page.
+        qsizetype lead = body.size() - 1;
+        qsizetype continuation = 0;
+        while (lead >= 0 && continuation < 4 && (uchar(body.at(lead)) & 0xC0) == 0x80) {
+            --lead;
+            ++continuation;
+        }
+        if (lead >= 0) {
+            const uchar first = uchar(body.at(lead));
+            const qsizetype needed = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+            if (needed > continuation + 1)
+                body.truncate(lead);
+        }
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(body);
+    if (!utf8.hasError())
+        return text;
+    return QString::fromLatin1(body);
+}
+
+std::optional<LinkMetadata> LinkMetadataService::parseMetadata(const QString& html, const QUrl& url) const
+{
+    if (!url.host().isEmpty() && isMovieSite(url.host())) {
+        if (auto movie = parseMoviePage(html, url))
+            return movie;
+    }
+    static const QRegularExpression title(QStringLiteral("(?is)<title[^>]*>(.*?)</title>"));
+    const QRegularExpressionMatch match = title.match(html);
+    if (!match.hasMatch())
+        return std::nullopt;
+    LinkMetadata metadata;
+    metadata.url = url;
+    metadata.title = decodeHTMLEntities(cleanTitle(match.captured(1)));
+    metadata.source = LinkMetadata::Source::Generic;
+    return metadata;
+}
+
+std::optional<LinkMetadata> LinkMetadataService::parseMoviePage(const QString& html, const QUrl& url) const
+{
+    LinkMetadata metadata;
+    metadata.url = url;
+    metadata.source = LinkMetadata::Source::Imdb;
+
+    for (const QJsonObject& object : structuredDataObjects(html)) {
+        const std::optional<QString> type = typeOf(object);
+        if (!type || !movieTypes.contains(*type) || !object.value("name").isString())
+            continue;
+        const QString name = object.value("name").toString();
+        metadata.title = decodeHTMLEntities(cleanTitle(name));
+        if (object.value("description").isString())
+            metadata.summary = cleanDescription(object.value("description").toString());
+        metadata.releaseYear = releaseYear(object);
+        if (!metadata.releaseYear)
+            metadata.releaseYear = releaseYear(name);
+        if (object.value("aggregateRating").isObject()) {
+            const QJsonObject rating = object.value("aggregateRating").toObject();
+            metadata.ratingValue = ratingNumber(rating.value("ratingValue"));
+            metadata.ratingScale = ratingNumber(rating.value("bestRating"));
+        }
+        return metadata;
+    }
+
+    std::optional<QString> raw = metaContent(html, "property", "og:title");
+    if (!raw) {
+        static const QRegularExpression title(QStringLiteral("(?is)<title[^>]*>(.*?)</title>"));
+        const QRegularExpressionMatch match = title.match(html);
+        if (!match.hasMatch())
+            return std::nullopt;
+        raw = decodeHTMLEntities(cleanTitle(match.captured(1)));
+    }
+    metadata.title = decodeHTMLEntities(cleanTitle(*raw));
+    std::optional<QString> description = metaContent(html, "property", "og:description");
+    if (!description)
+        description = metaContent(html, "name", "description");
+    if (description)
+        metadata.summary = cleanDescription(*description);
+    metadata.releaseYear = releaseYear(*raw);
+    return metadata;
+}
+
+QList<QJsonObject> LinkMetadataService::structuredDataObjects(const QString& html)
+{
+    static const QRegularExpression script(
+        QStringLiteral("(?is)<script[^>]*type\\s*=\\s*\"application/ld\\+json\"[^>]*>(.*?)</script>"));
+    QList<QJsonObject> objects;
+    if (!script.isValid())
+        return objects;
+    for (auto it = script.globalMatch(html); it.hasNext();) {
+        const QString body = it.next().captured(1).trimmed();
+        if (body.isEmpty())
+            continue;
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(body.toUtf8(), &error);
+        if (error.error != QJsonParseError::NoError)
+            continue;
+        if (document.isObject()) {
+            objects.append(document.object());
+        } else if (document.isArray()) {
+            const QJsonArray array = document.array();
+            if (std::all_of(array.begin(), array.end(), [](const QJsonValue& v) { return v.isObject(); })) {
+                for (const QJsonValue& value : array)
+                    objects.append(value.toObject());
+            }
+        }
+    }
+    return objects;
+}
+
+std::optional<QString> LinkMetadataService::metaContent(const QString& html, const QString& attribute,
+                                                        const QString& value)
+{
+    const QRegularExpression expression(QStringLiteral("(?is)<meta[^>]*") + QRegularExpression::escape(attribute)
+                                        + QStringLiteral("\\s*=\\s*(['\"])") + QRegularExpression::escape(value)
+                                        + QStringLiteral("\\1[^>]*content\\s*=\\s*(['\"])(.*?)\\2[^>]*>"));
+    if (!expression.isValid())
+        return std::nullopt;
+    const QRegularExpressionMatch match = expression.match(html);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return decodeHTMLEntities(match.captured(3));
+}
+
+QString LinkMetadataService::cleanTitle(const QString& text)
+{
+    const QString collapsed = collapseWhitespace(text);
+    bool cut = false;
+    return firstGraphemes(collapsed, 120, &cut);
+}
+
+std::optional<QString> LinkMetadataService::cleanDescription(const QString& text)
+{
+    QString cleaned = collapseWhitespace(decodeHTMLEntities(text));
+    if (cleaned.isEmpty())
+        return std::nullopt;
+    bool cut = false;
+    cleaned = firstGraphemes(cleaned, 200, &cut);
+    return cut ? cleaned.trimmed() : cleaned;
+}
+
+QString LinkMetadataService::decodeHTMLEntities(const QString& text)
+{
+    // Tags inside the text are dropped; named and numeric references decoded.
+    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+    QString stripped = text;
+    stripped.remove(tag);
+
+    static const QRegularExpression reference(QStringLiteral("&(#[0-9]{1,7}|#[xX][0-9A-Fa-f]{1,6}|[A-Za-z][A-Za-z0-9]{1,31});"));
+    QString result;
+    result.reserve(stripped.size());
+    qsizetype at = 0;
+    for (auto it = reference.globalMatch(stripped); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        result += QStringView(stripped).mid(at, match.capturedStart() - at);
+        at = match.capturedEnd();
+        const QString name = match.captured(1);
+        if (name.startsWith(u'#')) {
+            bool ok = false;
+            const bool hex = name.size() > 1 && (name.at(1) == u'x' || name.at(1) == u'X');
+            const uint code = hex ? name.mid(2).toUInt(&ok, 16) : name.mid(1).toUInt(&ok, 10);
+            if (ok && code > 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF)) {
+                const char32_t scalar = code;
+                result += QString::fromUcs4(&scalar, 1);
+            } else {
+                result += QChar::ReplacementCharacter;
+            }
+        } else if (const auto named = namedEntities().constFind(name); named != namedEntities().cend()) {
+            result += *named;
+        } else {
+            result += match.captured(0);
+        }
+    }
+    result += QStringView(stripped).mid(at);
+    return result;
+}
+
+std::optional<int> LinkMetadataService::releaseYear(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    static const QRegularExpression year(QStringLiteral("(\\d{4})"));
+    const QRegularExpressionMatch match = year.match(trimmed);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const int value = match.captured(1).toInt();
+    if (value < 1870 || value > 2100)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<int> LinkMetadataService::releaseYear(const QJsonObject& object)
+{
+    QList<QJsonValue> candidates;
+    for (const char* key : {"datePublished", "copyrightYear", "startDate", "releaseDate", "dateCreated", "year"})
+        candidates.append(object.value(QLatin1String(key)));
+    const QJsonValue released = object.value("releasedEvent");
+    if (released.isObject()) {
+        candidates.append(released.toObject().value("startDate"));
+        candidates.append(released.toObject().value("endDate"));
+    } else if (released.isArray()) {
+        for (const QJsonValue& event : released.toArray()) {
+            if (!event.isObject())
+                continue;
+            candidates.append(event.toObject().value("startDate"));
+            candidates.append(event.toObject().value("endDate"));
+        }
+    }
+    for (const QJsonValue& candidate : std::as_const(candidates)) {
+        if (const auto year = yearOf(candidate))
+            return year;
+    }
+    return std::nullopt;
+}
+
+LinkMetadata LinkMetadataService::fallbackTitle(const QUrl& url) const
+{
+    static const QRegularExpression leadingLabel(QStringLiteral("^www\\."));
+    const QString host = url.host();
+    QString rest = host;
+    rest.remove(leadingLabel);
+    QStringList pieces;
+    for (const QString& piece : rest.split(u'.', Qt::SkipEmptyParts))
+        pieces << capitalized(piece);
+    QString label = pieces.join(u' ');
+    if (label.isEmpty())
+        label = host;
+
+    for (const QString& segment : url.path(QUrl::FullyDecoded).split(u'/')) {
+        if (segment.isEmpty())
+            continue;
+        QString page = segment;
+        page.replace(u'-', u' ').replace(u'_', u' ');
+        if (!page.isEmpty())
+            label += QStringLiteral(" \u2013 ") + capitalized(page);
+        break;
+    }
+
+    LinkMetadata metadata;
+    metadata.url = url;
+    metadata.title = cleanTitle(label);
+    metadata.source = isMovieSite(host) ? LinkMetadata::Source::Imdb : LinkMetadata::Source::Generic;
+    return metadata;
+}
+
+std::optional<LinkMetadata> LinkMetadataService::fallbackMetadata(const QUrl& url)
+{
+    if (const auto cached = m_cache.constFind(url); cached != m_cache.cend())
+        return *cached;
+    if (url.host().isEmpty())
+        return std::nullopt;
+    const LinkMetadata metadata = fallbackTitle(url);
+    m_cache.insert(url, metadata);
+    return metadata;
+}
+
+} // namespace pellor

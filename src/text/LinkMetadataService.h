@@ -1,0 +1,57 @@
+#pragma once
+
+#include "text/LinkMetadata.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QUrl>
+
+#include <qcorotask.h>
+
+#include <optional>
+
+namespace pellor {
+
+// Fetches a web page once and makes a short description of it: its title, and
+// for pages of the movie site a summary, a year and a rating. A page that
+// cannot be fetched or has no title gets a title made from its address.
+// Answers are kept for the life of the service.
+class LinkMetadataService : public QObject {
+    Q_OBJECT
+public:
+    // `movieSiteDomain`: a host containing it belongs to the movie site; empty
+    // matches no host.
+    explicit LinkMetadataService(const QString& movieSiteDomain, QObject* parent = nullptr);
+
+    // Never fails; nothing only for an address without a host.
+    QCoro::Task<std::optional<LinkMetadata>> metadata(QUrl url);
+
+    std::optional<LinkMetadata> parseMetadata(const QString& html, const QUrl& url) const;
+    std::optional<LinkMetadata> parseMoviePage(const QString& html, const QUrl& url) const;
+    bool isMovieSite(const QString& host) const;
+
+    static QList<QJsonObject> structuredDataObjects(const QString& html);
+    static std::optional<QString> metaContent(const QString& html, const QString& attribute, const QString& value);
+    static QString cleanTitle(const QString& text);
+    static std::optional<QString> cleanDescription(const QString& text);
+    static QString decodeHTMLEntities(const QString& text);
+    static std::optional<int> releaseYear(const QString& text);
+    static std::optional<int> releaseYear(const QJsonObject& object);
+    static QString decodeBody(QByteArray body, bool truncated);
+
+    static constexpr qsizetype maxBodyBytes = 131072;
+    static constexpr int timeoutMilliseconds = 8000;
+
+private:
+    LinkMetadata fallbackTitle(const QUrl& url) const;
+    std::optional<LinkMetadata> fallbackMetadata(const QUrl& url);
+
+    QString m_movieSiteDomain;
+    QNetworkAccessManager m_network;
+    QHash<QUrl, LinkMetadata> m_cache;
+};
+
+} // namespace pellor

@@ -1,0 +1,339 @@
+#include "text/LinkMetadataService.h"
+
+#include <QHttpServer>
+#include <QHttpServerRequest>
+#include <QHttpServerResponse>
+#include <QtTest>
+
+#include <qcorotask.h>
+
+using namespace pellor;
+
+namespace {
+
+// A scripted page server on 127.0.0.1: each path answers with a fixed status
+// and body, and every request is counted.
+class PageServer {
+public:
+    PageServer()
+    {
+        m_server.route("/<arg>", [this](const QString& path, const QHttpServerRequest& request) {
+            ++m_requests[path];
+            m_lastUserAgent = request.value("User-Agent");
+            m_lastAccept = request.value("Accept");
+            const Page page = m_pages.value(path, Page{404, "<title>Missing</title>", {}});
+            QHttpServerResponse response("text/html", page.body, QHttpServerResponder::StatusCode(page.status));
+            if (!page.location.isEmpty())
+                response.setHeader("Location", page.location);
+            return response;
+        });
+        m_port = m_server.listen(QHostAddress::LocalHost);
+    }
+
+    void page(const QString& path, const QByteArray& body, int status = 200, const QByteArray& location = {})
+    {
+        m_pages.insert(path, Page{status, body, location});
+    }
+
+    QUrl url(const QString& path) const { return QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(m_port).arg(path)); }
+    int requests(const QString& path) const { return m_requests.value(path); }
+    QByteArray lastUserAgent() const { return m_lastUserAgent; }
+    QByteArray lastAccept() const { return m_lastAccept; }
+    bool isListening() const { return m_port != 0; }
+
+private:
+    struct Page {
+        int status = 200;
+        QByteArray body;
+        QByteArray location;
+    };
+    QHttpServer m_server;
+    quint16 m_port = 0;
+    QHash<QString, Page> m_pages;
+    QHash<QString, int> m_requests;
+    QByteArray m_lastUserAgent;
+    QByteArray m_lastAccept;
+};
+
+std::optional<LinkMetadata> fetch(LinkMetadataService& service, const QUrl& url)
+{
+    return QCoro::waitFor(service.metadata(url));
+}
+
+QByteArray moviePage(const QByteArray& jsonLd, const QByteArray& head = {})
+{
+    return "<html><head>" + head + "<title>Fallback page title</title>"
+           "<script type=\"application/ld+json\">" + jsonLd + "</script></head><body></body></html>";
+}
+
+} // namespace
+
+class LinkMetadataServiceTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void titleFromGenericPage();
+    void secondCallComesFromTheCache();
+    void failedPagesGetTheAddressTitle_data();
+    void failedPagesGetTheAddressTitle();
+    void bodyStopsAtTheLimit();
+    void moviePages_data();
+    void moviePages();
+    void emptyMovieDomainMatchesNoHost();
+    void addressOnlyTitles_data();
+    void addressOnlyTitles();
+    void titleCleaning_data();
+    void titleCleaning();
+    void ratingText_data();
+    void ratingText();
+    void structuredDataYears_data();
+    void structuredDataYears();
+    void decodingAtTheLimit();
+
+private:
+    PageServer m_server;
+};
+
+void LinkMetadataServiceTest::initTestCase()
+{
+    QVERIFY(m_server.isListening());
+}
+
+void LinkMetadataServiceTest::titleFromGenericPage()
+{
+    m_server.page("generic", "<html><title>  A &amp; B\n</title></html>");
+    m_server.page("empty-title", "<html><title></title></html>");
+    LinkMetadataService service("imdb.com");
+
+    const auto metadata = fetch(service, m_server.url("generic"));
+    QVERIFY(metadata);
+    QCOMPARE(metadata->title, "A & B");
+    QCOMPARE(metadata->source, LinkMetadata::Source::Generic);
+    QCOMPARE(metadata->url, m_server.url("generic"));
+    QCOMPARE(metadata->summary, std::nullopt);
+    QCOMPARE(m_server.lastUserAgent(), "Mozilla/5.0 (Macintosh; Intel Mac OS X 13_3) Pellor/1.0");
+    QCOMPARE(m_server.lastAccept(), "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
+
+    // An empty title element is still the page's answer, not the fallback.
+    QCOMPARE(fetch(service, m_server.url("empty-title"))->title, "");
+}
+
+void LinkMetadataServiceTest::secondCallComesFromTheCache()
+{
+    m_server.page("cached", "<title>First</title>");
+    m_server.page("cached-fallback", "nope", 500);
+    LinkMetadataService service("imdb.com");
+
+    QCOMPARE(fetch(service, m_server.url("cached"))->title, "First");
+    m_server.page("cached", "<title>Second</title>");
+    QCOMPARE(fetch(service, m_server.url("cached"))->title, "First");
+    QCOMPARE(m_server.requests("cached"), 1);
+
+    fetch(service, m_server.url("cached-fallback"));
+    fetch(service, m_server.url("cached-fallback"));
+    QCOMPARE(m_server.requests("cached-fallback"), 1);
+}
+
+void LinkMetadataServiceTest::failedPagesGetTheAddressTitle_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("404") << "not-found" << 404 << "127 0 0 1 – Not Found";
+    QTest::newRow("500") << "server_error" << 500 << "127 0 0 1 – Server Error";
+    QTest::newRow("no title element") << "no-title" << 200 << "127 0 0 1 – No Title";
+}
+
+void LinkMetadataServiceTest::failedPagesGetTheAddressTitle()
+{
+    QFETCH(QString, path);
+    QFETCH(int, status);
+    QFETCH(QString, title);
+    m_server.page(path, "<html><title>Error page</title>", status);
+    if (path == "no-title")
+        m_server.page(path, "<html><body>nothing</body></html>", status);
+    LinkMetadataService service("imdb.com");
+    const auto metadata = fetch(service, m_server.url(path));
+    QVERIFY(metadata);
+    QCOMPARE(metadata->title, title);
+    QCOMPARE(metadata->source, LinkMetadata::Source::Generic);
+}
+
+void LinkMetadataServiceTest::bodyStopsAtTheLimit()
+{
+    // A title that starts past the first 128 KiB is never read.
+    QByteArray late(LinkMetadataService::maxBodyBytes, ' ');
+    late += "<title>Too late</title>" + QByteArray(1 << 20, 'x');
+    m_server.page("late-title", late);
+    // A redirect that ends in an error status is a failed page.
+    m_server.page("redirect", "", 302, "/server-down");
+    m_server.page("server-down", "<title>Down</title>", 500);
+
+    LinkMetadataService service("imdb.com");
+    QCOMPARE(fetch(service, m_server.url("late-title"))->title, "127 0 0 1 – Late Title");
+    QCOMPARE(fetch(service, m_server.url("redirect"))->title, "127 0 0 1 – Redirect");
+    QCOMPARE(m_server.requests("server-down"), 1);
+}
+
+void LinkMetadataServiceTest::decodingAtTheLimit()
+{
+    // "é" cut in half at the limit: the half is dropped, the rest stays UTF-8.
+    QByteArray body = "<title>Caf\xC3\xA9</title>";
+    body += QByteArray(LinkMetadataService::maxBodyBytes - body.size() - 1, ' ');
+    body += "\xC3";
+    QCOMPARE(body.size(), LinkMetadataService::maxBodyBytes);
+    const QString text = LinkMetadataService::decodeBody(body, true);
+    QVERIFY(text.startsWith(QString::fromUtf8("<title>Café</title>")));
+    QVERIFY(!text.contains(QChar::ReplacementCharacter));
+    // Text that is not UTF-8 at all is read as Latin-1.
+    QCOMPARE(LinkMetadataService::decodeBody("Caf\xE9 bar", false), QString::fromUtf8("Café bar"));
+
+    m_server.page("cut", body + QByteArray(1000, 'x'));
+    LinkMetadataService service("imdb.com");
+    QCOMPARE(fetch(service, m_server.url("cut"))->title, QString::fromUtf8("Café"));
+}
+
+void LinkMetadataServiceTest::moviePages_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("year"); // 0: none
+    QTest::addColumn<QString>("rating");
+    QTest::addColumn<QString>("summary");
+
+    QTest::newRow("movie") << moviePage(R"j({"@type":"Movie","name":"The Matrix","datePublished":"1999-03-31",
+        "description":"A hacker &amp; the truth.","aggregateRating":{"ratingValue":"8.7","bestRating":10}})j")
+                           << "The Matrix" << 1999 << "8.7/10" << "A hacker & the truth.";
+    QTest::newRow("type list") << moviePage(R"j([{"@type":"Person","name":"X"},{"@type":["TVSeries"],"name":"Show"}])j")
+                               << "Show" << 0 << "" << "";
+    QTest::newRow("decimal comma") << moviePage(R"j({"@type":"Movie","name":"M","aggregateRating":{"ratingValue":"8,4"}})j")
+                                   << "M" << 0 << "" << "";
+    QTest::newRow("year from name") << moviePage(R"j({"@type":"Movie","name":"Heat (1995)"})j") << "Heat (1995)" << 1995 << "" << "";
+    QTest::newRow("person falls back to meta tags")
+        << moviePage(R"j({"@type":"Person","name":"Someone"})",
+                     R"j(<meta property="og:title" content="Alien (1979) &#8211; Film"><meta name="description" content="  In   space. ">)j")
+        << "Alien (1979) – Film" << 1979 << "" << "In space.";
+    QTest::newRow("content before property is not found")
+        << moviePage("{}", R"j(<meta content="Wrong" property="og:title">)j") << "Fallback page title" << 0 << "" << "";
+    QTest::newRow("broken json skipped") << moviePage(R"j({"@type":"Movie",)j") << "Fallback page title" << 0 << "" << "";
+}
+
+void LinkMetadataServiceTest::moviePages()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QString, title);
+    QFETCH(int, year);
+    QFETCH(QString, rating);
+    QFETCH(QString, summary);
+
+    const QString path = QStringLiteral("movie-%1").arg(QTest::currentDataTag()).replace(u' ', u'-');
+    m_server.page(path, page);
+    LinkMetadataService service("127.0.0.1");
+    const auto metadata = fetch(service, m_server.url(path));
+    QVERIFY(metadata);
+    QCOMPARE(metadata->source, LinkMetadata::Source::Imdb);
+    QCOMPARE(metadata->title, title);
+    QCOMPARE(metadata->releaseYear.value_or(0), year);
+    QCOMPARE(metadata->ratingText().value_or(QString()), rating);
+    QCOMPARE(metadata->summary.value_or(QString()), summary);
+}
+
+void LinkMetadataServiceTest::emptyMovieDomainMatchesNoHost()
+{
+    m_server.page("plain-movie", moviePage(R"j({"@type":"Movie","name":"The Matrix"})j"));
+    LinkMetadataService service("");
+    QVERIFY(!service.isMovieSite("127.0.0.1"));
+    const auto metadata = fetch(service, m_server.url("plain-movie"));
+    QCOMPARE(metadata->source, LinkMetadata::Source::Generic);
+    QCOMPARE(metadata->title, "Fallback page title");
+}
+
+void LinkMetadataServiceTest::addressOnlyTitles_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("title"); // empty: nothing at all
+
+    QTest::newRow("labels and page") << "ftp://www.news.example.org/latest-updates_today" << "News Example Org – Latest Updates Today";
+    QTest::newRow("no path") << "ftp://www.news.example.org" << "News Example Org";
+    QTest::newRow("no host") << "mailto:ann@example.com" << "";
+    QTest::newRow("file") << "file:///tmp/x.html" << "";
+}
+
+void LinkMetadataServiceTest::addressOnlyTitles()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, title);
+    // Addresses other than http and https are never fetched; they get the address title.
+    LinkMetadataService service("imdb.com");
+    const auto metadata = fetch(service, QUrl(url));
+    QCOMPARE(metadata.has_value(), !title.isEmpty());
+    if (metadata)
+        QCOMPARE(metadata->title, title);
+}
+
+void LinkMetadataServiceTest::titleCleaning_data()
+{
+    QTest::addColumn<QString>("raw");
+    QTest::addColumn<QString>("cleaned");
+
+    QTest::newRow("whitespace") << "  a \n\t b  " << "a b";
+    QTest::newRow("cut at 120") << QString(130, u'x') << QString(120, u'x');
+    QTest::newRow("emoji count once") << QString("😀").repeated(121) << QString("😀").repeated(120);
+}
+
+void LinkMetadataServiceTest::titleCleaning()
+{
+    QFETCH(QString, raw);
+    QFETCH(QString, cleaned);
+    QCOMPARE(LinkMetadataService::cleanTitle(raw), cleaned);
+    QCOMPARE(LinkMetadataService::decodeHTMLEntities("&lt;b&gt; &#169; &#x1F600; &bogus; <i>x</i>"),
+             QString::fromUtf8("<b> © 😀 &bogus; x"));
+}
+
+void LinkMetadataServiceTest::ratingText_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<double>("scale"); // 0: absent
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("no scale") << 8.5 << 0.0 << "8.5/10";
+    QTest::newRow("whole") << 7.0 << 10.0 << "7/10";
+    QTest::newRow("five") << 4.5 << 5.0 << "4.5/5";
+    QTest::newRow("nearly whole") << 7.9996 << 10.0 << "8.0/10";
+}
+
+void LinkMetadataServiceTest::ratingText()
+{
+    QFETCH(double, value);
+    QFETCH(double, scale);
+    QFETCH(QString, text);
+    LinkMetadata metadata;
+    metadata.ratingValue = value;
+    if (scale > 0)
+        metadata.ratingScale = scale;
+    QCOMPARE(metadata.ratingText().value_or(QString()), text);
+    QCOMPARE(LinkMetadata{}.ratingText(), std::nullopt);
+}
+
+void LinkMetadataServiceTest::structuredDataYears_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<int>("year");
+
+    QTest::newRow("date published") << QByteArray(R"j({"datePublished":"2019-05-31"})j") << 2019;
+    QTest::newRow("too old goes on") << QByteArray(R"j({"datePublished":"1200-01-01","copyrightYear":2001})j") << 2001;
+    QTest::newRow("released event list") << QByteArray(R"j({"releasedEvent":[{"startDate":"x"},{"endDate":"2010"}]})j") << 2010;
+    QTest::newRow("number out of range") << QByteArray(R"j({"year":3000})j") << 0;
+}
+
+void LinkMetadataServiceTest::structuredDataYears()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(int, year);
+    QCOMPARE(LinkMetadataService::releaseYear(QJsonDocument::fromJson(json).object()).value_or(0), year);
+}
+
+QTEST_GUILESS_MAIN(LinkMetadataServiceTest)
+#include "LinkMetadataServiceTest.moc"
