@@ -1,0 +1,202 @@
+// Store throughput: applying a sync's items, loading every board's items, and
+// beside them a plain SQLite bulk insert of the same rows, the storage limit
+// that applying is measured against (ratio_to_plain_insert).
+#include "persistence/LocalDataService.h"
+#include "persistence/ModelContainer.h"
+#include "persistence/StoreSchema.h"
+
+#include "model/UuidText.h"
+#include "model/WireDate.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <memory>
+
+using namespace pellor;
+
+namespace {
+
+constexpr int itemCount = 10'000;
+double plainInsertMilliseconds = 0; // mean of the plain insert run, for the ratios
+
+QList<RemoteItem> remoteItems(const QUuid& boardId, int count, const QString& content, qint64 revision)
+{
+    QList<RemoteItem> items;
+    items.reserve(count);
+    const QUuid author = QUuid::createUuid();
+    for (int index = 0; index < count; ++index) {
+        RemoteItem item;
+        item.id = QUuid::createUuid();
+        item.content = content.arg(index);
+        item.status = index % 3 == 0 ? QStringLiteral("DONE") : QStringLiteral("TODO");
+        item.boardId = boardId;
+        item.createdAt = QStringLiteral("2025-03-01T10:00:00Z");
+        item.createdBy = author;
+        item.author = QStringLiteral("someone@example.com");
+        item.order = index;
+        item.updatedAt = WireDate::format(QDateTime::fromSecsSinceEpoch(1'740'000'000 + index, Qt::UTC));
+        item.revision = revision;
+        items.append(item);
+    }
+    return items;
+}
+
+QList<RemoteItem> changed(QList<RemoteItem> items)
+{
+    for (RemoteItem& item : items) {
+        item.content += QStringLiteral(" (edited)");
+        item.status = QStringLiteral("IN_PROGRESS");
+        item.revision += 1;
+        item.updatedAt = QStringLiteral("2025-04-01T10:00:00Z");
+    }
+    return items;
+}
+
+struct FreshStore {
+    QTemporaryDir dir;
+    std::unique_ptr<ModelContainer> container = std::make_unique<ModelContainer>(dir.filePath(QStringLiteral("default.store")));
+    ModelContext& context() { return container->mainContext(); }
+};
+
+double millisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// How many times the plain insert of the same rows one iteration took.
+void reportRatio(benchmark::State& state, double totalMilliseconds)
+{
+    if (plainInsertMilliseconds <= 0 || state.iterations() == 0)
+        return;
+    state.counters["ratio_to_plain_insert"] = totalMilliseconds / double(state.iterations()) / plainInsertMilliseconds;
+}
+
+// The same rows as values ready to bind, inserted with one prepared statement
+// in one transaction: what SQLite itself costs, without our layer.
+void PlainSqliteInsert10k(benchmark::State& state)
+{
+    const QList<RemoteItem> items = remoteItems(QUuid::createUuid(), itemCount, QStringLiteral("Item number %1"), 1);
+    QList<QVariantList> rows;
+    for (const RemoteItem& remote : items) {
+        const LocalItem item = LocalItem::fromRemote(remote);
+        rows.append({uuidText(item.id), item.content, itemStatusText(item.status), uuidText(item.boardId),
+                     uuidText(item.createdBy), QVariant(), *item.author, item.createdAt.toMSecsSinceEpoch(), item.order,
+                     item.updatedAt.toMSecsSinceEpoch(), QVariant(), QVariant(), item.revision, 0});
+    }
+    double totalMilliseconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        const QString name = QStringLiteral("plain-%1").arg(state.iterations());
+        {
+            QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            database.setDatabaseName(dir.filePath(QStringLiteral("plain.store")));
+            database.open();
+            QSqlQuery(database).exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+            QSqlQuery(database).exec(QStringLiteral("PRAGMA synchronous = FULL"));
+            StoreSchema::apply(database);
+            QSqlQuery insert(database);
+            insert.prepare(QStringLiteral("INSERT INTO LocalItem (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                               .arg(StoreSchema::itemColumns()));
+            state.ResumeTiming();
+            const auto start = std::chrono::steady_clock::now();
+            database.transaction();
+            for (const QVariantList& row : rows) {
+                for (int column = 0; column < row.size(); ++column)
+                    insert.bindValue(column, row.at(column));
+                insert.exec();
+            }
+            database.commit();
+            totalMilliseconds += millisecondsSince(start);
+            state.PauseTiming();
+        }
+        QSqlDatabase::removeDatabase(name);
+        state.ResumeTiming();
+    }
+    plainInsertMilliseconds = totalMilliseconds / double(state.iterations());
+    state.SetItemsProcessed(state.iterations() * itemCount);
+}
+
+void ApplyRemoteItemsNew10k(benchmark::State& state)
+{
+    const QList<RemoteItem> items = remoteItems(QUuid::createUuid(), itemCount, QStringLiteral("Item number %1"), 1);
+    double totalMilliseconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto store = std::make_unique<FreshStore>();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        LocalDataService::applyRemoteItems(items, store->context());
+        totalMilliseconds += millisecondsSince(start);
+        state.PauseTiming();
+        store.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * itemCount);
+    reportRatio(state, totalMilliseconds);
+}
+
+void ApplyRemoteItemsChanged10k(benchmark::State& state)
+{
+    const QList<RemoteItem> items = remoteItems(QUuid::createUuid(), itemCount, QStringLiteral("Item number %1"), 1);
+    const QList<RemoteItem> edits = changed(items);
+    double totalMilliseconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto store = std::make_unique<FreshStore>();
+        LocalDataService::applyRemoteItems(items, store->context());
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        LocalDataService::applyRemoteItems(edits, store->context());
+        totalMilliseconds += millisecondsSince(start);
+        state.PauseTiming();
+        store.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * itemCount);
+    reportRatio(state, totalMilliseconds);
+}
+
+void FetchLocalItems50BoardsOf1000(benchmark::State& state)
+{
+    FreshStore store;
+    QList<QUuid> boards;
+    for (int board = 0; board < 50; ++board) {
+        Board made = Board::makeNew(QStringLiteral("Board %1").arg(board), board % 2 == 0);
+        store.context().insert(LocalBoard::fromBoard(made));
+        boards.append(made.id);
+        LocalDataService::applyRemoteItems(remoteItems(made.id, 1'000, QStringLiteral("Board item %1 with some **markdown** text"), 1),
+                                           store.context());
+    }
+    for (auto _ : state) {
+        qsizetype loaded = 0;
+        for (const Board& board : LocalDataService::fetchBoards(store.context()))
+            loaded += LocalDataService::fetchLocalItems(board.id, 0, store.context()).size();
+        benchmark::DoNotOptimize(loaded);
+    }
+    state.SetItemsProcessed(state.iterations() * 50 * 1'000);
+}
+
+} // namespace
+
+BENCHMARK(PlainSqliteInsert10k)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(ApplyRemoteItemsNew10k)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(ApplyRemoteItemsChanged10k)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(FetchLocalItems50BoardsOf1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
