@@ -30,6 +30,14 @@ void Analytics::configure()
     track(AnalyticsEvent::appOpened);
 }
 
+void Analytics::configure(const AnalyticsConfig& config)
+{
+    if (isConfigured())
+        return;
+    m_config = config;
+    configure();
+}
+
 void Analytics::track(AnalyticsEvent event, const AnalyticsProperties& properties)
 {
     if (!isConfigured())

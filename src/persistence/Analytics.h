@@ -29,6 +29,9 @@ public:
     // Starts the client and tracks app_opened, once. A blank or missing token
     // leaves the layer off (a later call tries again).
     void configure();
+    // The same with settings of the app's own (say, its endpoint from the
+    // settings file) in place of the build's; no effect once configured.
+    void configure(const AnalyticsConfig& config);
     void track(AnalyticsEvent event, const AnalyticsProperties& properties = {});
     // At sign-out: the client forgets its identity; the layer stays on.
     void reset();

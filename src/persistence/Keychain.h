@@ -11,10 +11,10 @@ namespace pellor {
 // Plain-text storage is never used: without a keyring the items read as
 // absent and saves are dropped.
 //
-// Each call waits for its job on a worker thread of its own, so callers get
-// a plain synchronous answer and the caller's thread never spins a nested
-// event loop. A keyring that does not answer within the timeout counts as a
-// failure.
+// Every job runs on one worker thread kept for the keyring while the caller
+// waits for its answer, so callers get a plain synchronous result and their
+// thread never spins a nested event loop. A keyring that does not answer
+// within the timeout counts as a failure.
 class Keychain : public TokenStore {
 public:
     static QString serviceName() { return QStringLiteral("net.pellor"); }

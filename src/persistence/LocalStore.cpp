@@ -7,7 +7,7 @@ namespace pellor {
 LocalStore& LocalStore::shared()
 {
     static LocalStore* const store = new LocalStore(
-        std::make_unique<QSettings>(QStringLiteral("net.pellor"), QStringLiteral("pellor")));
+        std::make_unique<QSettings>(QStringLiteral("net.pellor"), QStringLiteral("Pellor")));
     return *store;
 }
 

@@ -196,8 +196,8 @@ private slots:
         ScriptedEndpoint endpoint;
         AnalyticsConfig config = configFor(endpoint, QStringLiteral("token"));
         config.appVersion = std::nullopt;
-        Analytics analytics(config);
-        analytics.configure();
+        Analytics analytics(configFor(endpoint, std::nullopt)); // the app's own settings replace the build's
+        analytics.configure(config);
         QVERIFY(flushAndWait(analytics));
         const QJsonObject properties = eventsOf(endpoint.requests.first())[0].toObject().value(QStringLiteral("properties")).toObject();
         QVERIFY(!properties.contains(QStringLiteral("app_version")));
