@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QTextCharFormat>
+#include <QTextDocument>
 
 namespace pellor {
 
@@ -12,16 +13,22 @@ BadgeTextObject::BadgeTextObject(QObject* parent)
 {
 }
 
-QSizeF BadgeTextObject::intrinsicSize(QTextDocument*, int, const QTextFormat& format)
+QFont BadgeTextObject::badgeFont(QTextDocument* document, const QTextFormat& format)
 {
-    const QTextCharFormat charFormat = format.toCharFormat();
-    return TemporalBadge(format.stringProperty(BadgeText), charFormat.font()).intrinsicSize();
+    // The format carries only the badge's size; the rest comes from the document.
+    const QFont own = format.toCharFormat().font();
+    return TemporalBadge::badgeFont(document ? own.resolve(document->defaultFont()) : own, own.pointSizeF());
 }
 
-void BadgeTextObject::drawObject(QPainter* painter, const QRectF& rect, QTextDocument*, int, const QTextFormat& format)
+QSizeF BadgeTextObject::intrinsicSize(QTextDocument* document, int, const QTextFormat& format)
 {
-    const QTextCharFormat charFormat = format.toCharFormat();
-    const TemporalBadge badge(format.stringProperty(BadgeText), charFormat.font());
+    return TemporalBadge(format.stringProperty(BadgeText), badgeFont(document, format)).intrinsicSize();
+}
+
+void BadgeTextObject::drawObject(QPainter* painter, const QRectF& rect, QTextDocument* document, int,
+                                 const QTextFormat& format)
+{
+    const TemporalBadge badge(format.stringProperty(BadgeText), badgeFont(document, format));
     if (badge.intrinsicSize().isEmpty())
         return;
     painter->save();

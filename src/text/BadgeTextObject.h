@@ -20,6 +20,8 @@ public:
     QSizeF intrinsicSize(QTextDocument* document, int positionInDocument, const QTextFormat& format) override;
     void drawObject(QPainter* painter, const QRectF& rect, QTextDocument* document, int positionInDocument,
                     const QTextFormat& format) override;
+
+    static QFont badgeFont(QTextDocument* document, const QTextFormat& format);
 };
 
 } // namespace pellor

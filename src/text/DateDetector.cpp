@@ -11,7 +11,11 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
+#include <cstring>
+#include <map>
 #include <memory>
+#include <tuple>
 
 namespace pellor {
 
@@ -68,39 +72,71 @@ QString fromIcu(const icu::UnicodeString& text)
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
 }
 
-// Parses the whole text with one pattern, strictly, or gives nothing.
-std::optional<UDate> parseStrict(const QString& text, const char* pattern, std::optional<UDate> defaultDate)
+// One strict en_US_POSIX Gregorian formatter per pattern, built once per
+// thread: building ICU formatters costs far more than parsing with them.
+const icu::SimpleDateFormat* strictFormat(const char* pattern)
 {
+    thread_local std::map<const char*, std::unique_ptr<icu::SimpleDateFormat>> formats;
+    auto it = formats.find(pattern);
+    if (it != formats.end())
+        return it->second.get();
     UErrorCode status = U_ZERO_ERROR;
     const icu::Locale posix("en_US_POSIX");
-    icu::SimpleDateFormat format(icu::UnicodeString(pattern, -1, US_INV), posix, status);
-    if (U_FAILURE(status))
-        return std::nullopt;
+    auto format = std::make_unique<icu::SimpleDateFormat>(icu::UnicodeString(pattern, -1, US_INV), posix, status);
     auto* calendar = new icu::GregorianCalendar(icu::TimeZone::createDefault(), posix, status);
     if (U_FAILURE(status)) {
         delete calendar;
-        return std::nullopt;
+        format.reset();
+    } else {
+        calendar->setLenient(false);
+        format->adoptCalendar(calendar);
+        format->setLenient(false);
     }
-    calendar->setLenient(false);
-    format.adoptCalendar(calendar);
-    format.setLenient(false);
+    return formats.emplace(pattern, std::move(format)).first->second.get();
+}
 
+// Parses the whole text with one pattern, strictly, or gives nothing.
+std::optional<UDate> parseStrict(const QString& text, const char* pattern, std::optional<UDate> defaultDate)
+{
+    const icu::SimpleDateFormat* format = strictFormat(pattern);
+    if (!format)
+        return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
     const icu::UnicodeString source = toIcu(text);
     icu::ParsePosition position(0);
-    std::unique_ptr<icu::Calendar> target(format.getCalendar()->clone());
+    std::unique_ptr<icu::Calendar> target(format->getCalendar()->clone());
+    // The zone is read now, so a change of the user's zone is followed.
+    target->adoptTimeZone(icu::TimeZone::createDefault());
     target->clear();
     if (defaultDate) {
         target->setTime(*defaultDate, status);
         if (U_FAILURE(status))
             return std::nullopt;
     }
-    format.parse(source, *target, position);
+    format->parse(source, *target, position);
     if (position.getErrorIndex() >= 0 || position.getIndex() != source.length())
         return std::nullopt;
     const UDate result = target->getTime(status); // fails for days that do not exist
     if (U_FAILURE(status))
         return std::nullopt;
     return result;
+}
+
+// A cheap look before the strict parse: a pattern whose separator or month
+// name the text lacks cannot match it whole, and neither can a date pattern
+// when the text holds a time's colon.
+bool couldMatch(const QString& text, const char* pattern)
+{
+    if (text.contains(u':'))
+        return false;
+    for (const char separator : {'.', '/', '-', ','}) {
+        if (std::strchr(pattern, separator) && !text.contains(QLatin1Char(separator)))
+            return false;
+    }
+    if (std::strchr(pattern, 'M') && std::strstr(pattern, "MMM")) {
+        return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
+    }
+    return true;
 }
 
 UDate defaultTimeParsingDate()
@@ -121,12 +157,19 @@ UDate defaultTimeParsingDate()
 QString format(UDate date, icu::DateFormat::EStyle dateStyle, icu::DateFormat::EStyle timeStyle,
                const QLocale& locale)
 {
-    const icu::Locale icuLocale(locale.name().toUtf8().constData());
-    std::unique_ptr<icu::DateFormat> formatter(icu::DateFormat::createDateTimeInstance(dateStyle, timeStyle, icuLocale));
-    if (!formatter)
+    thread_local std::map<std::tuple<QString, int, int>, std::unique_ptr<icu::DateFormat>> formatters;
+    const auto key = std::make_tuple(locale.name(), int(dateStyle), int(timeStyle));
+    auto it = formatters.find(key);
+    if (it == formatters.end()) {
+        const icu::Locale icuLocale(locale.name().toUtf8().constData());
+        it = formatters.emplace(key, icu::DateFormat::createDateTimeInstance(dateStyle, timeStyle, icuLocale)).first;
+    }
+    if (!it->second)
         return {};
+    // Badges follow the user's current zone.
+    it->second->adoptTimeZone(icu::TimeZone::createDefault());
     icu::UnicodeString out;
-    formatter->format(date, out);
+    it->second->format(date, out);
     return fromIcu(out);
 }
 
@@ -163,6 +206,8 @@ std::optional<QString> DateDetector::badgeText(const QString& matched) const
     QString dateText = trimmed;
     dateText.replace(ordinalSuffix, QStringLiteral("\\1"));
     for (const char* pattern : dateFormats) {
+        if (!couldMatch(dateText, pattern))
+            continue;
         if (const auto date = parseStrict(dateText, pattern, std::nullopt))
             return format(*date, icu::DateFormat::kMedium, icu::DateFormat::kNone, m_locale);
     }

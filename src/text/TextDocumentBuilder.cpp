@@ -17,10 +17,13 @@ namespace {
 QTextCharFormat charFormat(const TextAttributes& a, const TextTheme& theme)
 {
     QTextCharFormat format;
+    // The document's default font is the base font; only a different size is
+    // set, so Qt resolves as few fonts as it can.
     QFont font = theme.baseFont;
-    if (a.fontPointSize)
+    if (a.fontPointSize && *a.fontPointSize != theme.baseFont.pointSizeF()) {
         font = TemporalBadge::badgeFont(theme.baseFont, *a.fontPointSize);
-    format.setFont(font);
+        format.setFontPointSize(*a.fontPointSize);
+    }
     if (!a.link.isEmpty()) {
         format.setAnchor(true);
         format.setAnchorHref(a.link);
@@ -58,31 +61,27 @@ void TextDocumentBuilder::build(const StyledText& text, const TextTheme& theme, 
         document->documentLayout()->registerHandler(BadgeTextObject::objectType, handler);
     }
 
+    // Texts have a handful of distinct looks; make each format once.
+    QList<QPair<TextAttributes, QTextCharFormat>> formats;
+    const auto formatFor = [&](const TextAttributes& attributes) -> const QTextCharFormat& {
+        for (const auto& [known, format] : std::as_const(formats)) {
+            if (known == attributes)
+                return format;
+        }
+        formats.append({attributes, charFormat(attributes, theme)});
+        return formats.last().second;
+    };
+
     QTextCursor cursor(document);
     cursor.beginEditBlock();
-    bool blockStarted = false;
-    for (const StyledText::Run& run : text.runs()) {
-        const QTextCharFormat format = charFormat(run.attributes, theme);
-        const QString piece = text.text().mid(run.start, run.length);
-        qsizetype from = 0;
-        while (from <= piece.size()) {
-            if (!blockStarted) {
-                QTextBlockFormat blockFormat;
-                blockFormat.setLineHeight(run.attributes.lineSpacing.value_or(0), QTextBlockFormat::LineDistanceHeight);
-                cursor.setBlockFormat(blockFormat);
-                blockStarted = true;
-            }
-            const qsizetype newline = piece.indexOf(u'\n', from);
-            const qsizetype to = newline < 0 ? piece.size() : newline;
-            if (to > from)
-                cursor.insertText(piece.mid(from, to - from), format);
-            if (newline < 0)
-                break;
-            cursor.insertBlock(QTextBlockFormat(), format);
-            blockStarted = false;
-            from = newline + 1;
-        }
-    }
+    // Every line carries the same spacing; new blocks take the current block's format.
+    QTextBlockFormat blockFormat;
+    const TextAttributes first = text.attributesAt(0);
+    blockFormat.setLineHeight(first.lineSpacing.value_or(0), QTextBlockFormat::LineDistanceHeight);
+    cursor.setBlockFormat(blockFormat);
+    const QString& all = text.text();
+    for (const StyledText::Run& run : text.runs())
+        cursor.insertText(all.mid(run.start, run.length), formatFor(run.attributes));
     cursor.endEditBlock();
 }
 

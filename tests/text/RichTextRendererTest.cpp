@@ -233,7 +233,9 @@ void RichTextRendererTest::documentLaysOutBlocksAndBadges()
     QCOMPARE(format.objectType(), BadgeTextObject::objectType);
     BadgeTextObject handler;
     const QSizeF size = handler.intrinsicSize(&document, int(at), format);
-    const QFontMetricsF metrics(format.font());
+    const QFontMetricsF metrics(BadgeTextObject::badgeFont(&document, format));
+    QCOMPARE(BadgeTextObject::badgeFont(&document, format).pointSizeF(), 12.8);
+    QCOMPARE(BadgeTextObject::badgeFont(&document, format).family(), TextTheme{}.baseFont.family());
     QCOMPARE(size.width(), metrics.horizontalAdvance(format.stringProperty(BadgeTextObject::BadgeText)) + 8.0);
     QCOMPARE(size.height(), metrics.ascent() + 1.5);
 }
