@@ -3,6 +3,10 @@
 #include "model/UuidText.h"
 #include "model/WireDate.h"
 
+#include <QVarLengthArray>
+
+#include <algorithm>
+
 namespace pellor {
 
 JsonReader::JsonReader(QJsonObject object)
@@ -28,6 +32,25 @@ QString JsonReader::convertFromSnakeCase(QStringView key)
     QString joined;
     joined.reserve(key.size());
     joined += key.left(first);
+
+    const bool ascii = std::all_of(core.begin(), core.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii) {
+        // The usual case, done in one pass without temporary strings.
+        bool wordStart = false;
+        bool firstWordDone = false;
+        for (const QChar c : core) {
+            if (c == u'_') {
+                wordStart = firstWordDone;
+                continue;
+            }
+            firstWordDone = true;
+            joined += wordStart ? c.toUpper() : c.toLower();
+            wordStart = false;
+        }
+        joined += key.mid(last + 1);
+        return joined;
+    }
+
     bool firstWord = true;
     for (const QStringView word : core.split(u'_', Qt::SkipEmptyParts)) {
         if (firstWord) {
@@ -43,9 +66,50 @@ QString JsonReader::convertFromSnakeCase(QStringView key)
     return joined;
 }
 
-QString JsonReader::typeName(const QJsonValue& value)
+namespace {
+
+// The snake-case spelling the service normally uses for a key of ours
+// ("latestCheckpoint" -> "latest_checkpoint"), written into `buffer` so
+// the common lookup allocates nothing. Keys are ASCII identifiers.
+QLatin1String canonicalSnakeKey(const char* key, QVarLengthArray<char, 64>& buffer)
 {
-    switch (value.type()) {
+    buffer.clear();
+    for (const char* c = key; *c; ++c) {
+        if (*c >= 'A' && *c <= 'Z') {
+            buffer.append('_');
+            buffer.append(static_cast<char>(*c - 'A' + 'a'));
+        } else {
+            buffer.append(*c);
+        }
+    }
+    return QLatin1String(buffer.constData(), buffer.size());
+}
+
+// Whether the lookup by canonical spelling already covers this key: lower-case
+// words joined by single underscores, each word after the first starting with
+// a letter ("latest_checkpoint", not "unread_count_7d" or "CREATED_AT").
+bool isReachableSnakeKey(QStringView key)
+{
+    if (key.isEmpty() || key.front() == u'_' || key.back() == u'_')
+        return false;
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        const char16_t c = key[i].unicode();
+        if (c == u'_') {
+            const char16_t next = key[i + 1].unicode();
+            if (next < u'a' || next > u'z')
+                return false;
+        } else if (!((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+QString JsonReader::typeName(QJsonValue::Type type)
+{
+    switch (type) {
     case QJsonValue::Null:
         return QStringLiteral("null");
     case QJsonValue::Bool:
@@ -64,47 +128,64 @@ QString JsonReader::typeName(const QJsonValue& value)
     return QStringLiteral("nothing");
 }
 
-QJsonValue JsonReader::lookup(const char* key) const
+JsonReader::Iterator JsonReader::lookup(const char* key) const
 {
     const QLatin1String name(key);
-    const auto found = m_object.constFind(name);
-    if (found != m_object.constEnd())
-        return found.value();
+    const Iterator end = m_object.constEnd();
 
+    Iterator found = m_object.constFind(name);
+    if (found == end) {
+        QVarLengthArray<char, 64> buffer;
+        const QLatin1String snake = canonicalSnakeKey(key, buffer);
+        if (snake != name)
+            found = m_object.constFind(snake);
+    }
+    if (found != end) {
+        ++m_foundKeys;
+        return found;
+    }
+    if (m_foundKeys >= m_object.size())
+        return end;
+
+    // Some key is still unaccounted for: it may be an unusual spelling
+    // ("CREATED_AT", "created__at") of this one.
     if (!m_convertedKeys) {
-        QList<std::pair<QString, QJsonValue>> converted;
-        for (auto it = m_object.constBegin(); it != m_object.constEnd(); ++it) {
+        QList<std::pair<QString, Iterator>> converted;
+        for (Iterator it = m_object.constBegin(); it != end; ++it) {
             const QString original = it.key();
-            if (original.contains(u'_'))
-                converted.append({convertFromSnakeCase(original), it.value()});
+            if (original.contains(u'_') && !isReachableSnakeKey(original))
+                converted.append({convertFromSnakeCase(original), it});
         }
         m_convertedKeys = std::move(converted);
     }
     // The object's keys come sorted, so when two spellings convert to the
     // same name the first in that order wins, the same on every run.
-    for (const auto& [convertedKey, value] : *m_convertedKeys) {
-        if (convertedKey == name)
-            return value;
+    for (const auto& [convertedKey, it] : *m_convertedKeys) {
+        if (convertedKey == name) {
+            ++m_foundKeys;
+            return it;
+        }
     }
-    return QJsonValue(QJsonValue::Undefined);
+    return end;
 }
 
-QJsonValue JsonReader::required(const char* key) const
+QJsonValueConstRef JsonReader::required(const char* key) const
 {
-    const QJsonValue value = lookup(key);
-    if (value.isUndefined())
+    const Iterator found = lookup(key);
+    if (found == m_object.constEnd())
         fail(key, QStringLiteral("required key is missing"));
+    const QJsonValueConstRef value = *found;
     if (value.isNull())
         fail(key, QStringLiteral("required value is null"));
     return value;
 }
 
-std::optional<QJsonValue> JsonReader::optional(const char* key) const
+std::optional<QJsonValueConstRef> JsonReader::optional(const char* key) const
 {
-    const QJsonValue value = lookup(key);
-    if (value.isUndefined() || value.isNull())
+    const Iterator found = lookup(key);
+    if (found == m_object.constEnd() || found->isNull())
         return std::nullopt;
-    return value;
+    return *found;
 }
 
 void JsonReader::fail(const char* key, const QString& reason)
@@ -112,30 +193,43 @@ void JsonReader::fail(const char* key, const QString& reason)
     throw JsonDecodingError(QString::fromLatin1(key), reason);
 }
 
-void JsonReader::failType(const char* key, const char* expected, const QJsonValue& found)
+void JsonReader::failType(const char* key, const char* expected, QJsonValue::Type found)
 {
     fail(key, QStringLiteral("expected %1, found %2").arg(QLatin1String(expected), typeName(found)));
 }
 
-bool JsonReader::readInt64(const QJsonValue& value, qint64& out)
+bool JsonReader::readInt64(QJsonValueConstRef value, qint64& out)
 {
     if (!value.isDouble())
         return false;
     // toInteger gives its fallback for a fraction or an out-of-range number;
     // two different fallbacks tell that apart from a real value.
     const qint64 low = value.toInteger(0);
-    const qint64 high = value.toInteger(1);
-    if (low != high)
+    if (low == 0 && value.toInteger(1) != 0)
         return false;
     out = low;
     return true;
 }
 
+namespace {
+
+QString notAnIdentifier(const QString& text)
+{
+    return QStringLiteral("not an identifier: \"%1\"").arg(text);
+}
+
+QString badDate(const QString& text)
+{
+    return QStringLiteral("Bad date: %1").arg(text);
+}
+
+} // namespace
+
 QString JsonReader::string(const char* key) const
 {
-    const QJsonValue value = required(key);
+    const QJsonValueConstRef value = required(key);
     if (!value.isString())
-        failType(key, "a string", value);
+        failType(key, "a string", value.type());
     return value.toString();
 }
 
@@ -145,16 +239,16 @@ std::optional<QString> JsonReader::optionalString(const char* key) const
     if (!value)
         return std::nullopt;
     if (!value->isString())
-        failType(key, "a string", *value);
+        failType(key, "a string", value->type());
     return value->toString();
 }
 
 qint64 JsonReader::int64(const char* key) const
 {
-    const QJsonValue value = required(key);
+    const QJsonValueConstRef value = required(key);
     qint64 number = 0;
     if (!readInt64(value, number))
-        failType(key, "a whole 64-bit number", value);
+        failType(key, "a whole 64-bit number", value.type());
     return number;
 }
 
@@ -165,15 +259,15 @@ std::optional<qint64> JsonReader::optionalInt64(const char* key) const
         return std::nullopt;
     qint64 number = 0;
     if (!readInt64(*value, number))
-        failType(key, "a whole 64-bit number", *value);
+        failType(key, "a whole 64-bit number", value->type());
     return number;
 }
 
 bool JsonReader::boolean(const char* key) const
 {
-    const QJsonValue value = required(key);
+    const QJsonValueConstRef value = required(key);
     if (!value.isBool())
-        failType(key, "a boolean", value);
+        failType(key, "a boolean", value.type());
     return value.toBool();
 }
 
@@ -183,18 +277,19 @@ std::optional<bool> JsonReader::optionalBoolean(const char* key) const
     if (!value)
         return std::nullopt;
     if (!value->isBool())
-        failType(key, "a boolean", *value);
+        failType(key, "a boolean", value->type());
     return value->toBool();
 }
 
 QUuid JsonReader::uuid(const char* key) const
 {
-    const QJsonValue value = required(key);
+    const QJsonValueConstRef value = required(key);
     if (!value.isString())
-        failType(key, "an identifier string", value);
-    const auto id = parseUuid(value.toString());
+        failType(key, "an identifier string", value.type());
+    const QString text = value.toString();
+    const auto id = parseUuid(text);
     if (!id)
-        fail(key, QStringLiteral("not an identifier: \"%1\"").arg(value.toString()));
+        fail(key, notAnIdentifier(text));
     return *id;
 }
 
@@ -204,29 +299,32 @@ std::optional<QUuid> JsonReader::optionalUuid(const char* key) const
     if (!value)
         return std::nullopt;
     if (!value->isString())
-        failType(key, "an identifier string", *value);
-    const auto id = parseUuid(value->toString());
+        failType(key, "an identifier string", value->type());
+    const QString text = value->toString();
+    const auto id = parseUuid(text);
     if (!id)
-        fail(key, QStringLiteral("not an identifier: \"%1\"").arg(value->toString()));
+        fail(key, notAnIdentifier(text));
     return id;
 }
 
 QList<QUuid> JsonReader::uuidList(const char* key) const
 {
-    const QJsonValue value = required(key);
+    const QJsonValueConstRef value = required(key);
     if (!value.isArray())
-        failType(key, "an array", value);
+        failType(key, "an array", value.type());
     const QJsonArray array = value.toArray();
     QList<QUuid> ids;
     ids.reserve(array.size());
-    for (qsizetype index = 0; index < array.size(); ++index) {
-        const QJsonValue element = array.at(index);
-        const auto id = element.isString() ? parseUuid(element.toString()) : std::nullopt;
+    qsizetype index = 0;
+    for (auto it = array.constBegin(); it != array.constEnd(); ++it, ++index) {
+        const QJsonValueConstRef element = *it;
+        const QString text = element.isString() ? element.toString() : QString();
+        const auto id = element.isString() ? parseUuid(text) : std::nullopt;
         if (!id) {
             const QString path = QStringLiteral("%1[%2]").arg(QLatin1String(key)).arg(index);
             const QString reason = element.isString()
-                ? QStringLiteral("not an identifier: \"%1\"").arg(element.toString())
-                : QStringLiteral("expected an identifier string, found %1").arg(typeName(element));
+                ? notAnIdentifier(text)
+                : QStringLiteral("expected an identifier string, found %1").arg(typeName(element.type()));
             throw JsonDecodingError(path, reason);
         }
         ids.append(*id);
@@ -236,12 +334,13 @@ QList<QUuid> JsonReader::uuidList(const char* key) const
 
 QDateTime JsonReader::date(const char* key) const
 {
-    const QJsonValue value = required(key);
+    const QJsonValueConstRef value = required(key);
     if (!value.isString())
-        failType(key, "a date string", value);
-    const auto instant = WireDate::parse(value.toString());
+        failType(key, "a date string", value.type());
+    const QString text = value.toString();
+    const auto instant = WireDate::parse(text);
     if (!instant)
-        fail(key, QStringLiteral("not a date: \"%1\"").arg(value.toString()));
+        fail(key, badDate(text));
     return *instant;
 }
 
@@ -251,10 +350,11 @@ std::optional<QDateTime> JsonReader::optionalDate(const char* key) const
     if (!value)
         return std::nullopt;
     if (!value->isString())
-        failType(key, "a date string", *value);
-    const auto instant = WireDate::parse(value->toString());
+        failType(key, "a date string", value->type());
+    const QString text = value->toString();
+    const auto instant = WireDate::parse(text);
     if (!instant)
-        fail(key, QStringLiteral("not a date: \"%1\"").arg(value->toString()));
+        fail(key, badDate(text));
     return instant;
 }
 

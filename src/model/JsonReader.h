@@ -27,10 +27,15 @@ namespace pellor {
 //
 // The service writes snake-case keys ("created_at"); every key is looked up in
 // the record's own form first and then among the object's keys converted from
-// snake case, so both spellings are read alike.
+// snake case, so both spellings are read alike. Records read their required
+// keys before their optional ones: once every key of the object has been
+// found, a missing optional key is known to be absent without a search.
 class JsonReader {
 public:
     explicit JsonReader(QJsonObject object);
+    // Holds iterators into its own object: neither copied nor moved.
+    JsonReader(const JsonReader&) = delete;
+    JsonReader& operator=(const JsonReader&) = delete;
 
     QString string(const char* key) const;
     std::optional<QString> optionalString(const char* key) const;
@@ -69,35 +74,42 @@ public:
     template <typename Read>
     auto value(const char* key, Read&& read) const;
 
-    // The snake-case conversion the service's keys go through: words after
-    // an underscore are capitalised and the underscores dropped ("board_id"
-    // becomes "boardId"); leading and trailing underscores stay, and a key
-    // without inner underscores is left as it is.
+    // The snake-case conversion the service's keys go through: the part
+    // between leading and trailing underscores, when it holds underscores,
+    // is split at them (empty words dropped) and joined with the first word
+    // lower-cased and every later word capitalised ("board_id" becomes
+    // "boardId"). A key without inner underscores is left as it is.
     static QString convertFromSnakeCase(QStringView key);
 
-    static QString typeName(const QJsonValue& value);
+    static QString typeName(QJsonValue::Type type);
+    static QString typeName(const QJsonValue& value) { return typeName(value.type()); }
 
 private:
-    QJsonValue lookup(const char* key) const;
-    QJsonValue required(const char* key) const;
-    std::optional<QJsonValue> optional(const char* key) const;
-    [[noreturn]] static void fail(const char* key, const QString& reason);
-    [[noreturn]] static void failType(const char* key, const char* expected, const QJsonValue& found);
+    using Iterator = QJsonObject::const_iterator;
 
-    static bool readInt64(const QJsonValue& value, qint64& out);
+    Iterator lookup(const char* key) const;
+    QJsonValueConstRef required(const char* key) const;
+    std::optional<QJsonValueConstRef> optional(const char* key) const;
+    [[noreturn]] static void fail(const char* key, const QString& reason);
+    [[noreturn]] static void failType(const char* key, const char* expected, QJsonValue::Type found);
+
+    static bool readInt64(QJsonValueConstRef value, qint64& out);
 
     QJsonObject m_object;
+    // How many of the object's keys lookups have found so far. Once all are
+    // found, a key not found is simply absent: no other spelling is left.
+    mutable qsizetype m_foundKeys = 0;
     // Keys of the object that contain an underscore, converted; built on the
-    // first key that is not found in its own form.
-    mutable std::optional<QList<std::pair<QString, QJsonValue>>> m_convertedKeys;
+    // first key that is found in none of the usual spellings.
+    mutable std::optional<QList<std::pair<QString, Iterator>>> m_convertedKeys;
 };
 
 template <typename T>
 T JsonReader::record(const char* key) const
 {
-    const QJsonValue value = required(key);
+    const QJsonValueConstRef value = required(key);
     if (!value.isObject())
-        failType(key, "an object", value);
+        failType(key, "an object", value.type());
     try {
         return T::fromJson(value.toObject());
     } catch (const JsonDecodingError& error) {
@@ -108,17 +120,18 @@ T JsonReader::record(const char* key) const
 template <typename T>
 QList<T> JsonReader::list(const char* key) const
 {
-    const QJsonValue value = required(key);
+    const QJsonValueConstRef value = required(key);
     if (!value.isArray())
-        failType(key, "an array", value);
+        failType(key, "an array", value.type());
     const QJsonArray array = value.toArray();
     QList<T> records;
     records.reserve(array.size());
-    for (qsizetype index = 0; index < array.size(); ++index) {
-        const QJsonValue element = array.at(index);
+    qsizetype index = 0;
+    for (auto it = array.constBegin(); it != array.constEnd(); ++it, ++index) {
+        const QJsonValueConstRef element = *it;
         const QString where = QStringLiteral("[%1]");
         if (!element.isObject()) {
-            throw JsonDecodingError(QString(), QStringLiteral("expected an object, found %1").arg(typeName(element)))
+            throw JsonDecodingError(QString(), QStringLiteral("expected an object, found %1").arg(typeName(element.type())))
                 .nestedIn(where.arg(index))
                 .nestedIn(QString::fromLatin1(key));
         }
@@ -134,14 +147,14 @@ QList<T> JsonReader::list(const char* key) const
 template <typename T>
 QMap<QString, T> JsonReader::map(const char* key) const
 {
-    const QJsonValue value = required(key);
+    const QJsonValueConstRef value = required(key);
     if (!value.isObject())
-        failType(key, "an object", value);
+        failType(key, "an object", value.type());
     const QJsonObject object = value.toObject();
     QMap<QString, T> records;
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
         if (!it.value().isObject()) {
-            throw JsonDecodingError(QString(), QStringLiteral("expected an object, found %1").arg(typeName(it.value())))
+            throw JsonDecodingError(QString(), QStringLiteral("expected an object, found %1").arg(typeName(it.value().type())))
                 .nestedIn(it.key())
                 .nestedIn(QString::fromLatin1(key));
         }

@@ -15,9 +15,9 @@ RemoteBoard RemoteBoard::fromJson(const QJsonObject& object)
     board.createdAt = reader.string("createdAt");
     board.updatedAt = reader.string("updatedAt");
     board.createdBy = reader.string("createdBy");
+    board.revision = reader.int64("revision");
     board.info = reader.optionalString("info");
     board.active = reader.optionalBoolean("active");
-    board.revision = reader.int64("revision");
     return board;
 }
 

@@ -15,13 +15,13 @@ RemoteItem RemoteItem::fromJson(const QJsonObject& object)
     item.boardId = reader.uuid("boardId");
     item.createdAt = reader.string("createdAt");
     item.createdBy = reader.uuid("createdBy");
-    item.assignee = reader.optionalUuid("assignee");
-    item.author = reader.optionalString("author");
     item.order = reader.int64("order");
     item.updatedAt = reader.string("updatedAt");
+    item.revision = reader.int64("revision");
+    item.assignee = reader.optionalUuid("assignee");
+    item.author = reader.optionalString("author");
     item.deletedAt = reader.optionalString("deletedAt");
     item.archivedAt = reader.optionalString("archivedAt");
-    item.revision = reader.int64("revision");
     return item;
 }
 

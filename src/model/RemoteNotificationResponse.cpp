@@ -12,12 +12,12 @@ RemoteNotificationResponse RemoteNotificationResponse::fromJson(const QJsonObjec
     RemoteNotificationResponse response;
     response.id = reader.uuid("id");
     response.type = reader.string("type");
+    response.createdAt = reader.date("createdAt");
+    response.readAt = reader.optionalDate("readAt");
     response.boardId = reader.optionalUuid("boardId");
     response.itemId = reader.optionalUuid("itemId");
     response.actorId = reader.optionalUuid("actorId");
     response.actorDisplayName = reader.optionalString("actorDisplayName");
-    response.createdAt = reader.date("createdAt");
-    response.readAt = reader.optionalDate("readAt");
     return response;
 }
 

@@ -12,12 +12,12 @@ User User::fromJson(const QJsonObject& object)
     User user;
     user.id = reader.uuid("id");
     user.email = reader.string("email");
+    user.updatedAt = reader.date("updatedAt");
+    user.plan = reader.optionalString("plan");
     user.displayName = reader.optionalString("displayName");
     user.handle = reader.optionalString("handle");
     user.avatarUrl = reader.optionalString("avatarUrl");
     user.lastLoginAt = reader.optionalDate("lastLoginAt");
-    user.updatedAt = reader.date("updatedAt");
-    user.plan = reader.optionalString("plan");
     return user;
 }
 

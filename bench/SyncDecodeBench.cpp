@@ -1,0 +1,176 @@
+// Decoding a large sync answer strictly, beside Qt's bare JSON parse of the
+// same bytes. The strict decode (parse included) should stay within twice
+// the bare parse; the summary at the end prints the ratio per key style.
+
+#include "model/JsonReader.h"
+#include "model/SyncResponse.h"
+#include "model/UuidText.h"
+#include "model/WireDate.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr int itemCount = 10000;
+
+enum class KeyStyle { own, snake };
+
+QJsonObject itemJson(int index, KeyStyle style)
+{
+    const auto key = [style](const char* own, const char* snake) {
+        return QString::fromLatin1(style == KeyStyle::own ? own : snake);
+    };
+    const QDateTime created = QDateTime(QDate(2025, 1, 1), QTime(8, 0), Qt::UTC).addSecs(index * 61);
+    QJsonObject item{
+        {key("id", "id"), pellor::uuidText(QUuid::createUuid())},
+        {key("content", "content"), QStringLiteral("Item %1: pick up the **groceries** and call the plumber").arg(index)},
+        {key("status", "status"), index % 3 == 0 ? "DONE" : (index % 3 == 1 ? "TODO" : "IN_PROGRESS")},
+        {key("boardId", "board_id"), QStringLiteral("0F0E0D0C-0B0A-4908-8706-050403020100")},
+        {key("createdAt", "created_at"), pellor::WireDate::format(created)},
+        {key("createdBy", "created_by"), QStringLiteral("AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE")},
+        {key("order", "order"), index},
+        {key("updatedAt", "updated_at"), pellor::WireDate::format(created.addSecs(3600))},
+        {key("revision", "revision"), 1000 + index},
+    };
+    // Optional fields come and go, as they do in real answers.
+    if (index % 2 == 0)
+        item.insert(key("assignee", "assignee"), QStringLiteral("AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE"));
+    if (index % 4 != 3)
+        item.insert(key("author", "author"), QStringLiteral("ann@example.com"));
+    if (index % 10 == 0)
+        item.insert(key("archivedAt", "archived_at"), pellor::WireDate::format(created.addDays(2)));
+    return item;
+}
+
+// 10,000 items: half new, half modified, plus a few deleted ids.
+QByteArray syncAnswer(KeyStyle style)
+{
+    static std::map<KeyStyle, QByteArray> cache;
+    auto& bytes = cache[style];
+    if (!bytes.isEmpty())
+        return bytes;
+    QJsonArray newItems;
+    QJsonArray modifiedItems;
+    QJsonArray deletedItems;
+    for (int i = 0; i < itemCount; ++i)
+        (i % 2 == 0 ? newItems : modifiedItems).append(itemJson(i, style));
+    for (int i = 0; i < 100; ++i)
+        deletedItems.append(pellor::uuidText(QUuid::createUuid()));
+    const bool own = style == KeyStyle::own;
+    const QJsonObject answer{
+        {own ? "boardName" : "board_name", "Home"},
+        {own ? "latestCheckpoint" : "latest_checkpoint", 123456},
+        {own ? "newItems" : "new_items", newItems},
+        {own ? "deletedItems" : "deleted_items", deletedItems},
+        {own ? "modifiedItems" : "modified_items", modifiedItems},
+        {own ? "conflictedItems" : "conflicted_items", QJsonArray()},
+    };
+    bytes = QJsonDocument(answer).toJson(QJsonDocument::Compact);
+    return bytes;
+}
+
+void BM_BareParse(benchmark::State& state)
+{
+    const QByteArray bytes = syncAnswer(static_cast<KeyStyle>(state.range(0)));
+    for (auto _ : state) {
+        QJsonDocument document = QJsonDocument::fromJson(bytes);
+        benchmark::DoNotOptimize(document);
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+    state.SetItemsProcessed(state.iterations() * itemCount);
+}
+
+void BM_StrictDecode(benchmark::State& state)
+{
+    const QByteArray bytes = syncAnswer(static_cast<KeyStyle>(state.range(0)));
+    for (auto _ : state) {
+        pellor::SyncResponse answer = pellor::decodeJson<pellor::SyncResponse>(bytes);
+        if (answer.newItems.size() + answer.modifiedItems.size() != itemCount)
+            state.SkipWithError("wrong item count");
+        benchmark::DoNotOptimize(answer);
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+    state.SetItemsProcessed(state.iterations() * itemCount);
+}
+
+// The record-building step alone, on a document parsed beforehand.
+void BM_RecordsFromDocument(benchmark::State& state)
+{
+    const QJsonObject document = QJsonDocument::fromJson(syncAnswer(static_cast<KeyStyle>(state.range(0)))).object();
+    for (auto _ : state) {
+        pellor::SyncResponse answer = pellor::SyncResponse::fromJson(document);
+        benchmark::DoNotOptimize(answer);
+    }
+    state.SetItemsProcessed(state.iterations() * itemCount);
+}
+
+BENCHMARK(BM_BareParse)->ArgName("snake")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StrictDecode)->ArgName("snake")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordsFromDocument)->ArgName("snake")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Prints the usual table, then the strict decode's time over the bare parse's.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred)
+                continue;
+            // With repetitions, the median stands for the benchmark.
+            if (run.run_type == Run::RT_Iteration && !m_times.count(run.benchmark_name()))
+                m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                m_times[run.run_name.str()] = run.GetAdjustedRealTime();
+        }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        for (const char* style : {"snake:0", "snake:1"}) {
+            const double parse = time("BM_BareParse/", style);
+            const double decode = time("BM_StrictDecode/", style);
+            const double records = time("BM_RecordsFromDocument/", style);
+            if (parse <= 0 || decode <= 0)
+                continue;
+            const double ratio = decode / parse;
+            std::printf("%s keys: strict decode %.1f ms = %.2fx the bare parse %.1f ms %s", style[6] == '1' ? "snake-case" : "own",
+                        decode, ratio, parse, ratio <= 2.0 ? "(within the 2x target)" : "(OVER the 2x target)");
+            if (records > 0)
+                std::printf("; building the records alone %.2fx", records / parse);
+            std::printf("\n");
+        }
+    }
+
+private:
+    double time(const char* benchmark, const char* style) const
+    {
+        const auto found = m_times.find(std::string(benchmark) + style);
+        return found == m_times.end() ? 0.0 : found->second;
+    }
+
+    std::map<std::string, double> m_times;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
