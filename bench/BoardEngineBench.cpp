@@ -1,0 +1,217 @@
+// The board engine at scale: loading 50 boards of 1,000 items from a store
+// file, and syncing a board whose answer brings 10,000 items from the local
+// fake service. Beside them, in the same run, a plain SQLite bulk insert of
+// 10,000 rows (the storage cost the sync is measured against) and the sync's
+// exchange alone (request, answer, decoding). SyncBoard10k reports
+// ratio_to_plain_insert for the whole sync and store_ratio for its store work
+// (the whole sync less the exchange); the target for store_ratio is 3 or less.
+#include "boards/EngineHarness.h"
+#include "support/StatefulFakeService.h"
+
+#include "model/UuidText.h"
+#include "model/WireDate.h"
+#include "persistence/StoreSchema.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <memory>
+
+using namespace pellor;
+using namespace pellor::test;
+
+namespace {
+
+constexpr int syncItemCount = 10'000;
+double plainInsertMilliseconds = 0; // mean of the plain insert run, for the ratios
+double exchangeMilliseconds = 0;    // mean of the sync exchange alone
+
+RemoteItem makeRemoteItem(const QUuid& boardId, int index, const QUuid& author)
+{
+    RemoteItem item;
+    item.id = QUuid::createUuid();
+    item.content = QStringLiteral("Item number %1 with a little **markdown**").arg(index);
+    item.status = index % 3 == 0 ? QStringLiteral("DONE") : QStringLiteral("TODO");
+    item.boardId = boardId;
+    item.createdAt = QStringLiteral("2025-03-01T10:00:00Z");
+    item.createdBy = author;
+    item.author = QStringLiteral("someone@example.com");
+    item.order = index;
+    item.updatedAt = WireDate::format(QDateTime::fromSecsSinceEpoch(1'740'000'000 + index, Qt::UTC));
+    item.revision = 1;
+    return item;
+}
+
+double millisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void reportRatio(benchmark::State& state, double totalMilliseconds)
+{
+    if (plainInsertMilliseconds <= 0 || state.iterations() == 0)
+        return;
+    state.counters["ratio_to_plain_insert"] = totalMilliseconds / double(state.iterations()) / plainInsertMilliseconds;
+}
+
+// 10,000 rows bound into one prepared statement in one transaction: what
+// SQLite itself costs for the rows a large sync stores, without our layers.
+void PlainSqliteInsert10k(benchmark::State& state)
+{
+    const QUuid boardId = QUuid::createUuid();
+    const QUuid author = QUuid::createUuid();
+    QList<QVariantList> rows;
+    for (int index = 0; index < syncItemCount; ++index) {
+        const LocalItem item = LocalItem::fromRemote(makeRemoteItem(boardId, index, author));
+        rows.append({uuidText(item.id), item.content, itemStatusText(item.status), uuidText(item.boardId),
+                     uuidText(item.createdBy), QVariant(), *item.author, item.createdAt.toMSecsSinceEpoch(), item.order,
+                     item.updatedAt.toMSecsSinceEpoch(), QVariant(), QVariant(), item.revision, 1});
+    }
+    double totalMilliseconds = 0;
+    int run = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        const QString name = QStringLiteral("plain-%1").arg(++run);
+        {
+            QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            database.setDatabaseName(dir.filePath(QStringLiteral("plain.store")));
+            database.open();
+            QSqlQuery(database).exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+            QSqlQuery(database).exec(QStringLiteral("PRAGMA synchronous = FULL"));
+            StoreSchema::apply(database);
+            QSqlQuery insert(database);
+            insert.prepare(QStringLiteral("INSERT INTO LocalItem (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                               .arg(StoreSchema::itemColumns()));
+            state.ResumeTiming();
+            const auto start = std::chrono::steady_clock::now();
+            database.transaction();
+            for (const QVariantList& row : rows) {
+                for (int column = 0; column < row.size(); ++column)
+                    insert.bindValue(column, row.at(column));
+                insert.exec();
+            }
+            database.commit();
+            totalMilliseconds += millisecondsSince(start);
+            state.PauseTiming();
+        }
+        QSqlDatabase::removeDatabase(name);
+        state.ResumeTiming();
+    }
+    plainInsertMilliseconds = totalMilliseconds / double(state.iterations());
+    state.SetItemsProcessed(state.iterations() * syncItemCount);
+}
+
+// The board list as the main window loads it: 50 boards of 1,000 items each,
+// read from a store file.
+void LoadBoards50x1000(benchmark::State& state)
+{
+    EngineHarness harness;
+    const QUuid author = QUuid::createUuid();
+    harness.context().transaction([&] {
+        for (int board = 0; board < 50; ++board) {
+            const Board made = harness.storeBoard(QStringLiteral("Board %1").arg(board), board % 2 == 0);
+            QList<RemoteItem> items;
+            for (int index = 0; index < 1'000; ++index)
+                items.append(makeRemoteItem(made.id, index, author));
+            LocalDataService::applyRemoteItems(items, harness.context());
+        }
+    });
+    for (auto _ : state) {
+        const bool loaded = harness.vm().loadBoards(harness.context(), true);
+        benchmark::DoNotOptimize(loaded);
+    }
+    qsizetype items = 0;
+    for (const Board& board : harness.vm().boards())
+        items += board.items.size();
+    if (items != 50'000)
+        state.SkipWithError("not every item was loaded");
+    state.SetItemsProcessed(state.iterations() * 50'000);
+}
+
+struct BigBoardService {
+    StatefulFakeService service;
+    QUuid boardId;
+
+    BigBoardService()
+    {
+        const QUuid alice = service.addUser(QStringLiteral("alice@example.com"), QStringLiteral("token-a"));
+        boardId = service.addBoard(QStringLiteral("Big board"), alice);
+        const QUuid author = QUuid::createUuid();
+        for (int index = 0; index < syncItemCount; ++index)
+            service.putItem(boardId, makeRemoteItem(boardId, index, author));
+    }
+};
+
+// The first sync's exchange alone: the request, the 10,000-item answer and its decoding.
+void SyncExchange10k(benchmark::State& state)
+{
+    BigBoardService big;
+    EngineHarness harness(big.service.baseUrl(), QStringLiteral("token-a"));
+    const BoardRepository repository(*harness.network);
+    double totalMilliseconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const SyncResponse answer = QCoro::waitFor(repository.syncBoard(big.boardId, {}, 0));
+        totalMilliseconds += millisecondsSince(start);
+        if (answer.newItems.size() != syncItemCount)
+            state.SkipWithError("the answer does not hold every item");
+    }
+    exchangeMilliseconds = totalMilliseconds / double(state.iterations());
+    state.SetItemsProcessed(state.iterations() * syncItemCount);
+}
+
+// A first sync of a board that holds 10,000 items on the service: request,
+// decoding, storing and marking every item, reloading the board.
+void SyncBoard10k(benchmark::State& state)
+{
+    BigBoardService big;
+    StatefulFakeService& service = big.service;
+    const QUuid boardId = big.boardId;
+
+    double totalMilliseconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto harness = std::make_unique<EngineHarness>(service.baseUrl(), QStringLiteral("token-a"));
+        QCoro::waitFor(harness->vm().refreshAllBoards(harness->context(), false));
+        const Board board = *harness->vm().board(boardId);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        const bool synced = QCoro::waitFor(harness->vm().syncBoard(board, harness->context(), false));
+        totalMilliseconds += millisecondsSince(start);
+        state.PauseTiming();
+        if (!synced || harness->vm().board(boardId)->items.size() != syncItemCount)
+            state.SkipWithError("the sync did not bring every item");
+        harness.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * syncItemCount);
+    reportRatio(state, totalMilliseconds);
+    if (plainInsertMilliseconds > 0 && exchangeMilliseconds > 0 && state.iterations() > 0) {
+        const double storeWork = totalMilliseconds / double(state.iterations()) - exchangeMilliseconds;
+        state.counters["store_ratio"] = storeWork / plainInsertMilliseconds;
+    }
+}
+
+} // namespace
+
+BENCHMARK(PlainSqliteInsert10k)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(LoadBoards50x1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SyncExchange10k)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(SyncBoard10k)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
