@@ -5,8 +5,11 @@
 #include "model/Board.h"
 #include "model/BoardDetails.h"
 #include "model/Item.h"
+#include "model/ItemStatus.h"
+#include "model/ItemTransfer.h"
 #include "persistence/AnalyticsEvent.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -192,10 +195,47 @@ public:
     QCoro::Task<> clearCloudDataAfterSignOut(ModelContext& context);
 
     // ---- Cloud board creation, joining and membership ------------------------------
-    // (declared by their own files)
+    // Each goes to the service first and changes this computer only after it
+    // succeeded; a failure is thrown back to the caller (creating also shows
+    // an error toast; member changes first remove a revoked board).
+
+    QCoro::Task<> createCloudBoard(QString name, ModelContext& context);
+    // A board that is already stored takes the service's values and is selected.
+    QCoro::Task<> joinBoard(QString code, ModelContext& context);
+    QCoro::Task<> removeMember(QUuid userId, Board board, ModelContext& context);
+    QCoro::Task<> transferOwnership(Board board, QUuid newOwnerId, ModelContext& context);
 
     // ---- Item operations -------------------------------------------------------------
-    // (declared by their own files)
+    // A local board changes the store and memory only; a cloud board goes to
+    // the service first. Add, edit, delete and archive keep a change the
+    // service could not take on this computer, unsynced, for the next sync;
+    // each reports itself through a toast and lets no error escape.
+
+    // What a status change or a move tells its caller to show.
+    struct MoveResult {
+        QString message;
+        bool isError = false;
+    };
+
+    QCoro::Task<> addItem(Item item, Board board, ModelContext& context);
+    // Works on the selected board; no toast of its own.
+    QCoro::Task<MoveResult> changeItemStatus(Item item, ItemStatus status, ModelContext& context);
+    QCoro::Task<> updateItem(Item item, Board board, ModelContext& context);
+    QCoro::Task<> deleteItem(Item item, Board board, ModelContext& context);
+    QCoro::Task<> archiveItem(Item item, Board board, ModelContext& context);
+    QCoro::Task<> unarchiveItem(Item item, Board board, ModelContext& context);
+    QCoro::Task<> setItemArchived(Item item, Board board, ModelContext& context, std::optional<QDateTime> archivedAt,
+                                  QString successMessage);
+    // Folds the dragged item into `target` (same board) and deletes it.
+    QCoro::Task<> mergeItem(ItemTransfer transfer, Item target, Board board, ModelContext& context);
+    // The target's text followed by the source's, a blank line between; none
+    // when the result would exceed the item limit and text would be lost.
+    static std::optional<QString> mergedContent(const QString& base, const QString& addition);
+    static constexpr qsizetype maxItemCharacters = 300;
+    // Moves the stored item with `itemId` between any two boards; no toast of its own.
+    QCoro::Task<MoveResult> moveItem(QUuid itemId, Board source, Board target, ModelContext& context);
+    // The service's rewrite of the item's text, or none when the request failed.
+    QCoro::Task<std::optional<QString>> improveItemText(Item item, ModelContext& context);
 
 signals:
     void boardsChanged();
@@ -230,6 +270,12 @@ private:
                            ModelContext& context);
     QCoro::Task<bool> failSync(std::exception_ptr error, QUuid boardId, ModelContext& context, bool showToast,
                                bool syncWithServer);
+
+    // Item operations: the add reports whether the item reached the board
+    // (the service or this computer has it), which a move needs.
+    QCoro::Task<bool> placeNewItem(Item item, Board board, ModelContext& context);
+    bool replaceListedItem(const QUuid& boardId, const Item& item, std::optional<qint64> revision);
+    void removeListedItem(const QUuid& boardId, const QUuid& itemId, std::optional<qint64> revision);
 
     static Board makePlaceholderBoard();
     static QString storageName(bool syncWithServer);

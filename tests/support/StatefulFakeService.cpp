@@ -75,6 +75,13 @@ void StatefulFakeService::addMember(const QUuid& boardId, const QUuid& userId, B
         board.members.append(Member{userId, role});
 }
 
+QString StatefulFakeService::createInvitation(const QUuid& boardId)
+{
+    const QString code = QUuid::createUuid().toString(QUuid::Id128).left(8).toUpper();
+    m_invitations.insert(code, boardId);
+    return code;
+}
+
 void StatefulFakeService::removeMember(const QUuid& boardId, const QUuid& userId)
 {
     m_boards[boardId].members.removeIf([&](const Member& member) { return member.userId == userId; });
@@ -443,12 +450,7 @@ ScriptedResponse StatefulFakeService::answerItem(const RecordedRequest& request,
         created.updatedAt = now();
         return itemAnswer(storeItem(board, created));
     }
-    if (!existing)
-        return error(404, QStringLiteral("ITEM_NOT_FOUND"), QStringLiteral("Item not found."), request.path);
-    if (request.method == "DELETE")
-        return itemAnswer(tombstone(board, itemId));
-    if (request.method == "PATCH") {
-        RemoteItem changed = *existing;
+    const auto applyChange = [&](RemoteItem changed) {
         if (const auto content = optionalText(body, QStringLiteral("content")))
             changed.content = *content;
         if (const auto status = optionalText(body, QStringLiteral("status")))
@@ -460,7 +462,30 @@ ScriptedResponse StatefulFakeService::answerItem(const RecordedRequest& request,
         if (body.contains(QStringLiteral("archivedAt")))
             changed.archivedAt = optionalText(body, QStringLiteral("archivedAt"));
         changed.updatedAt = now();
-        const std::optional<QUuid> target = parseUuid(body.value(QStringLiteral("boardId")).toString());
+        return changed;
+    };
+    const std::optional<QUuid> target = parseUuid(body.value(QStringLiteral("boardId")).toString());
+
+    // A move may also name its target board in the path: the item then comes
+    // from another board, which the caller must be a member of as well.
+    if (!existing && request.method == "PATCH" && target == board.id) {
+        for (const QUuid& otherId : std::as_const(m_boardOrder)) {
+            const std::optional<RemoteItem> held = otherId == board.id ? std::nullopt : item(otherId, itemId);
+            if (!held)
+                continue;
+            if (!isMember(m_boards[otherId], user.id))
+                return accessDenied(request.path);
+            tombstone(m_boards[otherId], itemId);
+            return itemAnswer(storeItem(board, applyChange(*held)));
+        }
+    }
+
+    if (!existing)
+        return error(404, QStringLiteral("ITEM_NOT_FOUND"), QStringLiteral("Item not found."), request.path);
+    if (request.method == "DELETE")
+        return itemAnswer(tombstone(board, itemId));
+    if (request.method == "PATCH") {
+        const RemoteItem changed = applyChange(*existing);
         if (target && *target != board.id) {
             // A move: the item leaves this board and joins the other one.
             if (!m_boards.contains(*target) || !isMember(m_boards[*target], user.id))

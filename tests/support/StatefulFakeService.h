@@ -50,6 +50,8 @@ public:
     // A board owned by `owner`; gives its id.
     QUuid addBoard(const QString& name, const QUuid& owner, std::optional<QUuid> id = std::nullopt);
     void addMember(const QUuid& boardId, const QUuid& userId, BoardRole role = BoardRole::editor());
+    // A one-time code that lets any known user join the board.
+    QString createInvitation(const QUuid& boardId);
     // The user loses access: every later call about the board is refused.
     void removeMember(const QUuid& boardId, const QUuid& userId);
     void renameBoard(const QUuid& boardId, const QString& name);

@@ -1,0 +1,77 @@
+#include "boards/BoardViewModel.h"
+
+#include "boards/ErrorText.h"
+#include "boards/ItemUpdateRequests.h"
+#include "persistence/LocalDataService.h"
+#include "persistence/ModelContext.h"
+
+namespace pellor {
+
+QCoro::Task<> BoardViewModel::archiveItem(Item item, Board board, ModelContext& context)
+{
+    if (item.archivedAt)
+        co_return;
+    co_await setItemArchived(std::move(item), std::move(board), context, QDateTime::currentDateTimeUtc(),
+                             QStringLiteral("Item archived"));
+}
+
+QCoro::Task<> BoardViewModel::unarchiveItem(Item item, Board board, ModelContext& context)
+{
+    if (!item.archivedAt)
+        co_return;
+    co_await setItemArchived(std::move(item), std::move(board), context, std::nullopt,
+                             QStringLiteral("Item unarchived"));
+}
+
+QCoro::Task<> BoardViewModel::setItemArchived(Item item, Board board, ModelContext& context,
+                                              std::optional<QDateTime> archivedAt, QString successMessage)
+{
+    const bool cloud = board.syncWithServer;
+    Item changed = item;
+    changed.archivedAt = archivedAt;
+    changed.updatedAt = QDateTime::currentDateTimeUtc();
+    bool allWell = true;
+
+    if (cloud) {
+        std::exception_ptr failure;
+        try {
+            const ItemResponse answer = co_await m_boardRepo.updateItem(
+                board.id, item.id, ItemUpdateRequests::archiveDate(item, archivedAt));
+            changed.updatedAt = answer.updatedAt;
+            changed.revision = answer.revision;
+            // The request carried the archive date alone: an edit made
+            // offline before it stays unsynced for the next sync.
+            changed.didSync = item.didSync;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            if (co_await handleBoardAccessError(failure, board.id, context))
+                co_return;
+            // Kept here, unsynced: the board's next sync uploads it.
+            changed.updatedAt = QDateTime::currentDateTimeUtc();
+            changed.didSync = false;
+            showInfoToast(QStringLiteral("Couldn't sync archive change. Updated locally. ") + errorDescription(failure),
+                          2.5);
+            allWell = false;
+        }
+    }
+
+    try {
+        LocalDataService::updateLocalItem(changed, context);
+    } catch (...) {
+        showErrorToast(QStringLiteral("Couldn't update item locally. ") + errorDescription(std::current_exception()),
+                       4.0);
+        allWell = false;
+    }
+
+    replaceListedItem(board.id, changed, changed.revision);
+    if (allWell)
+        showSuccessToast(successMessage, 2.5);
+    track(archivedAt ? AnalyticsEvent::itemArchived : AnalyticsEvent::itemUnarchived,
+          {{QStringLiteral("storage"), storageName(cloud)},
+           {QStringLiteral("synced"), changed.didSync},
+           {QStringLiteral("state"), archivedAt ? QStringLiteral("archived") : QStringLiteral("unarchived")}});
+}
+
+} // namespace pellor

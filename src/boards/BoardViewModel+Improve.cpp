@@ -1,0 +1,27 @@
+#include "boards/BoardViewModel.h"
+
+#include "boards/ErrorText.h"
+#include "model/ImproveTextResponse.h"
+
+namespace pellor {
+
+QCoro::Task<std::optional<QString>> BoardViewModel::improveItemText(Item item, ModelContext& context)
+{
+    std::exception_ptr failure;
+    try {
+        // The item's own board, whatever is selected; the text as the card has it.
+        const ImproveTextResponse answer = co_await m_boardRepo.improveText(item.boardId, item);
+        co_return answer.improved;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+
+    // A local board is never removed for a refusal it cannot have earned.
+    const std::optional<Board> held = board(item.boardId);
+    if (held && held->syncWithServer && co_await handleBoardAccessError(failure, item.boardId, context))
+        co_return std::nullopt;
+    showErrorToast(errorDescription(failure), 4.0);
+    co_return std::nullopt;
+}
+
+} // namespace pellor

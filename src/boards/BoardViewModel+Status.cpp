@@ -1,0 +1,87 @@
+#include "boards/BoardViewModel.h"
+
+#include "boards/ItemUpdateRequests.h"
+#include "persistence/LocalDataService.h"
+#include "persistence/ModelContext.h"
+
+#include <algorithm>
+
+namespace pellor {
+
+QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::changeItemStatus(Item item, ItemStatus status,
+                                                                         ModelContext& context)
+{
+    // The board the change is made on: the selection as the drop found it.
+    const Board changedBoard = m_selectedBoard;
+    const bool cloud = changedBoard.syncWithServer;
+    bool succeeded = false;
+    bool synced = false;
+    MoveResult answer{QStringLiteral("Failed to move"), true};
+
+    const auto found = std::find_if(changedBoard.items.cbegin(), changedBoard.items.cend(),
+                                    [&](const Item& listed) { return listed.id == item.id; });
+    if (found == changedBoard.items.cend()) {
+        // Not on the selected board (the selection changed before the drop was handled).
+    } else if (itemStatusText(found->status) == itemStatusText(status)) {
+        answer = {QStringLiteral("Item is already in this status"), true};
+    } else {
+        const Item current = *found;
+        Item changed = current;
+        changed.status = status;
+        changed.updatedAt = QDateTime::currentDateTimeUtc();
+
+        std::exception_ptr failure;
+        if (cloud) {
+            try {
+                const ItemResponse response = co_await m_boardRepo.updateItem(
+                    current.boardId, item.id, ItemUpdateRequests::status(current, status));
+                changed.revision = response.revision;
+                changed.updatedAt = response.updatedAt;
+                // The request carried the status alone: an edit made offline
+                // before it stays unsynced, so the next sync still uploads it.
+                changed.didSync = current.didSync;
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+        if (!failure) {
+            try {
+                LocalDataService::updateLocalItem(changed, context);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+
+        if (failure) {
+            if (co_await handleBoardAccessError(failure, changedBoard.id, context))
+                answer = {QStringLiteral("Network error: could not move item"), true};
+        } else {
+            if (m_selectedBoard.id == changedBoard.id) {
+                Board selected = m_selectedBoard;
+                const auto position = std::find_if(selected.items.begin(), selected.items.end(),
+                                                   [&](const Item& listed) { return listed.id == changed.id; });
+                if (position != selected.items.end()) {
+                    *position = changed;
+                    setSelectedBoard(selected);
+                }
+                upsertBoard(m_selectedBoard, changed.revision);
+            } else {
+                // Selected away meanwhile: the revision belongs to the board
+                // the change was made on, never to the one selected now.
+                replaceListedItem(changedBoard.id, changed, changed.revision);
+            }
+            succeeded = true;
+            synced = changed.didSync;
+            answer = {QStringLiteral("Item moved successfully"), false};
+        }
+    }
+
+    track(AnalyticsEvent::itemStatusChanged,
+          {{QStringLiteral("storage"), storageName(cloud)},
+           {QStringLiteral("result"), succeeded ? QStringLiteral("success") : QStringLiteral("failed")},
+           {QStringLiteral("synced"), synced},
+           {QStringLiteral("status"), itemStatusText(status)}});
+    co_return answer;
+}
+
+} // namespace pellor

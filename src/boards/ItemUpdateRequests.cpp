@@ -1,0 +1,62 @@
+#include "boards/ItemUpdateRequests.h"
+
+#include "model/WireDate.h"
+
+namespace pellor {
+
+namespace {
+
+FieldUpdate<QUuid> assigneeOf(const Item& item)
+{
+    return item.assignee ? FieldUpdate<QUuid>::set(*item.assignee) : FieldUpdate<QUuid>::cleared();
+}
+
+FieldUpdate<QString> archiveDateText(const std::optional<QDateTime>& archivedAt)
+{
+    return archivedAt ? FieldUpdate<QString>::set(WireDate::format(*archivedAt)) : FieldUpdate<QString>::cleared();
+}
+
+// The two fields every change carries, and the revision the change is based on.
+UpdateItemRequest baseOf(const Item& item)
+{
+    UpdateItemRequest request;
+    request.assignee = assigneeOf(item);
+    request.archivedAt = archiveDateText(item.archivedAt);
+    request.revision = item.revision;
+    return request;
+}
+
+} // namespace
+
+UpdateItemRequest ItemUpdateRequests::wholeItem(const Item& item)
+{
+    UpdateItemRequest request = baseOf(item);
+    request.content = item.content;
+    request.status = itemStatusText(item.status);
+    request.order = item.order;
+    request.boardId = item.boardId;
+    return request;
+}
+
+UpdateItemRequest ItemUpdateRequests::status(const Item& item, ItemStatus status)
+{
+    UpdateItemRequest request = baseOf(item);
+    request.status = itemStatusText(status);
+    return request;
+}
+
+UpdateItemRequest ItemUpdateRequests::archiveDate(const Item& item, const std::optional<QDateTime>& archivedAt)
+{
+    UpdateItemRequest request = baseOf(item);
+    request.archivedAt = archiveDateText(archivedAt);
+    return request;
+}
+
+UpdateItemRequest ItemUpdateRequests::board(const Item& item, const QUuid& targetBoardId)
+{
+    UpdateItemRequest request = baseOf(item);
+    request.boardId = targetBoardId;
+    return request;
+}
+
+} // namespace pellor

@@ -1,0 +1,600 @@
+#include "ItemWorld.h"
+
+#include "model/WireDate.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace pellor;
+using namespace pellor::test;
+
+// Adding, editing, deleting, archiving and changing the status of an item,
+// each over what the service does with it: a local board makes no call, the
+// service accepts, fails, or refuses the board.
+class ItemChangeTest : public QObject {
+    Q_OBJECT
+
+private:
+    static QStringList keys(const RecordedRequest& request) { return request.json().object().keys(); }
+
+    static bool boardGone(ItemWorld& world) { return !world.vm().board(world.cloudId) && !world.harness->boardStored(world.cloudId); }
+
+private slots:
+    // ---- Adding --------------------------------------------------------------
+
+    void add_data()
+    {
+        QTest::addColumn<ServiceOutcome>("outcome");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<bool>("didSync");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<ToastType>("toastType");
+        QTest::newRow("local") << ServiceOutcome::local << true << false << "Item added" << ToastType::Success;
+        QTest::newRow("accepted") << ServiceOutcome::accepted << true << true << "Item added" << ToastType::Success;
+        QTest::newRow("failed") << ServiceOutcome::failed << true << false
+                                << "Couldn't sync item to server. Added local only. Server exploded" << ToastType::Info;
+        QTest::newRow("denied") << ServiceOutcome::denied << false << false << ItemWorld::revokedNotice << ToastType::Info;
+    }
+
+    void add()
+    {
+        QFETCH(ServiceOutcome, outcome);
+        QFETCH(bool, kept);
+        QFETCH(bool, didSync);
+        QFETCH(QString, toast);
+        QFETCH(ToastType, toastType);
+
+        ItemWorld world;
+        const bool cloud = outcome != ServiceOutcome::local;
+        const Board board = world.board(cloud);
+        world.seedItem(cloud, QStringLiteral("first"));
+        Item item = EngineHarness::makeItem(board.id, QStringLiteral("buy milk"), false);
+        item.status = ItemStatus::inProgress;
+        item.order = 3;
+        item.assignee = QUuid::createUuid();
+        const QString path = world.itemPath(board.id, item.id);
+        world.prepare(outcome, "POST", path);
+        const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+
+        QCoro::waitFor(world.vm().addItem(item, board, world.context()));
+
+        QCOMPARE(world.lastToast(), toast);
+        QCOMPARE(world.lastToastType(), std::optional(toastType));
+        QCOMPARE(world.requestsTo(path).size(), cloud ? 1 : 0);
+        if (cloud) {
+            QCOMPARE(keys(world.requestsTo(path).first()),
+                     (QStringList{"assignee", "boardId", "content", "createdAt", "order", "status"}));
+            const QJsonObject body = world.requestsTo(path).first().json().object();
+            QCOMPARE(body.value("status").toString(), QStringLiteral("IN_PROGRESS"));
+            QCOMPARE(body.value("content").toString(), QStringLiteral("buy milk"));
+        }
+        const QList<TrackedEvent> events = world.harness->eventsNamed(AnalyticsEvent::itemAdded);
+        if (!kept) {
+            QVERIFY(!world.stored(item.id));
+            QVERIFY(boardGone(world));
+            QVERIFY(events.isEmpty());
+            return;
+        }
+
+        const Item stored = *world.stored(item.id);
+        QCOMPARE(stored.didSync, didSync);
+        QCOMPARE(stored.content, item.content);
+        const Item listed = *world.listed(board.id, item.id);
+        QCOMPARE(world.board(cloud).items.last().id, item.id); // appended at the end
+        QCOMPARE(listed.didSync, didSync);
+        if (outcome == ServiceOutcome::accepted) {
+            const qint64 revision = world.service.revision(board.id);
+            QCOMPARE(stored.revision, revision);
+            QCOMPARE(world.board(cloud).revision, revision);
+            QCOMPARE(world.service.item(board.id, item.id)->content, QStringLiteral("buy milk"));
+        } else {
+            QCOMPARE(stored.revision, 0);
+        }
+        if (outcome == ServiceOutcome::failed)
+            QVERIFY(stored.updatedAt >= before);
+        else if (outcome == ServiceOutcome::local)
+            QCOMPARE(stored.updatedAt, item.updatedAt);
+
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events.first().properties,
+                 (QVariantMap{{"storage", cloud ? "cloud" : "local"}, {"synced", didSync}, {"status", "IN_PROGRESS"}}));
+    }
+
+    void addThatCannotBeStoredSaysSo()
+    {
+        ItemWorld world;
+        const Board board = world.board(false);
+        const Item item = EngineHarness::makeItem(board.id, QStringLiteral("lost?"), false);
+        world.context().failAfterStatements(0);
+
+        QCoro::waitFor(world.vm().addItem(item, board, world.context()));
+
+        QVERIFY(world.lastToast().startsWith(QStringLiteral("Couldn't save item locally. ")));
+        QCOMPARE(world.lastToastType(), std::optional(ToastType::Error));
+        QVERIFY(!world.listed(board.id, item.id));
+        QVERIFY(world.harness->eventsNamed(AnalyticsEvent::itemAdded).isEmpty());
+    }
+
+    void addToABoardRemovedMeanwhileStoresOnly()
+    {
+        ItemWorld world;
+        Board gone = EngineHarness::makeBoard(QStringLiteral("Gone"), false);
+        const Item item = EngineHarness::makeItem(gone.id, QStringLiteral("kept anyway"), false);
+        const int boardsBefore = world.vm().boards().size();
+
+        QCoro::waitFor(world.vm().addItem(item, gone, world.context()));
+
+        QVERIFY(world.stored(item.id));
+        QCOMPARE(world.vm().boards().size(), boardsBefore);
+        QCOMPARE(world.lastToast(), QStringLiteral("Item added"));
+    }
+
+    // ---- Editing -------------------------------------------------------------
+
+    void edit_data()
+    {
+        QTest::addColumn<ServiceOutcome>("outcome");
+        QTest::addColumn<QString>("storedContent");
+        QTest::addColumn<bool>("didSync");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<ToastType>("toastType");
+        QTest::addColumn<QString>("result"); // empty: no event
+        QTest::newRow("local") << ServiceOutcome::local << "edited" << true << "Item updated" << ToastType::Success
+                               << "success";
+        QTest::newRow("accepted") << ServiceOutcome::accepted << "edited" << true << "Item updated"
+                                  << ToastType::Success << "success";
+        QTest::newRow("failed") << ServiceOutcome::failed << "edited" << false
+                                << "Couldn't update the item. Updated locally. Server exploded" << ToastType::Info
+                                << "local_only";
+        QTest::newRow("denied") << ServiceOutcome::denied << "" << false << ItemWorld::revokedNotice << ToastType::Info
+                                << "";
+    }
+
+    void edit()
+    {
+        QFETCH(ServiceOutcome, outcome);
+        QFETCH(QString, storedContent);
+        QFETCH(bool, didSync);
+        QFETCH(QString, toast);
+        QFETCH(ToastType, toastType);
+        QFETCH(QString, result);
+
+        ItemWorld world;
+        const bool cloud = outcome != ServiceOutcome::local;
+        const Board board = world.board(cloud);
+        const Item other = world.seedItem(cloud, QStringLiteral("other"));
+        Item item = world.seedItem(cloud, QStringLiteral("original"));
+        item.assignee = QUuid::createUuid();
+        if (cloud)
+            item.revision = world.service.putItem(board.id, LocalItem::fromItem(item).toRemoteItem());
+        LocalDataService::updateLocalItem(item, world.context());
+        world.vm().loadItems(board.id, world.context());
+        Item edited = item;
+        edited.content = QStringLiteral("edited");
+        edited.assignee.reset(); // removing the assignee must clear it on the service
+        const QString path = world.itemPath(board.id, item.id);
+        world.prepare(outcome, "PATCH", path);
+        QSignalSpy flashes(&world.vm(), &BoardViewModel::recentlyUpdatedItemIdChanged);
+
+        QCoro::waitFor(world.vm().updateItem(edited, board, world.context()));
+
+        QCOMPARE(world.lastToast(), toast);
+        QCOMPARE(world.lastToastType(), std::optional(toastType));
+        if (cloud) {
+            QCOMPARE(world.requestsTo(path).size(), 1);
+            const QJsonObject body = world.requestsTo(path).first().json().object();
+            QCOMPARE(body.keys(), (QStringList{"archivedAt", "assignee", "boardId", "content", "order", "revision",
+                                               "status"}));
+            QVERIFY(body.value("assignee").isNull());
+            QVERIFY(body.value("archivedAt").isNull());
+            QCOMPARE(body.value("content").toString(), QStringLiteral("edited"));
+            QCOMPARE(body.value("revision").toInteger(), item.revision);
+        }
+        const QList<TrackedEvent> events = world.harness->eventsNamed(AnalyticsEvent::itemUpdated);
+        if (result.isEmpty()) {
+            QVERIFY(boardGone(world));
+            QVERIFY(!world.stored(item.id));
+            QVERIFY(events.isEmpty());
+            return;
+        }
+        const Item stored = *world.stored(item.id);
+        QCOMPARE(stored.content, storedContent);
+        QCOMPARE(stored.didSync, didSync);
+        QVERIFY(!stored.assignee);
+        const QList<Item> items = world.board(cloud).items;
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(world.listed(board.id, item.id)->content, storedContent);
+        QCOMPARE(world.listed(board.id, other.id)->content, QStringLiteral("other"));
+        QCOMPARE(world.vm().recentlyUpdatedItemId(), std::optional(item.id));
+        QVERIFY(flashes.size() >= 2);
+        if (outcome == ServiceOutcome::accepted) {
+            QCOMPARE(stored.revision, world.service.revision(board.id));
+            QCOMPARE(world.board(cloud).revision, stored.revision);
+            QVERIFY(!world.service.item(board.id, item.id)->assignee);
+        } else {
+            QCOMPARE(stored.revision, item.revision);
+        }
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events.first().properties, (QVariantMap{{"storage", cloud ? "cloud" : "local"},
+                                                         {"synced", didSync},
+                                                         {"status", "TODO"},
+                                                         {"result", result}}));
+    }
+
+    void editOfAnItemNotListedStoresSilently()
+    {
+        ItemWorld world;
+        const Board board = world.board(false);
+        Item item = EngineHarness::makeItem(board.id, QStringLiteral("stored only"));
+        world.context().insert(LocalItem::fromItem(item));
+        item.content = QStringLiteral("changed");
+
+        QCoro::waitFor(world.vm().updateItem(item, board, world.context()));
+
+        QCOMPARE(world.stored(item.id)->content, QStringLiteral("changed"));
+        QVERIFY(world.toastLog.isEmpty());
+        QVERIFY(!world.vm().recentlyUpdatedItemId());
+        QCOMPARE(world.harness->eventsNamed(AnalyticsEvent::itemUpdated).first().properties.value("result").toString(),
+                 QStringLiteral("success"));
+    }
+
+    // ---- Deleting ------------------------------------------------------------
+
+    void remove_data()
+    {
+        QTest::addColumn<ServiceOutcome>("outcome");
+        QTest::addColumn<bool>("storedAsDeleted"); // else gone from the store
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<ToastType>("toastType");
+        QTest::addColumn<bool>("synced");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("local") << ServiceOutcome::local << false << "Item deleted" << ToastType::Success << false
+                               << "success";
+        QTest::newRow("accepted") << ServiceOutcome::accepted << false << "Item deleted" << ToastType::Success << true
+                                  << "success";
+        QTest::newRow("failed") << ServiceOutcome::failed << true << ItemWorld::serviceMessage << ToastType::Error
+                                << false << "local_only";
+        QTest::newRow("denied") << ServiceOutcome::denied << false << ItemWorld::revokedNotice << ToastType::Info
+                                << false << "failed";
+    }
+
+    void remove()
+    {
+        QFETCH(ServiceOutcome, outcome);
+        QFETCH(bool, storedAsDeleted);
+        QFETCH(QString, toast);
+        QFETCH(ToastType, toastType);
+        QFETCH(bool, synced);
+        QFETCH(QString, result);
+
+        ItemWorld world;
+        const bool cloud = outcome != ServiceOutcome::local;
+        const Board board = world.board(cloud);
+        const Item item = world.seedItem(cloud, QStringLiteral("doomed"));
+        const Item other = world.seedItem(cloud, QStringLiteral("stays"));
+        const QString path = world.itemPath(board.id, item.id);
+        world.prepare(outcome, "DELETE", path);
+
+        QCoro::waitFor(world.vm().deleteItem(item, board, world.context()));
+
+        QCOMPARE(world.lastToast(), toast);
+        QCOMPARE(world.lastToastType(), std::optional(toastType));
+        QCOMPARE(world.requestsTo(path).size(), cloud ? 1 : 0);
+        const std::optional<Item> stored = world.stored(item.id);
+        QCOMPARE(stored.has_value(), storedAsDeleted);
+        if (storedAsDeleted) {
+            QVERIFY(stored->deletedAt);
+            QVERIFY(!stored->didSync);
+            QCOMPARE(stored->revision, item.revision);
+        }
+        if (outcome == ServiceOutcome::denied) {
+            QVERIFY(boardGone(world));
+        } else {
+            QVERIFY(!world.listed(board.id, item.id));
+            QVERIFY(world.listed(board.id, other.id));
+        }
+        if (outcome == ServiceOutcome::accepted) {
+            QVERIFY(!world.service.item(board.id, item.id));
+            QCOMPARE(world.board(cloud).revision, world.service.revision(board.id));
+        }
+        const QList<TrackedEvent> events = world.harness->eventsNamed(AnalyticsEvent::itemDeleted);
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events.first().properties,
+                 (QVariantMap{{"storage", cloud ? "cloud" : "local"}, {"synced", synced}, {"result", result}}));
+    }
+
+    void deleteThatCannotBeStoredSaysSoAndKeepsTheItem()
+    {
+        ItemWorld world;
+        const Board board = world.board(false);
+        const Item item = world.seedItem(false, QStringLiteral("still here"));
+        world.context().failAfterStatements(0);
+
+        QCoro::waitFor(world.vm().deleteItem(item, board, world.context()));
+
+        QVERIFY(world.lastToast().startsWith(QStringLiteral("Couldn't delete item locally. ")));
+        QCOMPARE(world.lastToastType(), std::optional(ToastType::Error));
+        QVERIFY(world.listed(board.id, item.id));
+        QVERIFY(world.stored(item.id));
+        QCOMPARE(world.harness->eventsNamed(AnalyticsEvent::itemDeleted).first().properties.value("result").toString(),
+                 QStringLiteral("failed"));
+    }
+
+    void offlineDeletionUploadsWithTheNextSync()
+    {
+        ItemWorld world;
+        const Board board = world.board(true);
+        const Item item = world.seedItem(true, QStringLiteral("doomed"));
+        world.prepare(ServiceOutcome::failed, "DELETE", world.itemPath(board.id, item.id));
+        QCoro::waitFor(world.vm().deleteItem(item, board, world.context()));
+        QVERIFY(world.service.item(board.id, item.id));
+
+        QVERIFY(QCoro::waitFor(world.vm().syncBoard(world.board(true), world.context(), false)));
+
+        QVERIFY(!world.service.item(board.id, item.id));
+        QVERIFY(!world.stored(item.id));
+    }
+
+    // ---- Status --------------------------------------------------------------
+
+    void status_data()
+    {
+        QTest::addColumn<ServiceOutcome>("outcome");
+        QTest::addColumn<bool>("archivedAndAssigned");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("isError");
+        QTest::newRow("local") << ServiceOutcome::local << false << "Item moved successfully" << false;
+        QTest::newRow("accepted") << ServiceOutcome::accepted << false << "Item moved successfully" << false;
+        QTest::newRow("accepted, archived and assigned") << ServiceOutcome::accepted << true
+                                                         << "Item moved successfully" << false;
+        QTest::newRow("failed") << ServiceOutcome::failed << false << "Failed to move" << true;
+        QTest::newRow("denied") << ServiceOutcome::denied << false << "Network error: could not move item" << true;
+    }
+
+    void status()
+    {
+        QFETCH(ServiceOutcome, outcome);
+        QFETCH(bool, archivedAndAssigned);
+        QFETCH(QString, message);
+        QFETCH(bool, isError);
+
+        ItemWorld world;
+        const bool cloud = outcome != ServiceOutcome::local;
+        const Board board = world.board(cloud);
+        Item item = world.seedItem(cloud, QStringLiteral("task"));
+        const QDateTime archivedAt = QDateTime::fromSecsSinceEpoch(1'710'000'000, Qt::UTC).addMSecs(250);
+        if (archivedAndAssigned) {
+            item.assignee = QUuid::createUuid();
+            item.archivedAt = archivedAt;
+            LocalDataService::updateLocalItem(item, world.context());
+        }
+        world.vm().loadItems(board.id, world.context());
+        world.vm().setSelectedBoard(world.board(cloud));
+        const QString path = world.itemPath(board.id, item.id);
+        world.prepare(outcome, "PATCH", path);
+        const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+
+        const BoardViewModel::MoveResult answer
+            = QCoro::waitFor(world.vm().changeItemStatus(item, ItemStatus::done, world.context()));
+
+        QCOMPARE(answer.message, message);
+        QCOMPARE(answer.isError, isError);
+        QVERIFY(world.toastLog.isEmpty() || outcome == ServiceOutcome::denied); // only the revoked notice
+        if (cloud) {
+            QCOMPARE(world.requestsTo(path).size(), 1);
+            const QJsonObject body = world.requestsTo(path).first().json().object();
+            QCOMPARE(body.keys(), (QStringList{"archivedAt", "assignee", "revision", "status"}));
+            QCOMPARE(body.value("status").toString(), QStringLiteral("DONE"));
+            QCOMPARE(body.value("revision").toInteger(), item.revision);
+            if (archivedAndAssigned) {
+                QCOMPARE(body.value("assignee").toString(), uuidText(*item.assignee));
+                QCOMPARE(body.value("archivedAt").toString(), QStringLiteral("2024-03-09T16:00:00Z"));
+            } else {
+                QVERIFY(body.value("assignee").isNull());
+                QVERIFY(body.value("archivedAt").isNull());
+            }
+        }
+        const bool changed = !isError;
+        if (outcome == ServiceOutcome::denied) {
+            QVERIFY(boardGone(world));
+        } else {
+            const Item stored = *world.stored(item.id);
+            QCOMPARE(stored.status, changed ? ItemStatus::done : ItemStatus::todo);
+            QCOMPARE(world.listed(board.id, item.id)->status, stored.status);
+            QCOMPARE(world.vm().selectedBoard().items.first().status, stored.status);
+            QVERIFY(stored.didSync);
+            if (changed)
+                QVERIFY(stored.updatedAt >= before);
+            if (outcome == ServiceOutcome::accepted) {
+                QCOMPARE(stored.revision, world.service.revision(board.id));
+                QCOMPARE(world.vm().selectedBoard().revision, stored.revision);
+                QCOMPARE(world.service.item(board.id, item.id)->status, QStringLiteral("DONE"));
+            } else {
+                QCOMPARE(stored.revision, item.revision);
+            }
+        }
+        const QList<TrackedEvent> events = world.harness->eventsNamed(AnalyticsEvent::itemStatusChanged);
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events.first().properties, (QVariantMap{{"storage", cloud ? "cloud" : "local"},
+                                                         {"result", changed ? "success" : "failed"},
+                                                         {"synced", changed},
+                                                         {"status", "DONE"}}));
+    }
+
+    void statusRefusals_data()
+    {
+        QTest::addColumn<bool>("sameStatus"); // else the item is not on the selected board
+        QTest::addColumn<QString>("message");
+        QTest::newRow("already in this status") << true << "Item is already in this status";
+        QTest::newRow("not on the selected board") << false << "Failed to move";
+    }
+
+    void statusRefusals()
+    {
+        QFETCH(bool, sameStatus);
+        QFETCH(QString, message);
+
+        ItemWorld world;
+        const Item item = world.seedItem(true, QStringLiteral("task"));
+        world.vm().setSelectedBoard(world.board(sameStatus));
+
+        const BoardViewModel::MoveResult answer
+            = QCoro::waitFor(world.vm().changeItemStatus(item, ItemStatus::todo, world.context()));
+
+        QCOMPARE(answer.message, message);
+        QVERIFY(answer.isError);
+        QCOMPARE(world.requestsTo(world.itemPath(world.cloudId, item.id)).size(), 0);
+        QCOMPARE(world.harness->eventsNamed(AnalyticsEvent::itemStatusChanged).first().properties.value("result"),
+                 QVariant(QStringLiteral("failed")));
+    }
+
+    // An edit that could not reach the service, then a status change that
+    // could: the status request does not carry the text, so the item must
+    // stay unsynced and the next sync must still upload the edit.
+    void offlineEditSurvivesAStatusChange()
+    {
+        ItemWorld world;
+        const Board board = world.board(true);
+        const Item item = world.seedItem(true, QStringLiteral("draft"));
+        world.vm().setSelectedBoard(world.board(true));
+        Item edited = item;
+        edited.content = QStringLiteral("written offline");
+        world.prepare(ServiceOutcome::failed, "PATCH", world.itemPath(board.id, item.id));
+        QCoro::waitFor(world.vm().updateItem(edited, world.board(true), world.context()));
+        QVERIFY(!world.stored(item.id)->didSync);
+
+        const BoardViewModel::MoveResult answer
+            = QCoro::waitFor(world.vm().changeItemStatus(item, ItemStatus::inProgress, world.context()));
+        QVERIFY(!answer.isError);
+        QVERIFY(!world.stored(item.id)->didSync);
+        QCOMPARE(world.stored(item.id)->content, QStringLiteral("written offline"));
+        QCOMPARE(world.harness->eventsNamed(AnalyticsEvent::itemStatusChanged).first().properties.value("synced"),
+                 QVariant(false));
+
+        QVERIFY(QCoro::waitFor(world.vm().syncBoard(world.board(true), world.context(), false)));
+
+        const RemoteItem onService = *world.service.item(board.id, item.id);
+        QCOMPARE(onService.content, QStringLiteral("written offline"));
+        QCOMPARE(onService.status, QStringLiteral("IN_PROGRESS"));
+        QVERIFY(world.stored(item.id)->didSync);
+    }
+
+    // ---- Archive -------------------------------------------------------------
+
+    void archive_data()
+    {
+        QTest::addColumn<ServiceOutcome>("outcome");
+        QTest::addColumn<bool>("archiving");
+        QTest::addColumn<bool>("didSync");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<ToastType>("toastType");
+        const QString fallback = QStringLiteral("Couldn't sync archive change. Updated locally. Server exploded");
+        QTest::newRow("local archive") << ServiceOutcome::local << true << true << "Item archived" << ToastType::Success;
+        QTest::newRow("cloud archive") << ServiceOutcome::accepted << true << true << "Item archived"
+                                       << ToastType::Success;
+        QTest::newRow("cloud unarchive") << ServiceOutcome::accepted << false << true << "Item unarchived"
+                                         << ToastType::Success;
+        QTest::newRow("failed archive") << ServiceOutcome::failed << true << false << fallback << ToastType::Info;
+        QTest::newRow("denied unarchive") << ServiceOutcome::denied << false << false << ItemWorld::revokedNotice
+                                          << ToastType::Info;
+    }
+
+    void archive()
+    {
+        QFETCH(ServiceOutcome, outcome);
+        QFETCH(bool, archiving);
+        QFETCH(bool, didSync);
+        QFETCH(QString, toast);
+        QFETCH(ToastType, toastType);
+
+        ItemWorld world;
+        const bool cloud = outcome != ServiceOutcome::local;
+        const Board board = world.board(cloud);
+        Item item = world.seedItem(cloud, QStringLiteral("old news"));
+        if (!archiving) {
+            item.archivedAt = QDateTime::fromSecsSinceEpoch(1'705'000'000, Qt::UTC);
+            if (cloud)
+                item.revision = world.service.putItem(board.id, LocalItem::fromItem(item).toRemoteItem());
+            LocalDataService::updateLocalItem(item, world.context());
+            world.vm().loadItems(board.id, world.context());
+        }
+        const QString path = world.itemPath(board.id, item.id);
+        world.prepare(outcome, "PATCH", path);
+
+        if (archiving)
+            QCoro::waitFor(world.vm().archiveItem(item, board, world.context()));
+        else
+            QCoro::waitFor(world.vm().unarchiveItem(item, board, world.context()));
+
+        QCOMPARE(world.lastToast(), toast);
+        QCOMPARE(world.lastToastType(), std::optional(toastType));
+        if (cloud) {
+            QCOMPARE(world.requestsTo(path).size(), 1);
+            const QJsonObject body = world.requestsTo(path).first().json().object();
+            QCOMPARE(body.keys(), (QStringList{"archivedAt", "assignee", "revision"}));
+            QCOMPARE(body.value("archivedAt").isNull(), !archiving);
+            if (archiving)
+                QVERIFY(WireDate::parse(body.value("archivedAt").toString()));
+            QCOMPARE(body.value("revision").toInteger(), item.revision);
+        }
+        const AnalyticsEvent event = archiving ? AnalyticsEvent::itemArchived : AnalyticsEvent::itemUnarchived;
+        if (outcome == ServiceOutcome::denied) {
+            QVERIFY(boardGone(world));
+            QVERIFY(world.harness->eventsNamed(event).isEmpty());
+            return;
+        }
+        const Item stored = *world.stored(item.id);
+        QCOMPARE(stored.archivedAt.has_value(), archiving);
+        QCOMPARE(stored.didSync, didSync);
+        QCOMPARE(stored.content, item.content);
+        QCOMPARE(world.listed(board.id, item.id)->archivedAt.has_value(), archiving);
+        if (outcome == ServiceOutcome::accepted) {
+            QCOMPARE(stored.revision, world.service.revision(board.id));
+            QCOMPARE(world.service.item(board.id, item.id)->archivedAt.has_value(), archiving);
+        }
+        const QList<TrackedEvent> events = world.harness->eventsNamed(event);
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events.first().properties, (QVariantMap{{"storage", cloud ? "cloud" : "local"},
+                                                         {"synced", didSync},
+                                                         {"state", archiving ? "archived" : "unarchived"}}));
+    }
+
+    void archiveWhatIsAlreadyArchivedDoesNothing()
+    {
+        ItemWorld world;
+        Item archived = world.seedItem(true, QStringLiteral("archived"));
+        archived.archivedAt = QDateTime::currentDateTimeUtc();
+        const Item active = world.seedItem(true, QStringLiteral("active"));
+
+        QCoro::waitFor(world.vm().archiveItem(archived, world.board(true), world.context()));
+        QCoro::waitFor(world.vm().unarchiveItem(active, world.board(true), world.context()));
+
+        QVERIFY(world.toastLog.isEmpty());
+        QVERIFY(world.harness->events.isEmpty());
+        QCOMPARE(world.requestsTo(world.itemPath(world.cloudId, archived.id)).size(), 0);
+        QCOMPARE(world.requestsTo(world.itemPath(world.cloudId, active.id)).size(), 0);
+        QVERIFY(!world.stored(active.id)->archivedAt);
+    }
+
+    void archiveKeepsAnOfflineEditUnsynced()
+    {
+        ItemWorld world;
+        const Item item = world.seedItem(true, QStringLiteral("draft"));
+        Item edited = item;
+        edited.content = QStringLiteral("written offline");
+        world.prepare(ServiceOutcome::failed, "PATCH", world.itemPath(world.cloudId, item.id));
+        QCoro::waitFor(world.vm().updateItem(edited, world.board(true), world.context()));
+
+        QCoro::waitFor(world.vm().archiveItem(*world.stored(item.id), world.board(true), world.context()));
+        QCOMPARE(world.lastToast(), QStringLiteral("Item archived"));
+        QVERIFY(!world.stored(item.id)->didSync);
+
+        QVERIFY(QCoro::waitFor(world.vm().syncBoard(world.board(true), world.context(), false)));
+        QCOMPARE(world.service.item(world.cloudId, item.id)->content, QStringLiteral("written offline"));
+    }
+};
+
+QTEST_GUILESS_MAIN(ItemChangeTest)
+#include "ItemChangeTest.moc"
