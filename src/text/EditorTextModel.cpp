@@ -6,13 +6,16 @@ namespace pellor {
 
 bool EditorTextModel::setBoundText(const QString& text)
 {
-    const QString normalised = TypographicReplacements::normalize(text);
-    m_bound = normalised;
+    QString normalised = TypographicReplacements::normalize(text);
     const QString display = TypographicReplacements::displayText(normalised);
     if (display != m_display) {
         m_selection = TypographicReplacements::shiftSelection(m_selection, display.size() - m_display.size(), display);
         m_display = display;
     }
+    // A guard the caller's text brought along belongs to the display only.
+    if (normalised.startsWith(TypographicReplacements::guard))
+        normalised.remove(0, 1);
+    m_bound = normalised;
     return normalised != text;
 }
 

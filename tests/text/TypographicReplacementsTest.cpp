@@ -171,8 +171,14 @@ void TypographicReplacementsTest::callerTextIsNormalisedBeforeTyping()
     EditorTextModel model;
     QVERIFY(model.setBoundText("a -> b"));
     QCOMPARE(model.boundText(), "a → b");
-    QVERIFY(!model.setBoundText(zeroWidthGuard + QString("plain")) || model.boundText() == "plain");
+    // A guard at the start of the caller's text leaves the bound text; the
+    // display keeps one only in front of an emoji.
+    QVERIFY(model.setBoundText(zeroWidthGuard + QString("plain")));
+    QCOMPARE(model.boundText(), "plain");
     QCOMPARE(model.editorText(), "plain");
+    QVERIFY(model.setBoundText(zeroWidthGuard + QString("😀")));
+    QCOMPARE(model.boundText(), "😀");
+    QCOMPARE(model.editorText(), zeroWidthGuard + QString("😀"));
 }
 
 void TypographicReplacementsTest::shiftSelection_data()
