@@ -127,6 +127,9 @@ FakeService::FakeService(QObject* parent)
         const ScriptedResponse response = answerFor(recorded);
 
         QPointer<QTcpSocket> socket = responder.socket();
+        // The responder writes the head and the body apart: without this,
+        // Nagle's algorithm and delayed acknowledgements add 40 ms per answer.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         if (response.delay.count() == 0) {
             if (response.dropConnection)
                 socket->abort();
