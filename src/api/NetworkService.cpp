@@ -427,7 +427,11 @@ QCoro::Task<NetworkService::Received> NetworkService::transfer(const ApiRequest&
     }
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (isTransportError(raw->error()) || (!status.isValid() && raw->error() != QNetworkReply::NoError)) {
-        received.transportFailure = raw->errorString();
+        // Nothing here cancels a reply but the transfer timeout (a refused
+        // redirect is handled above), and Qt reports that as "Operation canceled".
+        received.transportFailure = raw->error() == QNetworkReply::OperationCanceledError
+            ? QStringLiteral("The request timed out.")
+            : raw->errorString();
         co_return received;
     }
     received.answer.url = raw->url();

@@ -328,7 +328,7 @@ void NetworkServiceTest::timeoutEndsTheCall()
     QCOMPARE(error->code, QStringLiteral("Request Failed"));
     QCOMPARE(error->status, -1);
     QCOMPARE(error->path, QStringLiteral("/api/slow"));
-    QVERIFY(!error->message.isEmpty());
+    QCOMPARE(error->message, QStringLiteral("The request timed out."));
 }
 
 void NetworkServiceTest::concurrentUnauthorizedShareOneRefresh()
