@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QPointer>
 #include <QWidget>
 
 namespace pellor {
@@ -74,8 +75,17 @@ bool WindowChromeManager::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate) {
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget && widget->isWindow() && isEligible(widget))
-            configure(widget);
+        if (widget && widget->isWindow() && isEligible(widget) && !isConfigured(widget)) {
+            // Not inside the activation itself: changing the flags re-shows the window.
+            QPointer<QWidget> window(widget);
+            QMetaObject::invokeMethod(
+                this,
+                [window] {
+                    if (window && isEligible(window))
+                        configure(window);
+                },
+                Qt::QueuedConnection);
+        }
     } else if (event->type() == QEvent::ApplicationStateChange && watched == qApp
                && QGuiApplication::applicationState() == Qt::ApplicationActive) {
         treatEligibleWindows();

@@ -105,7 +105,7 @@ private slots:
         QEvent activate(QEvent::WindowActivate);
         QCoreApplication::sendEvent(&later, &activate);
         QCoreApplication::sendEvent(&tool, &activate);
-        QVERIFY(WindowChromeManager::isConfigured(&later));
+        QTRY_VERIFY(WindowChromeManager::isConfigured(&later));
         QVERIFY(!WindowChromeManager::isConfigured(&tool));
     }
 
