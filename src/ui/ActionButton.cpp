@@ -17,7 +17,7 @@ ActionButton::ActionButton(const QString& text, ActionButtonStyle::Variant varia
     setText(text);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
-    setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);  // its natural size, like a label
     connect(this, &QAbstractButton::pressed, this, [this] {
         Animations::animate(this, "pressScale", ActionButtonStyle::pressedScale, ActionButtonStyle::pressAnimationMs,
                             QEasingCurve::OutQuad);
