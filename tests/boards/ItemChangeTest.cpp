@@ -1,5 +1,6 @@
 #include "ItemWorld.h"
 
+#include "model/ItemResponse.h"
 #include "model/WireDate.h"
 
 #include <QJsonDocument>
@@ -448,6 +449,35 @@ private slots:
         QCOMPARE(world.requestsTo(world.itemPath(world.cloudId, item.id)).size(), 0);
         QCOMPARE(world.harness->eventsNamed(AnalyticsEvent::itemStatusChanged).first().properties.value("result"),
                  QVariant(QStringLiteral("failed")));
+    }
+
+    // The answer arrives after another board was selected: the change and
+    // its revision go to the board it was made on, not to the selection.
+    void statusAnswerAfterTheSelectionMoved()
+    {
+        ItemWorld world;
+        const Item item = world.seedItem(true, QStringLiteral("task"));
+        world.vm().setSelectedBoard(world.board(true));
+        const qint64 localRevision = world.board(false).revision;
+        ItemResponse answer;
+        answer.id = item.id;
+        answer.revision = 77;
+        answer.updatedAt = QDateTime::fromSecsSinceEpoch(1'720'000'000, Qt::UTC);
+        world.service.failNext("PATCH", world.itemPath(world.cloudId, item.id),
+                               ScriptedResponse::json(200, answer.toJson()).after(std::chrono::milliseconds(150)));
+
+        QCoro::Task<BoardViewModel::MoveResult> change
+            = world.vm().changeItemStatus(item, ItemStatus::done, world.context());
+        world.vm().setSelectedBoard(world.board(false));
+        const BoardViewModel::MoveResult result = QCoro::waitFor(std::move(change));
+
+        QVERIFY(!result.isError);
+        QCOMPARE(world.vm().selectedBoard().id, world.localId);
+        QCOMPARE(world.vm().selectedBoard().revision, localRevision);
+        QCOMPARE(world.board(true).revision, 77);
+        QCOMPARE(world.listed(world.cloudId, item.id)->status, ItemStatus::done);
+        QCOMPARE(world.stored(item.id)->revision, 77);
+        QCOMPARE(world.stored(item.id)->updatedAt, answer.updatedAt);
     }
 
     // An edit that could not reach the service, then a status change that

@@ -1,0 +1,260 @@
+#include "ItemWorld.h"
+
+#include <QJsonObject>
+#include <QTest>
+
+using namespace pellor;
+using namespace pellor::test;
+
+// Moving an item between any two boards: local and cloud on either side, the
+// service accepting, failing or refusing.
+class ItemMoveTest : public QObject {
+    Q_OBJECT
+
+private:
+    // A second cloud board ("Other") and a second local board ("Later").
+    struct MoveWorld : ItemWorld {
+        QUuid otherCloudId;
+        QUuid otherLocalId;
+
+        MoveWorld()
+        {
+            otherCloudId = service.addBoard(QStringLiteral("Other"), alice);
+            otherLocalId = harness->storeBoard(QStringLiteral("Later"), false).id;
+            QCoro::waitFor(vm().refreshAllBoards(context(), false));
+        }
+
+        QUuid boardFor(const QString& name) const
+        {
+            if (name == QStringLiteral("Team"))
+                return cloudId;
+            if (name == QStringLiteral("Other"))
+                return otherCloudId;
+            if (name == QStringLiteral("Notes"))
+                return localId;
+            return otherLocalId;
+        }
+    };
+
+    static QVariantMap moveEvent(bool fromCloud, bool toCloud, bool success, bool synced)
+    {
+        return {{"from_storage", fromCloud ? "cloud" : "local"},
+                {"to_storage", toCloud ? "cloud" : "local"},
+                {"result", success ? "success" : "failed"},
+                {"synced", synced}};
+    }
+
+private slots:
+    void move_data()
+    {
+        QTest::addColumn<bool>("fromCloud");
+        QTest::addColumn<bool>("toCloud");
+        QTest::addColumn<bool>("offlineEdit"); // the item carries an edit the service has not seen
+        QTest::addColumn<bool>("keepsId");
+        QTest::addColumn<bool>("didSync");
+        QTest::newRow("local to local") << false << false << false << true << true;
+        QTest::newRow("cloud to cloud") << true << true << false << true << true;
+        QTest::newRow("cloud to cloud keeps an offline edit unsynced") << true << true << true << true << false;
+        QTest::newRow("cloud to local") << true << false << false << true << false;
+        QTest::newRow("local to cloud") << false << true << false << false << true;
+    }
+
+    void move()
+    {
+        QFETCH(bool, fromCloud);
+        QFETCH(bool, toCloud);
+        QFETCH(bool, offlineEdit);
+        QFETCH(bool, keepsId);
+        QFETCH(bool, didSync);
+
+        MoveWorld world;
+        const QUuid sourceId = fromCloud ? world.cloudId : world.localId;
+        const QUuid targetId = toCloud ? world.otherCloudId : world.otherLocalId;
+        world.seedItem(toCloud, QStringLiteral("already there")); // lands on Team/Notes, not the target
+        Item item = world.seedItem(fromCloud, QStringLiteral("travelling"), 4);
+        item.archivedAt = QDateTime::fromSecsSinceEpoch(1'706'000'000, Qt::UTC);
+        if (fromCloud)
+            item.revision = world.service.putItem(sourceId, LocalItem::fromItem(item).toRemoteItem());
+        if (offlineEdit) {
+            item.content = QStringLiteral("edited offline");
+            item.didSync = false;
+        }
+        LocalDataService::updateLocalItem(item, world.context());
+        world.vm().loadItems(sourceId, world.context());
+        const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+        const qsizetype requestsBefore = world.service.http().requests().size();
+        const qint64 sourceRevisionBefore = world.vm().board(sourceId)->revision;
+
+        const BoardViewModel::MoveResult answer = QCoro::waitFor(
+            world.vm().moveItem(item.id, world.board(fromCloud), *world.vm().board(targetId), world.context()));
+
+        QCOMPARE(answer.message, QStringLiteral("Item moved successfully"));
+        QVERIFY(!answer.isError);
+        // Gone from the source, in store and list; once on the target.
+        QVERIFY(!world.listed(sourceId, item.id));
+        const QList<Item> targetItems = world.vm().board(targetId)->items;
+        QCOMPARE(targetItems.size(), 1);
+        const Item listed = targetItems.first();
+        QCOMPARE(listed.id == item.id, keepsId);
+        if (!keepsId)
+            QVERIFY(!world.stored(item.id));
+        const Item stored = *world.stored(listed.id);
+        QCOMPARE(stored.boardId, targetId);
+        QCOMPARE(stored.content, item.content);
+        QCOMPARE(stored.order, item.order);
+        QCOMPARE(stored.archivedAt, item.archivedAt);
+        QCOMPARE(stored.didSync, didSync);
+        QCOMPARE(listed.didSync, didSync);
+        QVERIFY(stored.updatedAt >= before);
+
+        const QString sourcePath = world.itemPath(sourceId, item.id);
+        const QString targetPath = world.itemPath(targetId, listed.id);
+        if (fromCloud && toCloud) {
+            QCOMPARE(world.requestsTo(targetPath).size(), 1);
+            const QJsonObject body = world.requestsTo(targetPath).first().json().object();
+            QCOMPARE(body.keys(), (QStringList{"archivedAt", "assignee", "boardId", "revision"}));
+            QCOMPARE(body.value("boardId").toString(), uuidText(targetId));
+            QVERIFY(body.value("assignee").isNull());
+            QCOMPARE(body.value("archivedAt").toString(), QStringLiteral("2024-01-23T08:53:20Z"));
+            QCOMPARE(body.value("revision").toInteger(), item.revision);
+            QVERIFY(world.service.item(targetId, item.id));
+            QVERIFY(!world.service.item(sourceId, item.id));
+            QCOMPARE(stored.revision, world.service.revision(targetId));
+            QCOMPARE(world.vm().board(targetId)->revision, stored.revision);
+            // The answer's revision is the target's: the source keeps its own.
+            QCOMPARE(world.vm().board(sourceId)->revision, sourceRevisionBefore);
+        } else if (fromCloud) {
+            QCOMPARE(world.requestsTo(sourcePath).size(), 1);
+            QCOMPARE(world.requestsTo(sourcePath).first().method, QByteArray("DELETE"));
+            QVERIFY(!world.service.item(sourceId, item.id));
+            QCOMPARE(stored.revision, world.service.revision(sourceId));
+        } else if (toCloud) {
+            // Only what an add sends: the archive date and author stay here.
+            QCOMPARE(world.requestsTo(targetPath).size(), 1);
+            const QJsonObject body = world.requestsTo(targetPath).first().json().object();
+            QVERIFY(!body.contains("archivedAt"));
+            QCOMPARE(world.service.item(targetId, listed.id)->content, item.content);
+            QCOMPARE(world.lastToast(), QStringLiteral("Item added")); // the add's own; the sidebar shows the move's
+        } else {
+            QCOMPARE(stored.revision, item.revision);
+            QCOMPARE(world.service.http().requests().size(), requestsBefore);
+        }
+
+        const QList<TrackedEvent> moves = world.harness->eventsNamed(AnalyticsEvent::itemMoved);
+        QCOMPARE(moves.size(), 1);
+        QCOMPARE(moves.first().properties, moveEvent(fromCloud, toCloud, true, fromCloud && !toCloud ? false : didSync));
+        QCOMPARE(world.harness->eventsNamed(AnalyticsEvent::itemAdded).size(), !fromCloud && toCloud ? 1 : 0);
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<bool>("fromCloud");
+        QTest::addColumn<bool>("toCloud");
+        QTest::addColumn<ServiceOutcome>("outcome");
+        QTest::addColumn<bool>("sourceKept");       // the item still stored on the source board
+        QTest::addColumn<QStringList>("removed");    // boards removed from this computer
+        QTest::addColumn<QString>("message");
+        const QString network = QStringLiteral("Network error: could not move item");
+        QTest::newRow("cloud to cloud fails") << true << true << ServiceOutcome::failed << true << QStringList{}
+                                              << network;
+        QTest::newRow("cloud to cloud refused: only the target goes")
+            << true << true << ServiceOutcome::denied << true << QStringList{"Other"} << network;
+        QTest::newRow("cloud to local fails") << true << false << ServiceOutcome::failed << true << QStringList{}
+                                              << network;
+        QTest::newRow("cloud to local refused") << true << false << ServiceOutcome::denied << false
+                                                << QStringList{"Team"} << network;
+        QTest::newRow("local to cloud offline: kept unsynced, source deleted")
+            << false << true << ServiceOutcome::failed << false << QStringList{} << "Item moved successfully";
+        QTest::newRow("local to cloud refused: the source stays")
+            << false << true << ServiceOutcome::denied << true << QStringList{"Other"} << network;
+    }
+
+    void failures()
+    {
+        QFETCH(bool, fromCloud);
+        QFETCH(bool, toCloud);
+        QFETCH(ServiceOutcome, outcome);
+        QFETCH(bool, sourceKept);
+        QFETCH(QStringList, removed);
+        QFETCH(QString, message);
+
+        MoveWorld world;
+        const QUuid sourceId = fromCloud ? world.cloudId : world.localId;
+        const QUuid targetId = toCloud ? world.otherCloudId : world.otherLocalId;
+        const Item item = world.seedItem(fromCloud, QStringLiteral("travelling"));
+        // The one call that decides: the add or the change on the target, else the deletion on the source.
+        if (toCloud) {
+            if (fromCloud)
+                world.prepare(outcome, "PATCH", world.itemPath(targetId, item.id));
+            else // the copy's id is made by the move: answer the add by its method and board
+                world.service.http().setFallback([&world, outcome](const RecordedRequest& request) {
+                    if (request.method == "POST" && request.path.contains(uuidText(world.otherCloudId)))
+                        return outcome == ServiceOutcome::denied ? StatefulFakeService::accessDenied(request.path)
+                                                                 : ItemWorld::failure();
+                    return ItemWorld::failure();
+                });
+        } else {
+            world.prepare(outcome, "DELETE", world.itemPath(sourceId, item.id));
+        }
+
+        const BoardViewModel::MoveResult answer = QCoro::waitFor(
+            world.vm().moveItem(item.id, world.board(fromCloud), *world.vm().board(targetId), world.context()));
+
+        QCOMPARE(answer.message, message);
+        QCOMPARE(answer.isError, message != QStringLiteral("Item moved successfully"));
+        for (const QString& name : {QStringLiteral("Team"), QStringLiteral("Other"), QStringLiteral("Notes"),
+                                    QStringLiteral("Later")}) {
+            QCOMPARE(world.vm().board(world.boardFor(name)).has_value(), !removed.contains(name));
+        }
+        // A removed board takes its stored items with it.
+        QCOMPARE(world.stored(item.id).has_value() && world.stored(item.id)->boardId == sourceId, sourceKept);
+        if (sourceKept && world.vm().board(sourceId))
+            QVERIFY(world.listed(sourceId, item.id));
+
+        if (!fromCloud && toCloud && outcome == ServiceOutcome::failed) {
+            const QList<Item> targetItems = world.vm().board(targetId)->items;
+            QCOMPARE(targetItems.size(), 1);
+            QVERIFY(!targetItems.first().didSync);
+            QVERIFY(world.stored(targetItems.first().id));
+        }
+        const bool success = !answer.isError;
+        const QList<TrackedEvent> moves = world.harness->eventsNamed(AnalyticsEvent::itemMoved);
+        QCOMPARE(moves.size(), 1);
+        QCOMPARE(moves.first().properties, moveEvent(fromCloud, toCloud, success, success && item.didSync));
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<bool>("sameBoard"); // else an id nothing is stored under
+        QTest::addColumn<QString>("message");
+        QTest::newRow("same board") << true << "Item is already in this board";
+        QTest::newRow("not stored") << false << "Failed to move";
+    }
+
+    void refusals()
+    {
+        QFETCH(bool, sameBoard);
+        QFETCH(QString, message);
+
+        MoveWorld world;
+        Item item = world.seedItem(false, QStringLiteral("stays"));
+        if (!sameBoard) {
+            // Shown in memory but not stored: the store decides.
+            item.id = QUuid::createUuid();
+        }
+        const Board target = sameBoard ? world.board(false) : *world.vm().board(world.otherLocalId);
+
+        const BoardViewModel::MoveResult answer
+            = QCoro::waitFor(world.vm().moveItem(item.id, world.board(false), target, world.context()));
+
+        QCOMPARE(answer.message, message);
+        QVERIFY(answer.isError);
+        QCOMPARE(world.board(false).items.size(), 1);
+        QVERIFY(world.vm().board(world.otherLocalId)->items.isEmpty());
+        QCOMPARE(world.harness->eventsNamed(AnalyticsEvent::itemMoved).first().properties,
+                 moveEvent(false, false, false, false));
+    }
+};
+
+QTEST_GUILESS_MAIN(ItemMoveTest)
+#include "ItemMoveTest.moc"
