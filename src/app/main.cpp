@@ -1,25 +1,18 @@
+#include "app/AppScenes.h"
+#include "app/MainWindow.h"
+#include "app/MyApp.h"
 #include "app/SingleInstance.h"
+#include "ui/AppearanceController.h"
+#include "ui/WindowManager.h"
 
 #include <QApplication>
-#include <QMainWindow>
-
-namespace {
-
-void bringToFront(QWidget& window)
-{
-    window.show();
-    window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
-    window.raise();
-    window.activateWindow();
-}
-
-} // namespace
 
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     QApplication::setOrganizationName("net.pellor");
     QApplication::setApplicationName("Pellor");
+    QGuiApplication::setDesktopFileName("net.pellor");
 
     // A "pellor:" URL (the browser's sign-in callback) is the only argument
     // the app reads. A second process hands it to the running one and leaves.
@@ -35,13 +28,19 @@ int main(int argc, char* argv[])
         break;
     }
 
-    QMainWindow window;
-    window.setWindowTitle("Pellor");
-    window.resize(1100, 720);
-    QObject::connect(&instance, &pellor::SingleInstance::activationRequested, &window,
-                     [&window] { bringToFront(window); });
-    QObject::connect(&instance, &pellor::SingleInstance::urlReceived, &window,
-                     [&window](const QString&) { bringToFront(window); });
-    window.show();
+    // Chrome, store and analytics, then the long-lived objects; a store that
+    // cannot be opened ends the process here, before any window.
+    pellor::MyApp app(pellor::MyApp::Options::standard());
+    app.appearanceController().applyToApplication();
+
+    pellor::AppScenes scenes(app, pellor::WindowManager::shared());
+    pellor::MainWindow* window = scenes.makeMainWindow();
+    QObject::connect(&instance, &pellor::SingleInstance::activationRequested, window,
+                     [window] { pellor::WindowManager::bringToFront(window); });
+    QObject::connect(&instance, &pellor::SingleInstance::urlReceived, window, [window](const QString& url) {
+        window->openUrl(url);
+        pellor::WindowManager::bringToFront(window);
+    });
+    window->show();
     return application.exec();
 }

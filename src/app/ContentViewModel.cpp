@@ -1,0 +1,127 @@
+#include "app/ContentViewModel.h"
+
+#include "account/AuthState.h"
+#include "boards/BoardViewModel.h"
+#include "persistence/AppNotifications.h"
+#include "persistence/LocalStore.h"
+#include "persistence/LocalStoreKey.h"
+
+#include <QPointer>
+
+namespace pellor {
+
+ContentViewModel::ContentViewModel(Dependencies dependencies, QObject* parent)
+    : QObject(parent)
+    , m_deps(std::move(dependencies))
+{
+    Q_ASSERT(m_deps.boards && m_deps.auth && m_deps.localStore && m_deps.context && m_deps.notifications);
+    AppNotifications* notifications = m_deps.notifications;
+    connect(notifications, &AppNotifications::requestTodoTab, this, [this] { setCurrentView(ViewMode::todo); });
+    connect(notifications, &AppNotifications::requestInProgressTab, this,
+            [this] { setCurrentView(ViewMode::inProgress); });
+    connect(notifications, &AppNotifications::requestDoneTab, this, [this] { setCurrentView(ViewMode::done); });
+    connect(notifications, &AppNotifications::requestSidebarToggle, this, [this] { toggleSidebar(); });
+
+    connect(m_deps.auth, &AuthState::isLoggedInChanged, this, [this] {
+        if (m_isOnScreen && m_deps.setPollingEnabled)
+            m_deps.setPollingEnabled(m_deps.auth->isLoggedIn());
+    });
+    connect(m_deps.boards, &BoardViewModel::selectedBoardChanged, this, &ContentViewModel::selectionChanged);
+}
+
+void ContentViewModel::setCurrentView(ViewMode view)
+{
+    if (m_currentView == view)
+        return;
+    m_currentView = view;
+    emit currentViewChanged();
+}
+
+void ContentViewModel::setSidebarMode(SidebarMode mode)
+{
+    if (m_sidebarMode == mode)
+        return;
+    m_sidebarMode = mode;
+    emit sidebarModeChanged();
+}
+
+void ContentViewModel::setBoardsOverviewPresented(bool presented)
+{
+    if (m_isBoardsOverviewPresented == presented)
+        return;
+    m_isBoardsOverviewPresented = presented;
+    emit boardsOverviewPresentedChanged();
+}
+
+void ContentViewModel::appear()
+{
+    m_isOnScreen = true;
+    // What is selected as the window appears was not chosen by the user here.
+    m_shownSelectionId = m_deps.boards->selectedBoard().id;
+    if (m_deps.setPollingEnabled)
+        m_deps.setPollingEnabled(m_deps.auth->isLoggedIn());
+    loadInitialBoards();
+}
+
+QCoro::Task<> ContentViewModel::loadInitialBoards()
+{
+    QPointer<ContentViewModel> self(this);
+    BoardViewModel& boards = *m_deps.boards;
+    ModelContext& context = *m_deps.context;
+    // Read before loading: the load's own choice of a first selection is
+    // remembered as it happens and would hide the user's.
+    const std::optional<QUuid> savedId = m_deps.localStore->value(LocalStoreKeys::selectedBoardId());
+
+    // An unreadable store is not an empty one: making "On My Mac" then would
+    // add a second first board once the store reads again.
+    if (!boards.loadBoards(context, m_deps.auth->isLoggedIn()))
+        co_return;
+
+    if (boards.boards().isEmpty()) {
+        const Board first = boards.createLocalBoard(QString::fromUtf8(firstBoardName), context);
+        co_await boards.selectBoard(first, context);
+        if (!self)
+            co_return;
+    }
+
+    if (!savedId)
+        co_return;
+    for (const Board& board : boards.boards()) {
+        if (board.id == *savedId) {
+            co_await boards.selectBoard(board, context);
+            co_return;
+        }
+    }
+}
+
+void ContentViewModel::saveSelectedBoard(const Board& board)
+{
+    m_deps.localStore->set(std::optional<QUuid>(board.id), LocalStoreKeys::selectedBoardId());
+}
+
+void ContentViewModel::selectionChanged()
+{
+    if (!m_isOnScreen)
+        return;
+    const Board& selected = m_deps.boards->selectedBoard();
+    if (selected.id == m_shownSelectionId)
+        return;
+    m_shownSelectionId = selected.id;
+    saveSelectedBoard(selected);
+}
+
+void ContentViewModel::handleOpenUrl(const QString& url)
+{
+    m_deps.auth->handleOpenURL(url);
+}
+
+bool ContentViewModel::toggleSidebar()
+{
+    if (m_isBoardsOverviewPresented)
+        return false;
+    m_isSidebarHidden = !m_isSidebarHidden;
+    emit sidebarHiddenChanged();
+    return true;
+}
+
+} // namespace pellor

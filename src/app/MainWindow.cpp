@@ -1,0 +1,65 @@
+#include "app/MainWindow.h"
+
+#include "app/AppCommands.h"
+#include "app/ContentView.h"
+#include "app/ContentViewModel.h"
+#include "ui/Palette.h"
+#include "ui/WindowCaptionButtons.h"
+#include "ui/WindowChromeManager.h"
+#include "ui/WindowDragArea.h"
+
+#include <QHBoxLayout>
+#include <QMenuBar>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace pellor {
+
+MainWindow::MainWindow(ContentViewModel& model, ContentView* content, const AppCommands& commands, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_content(content)
+    , m_menuBar(new QMenuBar)
+{
+    setWindowTitle(QStringLiteral("Pellor"));
+    resize(defaultSize);
+    setMinimumSize(640, 420);
+
+    // Linux has no shared menu bar at the top of the screen, so the menu sits
+    // in the title band beside the caption buttons.
+    m_menuBar->setNativeMenuBar(false);
+    m_menuBar->setStyleSheet(QStringLiteral("QMenuBar { background: transparent; color: %1; }"
+                                            "QMenuBar::item { padding: 3px 8px; border-radius: 5px; background: transparent; }"
+                                            "QMenuBar::item:selected { background: %2; color: %3; }")
+                                 .arg(Palette::labelText().name(), Palette::hoverFill().name(QColor::HexArgb),
+                                      Palette::primaryText().name()));
+    commands.populate(m_menuBar);
+
+    auto* band = new QWidget(this);
+    band->setFixedHeight(WindowChromeManager::defaultTitlebarHeight());
+    WindowDragArea::install(band);
+    auto* bandLayout = new QHBoxLayout(band);
+    bandLayout->setContentsMargins(WindowCaptionButtons::reservedWidth(), 0, 8, 0);
+    bandLayout->addWidget(m_menuBar, 0, Qt::AlignVCenter);
+    bandLayout->addStretch();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(band);
+    content->setParent(this);
+    layout->addWidget(content, 1);
+}
+
+void MainWindow::openUrl(const QString& url)
+{
+    m_model.handleOpenUrl(url);
+}
+
+void MainWindow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Palette::windowBackground());
+}
+
+} // namespace pellor

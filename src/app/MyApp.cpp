@@ -1,0 +1,128 @@
+#include "app/MyApp.h"
+
+#include "account/UserViewModel.h"
+#include "api/AppConfig.h"
+#include "api/NetworkService.h"
+#include "app/BoardEditorShortcutMonitor.h"
+#include "boards/ToastManager.h"
+#include "persistence/Analytics.h"
+#include "persistence/AppNotifications.h"
+#include "persistence/LocalStore.h"
+#include "persistence/ModelContainer.h"
+#include "persistence/RevisionHighlightController.h"
+#include "persistence/StoreError.h"
+#include "ui/AppearanceController.h"
+#include "ui/WindowChromeManager.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QStandardPaths>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace pellor {
+
+MyApp::Options MyApp::Options::standard()
+{
+    Options options;
+    options.dataLocation = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    options.applicationIdentifier = QGuiApplication::desktopFileName();
+    options.startWindowChrome = [] { WindowChromeManager::shared().start(); };
+    options.configureAnalytics = [] {
+        // The build's token, sent where the settings file says when it names a valid address.
+        AnalyticsConfig config = AnalyticsConfig::fromBuild();
+        const QUrl endpoint(AppConfig::load().analyticsUrl);
+        if (endpoint.isValid() && !endpoint.isEmpty())
+            config.endpoint = endpoint;
+        Analytics::shared().configure(config);
+    };
+    options.authServices = AuthState::Services::shared();
+    options.boardDependencies.network = &NetworkService::shared();
+    options.boardDependencies.localStore = &LocalStore::shared();
+    options.boardDependencies.revisionHighlightController = &RevisionHighlightController::shared();
+    options.boardDependencies.toastManager = &ToastManager::shared();
+    options.boardDependencies.track = [](AnalyticsEvent event, const QVariantMap& properties) {
+        Analytics::shared().track(event, properties);
+    };
+    options.network = &NetworkService::shared();
+    options.notifications = &AppNotifications::instance();
+    options.appearance = &AppearanceController::shared();
+    options.updater = UpdaterViewModel::standardOptions();
+    return options;
+}
+
+MyApp::MyApp(Options options)
+{
+    if (options.startWindowChrome)
+        options.startWindowChrome();
+    m_modelContainer = makeModelContainer(options.dataLocation, options.applicationIdentifier);
+    if (options.configureAnalytics)
+        options.configureAnalytics();
+
+    m_localStore = options.boardDependencies.localStore;
+    m_toasts = options.boardDependencies.toastManager;
+    m_track = options.boardDependencies.track;
+    m_auth = std::make_unique<AuthState>(std::move(options.authServices));
+    m_updater = std::make_unique<UpdaterViewModel>(std::move(options.updater));
+    m_boardViewModel = std::make_unique<BoardViewModel>(options.boardDependencies);
+    m_userViewModel = std::make_unique<UserViewModel>(*options.network);
+    m_appearanceController = options.appearance;
+    m_notifications = options.notifications;
+    m_shortcutMonitor = std::make_unique<BoardEditorShortcutMonitor>(*m_notifications);
+    m_shortcutMonitor->start();
+}
+
+MyApp::~MyApp() = default;
+
+void MyApp::track(AnalyticsEvent event, const QVariantMap& properties) const
+{
+    if (m_track)
+        m_track(event, properties);
+}
+
+MyApp::StoreFolder MyApp::storeDirectory(const QString& dataLocation, const QString& identifier)
+{
+    if (dataLocation.isEmpty())
+        return {{}, QString::fromStdString(std::make_error_code(std::errc::no_such_file_or_directory).message())};
+    const QString name = identifier.isEmpty() ? QString::fromLatin1(defaultIdentifier) : identifier;
+    const QString folder = QDir::cleanPath(dataLocation + u'/' + name);
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(folder.toStdString()), error);
+    if (error)
+        return {{}, QString::fromStdString(error.message())};
+    // create_directories reports nothing when a file of that name is in the way.
+    if (!QFileInfo(folder).isDir())
+        return {{}, QString::fromStdString(std::make_error_code(std::errc::not_a_directory).message())};
+    return {folder, {}};
+}
+
+std::unique_ptr<ModelContainer> MyApp::makeModelContainer(const QString& dataLocation, const QString& identifier)
+{
+    const StoreFolder folder = storeDirectory(dataLocation, identifier);
+    if (!folder.error.isEmpty())
+        stopForStoreFailure(folder.error);
+    try {
+        return std::make_unique<ModelContainer>(folder.path + u'/' + QString::fromLatin1(storeFileName));
+    } catch (const StoreError& error) {
+        stopForStoreFailure(error.message());
+    }
+}
+
+QString MyApp::storeFailureMessage(const QString& errorText)
+{
+    return QStringLiteral("Setting up the store failed: %1").arg(errorText);
+}
+
+void MyApp::stopForStoreFailure(const QString& errorText)
+{
+    const QByteArray message = storeFailureMessage(errorText).toLocal8Bit();
+    std::fprintf(stderr, "%s\n", message.constData());
+    std::fflush(stderr);
+    std::abort();
+}
+
+} // namespace pellor

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "account/AuthState.h"
+#include "app/UpdaterViewModel.h"
+#include "boards/BoardViewModel.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace pellor {
+
+class AppearanceController;
+class AppNotifications;
+class BoardEditorShortcutMonitor;
+class LocalStore;
+class ModelContainer;
+class ToastManager;
+class NetworkService;
+class UserViewModel;
+
+// The application object. Before any window exists it starts the window
+// chrome, opens the store of boards and items and starts analytics, in that
+// order; then it makes the objects that live as long as the process and
+// hands them to the windows. A store that cannot be opened stops the process
+// with a message on standard error.
+class MyApp {
+public:
+    struct Options {
+        // The user's data folder; the store lives in a folder of the app's own in it.
+        QString dataLocation;
+        // That folder's name; "net.pellor" when empty.
+        QString applicationIdentifier;
+        std::function<void()> startWindowChrome;
+        std::function<void()> configureAnalytics;
+
+        // What the long-lived objects work with.
+        AuthState::Services authServices;
+        BoardViewModel::Dependencies boardDependencies;
+        NetworkService* network = nullptr;
+        AppNotifications* notifications = nullptr;
+        AppearanceController* appearance = nullptr;
+        UpdaterViewModel::Options updater;
+
+        // The user's real folders and the app's shared services.
+        static Options standard();
+    };
+
+    // Where the store lives, or why there is no such place.
+    struct StoreFolder {
+        QString path;
+        QString error; // empty when `path` is usable
+    };
+
+    explicit MyApp(Options options);
+    ~MyApp();
+    MyApp(const MyApp&) = delete;
+    MyApp& operator=(const MyApp&) = delete;
+
+    ModelContainer& modelContainer() { return *m_modelContainer; }
+    AuthState& auth() { return *m_auth; }
+    UpdaterViewModel& updater() { return *m_updater; }
+    BoardViewModel& boardViewModel() { return *m_boardViewModel; }
+    UserViewModel& userViewModel() { return *m_userViewModel; }
+    AppearanceController& appearanceController() { return *m_appearanceController; }
+    BoardEditorShortcutMonitor& shortcutMonitor() { return *m_shortcutMonitor; }
+    AppNotifications& notifications() { return *m_notifications; }
+    LocalStore& localStore() { return *m_localStore; }
+    ToastManager& toasts() { return *m_toasts; }
+    // Reports an analytics event the way the board engine does.
+    void track(AnalyticsEvent event, const QVariantMap& properties = {}) const;
+
+    // The store's folder: `identifier` (or "net.pellor") inside `dataLocation`,
+    // created with any missing parents.
+    static StoreFolder storeDirectory(const QString& dataLocation, const QString& identifier);
+    // Opens (or creates) "default.store" in the store's folder; stops the
+    // process when that fails.
+    static std::unique_ptr<ModelContainer> makeModelContainer(const QString& dataLocation, const QString& identifier);
+
+    // "Setting up the store failed: <error>".
+    static QString storeFailureMessage(const QString& errorText);
+    // Prints the message and aborts; no window has been shown by then.
+    [[noreturn]] static void stopForStoreFailure(const QString& errorText);
+
+    static constexpr const char* defaultIdentifier = "net.pellor";
+    static constexpr const char* storeFileName = "default.store";
+
+private:
+    std::unique_ptr<ModelContainer> m_modelContainer;
+    std::unique_ptr<AuthState> m_auth;
+    std::unique_ptr<UpdaterViewModel> m_updater;
+    std::unique_ptr<BoardViewModel> m_boardViewModel;
+    std::unique_ptr<UserViewModel> m_userViewModel;
+    AppearanceController* m_appearanceController;
+    std::unique_ptr<BoardEditorShortcutMonitor> m_shortcutMonitor;
+    AppNotifications* m_notifications;
+    LocalStore* m_localStore;
+    ToastManager* m_toasts;
+    std::function<void(AnalyticsEvent, const QVariantMap&)> m_track;
+};
+
+} // namespace pellor

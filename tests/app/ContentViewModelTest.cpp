@@ -1,0 +1,214 @@
+#include "account/AccountFixture.h"
+#include "app/ContentViewModel.h"
+#include "boards/EngineHarness.h"
+#include "persistence/AppNotifications.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+using namespace pellor;
+using namespace pellor::test;
+
+Q_DECLARE_METATYPE(pellor::AppNotification)
+
+class ContentViewModelTest : public QObject {
+    Q_OBJECT
+
+    // The main window's state over a store and settings of its own.
+    struct World {
+        EngineHarness engine;
+        AccountFixture account;
+        AppNotifications notifications;
+        std::unique_ptr<AuthState> auth;
+        std::unique_ptr<ContentViewModel> content;
+        QList<bool> pollingCalls;
+
+        World() { start(); }
+
+        // A fresh window and sign-in state over the same store and settings, as at a launch.
+        void start()
+        {
+            content.reset();
+            auth = std::make_unique<AuthState>(account.services());
+            ContentViewModel::Dependencies deps;
+            deps.boards = &engine.vm();
+            deps.auth = auth.get();
+            deps.localStore = engine.settings.get();
+            deps.context = &engine.context();
+            deps.notifications = &notifications;
+            deps.setPollingEnabled = [this](bool enabled) { pollingCalls.append(enabled); };
+            content = std::make_unique<ContentViewModel>(deps);
+        }
+
+        void relaunch()
+        {
+            engine.restartEngine();
+            start();
+        }
+
+        std::optional<QUuid> savedSelection() { return engine.settings->value(LocalStoreKeys::selectedBoardId()); }
+        void saveSelection(const QUuid& id) { engine.settings->set(std::optional<QUuid>(id), LocalStoreKeys::selectedBoardId()); }
+        QStringList boardNames() const
+        {
+            QStringList names;
+            for (const Board& board : engine.engine->boards())
+                names << board.name;
+            return names;
+        }
+    };
+
+private slots:
+    // A fresh store gets "On My Mac", selected and remembered; the next launch
+    // finds it and makes no second one.
+    void firstLaunchCreatesOnMyMacOnce()
+    {
+        World world;
+        world.content->appear();
+        QCOMPARE(world.boardNames(), QStringList{QStringLiteral("On My Mac")});
+        const Board first = world.engine.vm().boards().first();
+        QCOMPARE(world.engine.vm().selectedBoard().id, first.id);
+        QCOMPARE(world.engine.toastText(), QStringLiteral("Created board \"On My Mac\""));
+        QCOMPARE(world.savedSelection(), std::optional<QUuid>(first.id));
+
+        world.relaunch();
+        world.content->appear();
+        QCOMPARE(world.boardNames(), QStringList{QStringLiteral("On My Mac")});
+        QCOMPARE(world.engine.vm().selectedBoard().id, first.id);
+    }
+
+    // Signed out, cloud boards are not listed, so the list is empty and the
+    // local board is made all the same.
+    void onlyCloudBoardsWhileSignedOut()
+    {
+        World world;
+        world.engine.storeBoard(QStringLiteral("Team"), true);
+        world.content->appear();
+        QCOMPARE(world.boardNames(), QStringList{QStringLiteral("On My Mac")});
+    }
+
+    void savedSelection_data()
+    {
+        QTest::addColumn<bool>("savedExists");
+        QTest::newRow("saved board present") << true;
+        QTest::newRow("saved board gone") << false;
+    }
+
+    void savedSelection()
+    {
+        QFETCH(bool, savedExists);
+        World world;
+        const Board first = world.engine.storeBoard(QStringLiteral("First"), false);
+        const Board second = world.engine.storeBoard(QStringLiteral("Second"), false);
+        world.saveSelection(savedExists ? second.id : QUuid::createUuid());
+
+        world.content->appear();
+        QCOMPARE(world.boardNames(), (QStringList{QStringLiteral("First"), QStringLiteral("Second")}));
+        // A stale identifier leaves the selection where the load put it.
+        const QUuid expected = savedExists ? second.id : world.engine.vm().boards().first().id;
+        QCOMPARE(world.engine.vm().selectedBoard().id, expected);
+        Q_UNUSED(first);
+    }
+
+    // The saved selection wins over the board just made for an empty list too.
+    void savedSelectionAfterCreatingTheFirstBoard()
+    {
+        World world;
+        world.engine.storeBoard(QStringLiteral("Team"), true);
+        world.content->appear();
+        const QUuid onMyMac = world.engine.vm().selectedBoard().id;
+        QCOMPARE(world.savedSelection(), std::optional<QUuid>(onMyMac));
+    }
+
+    // Only a change of selection after the window appeared is remembered.
+    void remembersLaterSelections()
+    {
+        World world;
+        const Board first = world.engine.storeBoard(QStringLiteral("First"), false);
+        const Board second = world.engine.storeBoard(QStringLiteral("Second"), false);
+        world.engine.vm().loadBoards(world.engine.context(), false);
+        world.engine.vm().upsertBoard(first); // selected before the window is on screen
+        QVERIFY(!world.savedSelection());
+
+        world.content->appear();
+        QVERIFY(!world.savedSelection());
+        QCoro::waitFor(world.engine.vm().selectBoard(second, world.engine.context()));
+        QCOMPARE(world.savedSelection(), std::optional<QUuid>(second.id));
+    }
+
+    void requests_data()
+    {
+        QTest::addColumn<AppNotification>("request");
+        QTest::addColumn<ViewMode>("view");
+        QTest::newRow("todo") << AppNotification::requestTodoTab << ViewMode::todo;
+        QTest::newRow("done") << AppNotification::requestDoneTab << ViewMode::done;
+        QTest::newRow("in progress") << AppNotification::requestInProgressTab << ViewMode::inProgress;
+    }
+
+    void requests()
+    {
+        QFETCH(AppNotification, request);
+        QFETCH(ViewMode, view);
+        World world;
+        QCOMPARE(world.content->currentView(), ViewMode::inProgress);
+        world.content->setCurrentView(view == ViewMode::inProgress ? ViewMode::done : ViewMode::inProgress);
+        // Also while the overview covers the window.
+        world.content->setBoardsOverviewPresented(true);
+        world.notifications.post(request);
+        QCOMPARE(world.content->currentView(), view);
+    }
+
+    void sidebarToggle()
+    {
+        World world;
+        QSignalSpy changes(world.content.get(), &ContentViewModel::sidebarHiddenChanged);
+        QVERIFY(!world.content->isSidebarHidden());
+        world.notifications.post(AppNotification::requestSidebarToggle);
+        QVERIFY(world.content->isSidebarHidden());
+        world.notifications.post(AppNotification::requestSidebarToggle);
+        QVERIFY(!world.content->isSidebarHidden());
+
+        world.content->setBoardsOverviewPresented(true);
+        world.notifications.post(AppNotification::requestSidebarToggle);
+        QVERIFY(!world.content->isSidebarHidden());
+        QCOMPARE(changes.size(), 2);
+    }
+
+    // Polling follows the sign-in from the moment the window is on screen.
+    void pollingFollowsSignIn()
+    {
+        World world;
+        world.account.storeTokens(QStringLiteral("access"), QStringLiteral("refresh"));
+        world.account.scriptProfile(AccountFixture::profile());
+        world.start();
+        QVERIFY(world.auth->isLoggedIn());
+        QVERIFY(world.pollingCalls.isEmpty());
+
+        world.content->appear();
+        QCOMPARE(world.pollingCalls, QList<bool>{true});
+        world.account.service.script("POST", QStringLiteral("/auth/logout"), ScriptedResponse::empty(204));
+        QCoro::waitFor(world.auth->signOut());
+        QCOMPARE(world.pollingCalls, (QList<bool>{true, false}));
+    }
+
+    // Opened addresses go to the sign-in, which completes with its callback.
+    void routesOpenedUrlsToSignIn()
+    {
+        World world;
+        world.account.scriptLoginAddress();
+        world.account.scriptTokens(QStringLiteral("new-access"), QStringLiteral("new-refresh"));
+        world.account.scriptProfile(AccountFixture::profile());
+        QCoro::waitFor(world.auth->startGoogleSignIn());
+
+        world.content->handleOpenUrl(QStringLiteral("https://example.com/auth/callback?ott=x"));
+        world.content->handleOpenUrl(QStringLiteral("pellor://auth/callback?ott=one-time"));
+        QTRY_VERIFY(world.auth->isLoggedIn());
+        QCOMPARE(world.account.service.requestsTo(QStringLiteral("/auth/login")).size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(ContentViewModelTest)
+#include "ContentViewModelTest.moc"

@@ -1,0 +1,192 @@
+#include "app/AppWorld.h"
+#include "app/BoardEditorShortcutMonitor.h"
+#include "app/MyApp.h"
+#include "persistence/AppNotifications.h"
+#include "persistence/LocalStore.h"
+#include "persistence/ModelContainer.h"
+#include "ui/AppearanceController.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstring>
+
+using namespace pellor;
+using namespace pellor::test;
+
+namespace {
+
+// What the subprocess does: open the store where the user's data folder says,
+// as the app does at launch.
+int openStoreInDataFolder()
+{
+    const auto container = MyApp::makeModelContainer(
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation), QString());
+    std::printf("opened %s\n", qPrintable(container->path()));
+    return 0;
+}
+
+} // namespace
+
+class MyAppTest : public QObject {
+    Q_OBJECT
+
+    using World = AppWorld;
+
+private slots:
+    void storeDirectory_data()
+    {
+        QTest::addColumn<QString>("identifier");
+        QTest::addColumn<QString>("folderName");
+        QTest::newRow("the app's identifier") << QStringLiteral("net.pellor.beta") << QStringLiteral("net.pellor.beta");
+        QTest::newRow("no identifier") << QString() << QStringLiteral("net.pellor");
+    }
+
+    void storeDirectory()
+    {
+        QFETCH(QString, identifier);
+        QFETCH(QString, folderName);
+        QTemporaryDir data;
+        // Missing parents are made as well.
+        const QString location = data.filePath(QStringLiteral("deeper/share"));
+
+        const MyApp::StoreFolder folder = MyApp::storeDirectory(location, identifier);
+        QCOMPARE(folder.error, QString());
+        QCOMPARE(folder.path, location + u'/' + folderName);
+        QVERIFY(QFileInfo(folder.path).isDir());
+        // A folder that is there already is no error.
+        QCOMPARE(MyApp::storeDirectory(location, identifier).path, folder.path);
+    }
+
+    void storeDirectoryFailures()
+    {
+        QCOMPARE(MyApp::storeDirectory(QString(), QString()).error, QStringLiteral("No such file or directory"));
+
+        QTemporaryDir data;
+        QFile blocker(data.filePath(QStringLiteral("net.pellor")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const MyApp::StoreFolder folder = MyApp::storeDirectory(data.path(), QString());
+        QVERIFY(folder.path.isEmpty());
+        QVERIFY(!folder.error.isEmpty());
+    }
+
+    // Chrome before the store, analytics after it, the long-lived objects last
+    // and no window anywhere.
+    void startsUpInOrder()
+    {
+        World world;
+        QTemporaryDir data;
+        const QString storePath = data.filePath(QStringLiteral("net.pellor/default.store"));
+        QStringList steps;
+        MyApp::Options options = world.options(data.path());
+        options.startWindowChrome = [&] {
+            steps << QStringLiteral("chrome");
+            QVERIFY(!QFile::exists(storePath));
+        };
+        options.configureAnalytics = [&] {
+            steps << QStringLiteral("analytics");
+            QVERIFY(QFile::exists(storePath));
+        };
+
+        MyApp app(std::move(options));
+        QCOMPARE(steps, (QStringList{QStringLiteral("chrome"), QStringLiteral("analytics")}));
+        QCOMPARE(app.modelContainer().path(), storePath);
+        QVERIFY(app.shortcutMonitor().isStarted());
+        QCOMPARE(&app.appearanceController(), &world.appearance);
+        QCOMPARE(&app.notifications(), &world.notifications);
+        QVERIFY(!app.auth().isLoggedIn());
+        QVERIFY(app.boardViewModel().boards().isEmpty());
+        QVERIFY(QApplication::topLevelWidgets().isEmpty());
+    }
+
+    // A second launch opens the store the first one left.
+    void secondLaunchOpensTheExistingStore()
+    {
+        World world;
+        QTemporaryDir data;
+        {
+            MyApp first(world.options(data.path()));
+            first.boardViewModel().createLocalBoard(QStringLiteral("Kept"), first.modelContainer().mainContext());
+        }
+        MyApp second(world.options(data.path()));
+        QVERIFY(second.boardViewModel().loadBoards(second.modelContainer().mainContext(), false));
+        QCOMPARE(second.boardViewModel().boards().size(), 1);
+        QCOMPARE(second.boardViewModel().boards().first().name, QStringLiteral("Kept"));
+    }
+
+    void failureMessage()
+    {
+        QCOMPARE(MyApp::storeFailureMessage(QStringLiteral("Not a directory")),
+                 QStringLiteral("Setting up the store failed: Not a directory"));
+    }
+
+    // The process stops with the message before anything else happens.
+    void storeFailureStopsTheProcess_data()
+    {
+        QTest::addColumn<bool>("storeIsFolder");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("data folder is a file") << false << QStringLiteral("Not a directory");
+        QTest::newRow("store file is a folder") << true << QStringLiteral("The store could not be");
+    }
+
+    void storeFailureStopsTheProcess()
+    {
+        QFETCH(bool, storeIsFolder);
+        QFETCH(QString, reason);
+        QTemporaryDir scratch;
+        QString dataHome = scratch.filePath(QStringLiteral("share"));
+        if (storeIsFolder) {
+            QVERIFY(QDir().mkpath(dataHome + QStringLiteral("/net.pellor/default.store")));
+        } else {
+            QFile file(dataHome);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+        process.setProcessEnvironment(environment);
+        process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--open-store")});
+        QVERIFY(process.waitForFinished(30000));
+        const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
+        QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+        QVERIFY2(errors.contains(QStringLiteral("Setting up the store failed: ") + reason), qPrintable(errors));
+        QVERIFY(process.readAllStandardOutput().isEmpty());
+    }
+
+    // The same subprocess opens a store where it can.
+    void subprocessOpensAWritableStore()
+    {
+        QTemporaryDir scratch;
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), scratch.path());
+        process.setProcessEnvironment(environment);
+        process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--open-store")});
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+        QVERIFY(QFile::exists(scratch.filePath(QStringLiteral("net.pellor/default.store"))));
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    if (argc > 1 && std::strcmp(argv[1], "--open-store") == 0) {
+        QCoreApplication application(argc, argv);
+        return openStoreInDataFolder();
+    }
+    QApplication application(argc, argv);
+    MyAppTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "MyAppTest.moc"
