@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QPixmap>
 #include <QLabel>
 #include <QListWidget>
 #include <QSplitter>
@@ -160,6 +161,25 @@ private slots:
         closeAuxiliaryWindows();
         QVERIFY(!opened->isVisible());
         QVERIFY(window->isVisible());
+    }
+
+    // Saves a picture of the main window where PELLOR_SCREENSHOT says, to
+    // look at the layout (run under Xvfb with the xcb platform).
+    void screenshot()
+    {
+        const QString path = qEnvironmentVariable("PELLOR_SCREENSHOT");
+        if (path.isEmpty())
+            QSKIP("PELLOR_SCREENSHOT not set");
+        World world;
+        world.app->appearanceController().applyToApplication();
+        ModelContext& context = world.app->modelContainer().mainContext();
+        for (const QString& name : {QStringLiteral("On My Mac"), QStringLiteral("Groceries"), QStringLiteral("Launch plan")})
+            world.app->boardViewModel().createLocalBoard(name, context);
+        MainWindow* window = world.show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        world.app->toasts().showSuccess(QStringLiteral("Created board \"Launch plan\""), 4.0);
+        QTest::qWait(800);
+        QVERIFY(window->grab().save(path));
     }
 
     void settingsTabFromValue()
