@@ -60,12 +60,13 @@ QCoro::Task<> BoardViewModel::updateBoardInfo(Board board, ModelContext& context
 QCoro::Task<BoardDetails> BoardViewModel::loadBoardDetails(QUuid boardId)
 {
     const bool heldAtStart = board(boardId).has_value();
+    const quint64 session = m_signOutCount;
     const RemoteBoardResponse response = co_await m_boardRepo.fetchBoardDetails(boardId);
     BoardDetails details = BoardDetails::fromResponse(response);
 
     // Look again: the board may have been removed while the answer was on its way.
     const std::optional<Board> held = board(boardId);
-    if (heldAtStart && !held) {
+    if ((heldAtStart && !held) || session != m_signOutCount) {
         details.board = details.mergedBoard(std::nullopt);
         co_return details; // gone meanwhile (revoked, deleted, signed out): nothing comes back
     }

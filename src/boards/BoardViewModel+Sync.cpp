@@ -43,6 +43,7 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
     setSyncing(boardId, true);
     setRefreshState(BoardRefreshState::refreshing, boardId);
 
+    const quint64 session = m_signOutCount;
     const qint64 checkpoint = m_revisionHighlightController->checkpoint(boardId).value_or(0);
     // What is uploaded, as it was when collected: only these items may be
     // marked synced afterwards, and only if nobody changed them meanwhile.
@@ -65,7 +66,7 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
     // The board may have been revoked, deleted or signed out while the
     // answer was on its way; then nothing of it comes back.
     std::optional<Board> current = this->board(boardId);
-    if (!current) {
+    if (!current || session != m_signOutCount) {
         setRefreshState(std::nullopt, boardId);
         setSyncing(boardId, false);
         co_return false;

@@ -1,6 +1,8 @@
 #include "boards/BoardViewModel.h"
 
+#include "api/NetworkService.h"
 #include "boards/ToastManager.h"
+#include "persistence/Analytics.h"
 #include "persistence/LocalStore.h"
 #include "persistence/LocalStoreKey.h"
 #include "persistence/RevisionHighlightController.h"
@@ -12,6 +14,19 @@
 #include <limits>
 
 namespace pellor {
+
+BoardViewModel::Dependencies BoardViewModel::Dependencies::shared()
+{
+    Dependencies dependencies;
+    dependencies.network = &NetworkService::shared();
+    dependencies.localStore = &LocalStore::shared();
+    dependencies.revisionHighlightController = &RevisionHighlightController::shared();
+    dependencies.toastManager = &ToastManager::shared();
+    dependencies.track = [](AnalyticsEvent event, const QVariantMap& properties) {
+        Analytics::shared().track(event, properties);
+    };
+    return dependencies;
+}
 
 BoardViewModel::BoardViewModel(const Dependencies& dependencies, QObject* parent)
     : QObject(parent)

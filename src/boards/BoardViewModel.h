@@ -80,6 +80,9 @@ public:
         ToastManager* toastManager = nullptr;
         // Receives each analytics event by name with its properties; empty: not tracked.
         std::function<void(AnalyticsEvent event, const QVariantMap& properties)> track;
+
+        // The application's shared instances, analytics included.
+        static Dependencies shared();
     };
 
     explicit BoardViewModel(const Dependencies& dependencies, QObject* parent = nullptr);
