@@ -99,4 +99,25 @@ std::optional<QString> BoardName::detectPrependedEmoji(const QString& oldText, c
     return std::nullopt;
 }
 
+BoardName::FieldEdit BoardName::applyFieldEdit(const QString& oldText, const QString& newText,
+                                                const std::optional<QString>& emoji, bool awaitingPaletteEmoji,
+                                                qsizetype maxLength)
+{
+    FieldEdit edit{newText, emoji, false};
+    if (awaitingPaletteEmoji) {
+        if (const auto picked = detectPrependedEmoji(oldText, newText)) {
+            edit.emoji = picked;
+            edit.text = oldText;
+        }
+    }
+    const Parts parts = splitLeadingEmoji(edit.text);
+    if (parts.emoji) {
+        edit.emoji = parts.emoji;
+        edit.text = parts.rest;
+    }
+    limitName(edit.text, edit.emoji, maxLength);
+    edit.rewrite = edit.text != newText;
+    return edit;
+}
+
 } // namespace pellor

@@ -36,6 +36,21 @@ public:
     // difference; otherwise a field that holds just one emoji character.
     static std::optional<QString> detectPrependedEmoji(const QString& oldText, const QString& newText);
 
+    // The length both board-name fields hold a name to.
+    static constexpr qsizetype nameLimit = 20;
+
+    // What a board-name field becomes after one edit from `oldText` to
+    // `newText`: an emoji the palette just put in (while the field waits for
+    // one) or one typed at the start moves into the board's emoji, and the
+    // rest is held to the limit. The wait for the palette ends either way.
+    struct FieldEdit {
+        QString text;                 // the field's text after the edit
+        std::optional<QString> emoji; // the board's emoji after the edit
+        bool rewrite = false;         // whether the field must be written
+    };
+    static FieldEdit applyFieldEdit(const QString& oldText, const QString& newText, const std::optional<QString>& emoji,
+                                    bool awaitingPaletteEmoji, qsizetype maxLength = nameLimit);
+
     // One user-perceived character that counts as an emoji.
     static bool isEmojiCharacter(QStringView character);
 };

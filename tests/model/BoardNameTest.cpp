@@ -133,6 +133,45 @@ private slots:
         QFETCH(Emoji, emoji);
         QCOMPARE(BoardName::detectPrependedEmoji(oldText, newText), emoji);
     }
+
+    void fieldEdit_data()
+    {
+        QTest::addColumn<QString>("oldText");
+        QTest::addColumn<QString>("newText");
+        QTest::addColumn<Emoji>("emoji");
+        QTest::addColumn<bool>("awaitingPalette");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<Emoji>("newEmoji");
+        QTest::addColumn<bool>("rewrite");
+        QTest::newRow("plain typing") << "Hom" << "Home" << Emoji() << false << "Home" << Emoji() << false;
+        QTest::newRow("palette emoji leaves the field")
+            << "Home" << "Ho" + rocket + "me" << Emoji() << true << "Home" << Emoji(rocket) << true;
+        QTest::newRow("palette emoji replaces the old one")
+            << "Home" << rocket + "Home" << Emoji(flag) << true << "Home" << Emoji(rocket) << true;
+        QTest::newRow("typed leading emoji moves out")
+            << "" << rocket + " Home" << Emoji() << false << "Home" << Emoji(rocket) << true;
+        QTest::newRow("mid-text emoji stays without the palette")
+            << "Home" << "Ho" + rocket + "me" << Emoji() << false << "Ho" + rocket + "me" << Emoji() << false;
+        QTest::newRow("held to the limit beside the emoji")
+            << repeated("a", 18) << repeated("a", 19) << Emoji(rocket) << false << repeated("a", 18) << Emoji(rocket) << true;
+        QTest::newRow("pasted long name cut")
+            << "" << repeated("b", 30) << Emoji() << false << repeated("b", 20) << Emoji() << true;
+    }
+    void fieldEdit()
+    {
+        QFETCH(QString, oldText);
+        QFETCH(QString, newText);
+        QFETCH(Emoji, emoji);
+        QFETCH(bool, awaitingPalette);
+        QFETCH(QString, text);
+        QFETCH(Emoji, newEmoji);
+        QFETCH(bool, rewrite);
+        const BoardName::FieldEdit edit = BoardName::applyFieldEdit(oldText, newText, emoji, awaitingPalette);
+        QCOMPARE(edit.text, text);
+        QCOMPARE(edit.emoji, newEmoji);
+        QCOMPARE(edit.rewrite, rewrite);
+        QCOMPARE(BoardName::joinEmoji(edit.emoji, edit.text).isEmpty(), text.isEmpty() && !newEmoji);
+    }
 };
 
 QTEST_GUILESS_MAIN(BoardNameTest)
