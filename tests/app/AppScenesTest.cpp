@@ -112,7 +112,9 @@ private slots:
         QTest::keyClick(window, Qt::Key_1, Qt::ControlModifier);
         QVERIFY(content->workspace()->tabButton(0)->isChecked());
 
-        world.scenes->commands()->toggleSidebar()->trigger();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window, Qt::Key_QuoteLeft, Qt::ControlModifier);
         QVERIFY(content->sidebar()->isHidden());
         QVERIFY(content->workspace()->showSidebarButton()->isVisibleTo(window));
         world.scenes->commands()->toggleSidebar()->trigger();
