@@ -107,6 +107,25 @@ private slots:
         QVERIFY(world.vm().boards().isEmpty());
     }
 
+    void aBoardRemovedHereWhileTheListWasOnItsWayStaysRemoved()
+    {
+        World world;
+        const QUuid boardId = world.service.addBoard(QStringLiteral("Team"), world.alice);
+        QVERIFY(world.refresh());
+        QVERIFY(world.harness->boardStored(boardId));
+
+        // Another operation learns of the revocation while the list (which
+        // was read before it) is still on its way.
+        QObject::connect(&world.service.http(), &FakeService::requestReceived, &world.service,
+                         [&](const RecordedRequest& request) {
+                             if (request.path == QStringLiteral("/api/boards"))
+                                 auto done = world.vm().handleRevokedBoard(boardId, world.context());
+                         });
+        QVERIFY(world.refresh());
+        QVERIFY(!world.harness->boardStored(boardId));
+        QVERIFY(world.vm().boards().isEmpty()); // it stays the selection only, as the last board
+    }
+
     void syncingAllCloudBoards_data()
     {
         QTest::addColumn<int>("failing");
