@@ -78,7 +78,7 @@ public:
         LocalStore* localStore = nullptr;
         RevisionHighlightController* revisionHighlightController = nullptr;
         ToastManager* toastManager = nullptr;
-        // Receives each analytics event by name with its properties; empty: not tracked.
+        // Receives each analytics event with its properties; empty: nothing is tracked.
         std::function<void(AnalyticsEvent event, const QVariantMap& properties)> track;
 
         // The application's shared instances, analytics included.
