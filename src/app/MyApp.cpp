@@ -4,12 +4,9 @@
 #include "api/AppConfig.h"
 #include "api/NetworkService.h"
 #include "app/BoardEditorShortcutMonitor.h"
-#include "boards/ToastManager.h"
 #include "persistence/Analytics.h"
 #include "persistence/AppNotifications.h"
-#include "persistence/LocalStore.h"
 #include "persistence/ModelContainer.h"
-#include "persistence/RevisionHighlightController.h"
 #include "persistence/StoreError.h"
 #include "ui/AppearanceController.h"
 #include "ui/WindowChromeManager.h"
@@ -41,13 +38,7 @@ MyApp::Options MyApp::Options::standard()
         Analytics::shared().configure(config);
     };
     options.authServices = AuthState::Services::shared();
-    options.boardDependencies.network = &NetworkService::shared();
-    options.boardDependencies.localStore = &LocalStore::shared();
-    options.boardDependencies.revisionHighlightController = &RevisionHighlightController::shared();
-    options.boardDependencies.toastManager = &ToastManager::shared();
-    options.boardDependencies.track = [](AnalyticsEvent event, const QVariantMap& properties) {
-        Analytics::shared().track(event, properties);
-    };
+    options.boardDependencies = BoardViewModel::Dependencies::shared();
     options.network = &NetworkService::shared();
     options.notifications = &AppNotifications::instance();
     options.appearance = &AppearanceController::shared();
