@@ -144,7 +144,7 @@ private slots:
 
         World world;
         QList<QUuid> boards;
-        for (const QString& name : {"One", "Two", "Three"})
+        for (const QString name : {"One", "Two", "Three"})
             boards.append(world.service.addBoard(name, world.alice));
         const QUuid archived = world.service.addBoard(QStringLiteral("Archived"), world.alice);
         world.service.setBoardActive(archived, false);
