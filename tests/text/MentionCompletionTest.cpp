@@ -1,3 +1,4 @@
+#include "text/MentionCard.h"
 #include "text/MentionCompletion.h"
 #include "text/TypographicReplacements.h"
 
@@ -33,6 +34,8 @@ private slots:
     void returnInsertsTheHighlightedMember();
     void namesAndInitials_data();
     void namesAndInitials();
+    void mentionCard_data();
+    void mentionCard();
 };
 
 void MentionCompletionTest::token_data()
@@ -217,6 +220,29 @@ void MentionCompletionTest::namesAndInitials()
     const BoardUser user = member(email, displayName);
     QCOMPARE(MentionCompletion::mentionName(user), name);
     QCOMPARE(MentionCompletion::mentionInitials(user), initials);
+}
+
+void MentionCompletionTest::mentionCard_data()
+{
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<QString>("displayName");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("initials");
+
+    QTest::newRow("three words") << "x@a.org" << "ann marie lee" << "ann marie lee" << "AM";
+    QTest::newRow("one word") << "x@a.org" << "ann" << "ann" << "A";
+    QTest::newRow("spaces only") << "bob.k@a.org" << "   " << "bob.k" << "BO";
+}
+
+void MentionCompletionTest::mentionCard()
+{
+    QFETCH(QString, email);
+    QFETCH(QString, displayName);
+    QFETCH(QString, name);
+    QFETCH(QString, initials);
+    const BoardUser user = member(email, displayName);
+    QCOMPARE(MentionCard::displayName(user), name);
+    QCOMPARE(MentionCard::initials(user), initials);
 }
 
 QTEST_GUILESS_MAIN(MentionCompletionTest)
