@@ -13,10 +13,10 @@ class BoardViewModelStateTest : public QObject {
 
 private:
     // "A+,B-": boards A (active) and B (archived), added in that order.
-    static QList<Board> boardsFrom(const QString& spec)
+    static QList<Board> boardsFrom(const QString& layout)
     {
         QList<Board> boards;
-        for (const QString& entry : spec.split(u',', Qt::SkipEmptyParts)) {
+        for (const QString& entry : layout.split(u',', Qt::SkipEmptyParts)) {
             Board board = EngineHarness::makeBoard(entry.chopped(1), false);
             board.isActive = entry.endsWith(u'+');
             boards.append(board);
