@@ -3,8 +3,6 @@
 #include "model/UuidText.h"
 #include "model/WireDate.h"
 
-#include <QVarLengthArray>
-
 #include <algorithm>
 
 namespace pellor {
@@ -12,6 +10,9 @@ namespace pellor {
 JsonReader::JsonReader(QJsonObject object)
     : m_object(std::move(object))
 {
+    m_members.reserve(m_object.size());
+    for (Iterator it = m_object.constBegin(), end = m_object.constEnd(); it != end; ++it)
+        m_members.append({it.key(), it});
 }
 
 QString JsonReader::convertFromSnakeCase(QStringView key)
@@ -68,21 +69,24 @@ QString JsonReader::convertFromSnakeCase(QStringView key)
 
 namespace {
 
-// The snake-case spelling the service normally uses for a key of ours
-// ("latestCheckpoint" -> "latest_checkpoint"), written into `buffer` so
-// the common lookup allocates nothing. Keys are ASCII identifiers.
-QLatin1String canonicalSnakeKey(const char* key, QVarLengthArray<char, 64>& buffer)
+// Whether `candidate` is the snake-case spelling the service normally uses
+// for our key `name` ("latest_checkpoint" for "latestCheckpoint"), compared
+// in place. Our key names are ASCII identifiers.
+bool isCanonicalSnakeKey(QStringView candidate, const char* name)
 {
-    buffer.clear();
-    for (const char* c = key; *c; ++c) {
+    qsizetype at = 0;
+    for (const char* c = name; *c; ++c) {
         if (*c >= 'A' && *c <= 'Z') {
-            buffer.append('_');
-            buffer.append(static_cast<char>(*c - 'A' + 'a'));
+            if (at + 1 >= candidate.size() || candidate[at] != u'_' || candidate[at + 1].unicode() != char16_t(*c - 'A' + 'a'))
+                return false;
+            at += 2;
         } else {
-            buffer.append(*c);
+            if (at >= candidate.size() || candidate[at].unicode() != char16_t(*c))
+                return false;
+            ++at;
         }
     }
-    return QLatin1String(buffer.constData(), buffer.size());
+    return at == candidate.size();
 }
 
 // Whether the lookup by canonical spelling already covers this key: lower-case
@@ -133,28 +137,32 @@ JsonReader::Iterator JsonReader::lookup(const char* key) const
     const QLatin1String name(key);
     const Iterator end = m_object.constEnd();
 
-    Iterator found = m_object.constFind(name);
-    if (found == end) {
-        QVarLengthArray<char, 64> buffer;
-        const QLatin1String snake = canonicalSnakeKey(key, buffer);
-        if (snake != name)
-            found = m_object.constFind(snake);
+    // The own spelling wins over the snake-case one when both are present.
+    for (const Member& member : m_members) {
+        if (member.key == name) {
+            ++m_foundKeys;
+            return member.value;
+        }
     }
-    if (found != end) {
-        ++m_foundKeys;
-        return found;
+    const qsizetype snakeLength = name.size() + std::count_if(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    if (snakeLength != name.size()) {
+        for (const Member& member : m_members) {
+            if (member.key.size() == snakeLength && isCanonicalSnakeKey(member.key, key)) {
+                ++m_foundKeys;
+                return member.value;
+            }
+        }
     }
-    if (m_foundKeys >= m_object.size())
+    if (m_foundKeys >= m_members.size())
         return end;
 
     // Some key is still unaccounted for: it may be an unusual spelling
     // ("CREATED_AT", "created__at") of this one.
     if (!m_convertedKeys) {
         QList<std::pair<QString, Iterator>> converted;
-        for (Iterator it = m_object.constBegin(); it != end; ++it) {
-            const QString original = it.key();
-            if (original.contains(u'_') && !isReachableSnakeKey(original))
-                converted.append({convertFromSnakeCase(original), it});
+        for (const Member& member : m_members) {
+            if (member.key.contains(u'_') && !isReachableSnakeKey(member.key))
+                converted.append({convertFromSnakeCase(member.key), member.value});
         }
         m_convertedKeys = std::move(converted);
     }

@@ -12,6 +12,7 @@
 #include <QMap>
 #include <QString>
 #include <QUuid>
+#include <QVarLengthArray>
 
 #include <optional>
 #include <utility>
@@ -30,6 +31,10 @@ namespace pellor {
 // snake case, so both spellings are read alike. Records read their required
 // keys before their optional ones: once every key of the object has been
 // found, a missing optional key is known to be absent without a search.
+//
+// The object's key names are read once, up front: Qt's own search by name
+// costs far more than comparing a dozen short names, and a record asks for
+// every one of its keys.
 class JsonReader {
 public:
     explicit JsonReader(QJsonObject object);
@@ -95,7 +100,14 @@ private:
 
     static bool readInt64(QJsonValueConstRef value, qint64& out);
 
+    struct Member {
+        QString key;
+        Iterator value;
+    };
+
     QJsonObject m_object;
+    // The object's members in its (sorted) order.
+    QVarLengthArray<Member, 16> m_members;
     // How many of the object's keys lookups have found so far. Once all are
     // found, a key not found is simply absent: no other spelling is left.
     mutable qsizetype m_foundKeys = 0;

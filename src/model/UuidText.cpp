@@ -2,6 +2,8 @@
 
 #include <QByteArrayView>
 
+#include <array>
+
 namespace pellor {
 
 namespace {
@@ -13,15 +15,24 @@ bool isHyphenPosition(qsizetype index)
     return index == 8 || index == 13 || index == 18 || index == 23;
 }
 
+// Hex digit values by ASCII code, -1 for every other character. Sync
+// answers hold tens of thousands of identifiers: a table read beats the
+// three range tests per digit.
+constexpr std::array<signed char, 128> hexDigitValues = [] {
+    std::array<signed char, 128> values{};
+    values.fill(-1);
+    for (int digit = 0; digit < 10; ++digit)
+        values['0' + digit] = static_cast<signed char>(digit);
+    for (int letter = 0; letter < 6; ++letter) {
+        values['a' + letter] = static_cast<signed char>(10 + letter);
+        values['A' + letter] = static_cast<signed char>(10 + letter);
+    }
+    return values;
+}();
+
 int hexValue(char16_t c)
 {
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
+    return c < hexDigitValues.size() ? hexDigitValues[c] : -1;
 }
 
 } // namespace
@@ -31,14 +42,21 @@ QString uuidText(const QUuid& id)
     // QUuid writes lower case in braces; the wire and every stored key want
     // upper case without them.
     static constexpr char16_t digits[] = u"0123456789ABCDEF";
-    const QByteArray bytes = id.toRfc4122();
+    // The identifier's 16 bytes in their written order, read from its fields
+    // without a temporary byte array.
+    const unsigned char bytes[16] = {
+        static_cast<unsigned char>(id.data1 >> 24), static_cast<unsigned char>(id.data1 >> 16),
+        static_cast<unsigned char>(id.data1 >> 8),  static_cast<unsigned char>(id.data1),
+        static_cast<unsigned char>(id.data2 >> 8),  static_cast<unsigned char>(id.data2),
+        static_cast<unsigned char>(id.data3 >> 8),  static_cast<unsigned char>(id.data3),
+        id.data4[0], id.data4[1], id.data4[2], id.data4[3], id.data4[4], id.data4[5], id.data4[6], id.data4[7],
+    };
     QString text(uuidLength, Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
     qsizetype position = 0;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
+    for (const unsigned char byte : bytes) {
         if (isHyphenPosition(position))
             out[position++] = u'-';
-        const auto byte = static_cast<unsigned char>(bytes[i]);
         out[position++] = digits[byte >> 4];
         out[position++] = digits[byte & 0x0F];
     }

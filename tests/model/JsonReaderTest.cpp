@@ -146,6 +146,31 @@ private slots:
         QCOMPARE(reader.string("boardName"), QStringLiteral("own"));
     }
 
+    // Which member a key reads when several spellings are present or only an
+    // unusual one is.
+    void picksTheSpellingOfAKey_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<qint64>("expected");
+        QTest::newRow("own form") << QByteArray(R"({"latestCheckpoint": 1, "board": 9})") << qint64(1);
+        QTest::newRow("snake case") << QByteArray(R"({"latest_checkpoint": 2})") << qint64(2);
+        QTest::newRow("upper-case snake") << QByteArray(R"({"LATEST_CHECKPOINT": 3})") << qint64(3);
+        QTest::newRow("doubled underscore") << QByteArray(R"({"latest__checkpoint": 4})") << qint64(4);
+        QTest::newRow("plain snake over unusual") << QByteArray(R"({"LATEST_CHECKPOINT": 5, "latest_checkpoint": 6})") << qint64(6);
+        QTest::newRow("own over every snake") << QByteArray(R"({"latest__checkpoint": 7, "latest_checkpoint": 8, "latestCheckpoint": 9})")
+                                              << qint64(9);
+        QTest::newRow("prefix is not a match") << QByteArray(R"({"latest_checkpoint_old": 1, "latest_checkpoint": 10})") << qint64(10);
+    }
+    void picksTheSpellingOfAKey()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(qint64, expected);
+        const JsonReader reader(parseObject(json));
+        QCOMPARE(reader.int64("latestCheckpoint"), expected);
+        QCOMPARE(reader.optionalInt64("latest"), std::nullopt);
+        QCOMPARE(reader.optionalInt64("checkpoint"), std::nullopt);
+    }
+
     void readsDateFieldsStrictly_data()
     {
         QTest::addColumn<QJsonValue>("updatedAt");

@@ -26,6 +26,7 @@ private slots:
         QTest::newRow("no hyphens") << "0F0E0D0C0B0A4908870605040302ABCD" << false;
         QTest::newRow("hyphen moved") << "0F0E0D0C0-B0A-4908-8706-05040302ABCD" << false;
         QTest::newRow("not hex") << "0G0E0D0C-0B0A-4908-8706-05040302ABCD" << false;
+        QTest::newRow("full-width digit") << QString::fromUtf8("\uFF10F0E0D0C-0B0A-4908-8706-05040302ABCD") << false;
         QTest::newRow("trailing newline") << "0F0E0D0C-0B0A-4908-8706-05040302ABCD\n" << false;
         QTest::newRow("leading space") << " 0F0E0D0C-0B0A-4908-8706-05040302ABC" << false;
         QTest::newRow("quoted") << "\"0F0E0D0C-0B0A-4908-8706-05040302AB\"" << false;
