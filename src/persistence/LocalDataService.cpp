@@ -186,11 +186,30 @@ void LocalDataService::applyRemoteItems(const QList<RemoteItem>& items, ModelCon
 
 void LocalDataService::markItemsSynced(const QUuid& boardId, const QSet<QUuid>& itemIds, ModelContext& context)
 {
-    static const QString sql = QStringLiteral("UPDATE LocalItem SET didSync = 1 WHERE boardId = ? AND id = ?");
-    const QString board = uuidText(boardId);
+    // A sync marks thousands of items: one statement marks a whole batch of
+    // them. Every batch binds the same number of ids, so one prepared
+    // statement serves them all; the last one repeats its final id to fill
+    // its places, which marks nothing more.
+    constexpr qsizetype batchSize = 250;
+    static const QString sql = [] {
+        QString places = QStringLiteral("?");
+        for (qsizetype index = 1; index < batchSize; ++index)
+            places += QStringLiteral(", ?");
+        return QStringLiteral("UPDATE LocalItem SET didSync = 1 WHERE boardId = ? AND id IN (%1)").arg(places);
+    }();
+
+    QVariantList values;
+    values.reserve(1 + batchSize);
+    values.append(uuidText(boardId));
     context.transaction([&] {
-        for (const QUuid& id : itemIds)
-            context.run(sql, {board, uuidText(id)});
+        for (auto id = itemIds.constBegin(); id != itemIds.constEnd();) {
+            values.resize(1);
+            for (; id != itemIds.constEnd() && values.size() <= batchSize; ++id)
+                values.append(uuidText(*id));
+            while (values.size() <= batchSize)
+                values.append(values.constLast());
+            context.run(sql, values);
+        }
     });
 }
 

@@ -368,6 +368,42 @@ private slots:
         QVERIFY(!LocalDataService::fetchLocalItem(otherBoard.id, context())->didSync); // not of this board
     }
 
+    // Far more ids than one statement takes: every given item of the board is
+    // marked, the others are not.
+    void markItemsSyncedMarksLargeSets()
+    {
+        const QUuid boardId = QUuid::createUuid();
+        QSet<QUuid> given;
+        QSet<QUuid> notGiven;
+        context().transaction([&] {
+            for (int index = 0; index < 1'200; ++index) {
+                const LocalItem item = makeItem(index % 7 == 0 ? QUuid::createUuid() : boardId);
+                context().insert(item);
+                if (index % 5 == 4)
+                    notGiven.insert(item.id);
+                else
+                    given.insert(item.id);
+            }
+        });
+        for (int index = 0; index < 10; ++index)
+            given.insert(QUuid::createUuid()); // not stored at all
+
+        LocalDataService::markItemsSynced(boardId, given, context());
+        QSet<QUuid> expected;
+        for (const LocalItem& item : context().fetchItems(StorePredicate::itemsOfBoard(boardId))) {
+            if (given.contains(item.id))
+                expected.insert(item.id);
+        }
+        QVERIFY(expected.size() > 500);
+        const QList<LocalItem> marked = context().fetchItems(StorePredicate::all());
+        QSet<QUuid> markedIds;
+        for (const LocalItem& item : marked) {
+            if (item.didSync)
+                markedIds.insert(item.id);
+        }
+        QCOMPARE(markedIds, expected);
+    }
+
     // A failure halfway through a change, or at its commit, leaves the store
     // exactly as it was and reaches the caller.
     void failedChangeLeavesStoreUntouched_data()
@@ -380,7 +416,7 @@ private slots:
         QTest::newRow("delete items, commit") << "deleteLocalItems" << 2;
         QTest::newRow("delete board, board record") << "deleteLocalBoard" << 1;
         QTest::newRow("delete board, commit") << "deleteLocalBoard" << 2;
-        QTest::newRow("mark synced, second id") << "markItemsSynced" << 1;
+        QTest::newRow("mark synced, commit") << "markItemsSynced" << 1;
         QTest::newRow("update item, write") << "updateLocalItem" << 1;
         QTest::newRow("update board, commit") << "updateLocalBoard" << 2;
     }
