@@ -189,13 +189,15 @@ void LocalDataService::markItemsSynced(const QUuid& boardId, const QSet<QUuid>& 
     // A sync marks thousands of items: one statement marks a whole batch of
     // them. Every batch binds the same number of ids, so one prepared
     // statement serves them all; the last one repeats its final id to fill
-    // its places, which marks nothing more.
+    // its places, which marks nothing more. The "+" keeps SQLite from
+    // walking the board's index (every item of the board, per batch) instead
+    // of looking each id up by its key.
     constexpr qsizetype batchSize = 250;
     static const QString sql = [] {
         QString places = QStringLiteral("?");
         for (qsizetype index = 1; index < batchSize; ++index)
             places += QStringLiteral(", ?");
-        return QStringLiteral("UPDATE LocalItem SET didSync = 1 WHERE boardId = ? AND id IN (%1)").arg(places);
+        return QStringLiteral("UPDATE LocalItem SET didSync = 1 WHERE +boardId = ? AND id IN (%1)").arg(places);
     }();
 
     QVariantList values;
