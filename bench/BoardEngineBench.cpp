@@ -12,6 +12,8 @@
 #include "model/WireDate.h"
 #include "persistence/StoreSchema.h"
 
+#include "PlainInsertBaseline.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -23,12 +25,12 @@
 #include <memory>
 
 using namespace pellor;
+using namespace pellor::bench;
 using namespace pellor::test;
 
 namespace {
 
 constexpr int syncItemCount = 10'000;
-double plainInsertMilliseconds = 0; // mean of the plain insert run, for the ratios
 double exchangeMilliseconds = 0;    // mean of the sync exchange alone
 
 RemoteItem makeRemoteItem(const QUuid& boardId, int index, const QUuid& author)
@@ -47,18 +49,6 @@ RemoteItem makeRemoteItem(const QUuid& boardId, int index, const QUuid& author)
     return item;
 }
 
-double millisecondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-void reportRatio(benchmark::State& state, double totalMilliseconds)
-{
-    if (plainInsertMilliseconds <= 0 || state.iterations() == 0)
-        return;
-    state.counters["ratio_to_plain_insert"] = totalMilliseconds / double(state.iterations()) / plainInsertMilliseconds;
-}
-
 // 10,000 rows bound into one prepared statement in one transaction: what
 // SQLite itself costs for the rows a large sync stores, without our layers.
 void PlainSqliteInsert10k(benchmark::State& state)
@@ -68,43 +58,9 @@ void PlainSqliteInsert10k(benchmark::State& state)
     QList<QVariantList> rows;
     for (int index = 0; index < syncItemCount; ++index) {
         const LocalItem item = LocalItem::fromRemote(makeRemoteItem(boardId, index, author));
-        rows.append({uuidText(item.id), item.content, itemStatusText(item.status), uuidText(item.boardId),
-                     uuidText(item.createdBy), QVariant(), *item.author, item.createdAt.toMSecsSinceEpoch(), item.order,
-                     item.updatedAt.toMSecsSinceEpoch(), QVariant(), QVariant(), item.revision, 1});
+        rows.append(plainRow(item, true));
     }
-    double totalMilliseconds = 0;
-    int run = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        QTemporaryDir dir;
-        const QString name = QStringLiteral("plain-%1").arg(++run);
-        {
-            QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            database.setDatabaseName(dir.filePath(QStringLiteral("plain.store")));
-            database.open();
-            QSqlQuery(database).exec(QStringLiteral("PRAGMA journal_mode = WAL"));
-            QSqlQuery(database).exec(QStringLiteral("PRAGMA synchronous = FULL"));
-            StoreSchema::apply(database);
-            QSqlQuery insert(database);
-            insert.prepare(QStringLiteral("INSERT INTO LocalItem (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                               .arg(StoreSchema::itemColumns()));
-            state.ResumeTiming();
-            const auto start = std::chrono::steady_clock::now();
-            database.transaction();
-            for (const QVariantList& row : rows) {
-                for (int column = 0; column < row.size(); ++column)
-                    insert.bindValue(column, row.at(column));
-                insert.exec();
-            }
-            database.commit();
-            totalMilliseconds += millisecondsSince(start);
-            state.PauseTiming();
-        }
-        QSqlDatabase::removeDatabase(name);
-        state.ResumeTiming();
-    }
-    plainInsertMilliseconds = totalMilliseconds / double(state.iterations());
-    state.SetItemsProcessed(state.iterations() * syncItemCount);
+    runPlainInsert(state, rows);
 }
 
 // The board list as the main window loads it: 50 boards of 1,000 items each,

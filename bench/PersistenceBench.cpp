@@ -8,6 +8,8 @@
 #include "model/UuidText.h"
 #include "model/WireDate.h"
 
+#include "PlainInsertBaseline.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -19,11 +21,11 @@
 #include <memory>
 
 using namespace pellor;
+using namespace pellor::bench;
 
 namespace {
 
 constexpr int itemCount = 10'000;
-double plainInsertMilliseconds = 0; // mean of the plain insert run, for the ratios
 
 QList<RemoteItem> remoteItems(const QUuid& boardId, int count, const QString& content, qint64 revision)
 {
@@ -64,19 +66,6 @@ struct FreshStore {
     ModelContext& context() { return container->mainContext(); }
 };
 
-double millisecondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-// How many times the plain insert of the same rows one iteration took.
-void reportRatio(benchmark::State& state, double totalMilliseconds)
-{
-    if (plainInsertMilliseconds <= 0 || state.iterations() == 0)
-        return;
-    state.counters["ratio_to_plain_insert"] = totalMilliseconds / double(state.iterations()) / plainInsertMilliseconds;
-}
-
 // The same rows as values ready to bind, inserted with one prepared statement
 // in one transaction: what SQLite itself costs, without our layer.
 void PlainSqliteInsert10k(benchmark::State& state)
@@ -85,42 +74,9 @@ void PlainSqliteInsert10k(benchmark::State& state)
     QList<QVariantList> rows;
     for (const RemoteItem& remote : items) {
         const LocalItem item = LocalItem::fromRemote(remote);
-        rows.append({uuidText(item.id), item.content, itemStatusText(item.status), uuidText(item.boardId),
-                     uuidText(item.createdBy), QVariant(), *item.author, item.createdAt.toMSecsSinceEpoch(), item.order,
-                     item.updatedAt.toMSecsSinceEpoch(), QVariant(), QVariant(), item.revision, 0});
+        rows.append(plainRow(item, false));
     }
-    double totalMilliseconds = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        QTemporaryDir dir;
-        const QString name = QStringLiteral("plain-%1").arg(state.iterations());
-        {
-            QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            database.setDatabaseName(dir.filePath(QStringLiteral("plain.store")));
-            database.open();
-            QSqlQuery(database).exec(QStringLiteral("PRAGMA journal_mode = WAL"));
-            QSqlQuery(database).exec(QStringLiteral("PRAGMA synchronous = FULL"));
-            StoreSchema::apply(database);
-            QSqlQuery insert(database);
-            insert.prepare(QStringLiteral("INSERT INTO LocalItem (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                               .arg(StoreSchema::itemColumns()));
-            state.ResumeTiming();
-            const auto start = std::chrono::steady_clock::now();
-            database.transaction();
-            for (const QVariantList& row : rows) {
-                for (int column = 0; column < row.size(); ++column)
-                    insert.bindValue(column, row.at(column));
-                insert.exec();
-            }
-            database.commit();
-            totalMilliseconds += millisecondsSince(start);
-            state.PauseTiming();
-        }
-        QSqlDatabase::removeDatabase(name);
-        state.ResumeTiming();
-    }
-    plainInsertMilliseconds = totalMilliseconds / double(state.iterations());
-    state.SetItemsProcessed(state.iterations() * itemCount);
+    runPlainInsert(state, rows);
 }
 
 void ApplyRemoteItemsNew10k(benchmark::State& state)
