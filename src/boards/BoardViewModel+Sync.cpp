@@ -126,9 +126,11 @@ bool BoardViewModel::applySyncResponse(const Board& board, const SyncResponse& r
 
         const QList<RemoteItem> newItems = withoutItems(response.newItems, changedMeanwhile);
         const QList<RemoteItem> modifiedItems = withoutItems(response.modifiedItems, changedMeanwhile);
-        LocalDataService::applyRemoteItems(newItems, context);
+        // Received items are marked synced as they are stored; the sent ones
+        // left (not received back) are marked after.
+        LocalDataService::applySyncedRemoteItems(board.id, newItems, context);
         LocalDataService::deleteLocalItems(response.deletedItems, context);
-        LocalDataService::applyRemoteItems(modifiedItems, context);
+        LocalDataService::applySyncedRemoteItems(board.id, modifiedItems, context);
 
         QSet<QUuid> synced;
         for (const LocalItem& item : sent) {
@@ -136,9 +138,9 @@ bool BoardViewModel::applySyncResponse(const Board& board, const SyncResponse& r
                 synced.insert(item.id);
         }
         for (const RemoteItem& item : newItems)
-            synced.insert(item.id);
+            synced.remove(item.id);
         for (const RemoteItem& item : modifiedItems)
-            synced.insert(item.id);
+            synced.remove(item.id);
         LocalDataService::markItemsSynced(board.id, synced, context);
         return true;
     });

@@ -146,23 +146,26 @@ void LocalDataService::deleteLocalItems(const QList<QUuid>& ids, ModelContext& c
     });
 }
 
-void LocalDataService::applyRemoteItems(const QList<RemoteItem>& items, ModelContext& context)
+namespace {
+
+// One statement per item: a new id inserts the item as received; a stored
+// one takes the service's fields and keeps createdAt, deletedAt, its
+// updatedAt when the service's text does not parse (the last parameter is
+// then null), and its synced mark unless the item is to be marked.
+void storeRemoteItems(const QList<RemoteItem>& items, const std::optional<QUuid>& syncedBoardId, ModelContext& context)
 {
-    // One statement per item: a new id inserts the item as received; a stored
-    // one takes the service's fields and keeps createdAt, deletedAt, didSync,
-    // and its updatedAt when the service's text does not parse (the last
-    // parameter is then null).
     static const QString sql =
         QStringLiteral("INSERT INTO LocalItem (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
                        "ON CONFLICT (id) DO UPDATE SET content = excluded.content, status = excluded.status, "
                        "boardId = excluded.boardId, createdBy = excluded.createdBy, assignee = excluded.assignee, "
                        "author = excluded.author, \"order\" = excluded.\"order\", "
                        "updatedAt = COALESCE(?, LocalItem.updatedAt), revision = excluded.revision, "
-                       "archivedAt = excluded.archivedAt")
+                       "archivedAt = excluded.archivedAt, didSync = MAX(LocalItem.didSync, excluded.didSync)")
             .arg(StoreSchema::itemColumns());
     context.transaction([&] {
         for (const RemoteItem& remote : items) {
             const LocalItem received = LocalItem::fromRemote(remote);
+            const bool markSynced = syncedBoardId && received.boardId == *syncedBoardId;
             context.run(sql, {
                                  uuidText(received.id),
                                  received.content,
@@ -177,11 +180,24 @@ void LocalDataService::applyRemoteItems(const QList<RemoteItem>& items, ModelCon
                                  optionalDate(received.deletedAt),
                                  optionalDate(received.archivedAt),
                                  received.revision,
-                                 0, // didSync: the sync marks it at its end
+                                 markSynced ? 1 : 0,
                                  optionalDate(WireDate::parse(remote.updatedAt)),
                              });
         }
     });
+}
+
+} // namespace
+
+void LocalDataService::applyRemoteItems(const QList<RemoteItem>& items, ModelContext& context)
+{
+    storeRemoteItems(items, std::nullopt, context);
+}
+
+void LocalDataService::applySyncedRemoteItems(const QUuid& boardId, const QList<RemoteItem>& items,
+                                              ModelContext& context)
+{
+    storeRemoteItems(items, boardId, context);
 }
 
 void LocalDataService::markItemsSynced(const QUuid& boardId, const QSet<QUuid>& itemIds, ModelContext& context)

@@ -65,6 +65,11 @@ public:
     // the service's fields but keeps its createdAt, deletion mark and synced
     // mark, and its updatedAt when the service's does not parse.
     static void applyRemoteItems(const QList<RemoteItem>& items, ModelContext& context);
+    // As applyRemoteItems, and marks those of the board as known to the
+    // service in the same write, as markItemsSynced would afterwards: the
+    // sync stores thousands of items and a second pass over them doubles its
+    // store work.
+    static void applySyncedRemoteItems(const QUuid& boardId, const QList<RemoteItem>& items, ModelContext& context);
 
     // Marks the given items of the board as known to the service. The sync
     // passes the items it uploaded (unchanged since it collected them) and

@@ -353,6 +353,28 @@ private slots:
         QCOMPARE(back.updatedAt, takesRemoteUpdate ? *WireDate::parse(remoteUpdatedAt) : stored.updatedAt);
     }
 
+    // New and stored items of the board come out synced; an item the answer
+    // moved to another board keeps its mark as applyRemoteItems would.
+    void applySyncedRemoteItemsMarksOnlyItemsOfTheBoard()
+    {
+        const QUuid boardId = QUuid::createUuid();
+        const LocalItem stored = makeItem(boardId, 1);
+        const LocalItem movedAway = makeItem(boardId, 1);
+        context().insert(stored);
+        context().insert(movedAway);
+        const RemoteItem fresh = remoteFor(makeItem(boardId, 1));
+        RemoteItem moved = remoteFor(movedAway);
+        moved.boardId = QUuid::createUuid();
+        const RemoteItem freshElsewhere = remoteFor(makeItem(QUuid::createUuid(), 1));
+
+        LocalDataService::applySyncedRemoteItems(boardId, {remoteFor(stored), fresh, moved, freshElsewhere}, context());
+        QVERIFY(LocalDataService::fetchLocalItem(stored.id, context())->didSync);
+        QVERIFY(LocalDataService::fetchLocalItem(fresh.id, context())->didSync);
+        QVERIFY(!LocalDataService::fetchLocalItem(moved.id, context())->didSync);
+        QVERIFY(!LocalDataService::fetchLocalItem(freshElsewhere.id, context())->didSync);
+        QCOMPARE(LocalDataService::fetchLocalItem(stored.id, context())->content, QStringLiteral("from the service"));
+    }
+
     void markItemsSyncedMarksOnlyTheGivenItems()
     {
         const QUuid boardId = QUuid::createUuid();
