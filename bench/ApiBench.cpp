@@ -2,7 +2,8 @@
 // bare QNetworkAccessManager fetch plus QJsonDocument::fromJson of the same
 // bytes from the same service. The client's call (signing, logging to a
 // sink, status check, strict decode) should stay within twice the bare
-// fetch-and-parse; the summary at the end prints the ratio per call.
+// fetch-and-parse; the summary at the end prints the ratio of the medians
+// of interleaved repetitions per call.
 
 #include "api/BoardRepository.h"
 #include "api/NetworkService.h"
@@ -11,6 +12,8 @@
 #include "persistence/InMemoryTokenStore.h"
 
 #include "support/FakeService.h"
+
+#include "MedianReporter.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -29,6 +32,7 @@
 #include <string>
 
 using namespace pellor;
+using namespace pellor::bench;
 
 namespace {
 
@@ -184,34 +188,22 @@ BENCHMARK(BM_FetchBoards_Client)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SyncBoard_Bare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SyncBoard_Client)->Unit(benchmark::kMillisecond);
 
-// Prints the usual table, then each client call's time over the bare one's.
-class RatioReporter : public benchmark::ConsoleReporter {
+// Prints the usual table, then each client call's median over the bare one's.
+class RatioReporter : public MedianReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-    }
-
     void Finalize() override
     {
-        ConsoleReporter::Finalize();
+        MedianReporter::Finalize();
         for (const char* call : {"FetchBoards", "SyncBoard"}) {
-            const auto bare = m_times.find(std::string("BM_") + call + "_Bare");
-            const auto client = m_times.find(std::string("BM_") + call + "_Client");
-            if (bare == m_times.end() || client == m_times.end() || bare->second <= 0)
+            const double bare = medianTime(std::string("BM_") + call + "_Bare");
+            const double client = medianTime(std::string("BM_") + call + "_Client");
+            if (bare <= 0 || client <= 0)
                 continue;
-            const double ratio = client->second / bare->second;
-            std::printf("client / bare fetch-and-parse (%s): %.2fx %s\n", call, ratio,
-                        ratio <= 2.0 ? "(within 2x)" : "(OVER the 2x target)");
+            const double ratio = client / bare;
+            std::printf("client / bare fetch-and-parse (%s), medians %.2f / %.2f ms: %.2fx %s\n", call, client, bare,
+                        ratio, ratio <= 2.0 ? "(within 2x)" : "(OVER the 2x target)");
         }
     }
-
-private:
-    std::map<std::string, double> m_times;
 };
 
 } // namespace
@@ -219,8 +211,10 @@ private:
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    std::vector<char*> args = withInterleavedRepetitions(argc, argv);
+    int count = int(args.size()) - 1;
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
         return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -2,9 +2,11 @@
 // file, and syncing a board whose answer brings 10,000 items from the local
 // fake service. Beside them, in the same run, a plain SQLite bulk insert of
 // 10,000 rows (the storage cost the sync is measured against) and the sync's
-// exchange alone (request, answer, decoding). SyncBoard10k reports
-// ratio_to_plain_insert for the whole sync and store_ratio for its store work
-// (the whole sync less the exchange); the target for store_ratio is 3 or less.
+// exchange alone (request, answer, decoding). SyncBoard10k times both
+// baselines again in each of its own iterations and reports the medians of
+// the paired ratios: ratio_to_plain_insert for the whole sync and store_ratio
+// for its store work (the whole sync less that iteration's exchange); the
+// target for store_ratio is 3 or less.
 #include "boards/EngineHarness.h"
 #include "support/StatefulFakeService.h"
 
@@ -31,7 +33,6 @@ using namespace pellor::test;
 namespace {
 
 constexpr int syncItemCount = 10'000;
-double exchangeMilliseconds = 0;    // mean of the sync exchange alone
 
 RemoteItem makeRemoteItem(const QUuid& boardId, int index, const QUuid& author)
 {
@@ -51,7 +52,7 @@ RemoteItem makeRemoteItem(const QUuid& boardId, int index, const QUuid& author)
 
 // 10,000 rows bound into one prepared statement in one transaction: what
 // SQLite itself costs for the rows a large sync stores, without our layers.
-void PlainSqliteInsert10k(benchmark::State& state)
+QList<QVariantList> plainRows()
 {
     const QUuid boardId = QUuid::createUuid();
     const QUuid author = QUuid::createUuid();
@@ -60,7 +61,12 @@ void PlainSqliteInsert10k(benchmark::State& state)
         const LocalItem item = LocalItem::fromRemote(makeRemoteItem(boardId, index, author));
         rows.append(plainRow(item, true));
     }
-    runPlainInsert(state, rows);
+    return rows;
+}
+
+void PlainSqliteInsert10k(benchmark::State& state)
+{
+    runPlainInsert(state, plainRows());
 }
 
 // The board list as the main window loads it: 50 boards of 1,000 items each,
@@ -110,15 +116,11 @@ void SyncExchange10k(benchmark::State& state)
     BigBoardService big;
     EngineHarness harness(big.service.baseUrl(), QStringLiteral("token-a"));
     const BoardRepository repository(*harness.network);
-    double totalMilliseconds = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
         const SyncResponse answer = QCoro::waitFor(repository.syncBoard(big.boardId, {}, 0));
-        totalMilliseconds += millisecondsSince(start);
         if (answer.newItems.size() != syncItemCount)
             state.SkipWithError("the answer does not hold every item");
     }
-    exchangeMilliseconds = totalMilliseconds / double(state.iterations());
     state.SetItemsProcessed(state.iterations() * syncItemCount);
 }
 
@@ -130,16 +132,28 @@ void SyncBoard10k(benchmark::State& state)
     StatefulFakeService& service = big.service;
     const QUuid boardId = big.boardId;
 
-    double totalMilliseconds = 0;
+    const QList<QVariantList> rows = plainRows();
+    PairedRatio wholeRatio;
+    PairedRatio storeRatio;
     for (auto _ : state) {
         state.PauseTiming();
+        // The baselines, timed in this same iteration: a plain insert of as
+        // many rows, and the sync's exchange alone (request, answer, decoding).
+        const double plain = timePlainInsert(rows);
         auto harness = std::make_unique<EngineHarness>(service.baseUrl(), QStringLiteral("token-a"));
+        const auto exchangeStart = std::chrono::steady_clock::now();
+        const SyncResponse answer = QCoro::waitFor(BoardRepository(*harness->network).syncBoard(boardId, {}, 0));
+        const double exchange = millisecondsSince(exchangeStart);
+        if (answer.newItems.size() != syncItemCount)
+            state.SkipWithError("the answer does not hold every item");
         QCoro::waitFor(harness->vm().refreshAllBoards(harness->context(), false));
         const Board board = *harness->vm().board(boardId);
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         const bool synced = QCoro::waitFor(harness->vm().syncBoard(board, harness->context(), false));
-        totalMilliseconds += millisecondsSince(start);
+        const double whole = millisecondsSince(start);
+        wholeRatio.add(whole, plain);
+        storeRatio.add(whole - exchange, plain);
         state.PauseTiming();
         if (!synced || harness->vm().board(boardId)->items.size() != syncItemCount)
             state.SkipWithError("the sync did not bring every item");
@@ -147,16 +161,13 @@ void SyncBoard10k(benchmark::State& state)
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * syncItemCount);
-    reportRatio(state, totalMilliseconds);
-    if (plainInsertMilliseconds > 0 && exchangeMilliseconds > 0 && state.iterations() > 0) {
-        const double storeWork = totalMilliseconds / double(state.iterations()) - exchangeMilliseconds;
-        state.counters["store_ratio"] = storeWork / plainInsertMilliseconds;
-    }
+    wholeRatio.report(state, "ratio_to_plain_insert");
+    storeRatio.report(state, "store_ratio");
 }
 
 } // namespace
 
-BENCHMARK(PlainSqliteInsert10k)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(PlainSqliteInsert10k)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
 BENCHMARK(LoadBoards50x1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SyncExchange10k)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(SyncBoard10k)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
@@ -164,8 +175,10 @@ BENCHMARK(SyncBoard10k)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    std::vector<char*> args = withInterleavedRepetitions(argc, argv);
+    int count = int(args.size()) - 1;
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,6 +1,7 @@
 // Store throughput: applying a sync's items, loading every board's items, and
 // beside them a plain SQLite bulk insert of the same rows, the storage limit
-// that applying is measured against (ratio_to_plain_insert).
+// that applying is measured against (ratio_to_plain_insert: the median of each
+// iteration's time over a plain insert timed in that same iteration).
 #include "persistence/LocalDataService.h"
 #include "persistence/ModelContainer.h"
 #include "persistence/StoreSchema.h"
@@ -68,55 +69,61 @@ struct FreshStore {
 
 // The same rows as values ready to bind, inserted with one prepared statement
 // in one transaction: what SQLite itself costs, without our layer.
+QList<QVariantList> plainRows(const QList<RemoteItem>& items)
+{
+    QList<QVariantList> rows;
+    for (const RemoteItem& remote : items)
+        rows.append(plainRow(LocalItem::fromRemote(remote), false));
+    return rows;
+}
+
 void PlainSqliteInsert10k(benchmark::State& state)
 {
-    const QList<RemoteItem> items = remoteItems(QUuid::createUuid(), itemCount, QStringLiteral("Item number %1"), 1);
-    QList<QVariantList> rows;
-    for (const RemoteItem& remote : items) {
-        const LocalItem item = LocalItem::fromRemote(remote);
-        rows.append(plainRow(item, false));
-    }
-    runPlainInsert(state, rows);
+    runPlainInsert(state, plainRows(remoteItems(QUuid::createUuid(), itemCount, QStringLiteral("Item number %1"), 1)));
 }
 
 void ApplyRemoteItemsNew10k(benchmark::State& state)
 {
     const QList<RemoteItem> items = remoteItems(QUuid::createUuid(), itemCount, QStringLiteral("Item number %1"), 1);
-    double totalMilliseconds = 0;
+    const QList<QVariantList> rows = plainRows(items);
+    PairedRatio ratio;
     for (auto _ : state) {
         state.PauseTiming();
+        const double plain = timePlainInsert(rows); // the baseline, in this same iteration
         auto store = std::make_unique<FreshStore>();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         LocalDataService::applyRemoteItems(items, store->context());
-        totalMilliseconds += millisecondsSince(start);
+        ratio.add(millisecondsSince(start), plain);
         state.PauseTiming();
         store.reset();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * itemCount);
-    reportRatio(state, totalMilliseconds);
+    ratio.report(state, "ratio_to_plain_insert");
 }
 
 void ApplyRemoteItemsChanged10k(benchmark::State& state)
 {
     const QList<RemoteItem> items = remoteItems(QUuid::createUuid(), itemCount, QStringLiteral("Item number %1"), 1);
     const QList<RemoteItem> edits = changed(items);
-    double totalMilliseconds = 0;
+    const QList<QVariantList> rows = plainRows(edits);
+    PairedRatio ratio;
     for (auto _ : state) {
         state.PauseTiming();
+        const double plain = timePlainInsert(rows);
         auto store = std::make_unique<FreshStore>();
         LocalDataService::applyRemoteItems(items, store->context());
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         LocalDataService::applyRemoteItems(edits, store->context());
-        totalMilliseconds += millisecondsSince(start);
+        ratio.add(millisecondsSince(start), plain);
         state.PauseTiming();
         store.reset();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * itemCount);
-    reportRatio(state, totalMilliseconds);
+    ratio.report(state, "ratio_to_plain_insert");
 }
 
 void FetchLocalItems50BoardsOf1000(benchmark::State& state)
@@ -141,7 +148,7 @@ void FetchLocalItems50BoardsOf1000(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(PlainSqliteInsert10k)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(PlainSqliteInsert10k)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
 BENCHMARK(ApplyRemoteItemsNew10k)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(ApplyRemoteItemsChanged10k)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(FetchLocalItems50BoardsOf1000)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -149,8 +156,10 @@ BENCHMARK(FetchLocalItems50BoardsOf1000)->Unit(benchmark::kMillisecond)->UseReal
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    std::vector<char*> args = withInterleavedRepetitions(argc, argv);
+    int count = int(args.size()) - 1;
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,6 +1,7 @@
 // Decoding a large sync answer strictly, beside Qt's bare JSON parse of the
 // same bytes. The strict decode (parse included) should stay within twice
-// the bare parse; the summary at the end prints the ratio per key style.
+// the bare parse; the summary at the end prints the ratio of the medians of
+// interleaved repetitions per key style.
 
 #include "model/JsonReader.h"
 #include "model/SyncResponse.h"
@@ -14,9 +15,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include "MedianReporter.h"
+
 #include <cstdio>
 #include <map>
 #include <string>
+
+using namespace pellor::bench;
 
 namespace {
 
@@ -117,30 +122,16 @@ BENCHMARK(BM_BareParse)->ArgName("snake")->Arg(0)->Arg(1)->Unit(benchmark::kMill
 BENCHMARK(BM_StrictDecode)->ArgName("snake")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordsFromDocument)->ArgName("snake")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// Prints the usual table, then the strict decode's time over the bare parse's.
-class RatioReporter : public benchmark::ConsoleReporter {
+// Prints the usual table, then the strict decode's median over the bare parse's.
+class RatioReporter : public MedianReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred)
-                continue;
-            // With repetitions, the median stands for the benchmark.
-            if (run.run_type == Run::RT_Iteration && !m_times.count(run.benchmark_name()))
-                m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
-            else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                m_times[run.run_name.str()] = run.GetAdjustedRealTime();
-        }
-    }
-
     void Finalize() override
     {
-        ConsoleReporter::Finalize();
+        MedianReporter::Finalize();
         for (const char* style : {"snake:0", "snake:1"}) {
-            const double parse = time("BM_BareParse/", style);
-            const double decode = time("BM_StrictDecode/", style);
-            const double records = time("BM_RecordsFromDocument/", style);
+            const double parse = medianTime(std::string("BM_BareParse/") + style);
+            const double decode = medianTime(std::string("BM_StrictDecode/") + style);
+            const double records = medianTime(std::string("BM_RecordsFromDocument/") + style);
             if (parse <= 0 || decode <= 0)
                 continue;
             const double ratio = decode / parse;
@@ -151,23 +142,16 @@ public:
             std::printf("\n");
         }
     }
-
-private:
-    double time(const char* benchmark, const char* style) const
-    {
-        const auto found = m_times.find(std::string(benchmark) + style);
-        return found == m_times.end() ? 0.0 : found->second;
-    }
-
-    std::map<std::string, double> m_times;
 };
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    std::vector<char*> args = withInterleavedRepetitions(argc, argv);
+    int count = int(args.size()) - 1;
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
         return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

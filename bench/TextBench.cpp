@@ -1,8 +1,14 @@
 // The renderer's whole content pass (parse, passes, badges, mentions, document
 // build and layout at card width) beside Qt's own markdown import of the same
-// texts. Run: TextBench (QT_QPA_PLATFORM=offscreen is set when unset).
+// texts; 10 KB descriptions of one repeated shape, whose content pass must
+// stay under 20 ms (the summary at the end gives the medians); and link-title
+// parsing of 128 KiB pages. Run: TextBench (QT_QPA_PLATFORM=offscreen is set
+// when unset).
 #include "text/RichTextRenderer.h"
+#include "text/LinkMetadataService.h"
 #include "text/TextDocumentBuilder.h"
+
+#include "MedianReporter.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>
@@ -10,7 +16,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
 using namespace pellor;
+using namespace pellor::bench;
 
 namespace {
 
@@ -134,6 +146,128 @@ void pathological(benchmark::State& state)
 }
 BENCHMARK(pathological)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
+// Descriptions of 10 KB made of one shape repeated: each run, list item,
+// badge or mention is one more piece for every pass to handle.
+struct LongShape {
+    const char* name;
+    QString unit;
+};
+
+const std::vector<LongShape>& longShapes()
+{
+    static const std::vector<LongShape> shapes{
+        {"lines", QStringLiteral("a\n")},
+        {"times", QStringLiteral("1:00 ")},
+        {"list", QStringLiteral("- a\n")},
+        {"ordered", QStringLiteral("1. a\n")},
+        {"nested", QStringLiteral("- a\n  - b\n")},
+        {"strong", QStringLiteral("**b** c ")},
+        {"code", QStringLiteral("`c` d ")},
+        {"links", QStringLiteral("[l](https://x.org/a) ")},
+        {"mentions", QStringLiteral("@ann.lee ")},
+        {"dates", QStringLiteral("2025-04-01 ")},
+        {"words", QStringLiteral("plain words wrap ")},
+        {"clock", QStringLiteral("%1 ")}, // every time a different one
+    };
+    return shapes;
+}
+
+constexpr qsizetype longSize = 10 * 1024;
+constexpr double longTargetMilliseconds = 20.0;
+
+QString longText(const QString& unit)
+{
+    QString text;
+    text.reserve(longSize + unit.size());
+    for (int index = 0;; ++index) {
+        const QString next = unit.contains(u'%')
+            ? unit.arg(QStringLiteral("%1:%2").arg(index / 60 % 24).arg(index % 60, 2, 10, QLatin1Char('0')))
+            : unit;
+        if (text.size() + next.size() > longSize)
+            return text;
+        text += next;
+    }
+}
+
+// The content pass alone over a 10 KB description.
+void longDescription(benchmark::State& state)
+{
+    const LongShape& shape = longShapes().at(size_t(state.range(0)));
+    const QString text = longText(shape.unit);
+    const QList<BoardUser> users = members();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RichTextRenderer::render(text, users));
+    state.SetLabel(QStringLiteral("%1, %2 units").arg(QLatin1String(shape.name)).arg(text.size()).toStdString());
+    state.SetBytesProcessed(state.iterations() * text.size() * 2);
+}
+BENCHMARK(longDescription)->DenseRange(0, 11)->Unit(benchmark::kMillisecond);
+
+// The same, laid out at card width.
+void longDescriptionLaidOut(benchmark::State& state)
+{
+    const LongShape& shape = longShapes().at(size_t(state.range(0)));
+    const QString text = longText(shape.unit);
+    const QList<BoardUser> users = members();
+    for (auto _ : state) {
+        QTextDocument document;
+        renderAndLayOut(text, users, document);
+    }
+    state.SetLabel(QStringLiteral("%1, %2 units").arg(QLatin1String(shape.name)).arg(text.size()).toStdString());
+}
+BENCHMARK(longDescriptionLaidOut)->DenseRange(0, 11)->Unit(benchmark::kMillisecond);
+
+// Link titles: one page at the 128 KiB limit, parsed for a generic site and
+// for the movie site (structured data, meta tags), in shapes that broke
+// hand-written scanners.
+QByteArray largePage(int shape)
+{
+    const QByteArray units[] = {
+        R"(<script type="application/ld+json">{"@type":"Movie",)", // unclosed scripts
+        "<div><span>",                                               // deep nesting
+        "<b id=x><i>",                                               // formatting tags
+        R"(<meta property="og:title" content="x">)",                 // many meta tags
+        "&amp;&hearts;&#x1F600; text ",                              // references
+    };
+    QByteArray page = "<title>Heat</title>";
+    const QByteArray& unit = units[shape];
+    while (page.size() + unit.size() <= LinkMetadataService::maxBodyBytes)
+        page += unit;
+    return page;
+}
+
+void linkPageParse(benchmark::State& state)
+{
+    const QString html = QString::fromUtf8(largePage(int(state.range(0))));
+    const LinkMetadataService movieSite(QStringLiteral("127.0.0.1"));
+    const QUrl url(QStringLiteral("http://127.0.0.1/title"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(movieSite.parseMetadata(html, url));
+    state.SetBytesProcessed(state.iterations() * LinkMetadataService::maxBodyBytes);
+}
+BENCHMARK(linkPageParse)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+// The table, then each 10 KB shape's median content pass against the 20 ms
+// target, with the time Qt's document layout adds beside it.
+class VerdictReporter : public MedianReporter {
+public:
+    void Finalize() override
+    {
+        MedianReporter::Finalize();
+        for (size_t shape = 0; shape < longShapes().size(); ++shape) {
+            const std::string arg = "/" + std::to_string(shape);
+            const double pass = medianTime("longDescription" + arg);
+            const double passCpu = medianCpuTime("longDescription" + arg);
+            const double laidOut = medianTime("longDescriptionLaidOut" + arg);
+            if (pass > 0)
+                std::printf("10 KB %-9s content pass %6.2f ms (processor %6.2f ms) %s\n", longShapes()[shape].name,
+                            pass, passCpu, pass < longTargetMilliseconds ? "under 20 ms" : "OVER the 20 ms target");
+            if (laidOut > 0)
+                std::printf("10 KB %-9s with Qt's document layout at card width: %6.2f ms\n", longShapes()[shape].name,
+                            laidOut);
+        }
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -141,8 +275,13 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    std::vector<char*> args = withInterleavedRepetitions(argc, argv);
+    int count = int(args.size()) - 1;
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 1;
+    VerdictReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

@@ -7,12 +7,13 @@ packages=(
     cmake ninja-build g++ ccache pkg-config
     qt6-base-dev qt6-charts-dev qt6-svg-dev qt6-httpserver-dev
     libqt6opengl6-dev libgl-dev libegl-dev libopengl-dev libvulkan-dev libxkbcommon-dev
-    libqt6sql6-sqlite qt6-qpa-plugins
+    libqt6sql6-sqlite libsqlite3-dev qt6-qpa-plugins
     qtkeychain-qt6-dev qcoro-qt6-dev
-    libicu-dev libcmark-gfm-dev libcmark-gfm-extensions-dev
+    libicu-dev libcmark-gfm-dev libcmark-gfm-extensions-dev libgumbo-dev
     libbenchmark-dev
     xvfb xauth dbus dbus-x11 gnome-keyring
-    fonts-dejavu-core desktop-file-utils
+    openbox xdotool x11-utils
+    fonts-dejavu-core fonts-noto-color-emoji desktop-file-utils
 )
 
 missing=()

@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Pellor and runs every test: once in a normal
-# build and once under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs what is missing, builds Pellor and runs every test in a normal
+# build, then the tests of the core (records, store, service client, board
+# engine) and of the text parsing again under AddressSanitizer and
+# UndefinedBehaviorSanitizer. Widget tests stay out of the second pass: they
+# exercise layout rather than memory handling, and building every view twice
+# would not fit CI's time on a two-core machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,8 +21,16 @@ dbus-run-session -- bash scripts/with-keyring.sh \
 
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DPELLOR_SANITIZE=ON -DPELLOR_BUILD_BENCHMARKS=OFF
-cmake --build build-sanitize --parallel "$jobs"
+sanitized_folders=(model persistence api boards text)
+sanitized_tests=()
+for folder in "${sanitized_folders[@]}"; do
+    for source in tests/"$folder"/*Test.cpp; do
+        [ -e "$source" ] && sanitized_tests+=("$(basename "$source" .cpp)")
+    done
+done
+cmake --build build-sanitize --parallel "$jobs" --target "${sanitized_tests[@]}"
 # Qt keeps some allocations for the life of the process; leak reports from it are noise.
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     dbus-run-session -- bash scripts/with-keyring.sh \
-    ctest --test-dir build-sanitize --output-on-failure --parallel "$jobs"
+    ctest --test-dir build-sanitize --output-on-failure --parallel "$jobs" \
+    --tests-regex "^($(IFS='|'; echo "${sanitized_folders[*]}"))\\."

@@ -32,12 +32,25 @@ AuthState::AuthState(Services services, QObject* parent)
     , m_authRepo(*m_services.api)
     , m_userRepo(*m_services.api)
 {
+    restoreStoredSignIn();
+}
+
+QCoro::Task<> AuthState::restoreStoredSignIn()
+{
+    QPointer<AuthState> self(this);
+    const quint64 session = m_session;
+    // A locked or slow keyring answers late; the window does not wait for it.
+    const std::optional<QString> token = co_await m_services.keychain->readLater(TokenStore::accessTokenAccount());
+    if (!self)
+        co_return;
     // Any stored access token counts, an empty one included: the service,
-    // not this side, decides whether it is still good.
-    if (m_services.keychain->read(TokenStore::accessTokenAccount())) {
-        m_isLoggedIn = true;
+    // not this side, decides whether it is still good. A sign-in or sign-out
+    // made meanwhile has decided already.
+    if (token && m_session == session) {
+        setLoggedIn(true);
         refreshCurrentUser();
     }
+    m_storedSignInRead.open();
 }
 
 QString AuthState::makeDeviceNonce()
@@ -57,6 +70,12 @@ void AuthState::setLoggedIn(bool loggedIn)
         return;
     m_isLoggedIn = loggedIn;
     emit isLoggedInChanged();
+}
+
+void AuthState::beginSession()
+{
+    ++m_session;
+    emit sessionChanged();
 }
 
 void AuthState::showError(const QString& message)
@@ -136,19 +155,28 @@ QCoro::Task<> AuthState::completeSignIn(QString deviceNonce, QString ott)
 {
     QPointer<AuthState> self(this);
     NetworkService* const api = m_services.api;
-    const quint64 session = m_session;
-    const quint64 clientSession = api->sessionGeneration();
+    const quint64 exchange = ++m_exchangeCount;
+    const quint64 signOuts = m_signOutCount;
     std::exception_ptr failure;
     try {
         const LoginTokens tokens = co_await m_authRepo.completeLogin(deviceNonce, ott);
         if (!self)
             co_return;
         m_exchangingNonces.remove(deviceNonce);
-        // Tokens that arrive after a sign-out (or after another sign-in took
-        // over) are dropped: they must not sign the user back in.
-        if (m_session != session || !api->adoptSignIn(tokens, clientSession))
+        // Tokens that arrive after a sign-out must not sign the user back in.
+        if (m_signOutCount != signOuts)
             co_return;
-        ++m_session;
+        // Two sign-ins may overlap; the one started last decides. An older
+        // exchange that answers after it has nothing left to do, and one that
+        // answers before it is replaced when the newer answer comes.
+        if (exchange < m_adoptedExchange) {
+            if (m_pendingDeviceNonce == deviceNonce)
+                m_pendingDeviceNonce.reset();
+            co_return;
+        }
+        api->adoptSignIn(tokens, api->sessionGeneration());
+        m_adoptedExchange = exchange;
+        beginSession();
         setLoggedIn(true);
         m_services.analytics->track(AnalyticsEvent::signInCompleted, {{methodKey, google}});
         refreshCurrentUser();
@@ -161,7 +189,9 @@ QCoro::Task<> AuthState::completeSignIn(QString deviceNonce, QString ott)
     if (!self)
         co_return;
     m_exchangingNonces.remove(deviceNonce);
-    if (m_session != session)
+    // Signed out meanwhile, or a newer sign-in already went through: this
+    // failure no longer concerns the user.
+    if (m_signOutCount != signOuts || exchange < m_adoptedExchange)
         co_return;
     m_services.analytics->track(AnalyticsEvent::signInFailed,
                                 {{methodKey, google}, {stageKey, QStringLiteral("complete")}});
@@ -176,7 +206,8 @@ QCoro::Task<> AuthState::signOut()
     QPointer<AuthState> self(this);
     Analytics* const analytics = m_services.analytics;
     setLoggedIn(false);
-    ++m_session;
+    ++m_signOutCount;
+    beginSession();
     analytics->track(AnalyticsEvent::logout);
     setCurrentUser(std::nullopt);
     m_pendingDeviceNonce.reset();

@@ -2,6 +2,7 @@
 
 #include "account/UrlOpener.h"
 #include "api/AuthRepository.h"
+#include "api/CompletionLatch.h"
 #include "api/UserRepository.h"
 #include "model/User.h"
 
@@ -57,9 +58,14 @@ public:
     const std::optional<User>& currentUser() const { return m_currentUser; }
     const std::optional<QString>& pendingDeviceNonce() const { return m_pendingDeviceNonce; }
 
-    // Changes with every sign-in and sign-out. An answer that was requested
-    // under another value belongs to a session that is over.
+    // Changes with every sign-in and sign-out (see sessionChanged). An answer
+    // that was requested under another value belongs to a session that is over.
     quint64 sessionGeneration() const { return m_session; }
+
+    // Opens once the keychain has answered whether a sign-in is stored (at
+    // once with a store that answers at once). Until then `isLoggedIn` is
+    // false even for a user who is signed in.
+    CompletionLatch& storedSignInRead() { return m_storedSignInRead; }
 
     // Only assigns; the profile view model calls it after each load.
     void setCurrentUser(std::optional<User> user);
@@ -82,12 +88,17 @@ public:
 signals:
     void isLoggedInChanged();
     void currentUserChanged();
+    // A sign-in took effect or a sign-out began. A sign-in while somebody is
+    // signed in already changes the session without changing isLoggedIn.
+    void sessionChanged();
 
 private:
     QCoro::Task<> refreshCurrentUser();
+    QCoro::Task<> restoreStoredSignIn();
     QCoro::Task<> completeSignIn(QString deviceNonce, QString ott);
     void openInDefaultBrowser(const QUrl& url);
     void setLoggedIn(bool loggedIn);
+    void beginSession();
     void showError(const QString& message);
 
     Services m_services;
@@ -98,6 +109,10 @@ private:
     std::optional<QString> m_pendingDeviceNonce;
     QSet<QString> m_exchangingNonces;
     quint64 m_session = 0;
+    CompletionLatch m_storedSignInRead;
+    quint64 m_signOutCount = 0;
+    quint64 m_exchangeCount = 0;   // exchanges started, numbering each one
+    quint64 m_adoptedExchange = 0; // the number of the exchange whose tokens are in use
 };
 
 } // namespace pellor

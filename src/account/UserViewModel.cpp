@@ -1,6 +1,7 @@
 #include "account/UserViewModel.h"
 
 #include "account/AuthState.h"
+#include "api/ApiError.h"
 #include "api/NetworkService.h"
 
 #include <QPointer>
@@ -26,18 +27,27 @@ void UserViewModel::setLoading(bool loading)
     emit isLoadingProfileChanged();
 }
 
-void UserViewModel::setFailed(bool failed)
+void UserViewModel::setFailed(bool failed, bool sessionEnded)
 {
-    if (m_didFailLoadingProfile == failed)
-        return;
-    m_didFailLoadingProfile = failed;
-    emit didFailLoadingProfileChanged();
+    if (m_didFailLoadingProfile != failed) {
+        m_didFailLoadingProfile = failed;
+        emit didFailLoadingProfileChanged();
+    }
+    sessionEnded = failed && sessionEnded;
+    if (m_isSessionEnded != sessionEnded) {
+        m_isSessionEnded = sessionEnded;
+        emit isSessionEndedChanged();
+    }
 }
 
 QCoro::Task<> UserViewModel::loadProfile(AuthState& auth, bool force)
 {
-    if (m_isLoadingProfile)
+    // A load still running for a session that is over (its answer will be
+    // dropped) must not keep the new session from loading.
+    if (m_isLoadingProfile && m_loadingSession == auth.sessionGeneration())
         co_return;
+    if (m_isLoadingProfile)
+        ++m_generation;
     // The AI allowance takes no part: the cache counts as complete without it.
     const bool cacheComplete = auth.currentUser() && m_entitlements && m_boardEntitlementsStatus && !m_plans.isEmpty();
     if (!force && cacheComplete) {
@@ -53,12 +63,18 @@ QCoro::Task<> UserViewModel::loadProfile(AuthState& auth, bool force)
     QPointer<AuthState> authGuard(&auth);
     const quint64 generation = m_generation;
     const quint64 session = auth.sessionGeneration();
+    m_loadingSession = session;
     bool failed = false;
+    bool sessionEnded = false;
     std::optional<CurrentUserResponse> answer;
     try {
         answer = co_await m_userRepo.fetchCurrentUser();
+    } catch (const ApiError& error) {
+        failed = true; // shown only through the flags
+        // A 401 that outlived the client's refresh-and-retry will not go away by retrying either.
+        sessionEnded = error.code == invalidRefreshTokenCode || error.status == 401;
     } catch (...) {
-        failed = true; // shown only through the flag
+        failed = true;
     }
     if (!self || m_generation != generation)
         co_return;
@@ -69,7 +85,7 @@ QCoro::Task<> UserViewModel::loadProfile(AuthState& auth, bool force)
         co_return;
     }
     if (failed) {
-        setFailed(true);
+        setFailed(true, sessionEnded);
         setLoading(false);
         co_return;
     }

@@ -34,6 +34,7 @@ class UserViewModel : public QObject {
                    NOTIFY aiTokenEntitlementsStatusChanged)
     Q_PROPERTY(bool isLoadingProfile READ isLoadingProfile NOTIFY isLoadingProfileChanged)
     Q_PROPERTY(bool didFailLoadingProfile READ didFailLoadingProfile NOTIFY didFailLoadingProfileChanged)
+    Q_PROPERTY(bool isSessionEnded READ isSessionEnded NOTIFY isSessionEndedChanged)
 
 public:
     using PlanMap = QMap<QString, EntitlementPolicy>;
@@ -50,11 +51,19 @@ public:
     const std::optional<EntitlementsStatus>& aiTokenEntitlementsStatus() const { return m_aiTokenEntitlementsStatus; }
     bool isLoadingProfile() const { return m_isLoadingProfile; }
     bool didFailLoadingProfile() const { return m_didFailLoadingProfile; }
+    // The last load failed because the service no longer accepts this
+    // sign-in (its refresh token is dead): retrying cannot help, signing in
+    // again can. Cleared with the failure flag.
+    bool isSessionEnded() const { return m_isSessionEnded; }
+
+    // The service's code for a refresh token it no longer honours.
+    static inline const QString invalidRefreshTokenCode = QStringLiteral("INVALID_REFRESH_TOKEN");
 
     // Loads from the service, one load at a time (a call during a load does
-    // nothing, forced or not). Without `force`, a complete cache and a
-    // current user in `auth` answer without a request. A successful load also
-    // becomes the current user of `auth`. Never throws.
+    // nothing, forced or not), except that a load for a newer session of
+    // `auth` replaces one still running for an older one. Without `force`, a
+    // complete cache and a current user in `auth` answer without a request.
+    // A successful load also becomes the current user of `auth`. Never throws.
     QCoro::Task<> loadProfile(AuthState& auth, bool force);
 
     // Back to empty. A load still running is then dropped when it answers.
@@ -68,10 +77,11 @@ signals:
     void aiTokenEntitlementsStatusChanged();
     void isLoadingProfileChanged();
     void didFailLoadingProfileChanged();
+    void isSessionEndedChanged();
 
 private:
     void setLoading(bool loading);
-    void setFailed(bool failed);
+    void setFailed(bool failed, bool sessionEnded = false);
 
     UserRepository m_userRepo;
     std::optional<User> m_user;
@@ -81,7 +91,9 @@ private:
     std::optional<EntitlementsStatus> m_aiTokenEntitlementsStatus;
     bool m_isLoadingProfile = false;
     bool m_didFailLoadingProfile = false;
-    quint64 m_generation = 0; // bumped by reset, so a load it outlived is dropped
+    bool m_isSessionEnded = false;
+    quint64 m_generation = 0;     // bumped by reset and by a replacing load, so a load they outlived is dropped
+    quint64 m_loadingSession = 0; // the session of `auth` the running load belongs to
 };
 
 } // namespace pellor

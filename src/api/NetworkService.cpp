@@ -2,6 +2,7 @@
 
 #include "api/AppConfig.h"
 #include "api/HttpStatus.h"
+#include "api/SingleUseBody.h"
 #include "model/LoginTokens.h"
 #include "persistence/Keychain.h"
 
@@ -9,6 +10,7 @@
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QStringDecoder>
 #include <QUrlQuery>
 
@@ -78,6 +80,13 @@ ApiError invalidUrl(const QString& path)
 
 // Transport errors of the network and proxy layers, and the generic protocol
 // failure: no usable answer arrived, whatever status may have been parsed.
+// Methods that may be sent twice with the effect of once.
+bool isIdempotent(const QByteArray& method)
+{
+    static const QList<QByteArray> methods{"GET", "HEAD", "OPTIONS", "PUT", "DELETE", "TRACE"};
+    return methods.contains(method.toUpper());
+}
+
 bool isTransportError(QNetworkReply::NetworkError error)
 {
     const int code = static_cast<int>(error);
@@ -106,10 +115,29 @@ NetworkService::NetworkService(Options options, TokenStore& tokens, QObject* par
     if (!m_options.log)
         m_options.log = printToStandardOutput;
     m_network.setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
-    if (const auto access = m_tokens.read(TokenStore::accessTokenAccount()))
-        m_accessToken = *access;
-    if (const auto refresh = m_tokens.read(TokenStore::refreshTokenAccount()))
-        m_refreshToken = *refresh;
+    loadStoredTokens();
+}
+
+QCoro::Task<> NetworkService::loadStoredTokens()
+{
+    // The keyring may answer late; nothing waits for it but the calls that
+    // need the pair, which await `m_storedTokensRead`.
+    QPointer<NetworkService> self(this);
+    const quint64 generation = m_generation;
+    const std::optional<QString> access = co_await m_tokens.readLater(TokenStore::accessTokenAccount());
+    if (!self)
+        co_return;
+    const std::optional<QString> refresh = co_await m_tokens.readLater(TokenStore::refreshTokenAccount());
+    if (!self)
+        co_return;
+    // A sign-in or logout meanwhile has set the pair that counts.
+    if (generation == m_generation) {
+        if (access)
+            m_accessToken = *access;
+        if (refresh)
+            m_refreshToken = *refresh;
+    }
+    m_storedTokensRead.open();
 }
 
 NetworkService::~NetworkService() = default;
@@ -175,6 +203,7 @@ QCoro::Task<> NetworkService::refreshAfterUnauthorized(const QString& usedToken)
 
 QCoro::Task<> NetworkService::performRefresh()
 {
+    co_await m_storedTokensRead;
     if (m_refreshToken.isEmpty())
         throw ApiError::make(401, ApiError::unauthorized, QStringLiteral("Missing refresh token."), refreshPath);
 
@@ -209,6 +238,7 @@ QCoro::Task<> NetworkService::performRefresh()
 
 QCoro::Task<> NetworkService::logout()
 {
+    co_await m_storedTokensRead;
     // From here on no refresh that is still on the wire may write its pair.
     ++m_generation;
     if (!m_refreshToken.isEmpty()) {
@@ -331,6 +361,7 @@ QString NetworkService::requestLine(const ApiRequest& request) const
 
 QCoro::Task<> NetworkService::exchange(ApiRequest original, AnswerCheck check)
 {
+    co_await m_storedTokensRead;
     const QString path = original.url.path();
     bool retried = false;
     for (;;) {
@@ -397,10 +428,29 @@ QCoro::Task<NetworkService::Received> NetworkService::transfer(const ApiRequest&
     networkRequest.setTransferTimeout(static_cast<int>(request.timeout.count()));
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
 
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
-        request.body ? m_network.sendCustomRequest(networkRequest, request.method, *request.body)
-                     : m_network.sendCustomRequest(networkRequest, request.method),
-        [](QNetworkReply* r) { r->deleteLater(); });
+    // Qt sends a request again, unasked, when its connection drops before any
+    // answer. That is harmless for idempotent methods, but a POST such as
+    // creating a board could take effect twice. Such calls therefore go out
+    // on a connection of their own (never a stale kept-alive one, where a drop
+    // is likely) with a body that cannot be rewound, which turns Qt's resend
+    // into a failure the caller sees.
+    const bool idempotent = isIdempotent(request.method);
+    std::unique_ptr<QNetworkAccessManager> ownConnection;
+    SingleUseBody* singleUseBody = nullptr;
+    QNetworkReply* sent = nullptr;
+    if (idempotent) {
+        sent = request.body ? m_network.sendCustomRequest(networkRequest, request.method, *request.body)
+                            : m_network.sendCustomRequest(networkRequest, request.method);
+    } else {
+        ownConnection = std::make_unique<QNetworkAccessManager>();
+        const QByteArray body = request.body.value_or(QByteArray());
+        networkRequest.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+        networkRequest.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        singleUseBody = new SingleUseBody(body);
+        sent = ownConnection->sendCustomRequest(networkRequest, request.method, singleUseBody);
+        singleUseBody->setParent(sent); // read until the reply is done, gone with it
+    }
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(sent, [](QNetworkReply* r) { r->deleteLater(); });
 
     // The request may carry the bearer token (or, for the refresh and the
     // logout, the refresh token): it follows redirects on the same origin only.
@@ -426,6 +476,11 @@ QCoro::Task<NetworkService::Received> NetworkService::transfer(const ApiRequest&
         co_return received;
     }
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (raw->error() == QNetworkReply::ContentReSendError && !status.isValid()) {
+        received.transportFailure = QStringLiteral(
+            "The connection closed before the service answered; the request was not sent again.");
+        co_return received;
+    }
     if (isTransportError(raw->error()) || (!status.isValid() && raw->error() != QNetworkReply::NoError)) {
         // Nothing here cancels a reply but the transfer timeout (a refused
         // redirect is handled above), and Qt reports that as "Operation canceled".

@@ -52,7 +52,8 @@ public:
 
     static inline const QString logPrefix = QStringLiteral("\U0001F310 [Net] ");
 
-    // Reads both tokens from `tokens`, which must outlive the client.
+    // Reads both tokens from `tokens` (which must outlive the client) without
+    // waiting for them; calls wait until they are in.
     NetworkService(Options options, TokenStore& tokens, QObject* parent = nullptr);
     ~NetworkService() override;
 
@@ -146,6 +147,7 @@ private:
         std::exception_ptr failure;
     };
 
+    QCoro::Task<> loadStoredTokens();
     QCoro::Task<> exchange(ApiRequest request, AnswerCheck check);
     QCoro::Task<Received> transfer(const ApiRequest& request);
     QCoro::Task<> performRefresh();
@@ -163,6 +165,7 @@ private:
     QString m_refreshToken;
     quint64 m_generation = 0;
     std::shared_ptr<RefreshFlight> m_refresh;
+    CompletionLatch m_storedTokensRead; // open once the stored pair has been read
 };
 
 template <typename T>

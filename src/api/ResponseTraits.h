@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/JsonDecodingError.h"
+#include "model/JsonReader.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -37,6 +38,7 @@ inline QJsonDocument parseResponseBody(const QByteArray& body)
         throw JsonDecodingError(QString(), QStringLiteral("the answer is not JSON (%1 at offset %2)")
                                                .arg(parseError.errorString())
                                                .arg(parseError.offset));
+    JsonReader::refuseNumbersBeyondRange(body);
     return document;
 }
 

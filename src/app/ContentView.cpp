@@ -1,14 +1,21 @@
 #include "app/ContentView.h"
 
-#include "app/BoardListPlaceholder.h"
 #include "app/ContentViewModel.h"
-#include "app/RailPlaceholder.h"
-#include "app/WorkspacePlaceholder.h"
+#include "account/AuthState.h"
+#include "reports/BoardsOverviewView.h"
+#include "sidebar/RailView.h"
+#include "sidebar/RailViewModel.h"
+#include "sidebar/SidebarBoardsViewModel.h"
+#include "sidebar/SidebarView.h"
+#include "sidebar/SidebarViewModel.h"
 #include "ui/Animations.h"
 #include "ui/Palette.h"
 #include "ui/ToastOverlay.h"
 #include "ui/WindowChromeManager.h"
+#include "workspace/MainContentView.h"
+#include "workspace/WorkspaceViewModel.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QPainter>
@@ -37,13 +44,19 @@ protected:
 } // namespace
 
 ContentView::ContentView(ContentViewModel& model, BoardViewModel& boards, ModelContext& context, ToastManager& toasts,
-                         QWidget* parent)
+                         MainContentView* workspace, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
-    , m_rail(new RailPlaceholder(model, this))
+    , m_railModel(new RailViewModel(this))
+    , m_rail(new RailView(*m_railModel, this))
     , m_split(new QSplitter(Qt::Horizontal))
-    , m_sidebar(new BoardListPlaceholder(boards, model, context))
-    , m_workspace(new WorkspacePlaceholder(boards, model))
+    , m_sidebarModel(new SidebarViewModel({&boards, [&model] { return model.auth().isLoggedIn(); },
+                                           [&model] { model.auth().startGoogleSignIn(); }, &context, &toasts,
+                                           nullptr},
+                                          this))
+    , m_boardList(new SidebarBoardsViewModel({&boards, &model.localStore(), &context, &toasts}, this))
+    , m_sidebar(new SidebarView(*m_sidebarModel, *m_boardList, boards))
+    , m_workspace(workspace)
 {
     setAutoFillBackground(false);
     auto* rule = new VerticalRule(this);
@@ -65,6 +78,9 @@ ContentView::ContentView(ContentViewModel& model, BoardViewModel& boards, ModelC
     areaLayout->setContentsMargins(0, 0, 0, 0);
     areaLayout->addWidget(m_split);
     m_toasts = new ToastOverlay(toasts, contentArea);
+    m_contentArea = contentArea;
+    m_boards = &boards;
+    m_context = &context;
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -73,6 +89,30 @@ ContentView::ContentView(ContentViewModel& model, BoardViewModel& boards, ModelC
     layout->addWidget(rule);
     layout->addWidget(contentArea, 1);
 
+    // The workspace shows the window's tab and answers for it both ways.
+    WorkspaceViewModel& workspaceModel = m_workspace->workspace();
+    workspaceModel.setCurrentView(m_model.currentView());
+    connect(&m_model, &ContentViewModel::currentViewChanged, &workspaceModel,
+            [this] { m_workspace->workspace().setCurrentView(m_model.currentView()); });
+    connect(&workspaceModel, &WorkspaceViewModel::currentViewChanged, this,
+            [this] { m_model.setCurrentView(m_workspace->workspace().currentView()); });
+    m_workspace->setSidebarHidden(m_model.isSidebarHidden());
+    connect(&m_model, &ContentViewModel::sidebarHiddenChanged, m_workspace,
+            [this] { m_workspace->setSidebarHidden(m_model.isSidebarHidden()); });
+    // The window owns the sidebar's mode and the overview flag; the rail changes them.
+    m_sidebarModel->setSidebarMode(m_model.sidebarMode());
+    connect(m_railModel, &RailViewModel::sidebarModeRequested, &m_model, &ContentViewModel::setSidebarMode);
+    connect(m_railModel, &RailViewModel::boardsOverviewPresentedRequested, &m_model,
+            &ContentViewModel::setBoardsOverviewPresented);
+    connect(&m_model, &ContentViewModel::sidebarModeChanged, m_sidebarModel,
+            [this] { m_sidebarModel->setSidebarMode(m_model.sidebarMode()); });
+    AuthState& auth = m_model.auth();
+    m_railModel->setLoggedIn(auth.isLoggedIn());
+    connect(&auth, &AuthState::isLoggedInChanged, this, [this, &auth] {
+        m_railModel->setLoggedIn(auth.isLoggedIn());
+        m_sidebarModel->signedInStateChanged();
+    });
+    connect(m_sidebar, &SidebarView::hideRequested, &m_model, [this] { m_model.toggleSidebar(); });
     connect(&m_model, &ContentViewModel::sidebarHiddenChanged, this, &ContentView::showSidebarVisibility);
     connect(&m_model, &ContentViewModel::boardsOverviewPresentedChanged, this,
             &ContentView::showOverviewPresentation);
@@ -115,12 +155,49 @@ void ContentView::showSidebarVisibility()
 
 void ContentView::showOverviewPresentation()
 {
-    // The overview covers the split view at once, without a fade of its own,
-    // and the toast gives way to it.
+    // The split view gives way at once; the overview fades in over it and out
+    // again, and the toast stays away while it is shown.
     const bool presented = m_model.isBoardsOverviewPresented();
     m_split->setVisible(!presented);
     m_toasts->setSuppressed(presented);
+    if (presented)
+        presentOverview();
+    else
+        dismissOverview();
     QTimer::singleShot(0, this, [this] { WindowChromeManager::configure(window()); });
+}
+
+void ContentView::presentOverview()
+{
+    // Each showing builds a new overview, so it starts afresh and fetches again.
+    if (m_overview)
+        delete m_overview;
+    m_overview = new BoardsOverviewView(*m_boards, m_model.localStore(), *m_context, m_contentArea);
+    m_contentArea->layout()->addWidget(m_overview);
+    auto* fade = new QGraphicsOpacityEffect(m_overview);
+    fade->setOpacity(0);
+    m_overview->setGraphicsEffect(fade);
+    m_overview->show();
+    QPointer<BoardsOverviewView> shown = m_overview;
+    Animations::animate(fade, "opacity", 1.0, overviewFadeMs, QEasingCurve::InOutQuad, [shown] {
+        if (shown)
+            shown->setGraphicsEffect(nullptr); // drawn directly once it is in
+    });
+}
+
+void ContentView::dismissOverview()
+{
+    if (!m_overview)
+        return;
+    // It leaves the layout but keeps its place, fading out over the returning split view.
+    BoardsOverviewView* leaving = m_overview;
+    m_overview = nullptr;
+    m_contentArea->layout()->removeWidget(leaving);
+    leaving->raise();
+    auto* fade = new QGraphicsOpacityEffect(leaving);
+    leaving->setGraphicsEffect(fade);
+    Animations::animate(fade, "opacity", 0.0, overviewFadeMs, QEasingCurve::InOutQuad,
+                        [leaving] { leaving->deleteLater(); });
 }
 
 void ContentView::showEvent(QShowEvent* event)

@@ -1,39 +1,48 @@
 #pragma once
 
+#include "reports/BoardsOverviewView.h"
+
+#include <QPointer>
 #include <QWidget>
 
 class QSplitter;
 
 namespace pellor {
 
-class BoardListPlaceholder;
 class ContentViewModel;
-class RailPlaceholder;
+class RailView;
+class RailViewModel;
+class SidebarBoardsViewModel;
+class SidebarView;
+class SidebarViewModel;
 class ToastManager;
 class ToastOverlay;
-class WorkspacePlaceholder;
+class MainContentView;
 class BoardViewModel;
 class ModelContext;
 
 // The main window's content: the rail, a rule, and the sidebar beside the
 // selected board's workspace, with the toast along the bottom and a soft
-// shade along the top. The rail, sidebar and workspace are stand-ins until
-// their own views arrive. Hiding the sidebar slides it away; the window
-// keeps its size.
+// shade along the top. The rail switches the sidebar's mode and the
+// overview. Hiding the sidebar slides it away; the window keeps its size.
 class ContentView : public QWidget {
     Q_OBJECT
     Q_PROPERTY(int sidebarWidth READ sidebarWidth WRITE setSidebarWidth)
 
 public:
+    // The view takes the workspace over; it follows the window's tab and sidebar.
     ContentView(ContentViewModel& model, BoardViewModel& boards, ModelContext& context, ToastManager& toasts,
-                QWidget* parent = nullptr);
+                MainContentView* workspace, QWidget* parent = nullptr);
 
     ContentViewModel& model() const { return m_model; }
-    RailPlaceholder* rail() const { return m_rail; }
-    BoardListPlaceholder* sidebar() const { return m_sidebar; }
-    WorkspacePlaceholder* workspace() const { return m_workspace; }
+    RailView* rail() const { return m_rail; }
+    SidebarView* sidebar() const { return m_sidebar; }
+    MainContentView* workspace() const { return m_workspace; }
+    RailViewModel* railModel() const { return m_railModel; }
     QSplitter* splitView() const { return m_split; }
     ToastOverlay* toastOverlay() const { return m_toasts; }
+    // The boards overview while it covers the board area (or fades away), else none.
+    BoardsOverviewView* boardsOverview() const { return m_overview; }
 
     // The sidebar column's width now (0 while hidden).
     int sidebarWidth() const;
@@ -43,6 +52,7 @@ public:
     static constexpr int sidebarIdealWidth = 260;
     static constexpr int sidebarMaximumWidth = 300;
     static constexpr int sidebarAnimationMs = 180;
+    static constexpr int overviewFadeMs = 240;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -51,13 +61,22 @@ protected:
 private:
     void showSidebarVisibility();
     void showOverviewPresentation();
+    void presentOverview();
+    void dismissOverview();
 
     ContentViewModel& m_model;
-    RailPlaceholder* m_rail;
+    RailViewModel* m_railModel;
+    RailView* m_rail;
     QSplitter* m_split;
-    BoardListPlaceholder* m_sidebar;
-    WorkspacePlaceholder* m_workspace;
+    SidebarViewModel* m_sidebarModel;
+    SidebarBoardsViewModel* m_boardList;
+    SidebarView* m_sidebar;
+    MainContentView* m_workspace;
     ToastOverlay* m_toasts;
+    QWidget* m_contentArea = nullptr;
+    BoardViewModel* m_boards = nullptr;
+    ModelContext* m_context = nullptr;
+    QPointer<BoardsOverviewView> m_overview;
     int m_restoreSidebarWidth = sidebarIdealWidth;
 };
 

@@ -8,6 +8,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace pellor {
 
 ContentViewModel::ContentViewModel(Dependencies dependencies, QObject* parent)
@@ -21,12 +23,29 @@ ContentViewModel::ContentViewModel(Dependencies dependencies, QObject* parent)
             [this] { setCurrentView(ViewMode::inProgress); });
     connect(notifications, &AppNotifications::requestDoneTab, this, [this] { setCurrentView(ViewMode::done); });
     connect(notifications, &AppNotifications::requestSidebarToggle, this, [this] { toggleSidebar(); });
+    connect(notifications, &AppNotifications::requestAllBoardsRefresh, this, [this] { refreshAllBoards(); });
 
     connect(m_deps.auth, &AuthState::isLoggedInChanged, this, [this] {
         if (m_isOnScreen && m_deps.setPollingEnabled)
             m_deps.setPollingEnabled(m_deps.auth->isLoggedIn());
     });
     connect(m_deps.boards, &BoardViewModel::selectedBoardChanged, this, &ContentViewModel::selectionChanged);
+}
+
+QCoro::Task<> ContentViewModel::refreshAllBoards()
+{
+    if (!m_deps.auth->isLoggedIn())
+        co_return;
+    QPointer<ContentViewModel> self(this);
+    QPointer<BoardViewModel> boards(m_deps.boards);
+    ModelContext& context = *m_deps.context;
+    // The mode as the user asked, even if it changes while the list loads.
+    const bool activeMode = m_sidebarMode == SidebarMode::active;
+    co_await boards->refreshAllBoards(context, false);
+    if (!self || !boards || !m_deps.auth->isLoggedIn())
+        co_return;
+    boards->loadBoards(context, true);
+    co_await boards->syncAllCloudBoards(context, activeMode);
 }
 
 void ContentViewModel::setCurrentView(ViewMode view)
@@ -72,10 +91,27 @@ QCoro::Task<> ContentViewModel::loadInitialBoards()
     // remembered as it happens and would hide the user's.
     const std::optional<QUuid> savedId = m_deps.localStore->value(LocalStoreKeys::selectedBoardId());
 
+    emit initialLoadStarted();
     // An unreadable store is not an empty one: making "On My Mac" then would
     // add a second first board once the store reads again.
-    if (!boards.loadBoards(context, m_deps.auth->isLoggedIn()))
+    if (!boards.loadBoards(context, m_deps.auth->isLoggedIn())) {
+        emit initialLoadFinished();
         co_return;
+    }
+
+    // Until the keychain answers, the list is what a signed-out user sees:
+    // it shows now, but whether the store holds no board, or the saved one
+    // is gone, is decided once the sign-in is known.
+    AuthState& auth = *m_deps.auth;
+    const bool waitsForSignIn = !auth.storedSignInRead().isOpen();
+    if (waitsForSignIn) {
+        emit initialLoadFinished();
+        co_await auth.storedSignInRead();
+        if (!self)
+            co_return;
+        if (auth.isLoggedIn() && !boards.loadBoards(context, true))
+            co_return;
+    }
 
     if (boards.boards().isEmpty()) {
         const Board first = boards.createLocalBoard(QString::fromUtf8(firstBoardName), context);
@@ -84,14 +120,17 @@ QCoro::Task<> ContentViewModel::loadInitialBoards()
             co_return;
     }
 
-    if (!savedId)
-        co_return;
-    for (const Board& board : boards.boards()) {
-        if (board.id == *savedId) {
-            co_await boards.selectBoard(board, context);
-            co_return;
+    if (savedId) {
+        const QList<Board> listed = boards.boards();
+        const auto saved = std::find_if(listed.begin(), listed.end(), [&](const Board& board) { return board.id == *savedId; });
+        if (saved != listed.end()) {
+            co_await boards.selectBoard(*saved, context);
+            if (!self)
+                co_return;
         }
     }
+    if (!waitsForSignIn)
+        emit initialLoadFinished();
 }
 
 void ContentViewModel::saveSelectedBoard(const Board& board)

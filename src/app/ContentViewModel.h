@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/ViewMode.h"
+#include "sidebar/SidebarMode.h"
+#include "workspace/ViewMode.h"
 
 #include <QObject>
 #include <QUuid>
@@ -72,6 +73,16 @@ public:
     // Shows or hides the sidebar; does nothing (false) while the overview covers it.
     bool toggleSidebar();
 
+    // The settings store the window reads its saved orders from.
+    LocalStore& localStore() const { return *m_deps.localStore; }
+    // The signed-in state the rail and the sidebar follow.
+    AuthState& auth() const { return *m_deps.auth; }
+
+    // "Refresh All Boards": while signed in, the board list from the service
+    // (no toasts), the boards read again, then every cloud board of the
+    // sidebar's mode synced, ending with one summary toast.
+    QCoro::Task<> refreshAllBoards();
+
     static constexpr const char* firstBoardName = "On My Mac";
 
 signals:
@@ -79,6 +90,10 @@ signals:
     void sidebarModeChanged();
     void sidebarHiddenChanged();
     void boardsOverviewPresentedChanged();
+    // The start-up load began, and the boards and the selection it restores
+    // are in; once per load, early when the load waits for the keychain.
+    void initialLoadStarted();
+    void initialLoadFinished();
 
 private:
     void selectionChanged();

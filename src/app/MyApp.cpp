@@ -60,6 +60,7 @@ MyApp::MyApp(Options options)
     m_auth = std::make_unique<AuthState>(std::move(options.authServices));
     m_updater = std::make_unique<UpdaterViewModel>(std::move(options.updater));
     m_boardViewModel = std::make_unique<BoardViewModel>(options.boardDependencies);
+    m_network = options.network;
     m_userViewModel = std::make_unique<UserViewModel>(*options.network);
     m_appearanceController = options.appearance;
     m_notifications = options.notifications;
@@ -108,12 +109,31 @@ QString MyApp::storeFailureMessage(const QString& errorText)
     return QStringLiteral("Setting up the store failed: %1").arg(errorText);
 }
 
+namespace {
+MyApp::FatalReporter& fatalReporter()
+{
+    static MyApp::FatalReporter reporter;
+    return reporter;
+}
+} // namespace
+
+void MyApp::setFatalReporter(FatalReporter reporter)
+{
+    fatalReporter() = std::move(reporter);
+}
+
 void MyApp::stopForStoreFailure(const QString& errorText)
 {
-    const QByteArray message = storeFailureMessage(errorText).toLocal8Bit();
-    std::fprintf(stderr, "%s\n", message.constData());
+    const QString message = storeFailureMessage(errorText);
+    const QByteArray printed = message.toLocal8Bit();
+    std::fprintf(stderr, "%s\n", printed.constData());
     std::fflush(stderr);
-    std::abort();
+    if (fatalReporter())
+        fatalReporter()(message);
+    std::fflush(stdout);
+    // Not exit(): the application object and half-made services are still
+    // around, and nothing needs tearing down once the store never opened.
+    std::_Exit(1);
 }
 
 } // namespace pellor

@@ -24,7 +24,7 @@ class UserViewModel;
 // chrome, opens the store of boards and items and starts analytics, in that
 // order; then it makes the objects that live as long as the process and
 // hands them to the windows. A store that cannot be opened stops the process
-// with a message on standard error.
+// with its message on standard error and in a dialog.
 class MyApp {
 public:
     struct Options {
@@ -63,6 +63,7 @@ public:
     UpdaterViewModel& updater() { return *m_updater; }
     BoardViewModel& boardViewModel() { return *m_boardViewModel; }
     UserViewModel& userViewModel() { return *m_userViewModel; }
+    NetworkService& network() { return *m_network; }
     AppearanceController& appearanceController() { return *m_appearanceController; }
     BoardEditorShortcutMonitor& shortcutMonitor() { return *m_shortcutMonitor; }
     AppNotifications& notifications() { return *m_notifications; }
@@ -80,8 +81,14 @@ public:
 
     // "Setting up the store failed: <error>".
     static QString storeFailureMessage(const QString& errorText);
-    // Prints the message and aborts; no window has been shown by then.
+    // Prints the message on standard error, hands it to the fatal reporter
+    // (the app shows it in a dialog) and ends the process with status 1.
+    // No window has been shown and nothing written to the store by then.
     [[noreturn]] static void stopForStoreFailure(const QString& errorText);
+
+    // Shows a message that ends the process; returns once the user has read it.
+    using FatalReporter = std::function<void(const QString& message)>;
+    static void setFatalReporter(FatalReporter reporter);
 
     static constexpr const char* defaultIdentifier = "net.pellor";
     static constexpr const char* storeFileName = "default.store";
@@ -92,6 +99,7 @@ private:
     std::unique_ptr<UpdaterViewModel> m_updater;
     std::unique_ptr<BoardViewModel> m_boardViewModel;
     std::unique_ptr<UserViewModel> m_userViewModel;
+    NetworkService* m_network = nullptr;
     AppearanceController* m_appearanceController;
     std::unique_ptr<BoardEditorShortcutMonitor> m_shortcutMonitor;
     AppNotifications* m_notifications;

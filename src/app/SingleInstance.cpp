@@ -111,8 +111,24 @@ bool SingleInstance::isListening() const
     return m_server && m_server->isListening();
 }
 
+bool SingleInstance::isForwardable(const QString& url)
+{
+    const QByteArray message = url.toUtf8();
+    return message.size() <= maxMessageBytes && !message.contains('\n');
+}
+
+QString SingleInstance::refusalMessage()
+{
+    return QStringLiteral("Pellor cannot open this link: it is longer than %1 bytes or spans several lines.")
+        .arg(maxMessageBytes);
+}
+
 SingleInstance::Role SingleInstance::start(const QString& url)
 {
+    // Refused whoever runs: the running instance would drop it too, and a
+    // first instance has no use for a link no sign-in would ever send.
+    if (!isForwardable(url))
+        return Role::Refused;
     if (!ensurePrivateDirectory(m_directory)) {
         qWarning("Pellor: no private directory for the instance socket; running without one");
     } else {
@@ -167,8 +183,6 @@ bool SingleInstance::listen()
 bool SingleInstance::forward(const QString& url) const
 {
     const QByteArray message = url.toUtf8();
-    if (message.size() > maxMessageBytes || message.contains('\n'))
-        return false;
 
     QLocalSocket socket;
     QElapsedTimer patience;

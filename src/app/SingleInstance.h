@@ -29,6 +29,7 @@ public:
         Primary,   // this process is the running instance
         Forwarded, // the running instance took the message; exit now
         Failed,    // another instance holds the lock but did not answer
+        Refused,   // the URL cannot be a message (too long, or a line break); exit now
     };
 
     static constexpr qsizetype maxMessageBytes = 4096;
@@ -50,8 +51,14 @@ public:
 
     // Becomes the running instance (the URL, when given, is then delivered to
     // this process's own `urlReceived` once the event loop runs), or forwards
-    // the URL (or an activation request when empty) to the running one.
+    // the URL (or an activation request when empty) to the running one. A URL
+    // that could never be a message is refused before either.
     Role start(const QString& url);
+
+    // Whether `url` fits in one message.
+    static bool isForwardable(const QString& url);
+    // What the second process says when it refuses a URL.
+    static QString refusalMessage();
 
     QString socketPath() const;
     bool isListening() const;

@@ -1,6 +1,7 @@
 #include "app/UpdatePrompt.h"
 
 #include "app/UpdaterViewModel.h"
+#include "ui/MessageBoxSizing.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -58,6 +59,7 @@ void UpdatePrompt::present(const UpdateCheckResult& result)
     } else {
         box.addButton(QMessageBox::Ok);
     }
+    MessageBoxSizing::fitTitle(box);
     box.exec();
     if (download && box.clickedButton() == download)
         m_updater.openDownloadPage(result);

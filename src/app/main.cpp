@@ -2,13 +2,34 @@
 #include "app/MainWindow.h"
 #include "app/MyApp.h"
 #include "app/SingleInstance.h"
+#include "app/StartupProbe.h"
 #include "ui/AppearanceController.h"
+#include "ui/MessageBoxSizing.h"
+#include "ui/WindowChromeManager.h"
 #include "ui/WindowManager.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+
+namespace {
+
+void showFatalMessage(const QString& message)
+{
+    pellor::AppearanceController::shared().applyToApplication();
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Pellor"), QStringLiteral("Pellor cannot start."),
+                    QMessageBox::Close);
+    box.setInformativeText(message);
+    pellor::MessageBoxSizing::fitTitle(box);
+    box.exec();
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
+    QElapsedTimer clock;
+    clock.start();
     QApplication application(argc, argv);
     QApplication::setOrganizationName("net.pellor");
     QApplication::setApplicationName("Pellor");
@@ -24,12 +45,17 @@ int main(int argc, char* argv[])
     case pellor::SingleInstance::Role::Failed:
         qWarning("Pellor is already running but did not answer.");
         return 1;
+    case pellor::SingleInstance::Role::Refused:
+        qWarning("%s", qPrintable(pellor::SingleInstance::refusalMessage()));
+        return 1;
     case pellor::SingleInstance::Role::Primary:
         break;
     }
 
     // Chrome, store and analytics, then the long-lived objects; a store that
-    // cannot be opened ends the process here, before any window.
+    // cannot be opened ends the process here, before any window, with its
+    // message in a dialog for whoever started Pellor from a desktop.
+    pellor::MyApp::setFatalReporter(showFatalMessage);
     pellor::MyApp app(pellor::MyApp::Options::standard());
     app.appearanceController().applyToApplication();
 
@@ -41,6 +67,14 @@ int main(int argc, char* argv[])
         window->openUrl(url);
         pellor::WindowManager::bringToFront(window);
     });
+    if (pellor::StartupProbe::isWanted())
+        new pellor::StartupProbe(window, *scenes.contentModel(), clock, window);
+    // The chrome goes on before the native window exists, so the window is
+    // mapped once, with its final flags.
+    pellor::WindowChromeManager::configure(window);
+    pellor::WindowManager::centre(window, nullptr);
     window->show();
+    // The tray's quick capture, on desktops that have a tray.
+    scenes.makeQuickCapture();
     return application.exec();
 }

@@ -27,16 +27,19 @@ QCoro::Task<> BoardViewModel::setItemArchived(Item item, Board board, ModelConte
                                               std::optional<QDateTime> archivedAt, QString successMessage)
 {
     const bool cloud = board.syncWithServer;
+    const quint64 session = m_signOutCount;
     Item changed = item;
     changed.archivedAt = archivedAt;
     changed.updatedAt = QDateTime::currentDateTimeUtc();
     bool allWell = true;
+    std::optional<LocalDataService::ItemChangeAnswer> answered;
 
     if (cloud) {
         std::exception_ptr failure;
         try {
             const ItemResponse answer = co_await m_boardRepo.updateItem(
                 board.id, item.id, ItemUpdateRequests::archiveDate(item, archivedAt));
+            answered = LocalDataService::ItemChangeAnswer{board.id, answer.revision, answer.updatedAt, false};
             changed.updatedAt = answer.updatedAt;
             changed.revision = answer.revision;
             // The request carried the archive date alone: an edit made
@@ -45,27 +48,41 @@ QCoro::Task<> BoardViewModel::setItemArchived(Item item, Board board, ModelConte
         } catch (...) {
             failure = std::current_exception();
         }
+        if (session != m_signOutCount)
+            co_return; // signed out meanwhile: the item is gone with the account's data
         if (failure) {
             if (co_await handleBoardAccessError(failure, board.id, context))
                 co_return;
+            if (outcomeUnknown(failure))
+                noteUnacknowledgedWrite(changed);
             // Kept here, unsynced: the board's next sync uploads it.
             changed.updatedAt = QDateTime::currentDateTimeUtc();
             changed.didSync = false;
             showInfoToast(QStringLiteral("Couldn't sync archive change. Updated locally. ") + errorDescription(failure),
                           2.5);
             allWell = false;
+        } else {
+            forgetUnacknowledgedWrite(item.id);
         }
     }
 
     try {
-        LocalDataService::updateLocalItem(changed, context);
+        if (!cloud) {
+            LocalDataService::updateLocalItem(changed, context);
+        } else if (const std::optional<Item> stored = LocalDataService::applyItemChange(item, changed, answered, context)) {
+            // Written over the stored item as it is now, never over it with a stale copy.
+            changed = *stored;
+        }
+        noteItemWritten(item.id);
     } catch (...) {
         showErrorToast(QStringLiteral("Couldn't update item locally. ") + errorDescription(std::current_exception()),
                        4.0);
         allWell = false;
     }
 
-    replaceListedItem(board.id, changed, changed.revision);
+    // Only a revision the service just gave for this board moves its checkpoint.
+    const bool revisionFromService = !cloud || (answered && changed.boardId == board.id);
+    replaceListedItem(board.id, changed, revisionFromService ? std::optional<qint64>(changed.revision) : std::nullopt);
     if (allWell)
         showSuccessToast(successMessage, 2.5);
     track(archivedAt ? AnalyticsEvent::itemArchived : AnalyticsEvent::itemUnarchived,

@@ -14,11 +14,16 @@ QCoro::Task<> BoardViewModel::createCloudBoard(QString name, ModelContext& conte
 {
     RemoteBoard created;
     std::exception_ptr failure;
+    const quint64 session = m_signOutCount;
     try {
         created = co_await m_boardRepo.createBoard(name);
     } catch (...) {
         failure = std::current_exception();
     }
+    // Signed out while the answer was on its way: the board belongs to the
+    // account that left; nothing of it is stored, listed or announced.
+    if (session != m_signOutCount)
+        co_return;
     if (failure) {
         // No board exists yet, so there is no access to check.
         showErrorToast(errorDescription(failure), 4.0);
@@ -41,7 +46,10 @@ QCoro::Task<> BoardViewModel::createCloudBoard(QString name, ModelContext& conte
 QCoro::Task<> BoardViewModel::joinBoard(QString code, ModelContext& context)
 {
     // A wrong or used code comes back as the service's error, unchanged.
+    const quint64 session = m_signOutCount;
     const RemoteBoard joined = co_await m_boardRepo.joinBoard(code);
+    if (session != m_signOutCount)
+        co_return; // signed out meanwhile: the board belongs to the account that left
     Board board = joined.toBoard();
 
     bool alreadyStored = false;

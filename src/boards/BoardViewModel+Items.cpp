@@ -62,6 +62,7 @@ QCoro::Task<bool> BoardViewModel::placeNewItem(Item item, Board board, ModelCont
     QString message = QStringLiteral("Item added");
     ToastType toastType = ToastType::Success;
 
+    const quint64 session = m_signOutCount;
     if (cloud) {
         std::exception_ptr failure;
         try {
@@ -74,9 +75,15 @@ QCoro::Task<bool> BoardViewModel::placeNewItem(Item item, Board board, ModelCont
         } catch (...) {
             failure = std::current_exception();
         }
+        // Signed out while the answer was on its way: the item belongs to the
+        // account that left, and nothing of it is kept or shown.
+        if (session != m_signOutCount)
+            co_return false;
         if (failure) {
             if (co_await handleBoardAccessError(failure, board.id, context))
                 co_return false;
+            if (outcomeUnknown(failure))
+                noteUnacknowledgedWrite(item);
             // Kept here, unsynced: the board's next sync uploads it.
             added.updatedAt = QDateTime::currentDateTimeUtc();
             added.didSync = false;
@@ -96,9 +103,16 @@ QCoro::Task<bool> BoardViewModel::placeNewItem(Item item, Board board, ModelCont
         co_return serviceHasIt;
     }
 
+    noteItemWritten(added.id);
+    if (serviceHasIt)
+        forgetUnacknowledgedWrite(added.id);
+
     if (std::optional<Board> current = this->board(board.id)) {
         current->items.append(added);
-        upsertBoard(*current, added.revision);
+        // Only a revision the service gave for this board may move its
+        // checkpoint; the revision an unsynced copy carries never does.
+        const bool revisionFromService = !cloud || serviceHasIt;
+        upsertBoard(*current, revisionFromService ? std::optional<qint64>(added.revision) : std::nullopt);
     }
     showToast(message, toastType, 2.5);
     QVariantMap properties = itemProperties(cloud, added.didSync);
@@ -112,6 +126,10 @@ QCoro::Task<bool> BoardViewModel::placeNewItem(Item item, Board board, ModelCont
 QCoro::Task<> BoardViewModel::updateItem(Item item, Board board, ModelContext& context)
 {
     const bool cloud = board.syncWithServer;
+    const quint64 session = m_signOutCount;
+    // What the edit was made on: the copy listed now, else the stored item.
+    // Only the fields the user changed from it are written over the stored item.
+    const Item base = listedOrStoredItem(board.id, item, context);
     Item edited = item;
     QString result;
 
@@ -122,9 +140,14 @@ QCoro::Task<> BoardViewModel::updateItem(Item item, Board board, ModelContext& c
             showSuccessToast(QStringLiteral("Item updated"), 2.5);
         flashItem(edited.id);
     };
-    const auto storeEdited = [&]() -> std::exception_ptr {
+    const auto storeEdited = [&](const std::optional<LocalDataService::ItemChangeAnswer>& answer) -> std::exception_ptr {
         try {
-            LocalDataService::updateLocalItem(edited, context);
+            if (!cloud) {
+                LocalDataService::updateLocalItem(edited, context);
+            } else if (const std::optional<Item> stored = LocalDataService::applyItemChange(base, edited, answer, context)) {
+                edited = *stored;
+            }
+            noteItemWritten(edited.id);
             return nullptr;
         } catch (...) {
             return std::current_exception();
@@ -132,37 +155,47 @@ QCoro::Task<> BoardViewModel::updateItem(Item item, Board board, ModelContext& c
     };
 
     std::exception_ptr serviceFailure;
+    std::optional<LocalDataService::ItemChangeAnswer> answered;
     if (cloud) {
         try {
             const ItemResponse answer
                 = co_await m_boardRepo.updateItem(board.id, item.id, ItemUpdateRequests::wholeItem(item));
+            answered = LocalDataService::ItemChangeAnswer{item.boardId, answer.revision, answer.updatedAt, true};
             edited.revision = answer.revision;
             edited.updatedAt = answer.updatedAt;
             edited.didSync = true;
         } catch (...) {
             serviceFailure = std::current_exception();
         }
+        if (session != m_signOutCount)
+            co_return; // signed out meanwhile: the item is gone with the account's data
         if (serviceFailure && co_await handleBoardAccessError(serviceFailure, board.id, context))
             co_return;
+        if (serviceFailure && outcomeUnknown(serviceFailure))
+            noteUnacknowledgedWrite(item);
+        if (!serviceFailure)
+            forgetUnacknowledgedWrite(item.id);
     }
 
     if (!serviceFailure) {
-        if (const std::exception_ptr storeFailure = storeEdited()) {
+        if (const std::exception_ptr storeFailure = storeEdited(answered)) {
             showErrorToast(QStringLiteral("Couldn't update item locally. ") + errorDescription(storeFailure), 4.0);
             result = QStringLiteral("failed");
         } else {
-            showEdited(edited.revision, true);
+            const bool onThisBoard = edited.boardId == board.id;
+            showEdited(onThisBoard ? std::optional<qint64>(edited.revision) : std::nullopt, true);
             result = QStringLiteral("success");
         }
     } else {
         // Kept here, unsynced: the board's next sync uploads the edit.
         edited.updatedAt = QDateTime::currentDateTimeUtc();
         edited.didSync = false;
-        if (const std::exception_ptr storeFailure = storeEdited()) {
+        if (const std::exception_ptr storeFailure = storeEdited(std::nullopt)) {
             showErrorToast(errorDescription(storeFailure), 4.0);
             result = QStringLiteral("failed");
         } else {
-            showEdited(edited.revision, false);
+            // The revision is the item's own, not one the service gave now.
+            showEdited(std::nullopt, false);
             showInfoToast(QStringLiteral("Couldn't update the item. Updated locally. ") + errorDescription(serviceFailure),
                           2.5);
             result = QStringLiteral("local_only");
@@ -173,6 +206,19 @@ QCoro::Task<> BoardViewModel::updateItem(Item item, Board board, ModelContext& c
     properties.insert(QStringLiteral("status"), itemStatusText(edited.status));
     properties.insert(QStringLiteral("result"), result);
     track(AnalyticsEvent::itemUpdated, properties);
+}
+
+Item BoardViewModel::listedOrStoredItem(const QUuid& boardId, const Item& item, ModelContext& context) const
+{
+    if (const std::optional<Board> held = board(boardId)) {
+        for (const Item& listed : held->items) {
+            if (listed.id == item.id)
+                return listed;
+        }
+    }
+    if (const std::optional<LocalItem> stored = LocalDataService::fetchLocalItem(item.id, context))
+        return stored->toItem();
+    return item;
 }
 
 // ---- Deleting ---------------------------------------------------------------------------
@@ -189,18 +235,31 @@ QCoro::Task<> BoardViewModel::deleteItem(Item item, Board board, ModelContext& c
     std::exception_ptr failure;
     bool serviceDeleted = false;
     std::optional<qint64> revision = item.revision;
+    const quint64 session = m_signOutCount;
     if (cloud) {
         try {
             const ItemResponse answer = co_await m_boardRepo.deleteItem(item.boardId, item.id);
-            revision = answer.revision;
+            // A revision of the board the request named, which only a stale
+            // copy would make differ from this one.
+            revision = item.boardId == board.id ? std::optional<qint64>(answer.revision) : std::nullopt;
             serviceDeleted = true;
         } catch (...) {
             failure = std::current_exception();
         }
+        if (session != m_signOutCount)
+            co_return; // signed out meanwhile: the item is gone with the account's data
+        if (failure && outcomeUnknown(failure)) {
+            Item sent = item;
+            sent.deletedAt = QDateTime::currentDateTimeUtc();
+            noteUnacknowledgedWrite(sent);
+        }
+        if (serviceDeleted)
+            forgetUnacknowledgedWrite(item.id);
     }
     if (!failure) {
         try {
             LocalDataService::deleteLocalItem(item.id, context);
+            noteItemWritten(item.id);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -233,7 +292,10 @@ QCoro::Task<> BoardViewModel::deleteItem(Item item, Board board, ModelContext& c
     deleted.updatedAt = now;
     deleted.didSync = false;
     try {
-        LocalDataService::updateLocalItem(deleted, context);
+        // The deletion mark goes onto the stored item as it is now, wherever
+        // it lives: a stale copy must not write its old board or revision back.
+        LocalDataService::applyItemChange(item, deleted, std::nullopt, context);
+        noteItemWritten(item.id);
     } catch (...) {
         showErrorToast(QStringLiteral("Couldn't delete item locally. ") + errorDescription(std::current_exception()),
                        4.0);

@@ -1,5 +1,6 @@
 #include "boards/BoardViewModel.h"
 
+#include "boards/ErrorText.h"
 #include "boards/ItemUpdateRequests.h"
 #include "boards/LocalizedErrorText.h"
 #include "model/Graphemes.h"
@@ -72,8 +73,10 @@ QCoro::Task<> BoardViewModel::mergeItem(ItemTransfer transfer, Item target, Boar
     }
 
     const bool cloud = board.syncWithServer;
+    const quint64 session = m_signOutCount;
     Item mergedTarget = target;
     qint64 revision = target.revision;
+    std::optional<LocalDataService::ItemChangeAnswer> answered;
     std::exception_ptr failure;
 
     // The target first: when anything fails after it, both texts still exist.
@@ -84,6 +87,7 @@ QCoro::Task<> BoardViewModel::mergeItem(ItemTransfer transfer, Item target, Boar
             try {
                 const ItemResponse answer = co_await m_boardRepo.updateItem(
                     board.id, target.id, ItemUpdateRequests::wholeItem(mergedTarget));
+                answered = LocalDataService::ItemChangeAnswer{board.id, answer.revision, answer.updatedAt, true};
                 mergedTarget.updatedAt = answer.updatedAt;
                 mergedTarget.revision = answer.revision;
                 mergedTarget.didSync = true;
@@ -91,6 +95,12 @@ QCoro::Task<> BoardViewModel::mergeItem(ItemTransfer transfer, Item target, Boar
             } catch (...) {
                 failure = std::current_exception();
             }
+            if (session != m_signOutCount)
+                co_return; // signed out meanwhile: the items are gone with the account's data
+            if (!failure)
+                forgetUnacknowledgedWrite(target.id);
+            else if (outcomeUnknown(failure))
+                noteUnacknowledgedWrite(mergedTarget);
             if (failure) {
                 if (!co_await handleBoardAccessError(failure, board.id, context))
                     showErrorToast(QStringLiteral("Couldn't update the destination item. ")
@@ -100,7 +110,13 @@ QCoro::Task<> BoardViewModel::mergeItem(ItemTransfer transfer, Item target, Boar
             }
         }
         try {
-            LocalDataService::updateLocalItem(mergedTarget, context);
+            if (!cloud) {
+                LocalDataService::updateLocalItem(mergedTarget, context);
+            } else if (const std::optional<Item> stored
+                       = LocalDataService::applyItemChange(target, mergedTarget, answered, context)) {
+                mergedTarget = *stored;
+            }
+            noteItemWritten(target.id);
         } catch (...) {
             showErrorToast(QStringLiteral("Couldn't update item locally. ")
                                + localizedErrorDescription(std::current_exception()),
@@ -112,11 +128,17 @@ QCoro::Task<> BoardViewModel::mergeItem(ItemTransfer transfer, Item target, Boar
     if (cloud) {
         try {
             const ItemResponse answer = co_await m_boardRepo.deleteItem(board.id, source.id);
+            if (session != m_signOutCount)
+                co_return;
+            forgetUnacknowledgedWrite(source.id);
             LocalDataService::deleteLocalItem(source.id, context);
+            noteItemWritten(source.id);
             revision = std::max(answer.revision, revision);
         } catch (...) {
             failure = std::current_exception();
         }
+        if (session != m_signOutCount)
+            co_return;
         if (failure) {
             if (!co_await handleBoardAccessError(failure, board.id, context))
                 showErrorToast(QStringLiteral("Couldn't delete the merged item. ") + localizedErrorDescription(failure),

@@ -1,5 +1,6 @@
 #include "boards/BoardViewModel.h"
 
+#include "boards/ErrorText.h"
 #include "boards/ItemUpdateRequests.h"
 #include "persistence/LocalDataService.h"
 #include "persistence/LocalItem.h"
@@ -41,11 +42,13 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
     std::exception_ptr failure;
     // The board whose service call failed: only its access is in question.
     std::optional<QUuid> refusedBoard;
+    const quint64 session = m_signOutCount;
 
     if (!fromCloud && !toCloud) {
         moved.updatedAt = QDateTime::currentDateTimeUtc();
         try {
             LocalDataService::updateLocalItem(moved, context);
+            noteItemWritten(itemId);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -62,9 +65,16 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
             failure = std::current_exception();
             refusedBoard = target.id;
         }
+        if (session != m_signOutCount)
+            co_return finish(networkError, true); // the boards left with the account
         if (!failure) {
             try {
-                LocalDataService::updateLocalItem(moved, context);
+                // Over the stored item as it is now: the move takes only the board.
+                const LocalDataService::ItemChangeAnswer answer{target.id, moved.revision, moved.updatedAt, false};
+                if (const std::optional<Item> stored
+                    = LocalDataService::applyItemChange(original, moved, answer, context))
+                    moved = *stored;
+                noteItemWritten(itemId);
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -79,9 +89,22 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
             failure = std::current_exception();
             refusedBoard = source.id;
         }
+        if (session != m_signOutCount)
+            co_return finish(networkError, true); // the boards left with the account
+        if (failure && outcomeUnknown(failure)) {
+            // The service may have deleted its copy or not: the one on this
+            // computer must survive either way.
+            if (!keepMovedCopy(original, moved, source.id, target.id, context))
+                co_return finish(networkError, true);
+            succeeded = true;
+            co_return finish(QStringLiteral("Item moved. The cloud board didn't confirm its removal; "
+                                            "the next sync removes it there."),
+                             false);
+        }
         if (!failure) {
             try {
                 LocalDataService::updateLocalItem(moved, context);
+                noteItemWritten(itemId);
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -91,10 +114,15 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
         // reports itself. The source goes only once the copy is kept somewhere.
         Item copy = moved;
         copy.id = QUuid::createUuid();
+        // New to the target board: a revision it carried from another board
+        // means nothing there, and would make the service's own copy of it
+        // look older than the one stored here.
+        copy.revision = 0;
         if (!co_await placeNewItem(copy, target, context))
             co_return finish(networkError, true);
         try {
             LocalDataService::deleteLocalItem(itemId, context);
+            noteItemWritten(itemId);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -128,6 +156,41 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
     succeeded = true;
     synced = (!fromCloud && toCloud) ? original.didSync : moved.didSync;
     co_return finish(QStringLiteral("Item moved successfully"), false);
+}
+
+// A cloud-to-local move whose deletion on the service went unanswered. The
+// item is kept on the local board under a new id, and its cloud row waits,
+// marked deleted, for the source board's next sync to upload the deletion:
+// whether the service had applied it or not, the cloud copy then goes, and
+// the local one never depends on the answer that was lost.
+bool BoardViewModel::keepMovedCopy(const Item& original, const Item& moved, const QUuid& sourceId,
+                                   const QUuid& targetId, ModelContext& context)
+{
+    Item copy = moved;
+    copy.id = QUuid::createUuid();
+    copy.updatedAt = QDateTime::currentDateTimeUtc();
+    copy.didSync = false;
+    Item deletion = original;
+    deletion.deletedAt = copy.updatedAt;
+    deletion.updatedAt = copy.updatedAt;
+    deletion.didSync = false;
+    try {
+        context.transaction([&] {
+            context.insert(LocalItem::fromItem(copy));
+            LocalDataService::applyItemChange(original, deletion, std::nullopt, context);
+        });
+    } catch (...) {
+        return false;
+    }
+    noteItemWritten(original.id);
+    noteItemWritten(copy.id);
+
+    removeListedItem(sourceId, original.id, std::nullopt);
+    if (std::optional<Board> current = board(targetId)) {
+        current->items.append(copy);
+        upsertBoard(*current);
+    }
+    return true;
 }
 
 } // namespace pellor

@@ -31,10 +31,14 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::changeItemStatus(Item it
         changed.updatedAt = QDateTime::currentDateTimeUtc();
 
         std::exception_ptr failure;
+        std::optional<LocalDataService::ItemChangeAnswer> answered;
+        const quint64 session = m_signOutCount;
         if (cloud) {
             try {
                 const ItemResponse response = co_await m_boardRepo.updateItem(
                     current.boardId, item.id, ItemUpdateRequests::status(current, status));
+                answered = LocalDataService::ItemChangeAnswer{current.boardId, response.revision, response.updatedAt,
+                                                              false};
                 changed.revision = response.revision;
                 changed.updatedAt = response.updatedAt;
                 // The request carried the status alone: an edit made offline
@@ -43,10 +47,19 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::changeItemStatus(Item it
             } catch (...) {
                 failure = std::current_exception();
             }
+            if (session != m_signOutCount)
+                co_return MoveResult{QStringLiteral("Network error: could not move item"), true};
         }
         if (!failure) {
             try {
-                LocalDataService::updateLocalItem(changed, context);
+                if (!cloud) {
+                    LocalDataService::updateLocalItem(changed, context);
+                } else if (const std::optional<Item> stored
+                           = LocalDataService::applyItemChange(current, changed, answered, context)) {
+                    // The stored item as it is now took the status, not a stale copy.
+                    changed = *stored;
+                }
+                noteItemWritten(changed.id);
             } catch (...) {
                 failure = std::current_exception();
             }

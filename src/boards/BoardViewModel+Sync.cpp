@@ -9,6 +9,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace pellor {
 
 namespace {
@@ -22,15 +24,31 @@ bool sameStoredItem(const LocalItem& a, const LocalItem& b)
            && a.didSync == b.didSync;
 }
 
-QList<RemoteItem> withoutItems(const QList<RemoteItem>& items, const QSet<QUuid>& left)
+std::optional<qint64> wholeSeconds(const std::optional<QDateTime>& date)
 {
-    QList<RemoteItem> kept;
-    kept.reserve(items.size());
-    for (const RemoteItem& item : items) {
-        if (!left.contains(item.id))
-            kept.append(item);
-    }
-    return kept;
+    return date ? std::optional<qint64>(date->toSecsSinceEpoch()) : std::nullopt;
+}
+
+// Whether the service's copy says what the stored item says, in every field
+// a user changes (dates to the second, as the wire carries them).
+bool sameUserFields(const LocalItem& local, const RemoteItem& remote)
+{
+    const LocalItem received = LocalItem::fromRemote(remote);
+    return !local.deletedAt && local.content == received.content && local.status == received.status
+           && local.boardId == received.boardId && local.order == received.order
+           && local.assignee == received.assignee && wholeSeconds(local.archivedAt) == wholeSeconds(received.archivedAt);
+}
+
+// How a toast names an item: its first words.
+QString firstWords(const QString& content)
+{
+    const QStringList words = content.simplified().split(u' ', Qt::SkipEmptyParts);
+    QString text = words.mid(0, 5).join(u' ');
+    if (text.size() > 40)
+        text = text.left(39) + QChar(0x2026);
+    else if (words.size() > 5)
+        text += QChar(0x2026);
+    return text;
 }
 
 } // namespace
@@ -44,6 +62,7 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
     setRefreshState(BoardRefreshState::refreshing, boardId);
 
     const quint64 session = m_signOutCount;
+    const quint64 writesBefore = m_itemWriteSerial;
     const qint64 checkpoint = m_revisionHighlightController->checkpoint(boardId).value_or(0);
     // What is uploaded, as it was when collected: only these items may be
     // marked synced afterwards, and only if nobody changed them meanwhile.
@@ -60,8 +79,15 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure)
+    if (failure) {
+        // The upload may have been applied: its items are this computer's own
+        // writes if the service shows them later.
+        if (outcomeUnknown(failure) && session == m_signOutCount) {
+            for (const LocalItem& item : sent)
+                noteUnacknowledgedWrite(item);
+        }
         co_return co_await failSync(failure, boardId, context, showToast, board.syncWithServer);
+    }
 
     // The board may have been revoked, deleted or signed out while the
     // answer was on its way; then nothing of it comes back.
@@ -73,15 +99,15 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
     }
     current->name = response.boardName;
 
-    bool stored = false;
+    std::optional<SyncApplied> applied;
     try {
-        stored = applySyncResponse(*current, response, sent, context);
+        applied = applySyncResponse(*current, response, sent, writesBefore, context);
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure)
         co_return co_await failSync(failure, boardId, context, showToast, current->syncWithServer);
-    if (!stored) {
+    if (!applied) {
         setRefreshState(std::nullopt, boardId);
         setSyncing(boardId, false);
         co_return false;
@@ -90,10 +116,31 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
     // leaves the old checkpoint, so the next sync fetches the same changes.
     m_revisionHighlightController->storeCheckpoint(boardId, response.latestCheckpoint);
 
+    for (const QUuid& itemId : std::as_const(applied->touched))
+        forgetUnacknowledgedWrite(itemId);
     loadItemsInto(*current, context);
+    // Another board held here may still list an item this sync moved onto
+    // this board or removed: it reads its items again, so no stale copy is
+    // left for an operation to write back.
+    QList<QUuid> staleBoards;
+    const auto listsTouched = [&](const Board& held) {
+        return held.id != boardId && std::any_of(held.items.cbegin(), held.items.cend(), [&](const Item& item) {
+                   return applied->touched.contains(item.id);
+               });
+    };
+    for (const Board& held : std::as_const(m_boards)) {
+        if (listsTouched(held))
+            staleBoards.append(held.id);
+    }
+    if (listsTouched(m_selectedBoard) && !staleBoards.contains(m_selectedBoard.id))
+        staleBoards.append(m_selectedBoard.id);
+    for (const QUuid& staleId : std::as_const(staleBoards))
+        loadItems(staleId, context);
+
     clearHighlight(boardId);
     if (showToast)
         showSuccessToast(QStringLiteral("Board refreshed"), 2.5);
+    reportReplacedChanges(applied->replaced);
     setRefreshState(BoardRefreshState::success, boardId, 3.0);
     track(AnalyticsEvent::boardRefreshCompleted, {{QStringLiteral("storage"), storageName(current->syncWithServer)},
                                                   {QStringLiteral("result"), QStringLiteral("success")}});
@@ -101,12 +148,15 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
     co_return true;
 }
 
-bool BoardViewModel::applySyncResponse(const Board& board, const SyncResponse& response, const QList<LocalItem>& sent,
-                                       ModelContext& context)
+std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(const Board& board,
+                                                                            const SyncResponse& response,
+                                                                            const QList<LocalItem>& sent,
+                                                                            quint64 writesBefore,
+                                                                            ModelContext& context)
 {
-    return context.transaction([&] {
+    return context.transaction([&]() -> std::optional<SyncApplied> {
         if (!LocalDataService::localBoardExists(board.id, context))
-            return false; // removed from the store meanwhile (revoked, signed out)
+            return std::nullopt; // removed from the store meanwhile (revoked, signed out)
 
         LocalDataService::updateLocalBoard(board, context);
 
@@ -116,34 +166,133 @@ bool BoardViewModel::applySyncResponse(const Board& board, const SyncResponse& r
         QHash<QUuid, LocalItem> sentById;
         for (const LocalItem& item : sent)
             sentById.insert(item.id, item);
+        QHash<QUuid, LocalItem> unsyncedById;
         QSet<QUuid> changedMeanwhile;
-        const QList<LocalItem> unsyncedNow = context.fetchItems(StorePredicate::unsyncedItemsOfBoard(board.id));
-        for (const LocalItem& item : unsyncedNow) {
+        for (const LocalItem& item : context.fetchItems(StorePredicate::unsyncedItemsOfBoard(board.id))) {
+            unsyncedById.insert(item.id, item);
             const auto original = sentById.constFind(item.id);
             if (original == sentById.constEnd() || !sameStoredItem(*original, item))
                 changedMeanwhile.insert(item.id);
         }
+        const QSet<QUuid> conflicted(response.conflictedItems.cbegin(), response.conflictedItems.cend());
 
-        const QList<RemoteItem> newItems = withoutItems(response.newItems, changedMeanwhile);
-        const QList<RemoteItem> modifiedItems = withoutItems(response.modifiedItems, changedMeanwhile);
-        // Received items are marked synced as they are stored; the sent ones
-        // left (not received back) are marked after.
-        LocalDataService::applySyncedRemoteItems(board.id, newItems, context);
-        LocalDataService::deleteLocalItems(response.deletedItems, context);
-        LocalDataService::applySyncedRemoteItems(board.id, modifiedItems, context);
+        QList<RemoteItem> received = response.newItems;
+        received.append(response.modifiedItems);
+        QList<QUuid> ids;
+        ids.reserve(received.size() + response.deletedItems.size());
+        for (const RemoteItem& item : std::as_const(received))
+            ids.append(item.id);
+        ids.append(response.deletedItems);
+        const QHash<QUuid, LocalDataService::StoredItemState> states = LocalDataService::fetchItemStates(ids, context);
+        const auto writtenMeanwhile = [&](const QUuid& itemId) { return m_itemWrites.value(itemId, 0) > writesBefore; };
+        const auto isOwnWrite = [&](const QUuid& itemId, const RemoteItem& copy) {
+            const QList<LocalItem> writes = m_unacknowledgedWrites.value(itemId);
+            return std::any_of(writes.cbegin(), writes.cend(),
+                               [&](const LocalItem& sent) { return sameUserFields(sent, copy); });
+        };
 
+        SyncApplied applied;
+        QList<RemoteItem> taken;
+        taken.reserve(received.size());
+        struct Rebase {
+            QUuid id;
+            qint64 revision;
+        };
+        QList<Rebase> rebased;
+        for (const RemoteItem& copy : std::as_const(received)) {
+            const auto state = states.constFind(copy.id);
+            if (state == states.constEnd()) {
+                taken.append(copy);
+                applied.touched.insert(copy.id);
+                continue;
+            }
+            if (state->boardId != board.id) {
+                // Moved onto this board on the service. A row an operation
+                // wrote while the answer was on its way is newer than it.
+                if (writtenMeanwhile(copy.id))
+                    continue;
+                if (!state->didSync) {
+                    const std::optional<LocalItem> pending = LocalDataService::fetchLocalItem(copy.id, context);
+                    if (pending && !sameUserFields(*pending, copy))
+                        applied.replaced.append(firstWords(pending->content));
+                }
+                taken.append(copy);
+                applied.touched.insert(copy.id);
+                continue;
+            }
+            // Revisions of one board only grow: an older copy is stale, unless
+            // the service calls it a conflict, which says the stored revision
+            // is not one it gave.
+            if (copy.revision <= state->revision && !conflicted.contains(copy.id))
+                continue;
+            applied.touched.insert(copy.id);
+            const auto pending = unsyncedById.constFind(copy.id);
+            if (state->didSync || pending == unsyncedById.constEnd()) {
+                taken.append(copy);
+                continue;
+            }
+            const bool uploadedAsIs = !changedMeanwhile.contains(copy.id);
+            const bool echo = uploadedAsIs ? sameUserFields(*pending, copy)
+                                           : sentById.contains(copy.id) && sameUserFields(sentById[copy.id], copy);
+            if (uploadedAsIs && echo) {
+                taken.append(copy);
+            } else if (echo || isOwnWrite(copy.id, copy)) {
+                // The service holds this computer's own earlier write: the
+                // later change stays and goes up on the service's revision.
+                rebased.append({copy.id, copy.revision});
+            } else if (uploadedAsIs) {
+                // The upload lost to someone else's change: the service's copy
+                // wins whole, a deletion mark included, and the user hears of it.
+                taken.append(copy);
+                if (conflicted.contains(copy.id) || pending->deletedAt)
+                    applied.replaced.append(firstWords(pending->content));
+            } else {
+                // Changed again while the request was out: it goes up with the
+                // next sync, where the service settles it.
+                applied.touched.remove(copy.id);
+            }
+        }
+
+        QList<QUuid> removed;
+        for (const QUuid& itemId : response.deletedItems) {
+            const auto state = states.constFind(itemId);
+            if (state == states.constEnd() || state->boardId != board.id || writtenMeanwhile(itemId)
+                || changedMeanwhile.contains(itemId))
+                continue; // lives on elsewhere now, or changed again here
+            const auto pending = unsyncedById.constFind(itemId);
+            if (pending != unsyncedById.constEnd() && !pending->deletedAt && conflicted.contains(itemId))
+                applied.replaced.append(firstWords(pending->content));
+            removed.append(itemId);
+            applied.touched.insert(itemId);
+        }
+
+        LocalDataService::storeServiceCopies(taken, context);
+        for (const Rebase& rebase : std::as_const(rebased))
+            LocalDataService::rebaseLocalItem(rebase.id, board.id, rebase.revision, context);
+        LocalDataService::deleteLocalItemsOfBoard(board.id, removed, context);
+
+        // What was uploaded and came back neither as a copy nor as a conflict
+        // is in step now.
         QSet<QUuid> synced;
         for (const LocalItem& item : sent) {
-            if (!changedMeanwhile.contains(item.id))
+            if (!changedMeanwhile.contains(item.id) && !applied.touched.contains(item.id)
+                && !conflicted.contains(item.id))
                 synced.insert(item.id);
         }
-        for (const RemoteItem& item : newItems)
-            synced.remove(item.id);
-        for (const RemoteItem& item : modifiedItems)
-            synced.remove(item.id);
         LocalDataService::markItemsSynced(board.id, synced, context);
-        return true;
+        return applied;
     });
+}
+
+void BoardViewModel::reportReplacedChanges(const QStringList& replaced)
+{
+    if (replaced.isEmpty())
+        return;
+    QString message = QStringLiteral("Your change to \u201C%1\u201D was replaced by the version on the server.")
+                          .arg(replaced.first());
+    if (replaced.size() > 1)
+        message += QStringLiteral(" %1 more changes were replaced too.").arg(replaced.size() - 1);
+    showInfoToast(message, 4.0);
 }
 
 QCoro::Task<bool> BoardViewModel::failSync(std::exception_ptr error, QUuid boardId, ModelContext& context,

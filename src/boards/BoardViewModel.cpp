@@ -351,6 +351,31 @@ void BoardViewModel::setRefreshState(std::optional<BoardRefreshState> state, con
     timer->start();
 }
 
+// ---- Item writes and unacknowledged changes ------------------------------------------
+
+void BoardViewModel::noteItemWritten(const QUuid& itemId)
+{
+    m_itemWrites.insert(itemId, ++m_itemWriteSerial);
+}
+
+void BoardViewModel::noteUnacknowledgedWrite(const Item& sent)
+{
+    noteUnacknowledgedWrite(LocalItem::fromItem(sent));
+}
+
+void BoardViewModel::noteUnacknowledgedWrite(const LocalItem& sent)
+{
+    QList<LocalItem>& writes = m_unacknowledgedWrites[sent.id];
+    writes.append(sent);
+    if (writes.size() > 8)
+        writes.removeFirst();
+}
+
+void BoardViewModel::forgetUnacknowledgedWrite(const QUuid& itemId)
+{
+    m_unacknowledgedWrites.remove(itemId);
+}
+
 // ---- Toasts -------------------------------------------------------------------------
 
 void BoardViewModel::showSuccessToast(const QString& message, double durationSeconds)

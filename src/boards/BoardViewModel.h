@@ -8,6 +8,7 @@
 #include "model/ItemStatus.h"
 #include "model/ItemTransfer.h"
 #include "persistence/AnalyticsEvent.h"
+#include "persistence/LocalItem.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -16,6 +17,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <QVariantMap>
 
@@ -30,7 +32,6 @@ class QTimer;
 namespace pellor {
 
 class LocalStore;
-struct LocalItem;
 class ModelContext;
 class NetworkService;
 class RevisionHighlightController;
@@ -267,10 +268,18 @@ private:
     QList<Item> loadStoredItems(const QUuid& boardId, ModelContext& context);
     void track(AnalyticsEvent event, const QVariantMap& properties);
 
+    // What storing a sync's answer did: the items it received or removed,
+    // and the first words of each local change the service's copy replaced.
+    struct SyncApplied {
+        QSet<QUuid> touched;
+        QStringList replaced;
+    };
     // The store half of a sync, in one transaction; throws when it fails.
-    // False when the board is no longer stored (nothing was written).
-    bool applySyncResponse(const Board& board, const SyncResponse& response, const QList<LocalItem>& sent,
-                           ModelContext& context);
+    // None when the board is no longer stored (nothing was written).
+    std::optional<SyncApplied> applySyncResponse(const Board& board, const SyncResponse& response,
+                                                 const QList<LocalItem>& sent, quint64 writesBefore,
+                                                 ModelContext& context);
+    void reportReplacedChanges(const QStringList& replaced);
     QCoro::Task<bool> failSync(std::exception_ptr error, QUuid boardId, ModelContext& context, bool showToast,
                                bool syncWithServer);
 
@@ -278,7 +287,21 @@ private:
     // (the service or this computer has it), which a move needs.
     QCoro::Task<bool> placeNewItem(Item item, Board board, ModelContext& context);
     bool replaceListedItem(const QUuid& boardId, const Item& item, std::optional<qint64> revision);
+    Item listedOrStoredItem(const QUuid& boardId, const Item& item, ModelContext& context) const;
+    bool keepMovedCopy(const Item& original, const Item& moved, const QUuid& sourceId, const QUuid& targetId,
+                       ModelContext& context);
     void removeListedItem(const QUuid& boardId, const QUuid& itemId, std::optional<qint64> revision);
+
+    // Item rows written by the item operations, each with the serial of its
+    // last write, so a sync can tell a row changed while its answer was on
+    // the way.
+    void noteItemWritten(const QUuid& itemId);
+    // A change sent to the service whose answer never came: it may have
+    // been applied. A sync that finds the service's copy equal to it knows
+    // the copy is this computer's own write, not someone else's.
+    void noteUnacknowledgedWrite(const Item& sent);
+    void noteUnacknowledgedWrite(const LocalItem& sent);
+    void forgetUnacknowledgedWrite(const QUuid& itemId);
 
     static Board makePlaceholderBoard();
     static QString storageName(bool syncWithServer);
@@ -312,6 +335,10 @@ private:
     QHash<QUuid, quint64> m_removedBoards;
     quint64 m_removalSerial = 0;
     quint64 m_signOutCount = 0;
+    QHash<QUuid, quint64> m_itemWrites;
+    quint64 m_itemWriteSerial = 0;
+    // Per item, the few latest changes sent without an answer.
+    QHash<QUuid, QList<LocalItem>> m_unacknowledgedWrites;
 };
 
 } // namespace pellor

@@ -16,4 +16,8 @@ QString errorDescription(const std::exception_ptr& error);
 // The service error inside `error`, or none when it is something else.
 std::optional<ApiError> apiErrorIn(const std::exception_ptr& error);
 
+// True when a service call ended without an answer (no connection, a time-out,
+// a dropped or unreadable answer): the service may have applied it or not.
+bool outcomeUnknown(const std::exception_ptr& error);
+
 } // namespace pellor

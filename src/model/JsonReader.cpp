@@ -4,6 +4,7 @@
 #include "model/WireDate.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace pellor {
 
@@ -194,6 +195,60 @@ std::optional<QJsonValueConstRef> JsonReader::optional(const char* key) const
     if (found == m_object.constEnd() || found->isNull())
         return std::nullopt;
     return *found;
+}
+
+void JsonReader::refuseNumbersBeyondRange(const QByteArray& bytes)
+{
+    // Qt's parser turns a number into a 64-bit integer whenever its double
+    // value fits, and every literal a little below -2^63 rounds to exactly
+    // -2^63: read from the document, it would pass as the minimum. Only the
+    // text tells, so long negative literals are checked here, outside strings.
+    static const QByteArray minimum = QByteArrayLiteral("-9223372036854775808");
+    constexpr double minimumValue = -9223372036854775808.0;
+    const char* const begin = bytes.constData();
+    const char* const end = begin + bytes.size();
+    const auto find = [end](const char* from, char c) {
+        return from < end ? static_cast<const char*>(std::memchr(from, c, size_t(end - from))) : nullptr;
+    };
+    const char* at = begin;
+    const char* minus = find(at, '-');
+    while (minus) {
+        const char* quote = find(at, '"');
+        if (quote && quote < minus) {
+            // Skip the string: its end is the next quote not escaped by an odd
+            // number of backslashes.
+            const char* close = quote + 1;
+            while ((close = find(close, '"'))) {
+                qsizetype backslashes = 0;
+                while (close - backslashes - 1 > quote && close[-backslashes - 1] == '\\')
+                    ++backslashes;
+                if (backslashes % 2 == 0)
+                    break;
+                ++close;
+            }
+            if (!close)
+                return;
+            at = close + 1;
+            if (minus < at)
+                minus = find(at, '-');
+            continue;
+        }
+        const char* tokenEnd = minus + 1;
+        bool exponent = false;
+        while (tokenEnd < end) {
+            const char d = *tokenEnd;
+            if (d == 'e' || d == 'E')
+                exponent = true;
+            else if (!((d >= '0' && d <= '9') || d == '.' || d == '+' || d == '-'))
+                break;
+            ++tokenEnd;
+        }
+        const QByteArray token = QByteArray::fromRawData(minus, tokenEnd - minus);
+        if ((token.size() >= minimum.size() || exponent) && token != minimum && token.toDouble() == minimumValue)
+            throw JsonDecodingError(QString(), QStringLiteral("number beyond the 64-bit range: %1").arg(QString::fromLatin1(token)));
+        at = tokenEnd;
+        minus = find(at, '-');
+    }
 }
 
 void JsonReader::fail(const char* key, const QString& reason)

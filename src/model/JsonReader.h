@@ -86,6 +86,10 @@ public:
     // "boardId"). A key without inner underscores is left as it is.
     static QString convertFromSnakeCase(QStringView key);
 
+    // Throws when the JSON text holds a number below the signed 64-bit range
+    // that a parsed document would read as -2^63. Run on every answer body.
+    static void refuseNumbersBeyondRange(const QByteArray& bytes);
+
     static QString typeName(QJsonValue::Type type);
     static QString typeName(const QJsonValue& value) { return typeName(value.type()); }
 
@@ -204,6 +208,7 @@ T decodeJson(const QByteArray& bytes)
     }
     if (!document.isObject())
         throw JsonDecodingError(QString(), QStringLiteral("expected an object at the top level"));
+    JsonReader::refuseNumbersBeyondRange(bytes);
     return T::fromJson(document.object());
 }
 
@@ -221,6 +226,7 @@ QList<T> decodeJsonList(const QByteArray& bytes)
     }
     if (!document.isArray())
         throw JsonDecodingError(QString(), QStringLiteral("expected an array at the top level"));
+    JsonReader::refuseNumbersBeyondRange(bytes);
     const QJsonArray array = document.array();
     QList<T> records;
     records.reserve(array.size());

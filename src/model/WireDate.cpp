@@ -86,7 +86,13 @@ std::optional<QDateTime> WireDate::parse(QStringView text)
     }
 
     const QDateTime local(QDate(year, month, day), QTime(hour, minute, second), Qt::UTC);
-    return local.addSecs(-offsetSeconds);
+    const QDateTime instant = local.addSecs(-offsetSeconds);
+    // An offset can carry the instant out of the four-digit years, where
+    // format() could not write it back in the same form.
+    const int utcYear = instant.date().year();
+    if (utcYear < 1 || utcYear > 9999)
+        return std::nullopt;
+    return instant;
 }
 
 } // namespace pellor

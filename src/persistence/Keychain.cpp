@@ -6,11 +6,16 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QStringDecoder>
+#include <QPromise>
 #include <QThread>
+#include <QTimer>
+
+#include <qcoro/qcorofuture.h>
 
 #include <functional>
 #include <future>
 #include <memory>
+#include <utility>
 
 namespace pellor {
 
@@ -66,52 +71,65 @@ struct JobOutcome {
     QByteArray data;
 };
 
-// Starts the job made by `makeJob` on the keychain thread and waits for its
-// end. Nothing when the job could not run or did not finish in time.
-std::optional<JobOutcome> runJob(std::function<QKeychain::Job*()> makeJob, std::chrono::milliseconds timeout)
+// Starts the job made by `makeJob` on the keychain thread. `done` runs there
+// exactly once: with the job's outcome, or with nothing when the keyring has
+// not answered within `timeout`. False when the job could not be queued.
+bool queueJob(std::function<QKeychain::Job*()> makeJob, std::chrono::milliseconds timeout,
+              std::function<void(std::optional<JobOutcome>)> done)
 {
     QObject* const context = KeychainThread::instance().start();
     if (!context || QThread::currentThread() == context->thread())
-        return std::nullopt;
-    auto promise = std::make_shared<std::promise<JobOutcome>>();
-    std::future<JobOutcome> outcome = promise->get_future();
-    const bool queued = QMetaObject::invokeMethod(
+        return false;
+    return QMetaObject::invokeMethod(
         context,
-        [makeJob = std::move(makeJob), promise] {
+        [context, makeJob = std::move(makeJob), timeout, done = std::move(done)] {
+            auto answered = std::make_shared<bool>(false); // touched on this thread only
+            auto answer = [answered, done](std::optional<JobOutcome> outcome) {
+                if (!std::exchange(*answered, true))
+                    done(std::move(outcome));
+            };
             QKeychain::Job* const job = makeJob();
             job->setAutoDelete(true);
             job->setInsecureFallback(false); // never plain text on disk
-            QObject::connect(job, &QKeychain::Job::finished, job, [promise](QKeychain::Job* finished) {
+            QObject::connect(job, &QKeychain::Job::finished, job, [answer](QKeychain::Job* finished) {
                 JobOutcome result;
                 result.error = finished->error();
                 if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(finished))
                     result.data = read->binaryData();
-                promise->set_value(std::move(result));
+                answer(std::move(result));
             });
+            // A locked keyring may wait for a prompt nobody answers.
+            QTimer::singleShot(timeout, context, [answer] { answer(std::nullopt); });
             job->start();
         },
         Qt::QueuedConnection);
-    if (!queued || outcome.wait_for(timeout) != std::future_status::ready)
+}
+
+// Starts the job and waits for its end. Nothing when the job could not run
+// or did not finish in time.
+std::optional<JobOutcome> runJob(std::function<QKeychain::Job*()> makeJob, std::chrono::milliseconds timeout)
+{
+    auto promise = std::make_shared<std::promise<std::optional<JobOutcome>>>();
+    std::future<std::optional<JobOutcome>> outcome = promise->get_future();
+    if (!queueJob(std::move(makeJob), timeout,
+                  [promise](std::optional<JobOutcome> result) { promise->set_value(std::move(result)); }))
+        return std::nullopt;
+    if (outcome.wait_for(timeout) != std::future_status::ready)
         return std::nullopt;
     return outcome.get();
 }
 
-} // namespace
-
-Keychain::Keychain(std::chrono::milliseconds timeout)
-    : m_timeout(timeout)
+std::function<QKeychain::Job*()> readJob(const QString& service, const QString& account)
 {
+    return [service, account] {
+        auto* job = new QKeychain::ReadPasswordJob(service);
+        job->setKey(account);
+        return job;
+    };
 }
 
-std::optional<QString> Keychain::read(const QString& account)
+std::optional<QString> tokenFrom(const std::optional<JobOutcome>& outcome)
 {
-    const auto outcome = runJob(
-        [account] {
-            auto* job = new QKeychain::ReadPasswordJob(serviceName());
-            job->setKey(account);
-            return job;
-        },
-        m_timeout);
     if (!outcome || outcome->error != QKeychain::NoError)
         return std::nullopt;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -121,11 +139,41 @@ std::optional<QString> Keychain::read(const QString& account)
     return text;
 }
 
+} // namespace
+
+Keychain::Keychain(std::chrono::milliseconds timeout, const QString& service)
+    : m_timeout(timeout)
+    , m_service(service)
+{
+}
+
+std::optional<QString> Keychain::read(const QString& account)
+{
+    return tokenFrom(runJob(readJob(m_service, account), m_timeout));
+}
+
+QCoro::Task<std::optional<QString>> Keychain::readLater(const QString& account)
+{
+    // The answer comes back to this thread through the future; the thread
+    // goes on with its events meanwhile.
+    auto promise = std::make_shared<QPromise<std::optional<JobOutcome>>>();
+    QFuture<std::optional<JobOutcome>> answer = promise->future();
+    promise->start();
+    const bool queued = queueJob(readJob(m_service, account), m_timeout, [promise](std::optional<JobOutcome> outcome) {
+        promise->addResult(std::move(outcome));
+        promise->finish();
+    });
+    if (!queued)
+        co_return std::nullopt;
+    const std::optional<JobOutcome> outcome = co_await answer;
+    co_return tokenFrom(outcome);
+}
+
 void Keychain::save(const QString& token, const QString& account)
 {
     runJob(
-        [token, account] {
-            auto* job = new QKeychain::WritePasswordJob(serviceName());
+        [service = m_service, token, account] {
+            auto* job = new QKeychain::WritePasswordJob(service);
             job->setKey(account);
             job->setTextData(token);
             return job;
@@ -136,8 +184,8 @@ void Keychain::save(const QString& token, const QString& account)
 void Keychain::remove(const QString& account)
 {
     runJob(
-        [account] {
-            auto* job = new QKeychain::DeletePasswordJob(serviceName());
+        [service = m_service, account] {
+            auto* job = new QKeychain::DeletePasswordJob(service);
             job->setKey(account);
             return job;
         },

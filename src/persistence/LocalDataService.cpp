@@ -6,6 +6,8 @@
 #include "model/UuidText.h"
 #include "model/WireDate.h"
 
+#include <QSqlQuery>
+
 namespace pellor {
 
 namespace {
@@ -149,23 +151,30 @@ void LocalDataService::deleteLocalItems(const QList<QUuid>& ids, ModelContext& c
 namespace {
 
 // One statement per item: a new id inserts the item as received; a stored
-// one takes the service's fields and keeps createdAt, deletedAt, its
-// updatedAt when the service's text does not parse (the last parameter is
-// then null), and its synced mark unless the item is to be marked.
-void storeRemoteItems(const QList<RemoteItem>& items, const std::optional<QUuid>& syncedBoardId, ModelContext& context)
+// one takes the service's fields and keeps createdAt and its updatedAt when
+// the service's text does not parse (the last parameter is then null). It
+// keeps its deletion mark, and its synced mark unless the item is to be
+// marked, except for whole copies: those clear the deletion mark and are
+// marked synced.
+void storeRemoteItems(const QList<RemoteItem>& items, const std::optional<QUuid>& syncedBoardId, bool wholeCopies,
+                      ModelContext& context)
 {
-    static const QString sql =
-        QStringLiteral("INSERT INTO LocalItem (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-                       "ON CONFLICT (id) DO UPDATE SET content = excluded.content, status = excluded.status, "
-                       "boardId = excluded.boardId, createdBy = excluded.createdBy, assignee = excluded.assignee, "
-                       "author = excluded.author, \"order\" = excluded.\"order\", "
-                       "updatedAt = COALESCE(?, LocalItem.updatedAt), revision = excluded.revision, "
-                       "archivedAt = excluded.archivedAt, didSync = MAX(LocalItem.didSync, excluded.didSync)")
-            .arg(StoreSchema::itemColumns());
+    const auto statement = [](const char* deletionAndSyncedMark) {
+        return QStringLiteral("INSERT INTO LocalItem (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                              "ON CONFLICT (id) DO UPDATE SET content = excluded.content, status = excluded.status, "
+                              "boardId = excluded.boardId, createdBy = excluded.createdBy, "
+                              "assignee = excluded.assignee, author = excluded.author, "
+                              "\"order\" = excluded.\"order\", updatedAt = COALESCE(?, LocalItem.updatedAt), "
+                              "revision = excluded.revision, archivedAt = excluded.archivedAt, %2")
+            .arg(StoreSchema::itemColumns(), QLatin1String(deletionAndSyncedMark));
+    };
+    static const QString merging = statement("didSync = MAX(LocalItem.didSync, excluded.didSync)");
+    static const QString whole = statement("deletedAt = NULL, didSync = 1");
+    const QString& sql = wholeCopies ? whole : merging;
     context.transaction([&] {
         for (const RemoteItem& remote : items) {
             const LocalItem received = LocalItem::fromRemote(remote);
-            const bool markSynced = syncedBoardId && received.boardId == *syncedBoardId;
+            const bool markSynced = wholeCopies || (syncedBoardId && received.boardId == *syncedBoardId);
             context.run(sql, {
                                  uuidText(received.id),
                                  received.content,
@@ -177,7 +186,7 @@ void storeRemoteItems(const QList<RemoteItem>& items, const std::optional<QUuid>
                                  received.createdAt.toMSecsSinceEpoch(),
                                  received.order,
                                  received.updatedAt.toMSecsSinceEpoch(),
-                                 optionalDate(received.deletedAt),
+                                 wholeCopies ? QVariant() : optionalDate(received.deletedAt),
                                  optionalDate(received.archivedAt),
                                  received.revision,
                                  markSynced ? 1 : 0,
@@ -191,13 +200,119 @@ void storeRemoteItems(const QList<RemoteItem>& items, const std::optional<QUuid>
 
 void LocalDataService::applyRemoteItems(const QList<RemoteItem>& items, ModelContext& context)
 {
-    storeRemoteItems(items, std::nullopt, context);
+    storeRemoteItems(items, std::nullopt, false, context);
 }
 
 void LocalDataService::applySyncedRemoteItems(const QUuid& boardId, const QList<RemoteItem>& items,
                                               ModelContext& context)
 {
-    storeRemoteItems(items, boardId, context);
+    storeRemoteItems(items, boardId, false, context);
+}
+
+QHash<QUuid, LocalDataService::StoredItemState> LocalDataService::fetchItemStates(const QList<QUuid>& ids,
+                                                                                 ModelContext& context)
+{
+    // As in markItemsSynced: one prepared statement per batch of ids, the last
+    // batch filled with its final id.
+    constexpr qsizetype batchSize = 250;
+    static const QString sql = [] {
+        QString places = QStringLiteral("?");
+        for (qsizetype index = 1; index < batchSize; ++index)
+            places += QStringLiteral(", ?");
+        return QStringLiteral("SELECT id, boardId, revision, didSync FROM LocalItem WHERE id IN (%1)").arg(places);
+    }();
+
+    QHash<QUuid, StoredItemState> states;
+    QVariantList values;
+    values.reserve(batchSize);
+    for (qsizetype start = 0; start < ids.size(); start += batchSize) {
+        values.clear();
+        for (qsizetype index = start; index < ids.size() && values.size() < batchSize; ++index)
+            values.append(uuidText(ids.at(index)));
+        while (values.size() < batchSize)
+            values.append(values.constLast());
+        QSqlQuery& query = context.run(sql, values);
+        while (query.next()) {
+            const std::optional<QUuid> id = parseUuid(query.value(0).toString());
+            const std::optional<QUuid> boardId = parseUuid(query.value(1).toString());
+            if (id && boardId)
+                states.insert(*id, StoredItemState{*boardId, query.value(2).toLongLong(), query.value(3).toBool()});
+        }
+        query.finish();
+    }
+    return states;
+}
+
+void LocalDataService::storeServiceCopies(const QList<RemoteItem>& items, ModelContext& context)
+{
+    storeRemoteItems(items, std::nullopt, true, context);
+}
+
+void LocalDataService::rebaseLocalItem(const QUuid& id, const QUuid& boardId, qint64 revision, ModelContext& context)
+{
+    static const QString sql = QStringLiteral("UPDATE LocalItem SET boardId = ?, revision = ? WHERE id = ?");
+    context.transaction([&] { context.run(sql, {uuidText(boardId), revision, uuidText(id)}); });
+}
+
+void LocalDataService::deleteLocalItemsOfBoard(const QUuid& boardId, const QList<QUuid>& ids, ModelContext& context)
+{
+    static const QString sql = QStringLiteral("DELETE FROM LocalItem WHERE id = ? AND boardId = ?");
+    const QString board = uuidText(boardId);
+    context.transaction([&] {
+        for (const QUuid& id : ids)
+            context.run(sql, {uuidText(id), board});
+    });
+}
+
+std::optional<Item> LocalDataService::applyItemChange(const Item& base, const Item& changed,
+                                                      const std::optional<ItemChangeAnswer>& answer,
+                                                      ModelContext& context)
+{
+    return context.transaction([&]() -> std::optional<Item> {
+        const QList<LocalItem> matches = context.fetchItems(StorePredicate::itemById(changed.id));
+        if (matches.isEmpty())
+            return std::nullopt;
+        const LocalItem& stored = matches.first();
+        const bool storedIsNewer = answer && answer->boardId == stored.boardId && answer->revision <= stored.revision;
+        if (storedIsNewer)
+            return stored.toItem();
+
+        Item result = stored.toItem();
+        if (changed.content != base.content)
+            result.content = changed.content;
+        if (changed.status != base.status)
+            result.status = changed.status;
+        if (changed.order != base.order)
+            result.order = changed.order;
+        if (changed.boardId != base.boardId)
+            result.boardId = changed.boardId;
+        if (changed.assignee != base.assignee)
+            result.assignee = changed.assignee;
+        if (changed.archivedAt != base.archivedAt)
+            result.archivedAt = changed.archivedAt;
+        if (changed.deletedAt != base.deletedAt)
+            result.deletedAt = changed.deletedAt;
+        result.updatedAt = changed.updatedAt;
+
+        if (!answer) {
+            result.didSync = false;
+        } else {
+            if (answer->boardId == result.boardId) {
+                result.revision = answer->revision;
+                result.updatedAt = answer->updatedAt;
+            }
+            // A whole item is what the service now has, so it is in step
+            // unless something else changed here meanwhile; a partial change
+            // leaves any other pending change pending.
+            const auto sameFields = [](const Item& a, const Item& b) {
+                return a.content == b.content && a.status == b.status && a.order == b.order && a.boardId == b.boardId
+                       && a.assignee == b.assignee && a.archivedAt == b.archivedAt && a.deletedAt == b.deletedAt;
+            };
+            result.didSync = answer->wholeItem ? sameFields(result, changed) : stored.didSync;
+        }
+        context.update(LocalItem::fromItem(result));
+        return result;
+    });
 }
 
 void LocalDataService::markItemsSynced(const QUuid& boardId, const QSet<QUuid>& itemIds, ModelContext& context)

@@ -7,6 +7,8 @@
 #include "model/Item.h"
 #include "model/RemoteItem.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -70,6 +72,46 @@ public:
     // sync stores thousands of items and a second pass over them doubles its
     // store work.
     static void applySyncedRemoteItems(const QUuid& boardId, const QList<RemoteItem>& items, ModelContext& context);
+
+    // ---- What a sync and the item operations need beyond the above ----------
+
+    // Where a stored item lives, at which revision, and whether it waits for upload.
+    struct StoredItemState {
+        QUuid boardId;
+        qint64 revision = 0;
+        bool didSync = false;
+    };
+    // The states of those of the given items that are stored. Throws on a failed read.
+    static QHash<QUuid, StoredItemState> fetchItemStates(const QList<QUuid>& ids, ModelContext& context);
+    // Copies from the service that win over what is stored: each is stored
+    // whole, a deletion mark cleared, and marked synced; the creation date of
+    // a stored item stays.
+    static void storeServiceCopies(const QList<RemoteItem>& items, ModelContext& context);
+    // Keeps a stored item's pending change but moves it onto the service's
+    // board and revision, so that its upload is not taken for a stale write.
+    static void rebaseLocalItem(const QUuid& id, const QUuid& boardId, qint64 revision, ModelContext& context);
+    // Removes the given items only where they are stored on that board.
+    static void deleteLocalItemsOfBoard(const QUuid& boardId, const QList<QUuid>& ids, ModelContext& context);
+
+    // The service's answer to an item change: the board it was made on, the
+    // item's revision there and the update time. `wholeItem` when the request
+    // carried every field of the item.
+    struct ItemChangeAnswer {
+        QUuid boardId;
+        qint64 revision = 0;
+        QDateTime updatedAt;
+        bool wholeItem = false;
+    };
+    // Stores an item operation's result over the stored item as it is now,
+    // never as the caller's copy was: the fields the operation changed (from
+    // `base` to `changed`) are taken; the rest, the board and the revision
+    // stay the stored ones. With an answer the item takes the answer's
+    // revision, unless the stored item is already newer on that board (then
+    // nothing is written: what is stored supersedes the answer). Without one
+    // the change waits for upload. Gives the stored result; none when the item
+    // is not stored.
+    static std::optional<Item> applyItemChange(const Item& base, const Item& changed,
+                                               const std::optional<ItemChangeAnswer>& answer, ModelContext& context);
 
     // Marks the given items of the board as known to the service. The sync
     // passes the items it uploaded (unchanged since it collected them) and

@@ -24,7 +24,7 @@ void runPragma(QSqlDatabase& database, const QString& pragma)
 {
     QSqlQuery query(database);
     if (!query.exec(pragma))
-        throw StoreError(QStringLiteral("The store could not be set up: %1").arg(query.lastError().text()));
+        throw StoreError(QStringLiteral("The store could not be set up: %1").arg(StoreError::describe(query.lastError())));
 }
 
 } // namespace
@@ -41,7 +41,7 @@ ModelContainer::ModelContainer(const QString& path)
         database.setDatabaseName(path);
         database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         if (!database.open())
-            throw StoreError(QStringLiteral("The store could not be opened: %1").arg(database.lastError().text()));
+            throw StoreError(QStringLiteral("The store could not be opened: %1").arg(StoreError::describe(database.lastError())));
         runPragma(database, QStringLiteral("PRAGMA journal_mode = WAL"));
         runPragma(database, QStringLiteral("PRAGMA synchronous = FULL"));
         StoreSchema::apply(database);

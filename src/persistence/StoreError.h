@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSqlError>
 #include <QString>
 
 #include <stdexcept>
@@ -16,6 +17,19 @@ public:
     }
 
     QString message() const { return QString::fromStdString(what()); }
+
+    // SQLite's own words first, then the driver's, apart: QSqlError::text()
+    // runs the two together into one unreadable sentence.
+    static QString describe(const QSqlError& error)
+    {
+        const QString database = error.databaseText().trimmed();
+        const QString driver = error.driverText().trimmed();
+        if (database.isEmpty() || database == driver)
+            return driver;
+        if (driver.isEmpty())
+            return database;
+        return QStringLiteral("%1 (%2)").arg(database, driver);
+    }
 };
 
 } // namespace pellor

@@ -51,14 +51,14 @@ void run(QSqlDatabase& database, const QString& statement)
 {
     QSqlQuery query(database);
     if (!query.exec(statement))
-        throw StoreError(QStringLiteral("The store could not be set up: %1").arg(query.lastError().text()));
+        throw StoreError(QStringLiteral("The store could not be set up: %1").arg(StoreError::describe(query.lastError())));
 }
 
 int storedVersion(QSqlDatabase& database)
 {
     QSqlQuery query(database);
     if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
-        throw StoreError(QStringLiteral("The store's version could not be read: %1").arg(query.lastError().text()));
+        throw StoreError(QStringLiteral("The store's version could not be read: %1").arg(StoreError::describe(query.lastError())));
     return query.value(0).toInt();
 }
 

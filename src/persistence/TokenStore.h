@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
 #include <optional>
 
 namespace pellor {
@@ -17,6 +19,9 @@ public:
     virtual ~TokenStore() = default;
 
     virtual std::optional<QString> read(const QString& account) = 0;
+    // What `read` answers, without holding up the caller's thread while the
+    // store looks. A store that answers at once needs no more than this.
+    virtual QCoro::Task<std::optional<QString>> readLater(const QString& account) { co_return read(account); }
     // Replaces whatever the account held; an empty token is stored as empty.
     virtual void save(const QString& token, const QString& account) = 0;
     virtual void remove(const QString& account) = 0;

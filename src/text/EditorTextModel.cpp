@@ -4,17 +4,28 @@
 
 namespace pellor {
 
+namespace {
+
+// Guards belong to the display only; the bound text never starts with one,
+// however many an edit or the caller's text brought along.
+QString withoutLeadingGuards(const QString& text)
+{
+    qsizetype count = 0;
+    while (count < text.size() && text.at(count) == TypographicReplacements::guard)
+        ++count;
+    return count == 0 ? text : text.mid(count);
+}
+
+} // namespace
+
 bool EditorTextModel::setBoundText(const QString& text)
 {
-    QString normalised = TypographicReplacements::normalize(text);
+    const QString normalised = withoutLeadingGuards(TypographicReplacements::normalize(text));
     const QString display = TypographicReplacements::displayText(normalised);
     if (display != m_display) {
         m_selection = TypographicReplacements::shiftSelection(m_selection, display.size() - m_display.size(), display);
         m_display = display;
     }
-    // A guard the caller's text brought along belongs to the display only.
-    if (normalised.startsWith(TypographicReplacements::guard))
-        normalised.remove(0, 1);
     m_bound = normalised;
     return normalised != text;
 }
@@ -22,7 +33,7 @@ bool EditorTextModel::setBoundText(const QString& text)
 bool EditorTextModel::setEditorText(const QString& display, const TextRange& selection)
 {
     m_selection = selection;
-    const QString stripped = display.startsWith(TypographicReplacements::guard) ? display.mid(1) : display;
+    const QString stripped = withoutLeadingGuards(display);
     const QString normalised = TypographicReplacements::normalize(stripped);
     const QString shown = TypographicReplacements::displayText(normalised);
     if (shown != display)

@@ -1,14 +1,21 @@
 #include "text/LinkMetadataService.h"
 
+#include "api/AppConfig.h"
+#include "text/HtmlPage.h"
+
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QPromise>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTextBoundaryFinder>
+#include <QThreadPool>
 #include <QTimer>
 
+#include <qcorofuture.h>
 #include <qcoronetworkreply.h>
 
 #include <cmath>
@@ -103,28 +110,20 @@ std::optional<int> yearOf(const QJsonValue& value)
     return std::nullopt;
 }
 
-const QHash<QString, QString>& namedEntities()
-{
-    static const QHash<QString, QString> entities{
-        {"amp", "&"},        {"lt", "<"},         {"gt", ">"},         {"quot", "\""},      {"apos", "'"},
-        {"nbsp", "\u00A0"},  {"ndash", "\u2013"}, {"mdash", "\u2014"}, {"hellip", "\u2026"}, {"lsquo", "\u2018"},
-        {"rsquo", "\u2019"}, {"ldquo", "\u201C"}, {"rdquo", "\u201D"}, {"laquo", "\u00AB"}, {"raquo", "\u00BB"},
-        {"copy", "\u00A9"},  {"reg", "\u00AE"},   {"trade", "\u2122"}, {"middot", "\u00B7"}, {"bull", "\u2022"},
-        {"eacute", "é"},     {"egrave", "è"},     {"aacute", "á"},     {"agrave", "à"},     {"iacute", "í"},
-        {"oacute", "ó"},     {"uacute", "ú"},     {"ntilde", "ñ"},     {"ccedil", "ç"},     {"auml", "ä"},
-        {"ouml", "ö"},       {"uuml", "ü"},       {"Auml", "Ä"},       {"Ouml", "Ö"},       {"Uuml", "Ü"},
-        {"szlig", "ß"},      {"euro", "€"},       {"pound", "£"},      {"yen", "¥"},        {"cent", "¢"},
-        {"deg", "°"},        {"times", "×"},      {"divide", "÷"},     {"frac12", "½"},     {"shy", "\u00AD"},
-    };
-    return entities;
-}
-
 } // namespace
 
 LinkMetadataService::LinkMetadataService(const QString& movieSiteDomain, QObject* parent)
     : QObject(parent)
     , m_movieSiteDomain(movieSiteDomain.trimmed().toLower())
 {
+}
+
+LinkMetadataService& LinkMetadataService::shared()
+{
+    static QPointer<LinkMetadataService> instance;
+    if (!instance)
+        instance = new LinkMetadataService(AppConfig::load().movieSiteDomain, QCoreApplication::instance());
+    return *instance;
 }
 
 bool LinkMetadataService::isMovieSite(const QString& host) const
@@ -175,7 +174,18 @@ QCoro::Task<std::optional<LinkMetadata>> LinkMetadataService::metadata(QUrl url)
         co_return fallbackMetadata(url);
 
     const QString html = decodeBody(*body, *truncated);
-    std::optional<LinkMetadata> parsed = parseMetadata(html, url);
+    // A hostile page (thousands of nested tags) can keep the parser busy for
+    // a good part of a second, so the parse runs on a pool thread, never the
+    // window's; it reads nothing of the service.
+    const bool movieSite = !url.host().isEmpty() && isMovieSite(url.host());
+    auto promise = std::make_shared<QPromise<std::optional<LinkMetadata>>>();
+    QFuture<std::optional<LinkMetadata>> parsing = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([html, url, movieSite, promise] {
+        promise->addResult(parsePage(html, url, movieSite));
+        promise->finish();
+    });
+    std::optional<LinkMetadata> parsed = co_await parsing;
     if (!parsed)
         co_return fallbackMetadata(url);
     m_cache.insert(url, *parsed);
@@ -208,28 +218,38 @@ QString LinkMetadataService::decodeBody(QByteArray body, bool truncated)
 
 std::optional<LinkMetadata> LinkMetadataService::parseMetadata(const QString& html, const QUrl& url) const
 {
-    if (!url.host().isEmpty() && isMovieSite(url.host())) {
-        if (auto movie = parseMoviePage(html, url))
+    return parsePage(html, url, !url.host().isEmpty() && isMovieSite(url.host()));
+}
+
+std::optional<LinkMetadata> LinkMetadataService::parsePage(const QString& html, const QUrl& url, bool movieSite)
+{
+    const HtmlPage page(html);
+    if (movieSite) {
+        if (auto movie = parseMoviePage(page, url))
             return movie;
     }
-    static const QRegularExpression title(QStringLiteral("(?is)<title[^>]*>(.*?)</title>"));
-    const QRegularExpressionMatch match = title.match(html);
-    if (!match.hasMatch())
+    const std::optional<QString> title = page.rawTitle();
+    if (!title)
         return std::nullopt;
     LinkMetadata metadata;
     metadata.url = url;
-    metadata.title = decodeHTMLEntities(cleanTitle(match.captured(1)));
+    metadata.title = decodeHTMLEntities(cleanTitle(*title));
     metadata.source = LinkMetadata::Source::Generic;
     return metadata;
 }
 
 std::optional<LinkMetadata> LinkMetadataService::parseMoviePage(const QString& html, const QUrl& url) const
 {
+    return parseMoviePage(HtmlPage(html), url);
+}
+
+std::optional<LinkMetadata> LinkMetadataService::parseMoviePage(const HtmlPage& page, const QUrl& url)
+{
     LinkMetadata metadata;
     metadata.url = url;
     metadata.source = LinkMetadata::Source::Imdb;
 
-    for (const QJsonObject& object : structuredDataObjects(html)) {
+    for (const QJsonObject& object : structuredDataObjects(page)) {
         const std::optional<QString> type = typeOf(object);
         if (!type || !movieTypes.contains(*type) || !object.value("name").isString())
             continue;
@@ -248,18 +268,17 @@ std::optional<LinkMetadata> LinkMetadataService::parseMoviePage(const QString& h
         return metadata;
     }
 
-    std::optional<QString> raw = metaContent(html, "property", "og:title");
+    std::optional<QString> raw = page.metaContent("property", "og:title");
     if (!raw) {
-        static const QRegularExpression title(QStringLiteral("(?is)<title[^>]*>(.*?)</title>"));
-        const QRegularExpressionMatch match = title.match(html);
-        if (!match.hasMatch())
+        const std::optional<QString> title = page.rawTitle();
+        if (!title)
             return std::nullopt;
-        raw = decodeHTMLEntities(cleanTitle(match.captured(1)));
+        raw = decodeHTMLEntities(cleanTitle(*title));
     }
     metadata.title = decodeHTMLEntities(cleanTitle(*raw));
-    std::optional<QString> description = metaContent(html, "property", "og:description");
+    std::optional<QString> description = page.metaContent("property", "og:description");
     if (!description)
-        description = metaContent(html, "name", "description");
+        description = page.metaContent("name", "description");
     if (description)
         metadata.summary = cleanDescription(*description);
     metadata.releaseYear = releaseYear(*raw);
@@ -268,13 +287,14 @@ std::optional<LinkMetadata> LinkMetadataService::parseMoviePage(const QString& h
 
 QList<QJsonObject> LinkMetadataService::structuredDataObjects(const QString& html)
 {
-    static const QRegularExpression script(
-        QStringLiteral("(?is)<script[^>]*type\\s*=\\s*\"application/ld\\+json\"[^>]*>(.*?)</script>"));
+    return structuredDataObjects(HtmlPage(html));
+}
+
+QList<QJsonObject> LinkMetadataService::structuredDataObjects(const HtmlPage& page)
+{
     QList<QJsonObject> objects;
-    if (!script.isValid())
-        return objects;
-    for (auto it = script.globalMatch(html); it.hasNext();) {
-        const QString body = it.next().captured(1).trimmed();
+    for (const QString& script : page.structuredDataScripts()) {
+        const QString body = script.trimmed();
         if (body.isEmpty())
             continue;
         QJsonParseError error;
@@ -297,15 +317,8 @@ QList<QJsonObject> LinkMetadataService::structuredDataObjects(const QString& htm
 std::optional<QString> LinkMetadataService::metaContent(const QString& html, const QString& attribute,
                                                         const QString& value)
 {
-    const QRegularExpression expression(QStringLiteral("(?is)<meta[^>]*") + QRegularExpression::escape(attribute)
-                                        + QStringLiteral("\\s*=\\s*(['\"])") + QRegularExpression::escape(value)
-                                        + QStringLiteral("\\1[^>]*content\\s*=\\s*(['\"])(.*?)\\2[^>]*>"));
-    if (!expression.isValid())
-        return std::nullopt;
-    const QRegularExpressionMatch match = expression.match(html);
-    if (!match.hasMatch())
-        return std::nullopt;
-    return decodeHTMLEntities(match.captured(3));
+    // The tree has the content with its references decoded already.
+    return HtmlPage(html).metaContent(attribute, value);
 }
 
 QString LinkMetadataService::cleanTitle(const QString& text)
@@ -327,38 +340,7 @@ std::optional<QString> LinkMetadataService::cleanDescription(const QString& text
 
 QString LinkMetadataService::decodeHTMLEntities(const QString& text)
 {
-    // Tags inside the text are dropped; named and numeric references decoded.
-    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
-    QString stripped = text;
-    stripped.remove(tag);
-
-    static const QRegularExpression reference(QStringLiteral("&(#[0-9]{1,7}|#[xX][0-9A-Fa-f]{1,6}|[A-Za-z][A-Za-z0-9]{1,31});"));
-    QString result;
-    result.reserve(stripped.size());
-    qsizetype at = 0;
-    for (auto it = reference.globalMatch(stripped); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        result += QStringView(stripped).mid(at, match.capturedStart() - at);
-        at = match.capturedEnd();
-        const QString name = match.captured(1);
-        if (name.startsWith(u'#')) {
-            bool ok = false;
-            const bool hex = name.size() > 1 && (name.at(1) == u'x' || name.at(1) == u'X');
-            const uint code = hex ? name.mid(2).toUInt(&ok, 16) : name.mid(1).toUInt(&ok, 10);
-            if (ok && code > 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF)) {
-                const char32_t scalar = code;
-                result += QString::fromUcs4(&scalar, 1);
-            } else {
-                result += QChar::ReplacementCharacter;
-            }
-        } else if (const auto named = namedEntities().constFind(name); named != namedEntities().cend()) {
-            result += *named;
-        } else {
-            result += match.captured(0);
-        }
-    }
-    result += QStringView(stripped).mid(at);
-    return result;
+    return HtmlPage::plainText(text);
 }
 
 std::optional<int> LinkMetadataService::releaseYear(const QString& text)
@@ -366,11 +348,14 @@ std::optional<int> LinkMetadataService::releaseYear(const QString& text)
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return std::nullopt;
-    static const QRegularExpression year(QStringLiteral("(\\d{4})"));
+    // Any script's decimal digits make a year, as the page wrote it.
+    static const QRegularExpression year(QStringLiteral("(\\d{4})"), QRegularExpression::UseUnicodePropertiesOption);
     const QRegularExpressionMatch match = year.match(trimmed);
     if (!match.hasMatch())
         return std::nullopt;
-    const int value = match.captured(1).toInt();
+    int value = 0;
+    for (const uint digit : match.captured(1).toUcs4())
+        value = value * 10 + QChar::digitValue(char32_t(digit));
     if (value < 1870 || value > 2100)
         return std::nullopt;
     return value;

@@ -15,6 +15,8 @@
 
 namespace pellor {
 
+class HtmlPage;
+
 // Fetches a web page once and makes a short description of it: its title, and
 // for pages of the movie site a summary, a year and a rating. A page that
 // cannot be fetched or has no title gets a title made from its address.
@@ -26,14 +28,24 @@ public:
     // matches no host.
     explicit LinkMetadataService(const QString& movieSiteDomain, QObject* parent = nullptr);
 
+    // The one instance the editor uses: made on first use, with the movie
+    // site from the app's settings, and kept until the application object
+    // goes (a later application gets a new one). Main thread only.
+    static LinkMetadataService& shared();
+
     // Never fails; nothing only for an address without a host.
     QCoro::Task<std::optional<LinkMetadata>> metadata(QUrl url);
 
     std::optional<LinkMetadata> parseMetadata(const QString& html, const QUrl& url) const;
     std::optional<LinkMetadata> parseMoviePage(const QString& html, const QUrl& url) const;
+    static std::optional<LinkMetadata> parseMoviePage(const HtmlPage& page, const QUrl& url);
+    // The page parse itself, with the movie-site question already answered:
+    // it touches no state of the service, so any thread may run it.
+    static std::optional<LinkMetadata> parsePage(const QString& html, const QUrl& url, bool movieSite);
     bool isMovieSite(const QString& host) const;
 
     static QList<QJsonObject> structuredDataObjects(const QString& html);
+    static QList<QJsonObject> structuredDataObjects(const HtmlPage& page);
     static std::optional<QString> metaContent(const QString& html, const QString& attribute, const QString& value);
     static QString cleanTitle(const QString& text);
     static std::optional<QString> cleanDescription(const QString& text);

@@ -180,7 +180,8 @@ std::optional<QString> LinkTitler::deepLinkTitle(const QUrl& url)
             continue;
         const QString trimmed = value.trimmed();
         if (!trimmed.isEmpty()) {
-            QString decoded = percentDecoded(QString(trimmed).replace(u'+', QStringLiteral("%20")));
+            // Only percent escapes are decoded: a "+" stays a plus sign.
+            QString decoded = percentDecoded(trimmed);
             decoded = decoded.trimmed();
             if (!decoded.isEmpty())
                 return decoded;

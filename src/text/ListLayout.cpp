@@ -1,6 +1,7 @@
 #include "text/ListLayout.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace pellor {
 
@@ -84,36 +85,64 @@ void ListLayout::applyListLayout(const ParsedMarkdown& parsed, BuiltText& built,
     inserted.fontPointSize = basePointSize;
     inserted.color = ColorRole::Label;
 
-    QList<qsizetype>& map = built.positionMap;
-    const auto insertAt = [&](qsizetype position, const QString& text) {
-        built.text.insert(position, text, inserted);
-        // Entries are ascending, so only the tail from the first moved entry changes.
-        auto it = std::lower_bound(map.begin(), map.end(), position);
-        for (; it != map.end(); ++it)
-            *it += text.size();
+    // Items are laid out from the end, as if each insertion went in at once,
+    // but every insertion is only noted here (in offsets of the text as it
+    // came) and all go in together at the close, which keeps the pass linear.
+    // An item's insertions at one offset go before those of items laid out
+    // earlier; `firstInsertedAt` tells what the text reads at such an offset.
+    const QString& out = built.text.text();
+    const QList<qsizetype>& map = built.positionMap;
+    QList<QList<StyledText::Replacement>> itemInsertions;
+    QHash<qsizetype, QChar> firstInsertedAt;
+    const auto charAt = [&](qsizetype position) -> std::optional<QChar> {
+        if (const auto found = firstInsertedAt.constFind(position); found != firstInsertedAt.cend())
+            return *found;
+        if (position < out.size())
+            return out.at(position);
+        return std::nullopt;
     };
 
     for (const ItemLayout& layout : std::as_const(layouts)) {
         if (layout.length <= 0)
             continue;
-        qsizetype s = map.value(layout.location);
-        const qsizetype length = map.value(layout.location + layout.length - 1) + 1 - s;
-        const QString& out = built.text.text();
-        if (layout.isFirstInList && s > 0 && out.at(s - 1) != u'\n') {
-            insertAt(s, QStringLiteral("\n"));
-            ++s;
-        }
+        QList<StyledText::Replacement> insertions;
+        const qsizetype s = map.value(layout.location);
+        const qsizetype end = map.value(layout.location + layout.length - 1) + 1;
+        if (layout.isFirstInList && s > 0 && out.at(s - 1) != u'\n')
+            insertions.append(StyledText::Replacement{s, 0, StyledText(QStringLiteral("\n"), inserted)});
 
         QString prefix(2 * std::max<qint64>(layout.info.depth, 1), u' ');
         prefix += layout.info.isOrdered ? QString::number(layout.info.ordinal) + u'.' : QStringLiteral("-");
         prefix += u' ';
-        insertAt(s, prefix);
+        insertions.append(StyledText::Replacement{s, 0, StyledText(prefix, inserted)});
+        firstInsertedAt.insert(s, insertions.first().text.text().at(0));
 
-        const qsizetype after = s + prefix.size() + length;
-        const QString& now = built.text.text();
-        if (after < now.size() && now.at(after) != u'\n' && now.at(after - 1) != u'\n')
-            insertAt(after, QStringLiteral("\n"));
+        const std::optional<QChar> following = charAt(end);
+        if (following && *following != u'\n' && out.at(end - 1) != u'\n') {
+            insertions.append(StyledText::Replacement{end, 0, StyledText(QStringLiteral("\n"), inserted)});
+            firstInsertedAt.insert(end, u'\n');
+        }
+        itemInsertions.append(std::move(insertions));
     }
+
+    QList<StyledText::Replacement> all;
+    for (auto it = itemInsertions.crbegin(); it != itemInsertions.crend(); ++it)
+        all += *it;
+    std::stable_sort(all.begin(), all.end(),
+                     [](const StyledText::Replacement& a, const StyledText::Replacement& b) {
+                         return a.position < b.position;
+                     });
+
+    // A map entry moves by everything inserted at or before its offset.
+    QList<qsizetype>& positions = built.positionMap;
+    qsizetype next = 0;
+    qsizetype shift = 0;
+    for (qsizetype& position : positions) {
+        while (next < all.size() && all[next].position <= position)
+            shift += all[next++].text.length();
+        position += shift;
+    }
+    built.text.applyReplacements(std::move(all));
 }
 
 } // namespace pellor

@@ -140,22 +140,27 @@ qsizetype MarkdownAttributedText::outputEndOfRun(const BuiltText& built, qsizety
 
 void MarkdownAttributedText::colorInlineCode(const ParsedMarkdown& parsed, BuiltText& built)
 {
+    QList<TextRange> code;
     forEachRunRange(parsed, built, [&](const ParsedRun& run, qsizetype from, qsizetype length) {
-        if (run.intents.testFlag(InlineIntent::Code))
-            built.text.modify(from, length, [](TextAttributes& a) { a.color = ColorRole::CodeAccent; });
+        if (run.intents.testFlag(InlineIntent::Code) && length > 0)
+            code.append(TextRange{from, length});
     });
+    built.text.modifyEach(code, [](TextAttributes& a) { a.color = ColorRole::CodeAccent; });
 }
 
 void MarkdownAttributedText::recolorPlainRuns(const ParsedMarkdown& parsed, BuiltText& built, ColorRole match,
                                               ColorRole replacement)
 {
+    QList<TextRange> plain;
     forEachRunRange(parsed, built, [&](const ParsedRun& run, qsizetype from, qsizetype length) {
         if (run.intents.testFlag(InlineIntent::StrongEmphasis) || run.intents.testFlag(InlineIntent::Code))
             return;
-        built.text.modify(from, length, [&](TextAttributes& a) {
-            if (a.color.value_or(match) == match)
-                a.color = replacement;
-        });
+        if (length > 0)
+            plain.append(TextRange{from, length});
+    });
+    built.text.modifyEach(plain, [&](TextAttributes& a) {
+        if (a.color.value_or(match) == match)
+            a.color = replacement;
     });
 }
 

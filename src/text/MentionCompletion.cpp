@@ -125,13 +125,19 @@ std::optional<MentionCompletion::Insertion> MentionCompletion::insertMention(con
     QString replaced = boundText;
     replaced.replace(range.location, range.length, mention);
 
+    // The typing rules may shorten the text in front of the mention (or the
+    // mention itself), so its place is followed through the normalisation
+    // rather than taken from the text before it.
+    QList<qsizetype> mentionEdges{range.location, range.location + mention.size()};
     Insertion insertion;
-    insertion.boundText = TypographicReplacements::normalize(replaced);
+    insertion.boundText = TypographicReplacements::normalize(replaced, mentionEdges);
     insertion.editorText = TypographicReplacements::displayText(insertion.boundText);
     const qsizetype guard = insertion.editorText.startsWith(TypographicReplacements::guard) ? 1 : 0;
-    insertion.selection = TextRange{range.location + TypographicReplacements::normalize(mention).size() + guard, 0};
+    const qsizetype start = mentionEdges.at(0);
+    const qsizetype end = mentionEdges.at(1);
+    insertion.selection = TextRange{end + guard, 0};
 
-    m_completed = CompletedMention{TextRange{range.location, mention.size()}, mention};
+    m_completed = CompletedMention{TextRange{start, end - start}, insertion.boundText.mid(start, end - start)};
     m_state.reset();
     m_hovered.reset();
     refresh(insertion.boundText, insertion.editorText, insertion.selection);

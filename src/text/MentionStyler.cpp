@@ -15,6 +15,7 @@ QList<MentionRange> MentionStyler::applyMentions(StyledText& text, const QList<B
         byName.insert(member.emailLocalPart().toLower(), member); // a later member wins
 
     static const QRegularExpression pattern(QStringLiteral(R"((?<![\p{L}\p{N}_])@([A-Za-z0-9._-]+))"));
+    QList<TextRange> styled;
     auto it = pattern.globalMatch(text.text());
     while (it.hasNext()) {
         const QRegularExpressionMatch match = it.next();
@@ -22,12 +23,13 @@ QList<MentionRange> MentionStyler::applyMentions(StyledText& text, const QList<B
         const auto member = byName.constFind(handle);
         if (member == byName.cend())
             continue;
-        text.modify(match.capturedStart(), match.capturedLength(), [](TextAttributes& a) {
-            a.color = ColorRole::SecondaryText;
-            a.underline = true;
-        });
+        styled.append(TextRange{match.capturedStart(), match.capturedLength()});
         ranges.append(MentionRange{match.capturedStart(), match.capturedLength(), handle, *member});
     }
+    text.modifyEach(styled, [](TextAttributes& a) {
+        a.color = ColorRole::SecondaryText;
+        a.underline = true;
+    });
     return ranges;
 }
 

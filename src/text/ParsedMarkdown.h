@@ -56,3 +56,6 @@ struct ParsedMarkdown {
 };
 
 } // namespace pellor
+
+Q_DECLARE_TYPEINFO(pellor::BlockComponent, Q_PRIMITIVE_TYPE);
+Q_DECLARE_TYPEINFO(pellor::ParsedRun, Q_RELOCATABLE_TYPE);

@@ -1,5 +1,7 @@
 #include "text/TemporalFormatter.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <vector>
 
@@ -26,9 +28,11 @@ void TemporalFormatter::applyTemporalBadges(StyledText& text) const
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const auto& a, const auto& b) { return a.start > b.start; });
 
-    // Positions are those of the text before any badge went in; badges go in
-    // from the end, so everything before `untouchedEnd` still reads as before.
+    // Badges are chosen from the end and go in together at the close, so
+    // every position and attribute read here is that of the text as it came.
     const QString original = text.text();
+    QList<StyledText::Replacement> badges;
+    QHash<QString, std::optional<QString>> badgeTexts;
     std::vector<bool> claimed(size_t(original.size()), false);
     qsizetype untouchedEnd = original.size();
 
@@ -53,7 +57,12 @@ void TemporalFormatter::applyTemporalBadges(StyledText& text) const
         if (excluded)
             continue;
 
-        const std::optional<QString> badge = m_detector.badgeText(original.mid(match.start, match.length));
+        // A text repeats its dates and times; each distinct one is parsed once.
+        const QString matched = original.mid(match.start, match.length);
+        auto known = badgeTexts.find(matched);
+        if (known == badgeTexts.end())
+            known = badgeTexts.insert(matched, m_detector.badgeText(matched));
+        const std::optional<QString> badge = *known;
         if (!badge)
             continue;
 
@@ -67,11 +76,13 @@ void TemporalFormatter::applyTemporalBadges(StyledText& text) const
         TextAttributes object = spaces;
         object.badge = BadgePayload{*badge, size};
 
-        text.replace(match.start, match.length, QString(thinSpace), spaces);
-        text.insert(match.start + 1, QString(objectCharacter), object);
-        text.insert(match.start + 2, QString(thinSpace), spaces);
+        StyledText badgeText(QString(thinSpace), spaces);
+        badgeText.append(QString(objectCharacter), object);
+        badgeText.append(QString(thinSpace), spaces);
+        badges.append(StyledText::Replacement{match.start, match.length, std::move(badgeText)});
         untouchedEnd = match.start;
     }
+    text.applyReplacements(std::move(badges));
 }
 
 } // namespace pellor

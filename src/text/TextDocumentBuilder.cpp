@@ -24,6 +24,13 @@ QTextCharFormat charFormat(const TextAttributes& a, const TextTheme& theme)
         font = TemporalBadge::badgeFont(theme.baseFont, *a.fontPointSize);
         format.setFontPointSize(*a.fontPointSize);
     }
+    // Emphasis travels as intents; the look is decided here.
+    if (a.intents.testFlag(InlineIntent::StrongEmphasis))
+        format.setFontWeight(QFont::Bold);
+    if (a.intents.testFlag(InlineIntent::Emphasis))
+        format.setFontItalic(true);
+    if (a.intents.testFlag(InlineIntent::Strikethrough))
+        format.setFontStrikeOut(true);
     if (!a.link.isEmpty()) {
         format.setAnchor(true);
         format.setAnchorHref(a.link);

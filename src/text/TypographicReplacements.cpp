@@ -57,11 +57,29 @@ void addCodeSpans(const QString& text, QList<Span>& spans)
     }
 }
 
+// Characters the table writes. Link detection reads them as spaces, so a link
+// is found the same way before and after a replacement next to it.
+QString maskedForLinks(const QString& text)
+{
+    static const QString written = [] {
+        QString all;
+        for (const auto& pair : TypographicReplacements::table())
+            all += pair.second;
+        return all;
+    }();
+    QString masked = text;
+    for (QChar& c : masked) {
+        if (written.contains(c))
+            c = u' ';
+    }
+    return masked;
+}
+
 QList<Span> protectedSpans(const QString& text)
 {
     QList<Span> spans;
     addCodeSpans(text, spans);
-    for (const LinkDetector::Match& link : LinkDetector::detect(text))
+    for (const LinkDetector::Match& link : LinkDetector::detect(maskedForLinks(text)))
         spans.append(Span{link.start, link.end()});
 
     static const QRegularExpression target(QStringLiteral(R"(\]\(([^)\s]*))"));
@@ -93,28 +111,99 @@ bool touchesFraction(QChar c)
     return c.isDigit() || c == u'/';
 }
 
-QString normalizePlain(QString text)
+// Applies the table to text outside the protected spans. `tracked` holds
+// offsets into `text` and comes back as offsets into the result; an offset
+// inside a replaced sequence lands right after its replacement.
+QString normalizePlain(const QString& text, QList<qsizetype>& tracked)
 {
+    QString current = text;
+    QList<qsizetype> found;
     for (const auto& [sequence, replacement] : TypographicReplacements::table()) {
         const bool fraction = sequence == QStringLiteral("1/4") || sequence == QStringLiteral("3/4");
-        if (!fraction) {
-            text.replace(sequence, replacement);
-            continue;
-        }
-        qsizetype from = 0;
-        while ((from = text.indexOf(sequence, from)) >= 0) {
+        found.clear();
+        for (qsizetype from = 0; (from = current.indexOf(sequence, from)) >= 0;) {
             const qsizetype after = from + sequence.size();
-            const bool touched = (from > 0 && touchesFraction(text.at(from - 1)))
-                || (after < text.size() && touchesFraction(text.at(after)));
+            const bool touched = fraction
+                && ((from > 0 && touchesFraction(current.at(from - 1)))
+                    || (after < current.size() && touchesFraction(current.at(after))));
             if (touched) {
                 from += 1;
                 continue;
             }
-            text.replace(from, sequence.size(), replacement);
-            from += replacement.size();
+            found.append(from);
+            from = after;
         }
+        if (found.isEmpty())
+            continue;
+
+        QString next;
+        next.reserve(current.size());
+        qsizetype copied = 0;
+        for (const qsizetype from : std::as_const(found)) {
+            next += QStringView(current).mid(copied, from - copied);
+            next += replacement;
+            copied = from + sequence.size();
+        }
+        next += QStringView(current).mid(copied);
+
+        const qsizetype shrink = sequence.size() - replacement.size();
+        for (qsizetype& position : tracked) {
+            qsizetype shift = 0;
+            qsizetype moved = -1;
+            for (const qsizetype from : std::as_const(found)) {
+                if (position >= from + sequence.size()) {
+                    shift += shrink;
+                } else {
+                    if (position > from)
+                        moved = from - shift + replacement.size();
+                    break;
+                }
+            }
+            position = moved >= 0 ? moved : position - shift;
+        }
+        current = std::move(next);
     }
-    return text;
+    return current;
+}
+
+QString normalizeOnce(const QString& text, QList<qsizetype>& tracked)
+{
+    const QList<Span> spans = protectedSpans(text);
+    QString result;
+    result.reserve(text.size());
+    QList<qsizetype> mapped = tracked;
+    QList<bool> done(tracked.size(), false);
+    qsizetype at = 0;
+    const auto addPlain = [&](qsizetype end) {
+        QList<qsizetype> local;
+        QList<qsizetype> owners;
+        for (qsizetype i = 0; i < tracked.size(); ++i) {
+            if (!done[i] && tracked[i] >= at && tracked[i] <= end) {
+                local.append(tracked[i] - at);
+                owners.append(i);
+            }
+        }
+        const qsizetype offset = result.size();
+        result += normalizePlain(text.mid(at, end - at), local);
+        for (qsizetype k = 0; k < owners.size(); ++k) {
+            mapped[owners[k]] = offset + local[k];
+            done[owners[k]] = true;
+        }
+    };
+    for (const Span& span : spans) {
+        addPlain(span.start);
+        for (qsizetype i = 0; i < tracked.size(); ++i) {
+            if (!done[i] && tracked[i] > span.start && tracked[i] < span.end) {
+                mapped[i] = result.size() + tracked[i] - span.start;
+                done[i] = true;
+            }
+        }
+        result += QStringView(text).mid(span.start, span.end - span.start);
+        at = span.end;
+    }
+    addPlain(text.size());
+    tracked = mapped;
+    return result;
 }
 
 } // namespace
@@ -133,21 +222,24 @@ const QList<QPair<QString, QString>>& TypographicReplacements::table()
 
 QString TypographicReplacements::normalize(const QString& text)
 {
-    if (text.isEmpty())
-        return text;
-    const QList<Span> spans = protectedSpans(text);
-    if (spans.isEmpty())
-        return normalizePlain(text);
-    QString result;
-    result.reserve(text.size());
-    qsizetype at = 0;
-    for (const Span& span : spans) {
-        result += normalizePlain(text.mid(at, span.start - at));
-        result += QStringView(text).mid(span.start, span.end - span.start);
-        at = span.end;
+    QList<qsizetype> none;
+    return normalize(text, none);
+}
+
+QString TypographicReplacements::normalize(const QString& text, QList<qsizetype>& tracked)
+{
+    // A replacement can change what the protection finds (a link's extent, a
+    // code span), so the rules run until the text holds still: normalising a
+    // normalised text changes nothing. Every replacement shortens the text,
+    // so this ends; it is one pass more than the changes need.
+    QString current = text;
+    while (!current.isEmpty()) {
+        QString next = normalizeOnce(current, tracked);
+        if (next == current)
+            break;
+        current = std::move(next);
     }
-    result += normalizePlain(text.mid(at));
-    return result;
+    return current;
 }
 
 QString TypographicReplacements::firstCharacter(QStringView text)

@@ -19,6 +19,10 @@ public:
     // markdown link targets, inline code and @mentions, which stay as typed.
     // "1/4" and "3/4" become fractions only when no digit or "/" touches them.
     static QString normalize(const QString& text);
+    // The same, moving each of `tracked` (offsets into `text`) to where it
+    // lands in the result; an offset inside a replaced sequence lands after
+    // its replacement.
+    static QString normalize(const QString& text, QList<qsizetype>& tracked);
 
     // True for a character (grapheme cluster) that shows as an emoji: "😀",
     // a keycap, "#", "©", "™"; not a plain letter or digit.

@@ -2,6 +2,7 @@
 
 #include "persistence/LocalStore.h"
 #include "persistence/LocalStoreKey.h"
+#include "ui/ItemFocusStyle.h"
 #include "ui/Palette.h"
 
 #include <QApplication>
@@ -47,7 +48,7 @@ void AppearanceController::applyToApplication()
 {
     m_appliesToApplication = true;
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        QApplication::setStyle(fusion);
+        QApplication::setStyle(new ItemFocusStyle(fusion));
     applyAppearance();
 }
 

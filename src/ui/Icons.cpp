@@ -1,5 +1,6 @@
 #include "ui/Icons.h"
 
+#include <QDir>
 #include <QFile>
 #include <QIconEngine>
 #include <QPainter>
@@ -107,16 +108,16 @@ QPixmap Icons::pixmap(const QString& name, const QSize& size, const QColor& tint
 
 QStringList Icons::names()
 {
-    return {
-        QStringLiteral("archive"), QStringLiteral("arrow-right"), QStringLiteral("arrow-up"), QStringLiteral("bell"),
-        QStringLiteral("board"), QStringLiteral("bubble"), QStringLiteral("calendar"), QStringLiteral("chart"),
-        QStringLiteral("check"), QStringLiteral("chevron-down"), QStringLiteral("chevron-left"),
-        QStringLiteral("chevron-right"), QStringLiteral("close"), QStringLiteral("copy"), QStringLiteral("ellipsis"),
-        QStringLiteral("gear"), QStringLiteral("info"), QStringLiteral("link"), QStringLiteral("pencil"),
-        QStringLiteral("person"), QStringLiteral("person-add"), QStringLiteral("plus"), QStringLiteral("refresh"),
-        QStringLiteral("search"), QStringLiteral("sidebar"), QStringLiteral("sparkles"), QStringLiteral("trash"),
-        QStringLiteral("wand"),
-    };
+    // Every bundled SVG is an icon, named after its file.
+    static const QStringList names = [] {
+        initIconResources();
+        QStringList found;
+        const QDir folder(QStringLiteral(":/icons"));
+        for (const QString& file : folder.entryList({QStringLiteral("*.svg")}, QDir::Files, QDir::Name))
+            found.append(file.chopped(4));
+        return found;
+    }();
+    return names;
 }
 
 bool Icons::contains(const QString& name)

@@ -28,6 +28,13 @@ int TitlebarHeightReader::measure(const QWidget* window)
 
 bool TitlebarHeightReader::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_widget && event->type() == QEvent::Polish) {
+        // The window polishes its children as it is first shown, before it
+        // is mapped: the moment its flags can still change without a re-show.
+        QWidget* window = m_widget->window();
+        if (!window->isVisible())
+            WindowChromeManager::configure(window);
+    }
     if (watched == m_widget && (event->type() == QEvent::Show || event->type() == QEvent::ParentChange))
         read();
     return QObject::eventFilter(watched, event);

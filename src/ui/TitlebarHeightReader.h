@@ -8,9 +8,10 @@ class QWidget;
 namespace pellor {
 
 // Reports the height of the title band of the window that holds a widget.
-// When the widget is shown in a window it gives that window our chrome,
-// reports the height, and measures once more on the next turn of the event
-// loop, reporting again only when the value changed.
+// As the window is first shown it gives that window our chrome (before the
+// window is mapped); each time the widget is shown it reports the height,
+// and measures once more on the next turn of the event loop, reporting
+// again only when the value changed.
 class TitlebarHeightReader : public QObject {
     Q_OBJECT
 

@@ -2,6 +2,7 @@
 
 #include "ui/Palette.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -34,9 +35,9 @@ ToastView::ToastView(QWidget* parent)
     m_message->setWordWrap(true);
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setMaximumWidth(maximumContentWidth);
-    QFont title = m_message->font();
-    title.setPointSizeF(15);
-    m_message->setFont(title);
+    // The UI font: the title style of the original platform is half as
+    // large again as the text around it here, and wraps short messages.
+    m_message->setFont(QApplication::font());
 
     m_action->setAutoRaise(true);
     m_action->setCursor(Qt::PointingHandCursor);

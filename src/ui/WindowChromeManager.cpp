@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QPointer>
 #include <QWidget>
 
 namespace pellor {
@@ -33,18 +32,16 @@ void WindowChromeManager::configure(QWidget* window)
 {
     if (!window || !window->isWindow() || isConfigured(window))
         return;
-    window->setProperty(configuredProperty, true);
-
     if (!window->windowFlags().testFlag(Qt::FramelessWindowHint)) {
-        // Changing the flags hides a shown window; put it back where it was.
-        const bool wasVisible = window->isVisible();
-        const QRect geometry = window->geometry();
+        // Changing a shown window's flags makes Qt unmap and map it again,
+        // which some window managers answer by leaving it withdrawn. A window
+        // already on screen keeps its frame; the treatment comes before the
+        // first show instead (see eventFilter).
+        if (window->isVisible())
+            return;
         window->setWindowFlag(Qt::FramelessWindowHint, true);
-        if (wasVisible) {
-            window->setGeometry(geometry);
-            window->show();
-        }
     }
+    window->setProperty(configuredProperty, true);
     window->setAttribute(Qt::WA_Hover);
     new WindowCaptionButtons(window);
     new WindowEdgeResizer(window);
@@ -73,22 +70,23 @@ int WindowChromeManager::defaultTitlebarHeight()
 
 bool WindowChromeManager::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::WindowActivate) {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget && widget->isWindow() && isEligible(widget) && !isConfigured(widget)) {
-            // Not inside the activation itself: changing the flags re-shows the window.
-            QPointer<QWidget> window(widget);
-            QMetaObject::invokeMethod(
-                this,
-                [window] {
-                    if (window && isEligible(window))
-                        configure(window);
-                },
-                Qt::QueuedConnection);
-        }
-    } else if (event->type() == QEvent::ApplicationStateChange && watched == qApp
-               && QGuiApplication::applicationState() == Qt::ApplicationActive) {
-        treatEligibleWindows();
+    switch (event->type()) {
+    case QEvent::Polish:
+        // A window is polished once, as it is first shown and before it is
+        // mapped: the one moment its flags can change without a re-show.
+        if (auto* widget = qobject_cast<QWidget*>(watched); widget && isEligible(widget) && !widget->isVisible())
+            configure(widget);
+        break;
+    case QEvent::WindowActivate:
+        if (auto* widget = qobject_cast<QWidget*>(watched); widget && isEligible(widget))
+            configure(widget);
+        break;
+    case QEvent::ApplicationStateChange:
+        if (watched == qApp && QGuiApplication::applicationState() == Qt::ApplicationActive)
+            treatEligibleWindows();
+        break;
+    default:
+        break;
     }
     return QObject::eventFilter(watched, event);
 }

@@ -9,8 +9,8 @@ namespace pellor {
 // Gives windows our own title-bar treatment: no system frame, content up to
 // the top edge, our caption buttons drawn over it, and dragging and edge
 // resizing handed to the window system. Once started it treats every normal,
-// movable window as it becomes active, and all of them when the application
-// becomes active.
+// movable window as it is first shown, before it is mapped, so each window
+// is mapped once with its final flags.
 class WindowChromeManager : public QObject {
     Q_OBJECT
 
@@ -22,7 +22,8 @@ public:
     bool isStarted() const { return m_started; }
 
     // Applies the treatment to `window`, whatever kind of window it is. A
-    // window treated already is left as it is.
+    // window treated already is left as it is, and so is a window already on
+    // screen with a frame of its own: its flags never change while it is shown.
     static void configure(QWidget* window);
     static bool isConfigured(const QWidget* window);
 

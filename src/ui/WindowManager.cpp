@@ -3,8 +3,11 @@
 #include "ui/WindowChromeManager.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QVariant>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace pellor {
 
@@ -68,6 +71,7 @@ QWidget* WindowManager::open(const QString& identifier, const std::optional<QStr
     if (WindowChromeManager::isEligible(created))
         WindowChromeManager::configure(created);
     m_windows.insert(key(identifier, value), created);
+    centre(created, anchorFor(created));
     created->show();
     bringToFront(created);
     emit windowOpened(identifier, created);
@@ -93,6 +97,36 @@ void WindowManager::bringToFront(QWidget* window)
         window->showNormal();
     window->raise();
     window->activateWindow();
+}
+
+void WindowManager::centre(QWidget* window, const QWidget* anchor)
+{
+    if (!window)
+        return;
+    QScreen* screen = anchor ? anchor->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect over = anchor ? anchor->frameGeometry() : area;
+    const QSize size = window->frameGeometry().size().expandedTo(window->size());
+    QPoint topLeft = over.center() - QPoint(size.width() / 2, size.height() / 2);
+    topLeft.setX(std::clamp(topLeft.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
+    topLeft.setY(std::clamp(topLeft.y(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height())));
+    window->move(topLeft);
+}
+
+QWidget* WindowManager::anchorFor(const QWidget* window)
+{
+    QWidget* active = QApplication::activeWindow();
+    if (active && active != window && active->isVisible())
+        return active;
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget* candidate : windows) {
+        if (candidate != window && candidate->isVisible() && candidate->windowType() == Qt::Window
+            && windowIdentifier(candidate).isEmpty())
+            return candidate;
+    }
+    return nullptr;
 }
 
 void closeAuxiliaryWindows(const std::optional<QString>& except)

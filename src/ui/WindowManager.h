@@ -48,6 +48,13 @@ public:
     // Brings a window and with it the application to the front.
     static void bringToFront(QWidget* window);
 
+    // Places a window that is not shown yet over the middle of `anchor`, or
+    // of the screen when there is none, kept inside the screen's free area.
+    static void centre(QWidget* window, const QWidget* anchor);
+    // The window a new one opens over: the active window, else the first
+    // visible plain window that is not an auxiliary one.
+    static QWidget* anchorFor(const QWidget* window);
+
 signals:
     void windowOpened(const QString& identifier, QWidget* window);
 

@@ -320,6 +320,94 @@ private slots:
         QVERIFY(!f->trackedEventNames().contains(QStringLiteral("sign_in_completed")));
     }
 
+    // Two sign-ins whose exchanges overlap: whichever answers first, the user
+    // ends up signed in with the tokens of the sign-in started last, and no
+    // nonce is left pending.
+    void overlappingExchangesEndWithTheNewest_data()
+    {
+        QTest::addColumn<int>("firstDelayMs");
+        QTest::addColumn<int>("secondDelayMs");
+        QTest::newRow("older answers first") << 150 << 400;
+        QTest::newRow("older answers last") << 400 << 0;
+    }
+    void overlappingExchangesEndWithTheNewest()
+    {
+        QFETCH(int, firstDelayMs);
+        QFETCH(int, secondDelayMs);
+        AuthState auth(f->services());
+        f->scriptProfile(AccountFixture::profile());
+        f->service.script("POST", QStringLiteral("/auth/login"),
+                          QList<ScriptedResponse>{
+                              ScriptedResponse::json(200, QJsonObject{{QStringLiteral("access_token"), QStringLiteral("old-access")},
+                                                                      {QStringLiteral("refresh_token"), QStringLiteral("old-refresh")}})
+                                  .after(std::chrono::milliseconds(firstDelayMs)),
+                              ScriptedResponse::json(200, QJsonObject{{QStringLiteral("access_token"), QStringLiteral("new-access")},
+                                                                      {QStringLiteral("refresh_token"), QStringLiteral("new-refresh")}})
+                                  .after(std::chrono::milliseconds(secondDelayMs))});
+
+        startSignIn(auth);
+        auth.handleOpenURL(callback);
+        QTRY_COMPARE(f->service.count("POST", QStringLiteral("/auth/login")), 1);
+        startSignIn(auth); // the user tried again before the first exchange answered
+        auth.handleOpenURL(QStringLiteral("pellor://auth/callback?ott=second"));
+        QTRY_COMPARE(f->service.count("POST", QStringLiteral("/auth/login")), 2);
+        QTest::qWait(800);
+
+        QVERIFY(auth.isLoggedIn());
+        QCOMPARE(f->api->accessToken(), QStringLiteral("new-access"));
+        QCOMPARE(accessIn(f->keychain), QStringLiteral("new-access"));
+        QCOMPARE(refreshIn(f->keychain), QStringLiteral("new-refresh"));
+        QVERIFY(!auth.pendingDeviceNonce().has_value());
+        QVERIFY(f->toastMessages.isEmpty());
+    }
+
+    // A failed older exchange is not news once a newer sign-in went through.
+    void olderFailureAfterNewerSuccessIsQuiet()
+    {
+        AuthState auth(f->services());
+        f->scriptProfile(AccountFixture::profile());
+        f->service.script("POST", QStringLiteral("/auth/login"),
+                          QList<ScriptedResponse>{AccountFixture::serviceError(400, "OTT_EXPIRED", "expired").after(300ms),
+                                                  ScriptedResponse::json(200, QJsonObject{{QStringLiteral("access_token"), QStringLiteral("new-access")},
+                                                                                          {QStringLiteral("refresh_token"), QStringLiteral("new-refresh")}})});
+        startSignIn(auth);
+        auth.handleOpenURL(callback);
+        QTRY_COMPARE(f->service.count("POST", QStringLiteral("/auth/login")), 1);
+        startSignIn(auth);
+        auth.handleOpenURL(QStringLiteral("pellor://auth/callback?ott=second"));
+        QTest::qWait(600);
+
+        QVERIFY(auth.isLoggedIn());
+        QCOMPARE(accessIn(f->keychain), QStringLiteral("new-access"));
+        QVERIFY(f->toastMessages.isEmpty());
+    }
+
+    // Signing in over a session the service has ended replaces the dead tokens.
+    void signInOverEndedSessionReplacesTokens()
+    {
+        f->storeTokens(QStringLiteral("dead-access"), QStringLiteral("dead-refresh"));
+        f->service.script("GET", QStringLiteral("/api/users/me"), ScriptedResponse::empty(401));
+        f->service.script("POST", QStringLiteral("/auth/refresh"),
+                          AccountFixture::serviceError(401, "INVALID_REFRESH_TOKEN", "The refresh token is not valid."));
+        AuthState auth(f->services());
+        QTRY_COMPARE(f->toastMessages.size(), 1);
+        QCOMPARE(f->toastMessages.first(),
+                 QStringLiteral("Failed to refresh current user: The refresh token is not valid."));
+        QSignalSpy sessions(&auth, &AuthState::sessionChanged);
+
+        f->service.clearScripts();
+        f->scriptProfile(AccountFixture::profile(QStringLiteral("back@example.com")));
+        f->scriptTokens(QStringLiteral("fresh-access"), QStringLiteral("fresh-refresh"));
+        startSignIn(auth);
+        auth.handleOpenURL(callback);
+
+        QTRY_VERIFY(auth.currentUser().has_value());
+        QCOMPARE(auth.currentUser()->email, QStringLiteral("back@example.com"));
+        QCOMPARE(sessions.count(), 1);
+        QCOMPARE(accessIn(f->keychain), QStringLiteral("fresh-access"));
+        QCOMPARE(refreshIn(f->keychain), QStringLiteral("fresh-refresh"));
+    }
+
     void lateProfileAfterSignOutIsDropped()
     {
         f->keychain.save(QStringLiteral("access"), TokenStore::accessTokenAccount());

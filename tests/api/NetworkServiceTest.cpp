@@ -106,6 +106,8 @@ private slots:
     void absoluteURL_data();
     void absoluteURL();
     void decodingLogRedactsTokens();
+    void droppedCallsAreNotSentTwice_data();
+    void droppedCallsAreNotSentTwice();
 };
 
 void NetworkServiceTest::refreshAndRetryLogsEveryStep()
@@ -556,6 +558,59 @@ void NetworkServiceTest::decodingLogRedactsTokens()
     QVERIFY(!h.joinedLog().contains(QStringLiteral("secret-access")));
 }
 
+
+// The service reads the request and drops the connection without answering.
+// A call that could take effect twice (creating a board, joining one, an
+// invitation, feedback: every POST and PATCH) must reach it once and fail;
+// the others may be sent again by Qt and then succeed.
+void NetworkServiceTest::droppedCallsAreNotSentTwice_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<bool>("withBody");
+    QTest::addColumn<bool>("sentOnce");
+    QTest::newRow("POST with a body") << QByteArray("POST") << true << true;
+    QTest::newRow("POST without a body") << QByteArray("POST") << false << true;
+    QTest::newRow("PATCH") << QByteArray("PATCH") << true << true;
+    QTest::newRow("GET") << QByteArray("GET") << false << false;
+}
+
+void NetworkServiceTest::droppedCallsAreNotSentTwice()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(bool, withBody);
+    QFETCH(bool, sentOnce);
+    Harness h(QStringLiteral("a1"));
+    const QString path = QStringLiteral("/api/boards");
+    const QJsonObject board{{QStringLiteral("name"), QStringLiteral("Plans")}};
+
+    // A first call leaves a kept-alive connection behind.
+    h.server.script("GET", QStringLiteral("/api/warm"), ScriptedResponse::json(200, QJsonObject{}));
+    QVERIFY(!test::awaitOutcome(h.client->send(h.client->makeRequest(QStringLiteral("/api/warm")))).failure);
+
+    h.server.script(method, path, QList<ScriptedResponse>{ScriptedResponse::dropped(),
+                                                          ScriptedResponse::json(200, QJsonObject{})});
+    const ApiRequest request = withBody ? h.client->makeJSONRequest(path, method, board)
+                                        : h.client->makeRequest(path, method);
+    const auto outcome = test::awaitOutcome(h.client->send(request));
+    QTest::qWait(300); // a late resend would show up here
+    if (sentOnce) {
+        QCOMPARE(h.server.count(method, path), 1);
+        const auto error = outcome.error<ApiError>();
+        QVERIFY(error);
+        QCOMPARE(error->status, -1);
+        QCOMPARE(error->code, QStringLiteral("Request Failed"));
+        QVERIFY2(error->message.contains(QStringLiteral("not sent again")), qPrintable(error->message));
+        if (withBody)
+            QCOMPARE(h.server.requestsTo(path).first().json().object(), board);
+    } else {
+        QVERIFY(!outcome.failure);
+        QCOMPARE(h.server.count(method, path), 2);
+    }
+
+    // The client goes on working: the next call gets its answer.
+    h.server.script(method, path, ScriptedResponse::json(200, QJsonObject{}));
+    QVERIFY(!test::awaitOutcome(h.client->send(request)).failure);
+}
 
 QTEST_GUILESS_MAIN(NetworkServiceTest)
 #include "NetworkServiceTest.moc"

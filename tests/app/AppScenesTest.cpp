@@ -1,12 +1,16 @@
 #include "app/AppCommands.h"
 #include "app/AppScenes.h"
 #include "app/AppWorld.h"
-#include "app/BoardListPlaceholder.h"
+#include "sidebar/SidebarModel.h"
+#include "sidebar/SidebarView.h"
+#include "reports/BoardsOverviewView.h"
 #include "app/ContentView.h"
 #include "app/ContentViewModel.h"
-#include "app/IconButton.h"
+#include "ui/IconButton.h"
 #include "app/MainWindow.h"
-#include "app/WorkspacePlaceholder.h"
+#include "workspace/MainContentView.h"
+#include "workspace/StatusTabsView.h"
+#include "workspace/WorkspaceHeaderView.h"
 #include "persistence/ModelContainer.h"
 #include "ui/Animations.h"
 #include "ui/ToastOverlay.h"
@@ -61,9 +65,9 @@ class AppScenesTest : public QObject {
         QStringList listedBoards() const
         {
             QStringList names;
-            QListWidget* list = window->content()->sidebar()->list();
-            for (int row = 0; row < list->count(); ++row)
-                names << list->item(row)->text();
+            const SidebarModel* rows = window->content()->sidebar()->rows();
+            for (int row = 0; row < rows->rowCount(); ++row)
+                names << rows->index(row).data(SidebarModel::NameRole).toString();
             return names;
         }
     };
@@ -79,10 +83,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QCOMPARE(window->size(), MainWindow::defaultSize);
         QCOMPARE(world.listedBoards(), QStringList{QStringLiteral("On My Mac")});
-        QCOMPARE(window->content()->workspace()->boardName()->text(), QStringLiteral("On My Mac"));
-        QCOMPARE(window->content()->sidebar()->list()->currentRow(), 0);
+        QCOMPARE(window->content()->workspace()->header()->boardInfoButton()->text(), QStringLiteral("On My Mac"));
+        QTRY_VERIFY(window->content()->sidebar()->rows()->index(0).data(SidebarModel::SelectedRole).toBool());
         // The workspace opens on In Progress.
-        QVERIFY(window->content()->workspace()->tabButton(1)->isChecked());
+        QCOMPARE(window->content()->workspace()->tabs()->selected(), ViewMode::inProgress);
     }
 
     // Board names are shown as they are, never as markup.
@@ -93,9 +97,8 @@ private slots:
         world.app->boardViewModel().createLocalBoard(name, world.app->modelContainer().mainContext());
         MainWindow* window = world.show();
         QCOMPARE(world.listedBoards(), QStringList{name});
-        QLabel* label = window->content()->workspace()->boardName();
-        QCOMPARE(label->textFormat(), Qt::PlainText);
-        QCOMPARE(label->text(), name);
+        // The header paints the name as text; nothing in it is read as markup.
+        QCOMPARE(window->content()->workspace()->header()->boardInfoButton()->text(), name);
     }
 
     // The key monitor and the menu commands reach the window.
@@ -108,15 +111,15 @@ private slots:
 
         QTest::keyClick(window, Qt::Key_3, Qt::ControlModifier);
         QCOMPARE(content->model().currentView(), ViewMode::done);
-        QVERIFY(content->workspace()->tabButton(2)->isChecked());
+        QCOMPARE(content->workspace()->tabs()->selected(), ViewMode::done);
         QTest::keyClick(window, Qt::Key_1, Qt::ControlModifier);
-        QVERIFY(content->workspace()->tabButton(0)->isChecked());
+        QCOMPARE(content->workspace()->tabs()->selected(), ViewMode::todo);
 
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window));
         QTest::keyClick(window, Qt::Key_QuoteLeft, Qt::ControlModifier);
         QVERIFY(content->sidebar()->isHidden());
-        QVERIFY(content->workspace()->showSidebarButton()->isVisibleTo(window));
+        QVERIFY(content->workspace()->isSidebarHidden());
         world.scenes->commands()->toggleSidebar()->trigger();
         QVERIFY(!content->sidebar()->isHidden());
         QCOMPARE(content->sidebarWidth(), ContentView::sidebarIdealWidth);
@@ -132,9 +135,16 @@ private slots:
         content->model().setBoardsOverviewPresented(true);
         QVERIFY(content->splitView()->isHidden());
         QVERIFY(content->toastOverlay()->isSuppressed());
+        QPointer<BoardsOverviewView> first = content->boardsOverview();
+        QVERIFY(first && first->isVisible());
         content->model().setBoardsOverviewPresented(false);
         QVERIFY(!content->splitView()->isHidden());
         QVERIFY(!content->toastOverlay()->isSuppressed());
+        QVERIFY(!content->boardsOverview());
+        QTRY_VERIFY(!first); // gone once it has faded
+        // Each showing builds a new overview.
+        content->model().setBoardsOverviewPresented(true);
+        QVERIFY(content->boardsOverview() && content->boardsOverview() != first);
     }
 
     void auxiliaryWindows_data()
@@ -143,8 +153,10 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QSize>("size");
         QTest::newRow("settings") << WindowID::BoardSettings << "Board Settings" << QSize(560, 520);
-        QTest::newRow("dashboard") << WindowID::BoardDashboard << "Board Dashboard" << QSize(1100, 700);
-        QTest::newRow("account") << WindowID::AccountDetails << "Account" << QSize(520, 520);
+        // The dashboard is titled after the selected board (the first board by now) and needs 720 points of height.
+        QTest::newRow("dashboard") << WindowID::BoardDashboard << "On My Mac Insights" << QSize(1100, 720);
+        // The account window's content needs at least 550 points of width.
+        QTest::newRow("account") << WindowID::AccountDetails << "Account" << QSize(550, 520);
     }
 
     void auxiliaryWindows()
@@ -192,23 +204,21 @@ private slots:
         QVERIFY(!AppScenes::opensUsersTab(std::nullopt));
     }
 
-    // The workspace placeholder opens the settings window by identifier.
+    // The workspace's settings button opens the settings window by identifier.
     void settingsButtonOpensTheSettingsWindow()
     {
         World world;
-        // The buttons use the app's own window manager.
-        AppScenes shared(*world.app, WindowManager::shared());
-        Q_UNUSED(shared);
         MainWindow* window = world.show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        WorkspacePlaceholder* workspace = window->content()->workspace();
-        QVERIFY(workspace->settingsButton()->isEnabled());
-        workspace->settingsButton()->click();
-        QPointer<QWidget> general = WindowManager::shared().window(QStringLiteral("board-settings"));
+        WorkspaceHeaderView* header = window->content()->workspace()->header();
+        QVERIFY(header->settingsButton()->isEnabled());
+        header->settingsButton()->click();
+        // The buttons use the window manager of the scenes that made the window.
+        QPointer<QWidget> general = world.windows.window(QStringLiteral("board-settings"));
         QVERIFY(general);
         QCOMPARE(general->windowTitle(), QStringLiteral("Board Settings"));
         // "On My Mac" is a local board: nobody to invite.
-        QVERIFY(!workspace->inviteButton()->isEnabled());
+        QVERIFY(!header->inviteButton()->isVisibleTo(window));
     }
 };
 

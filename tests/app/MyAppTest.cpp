@@ -127,23 +127,31 @@ private slots:
                  QStringLiteral("Setting up the store failed: Not a directory"));
     }
 
-    // The process stops with the message before anything else happens.
+    // The process stops with the message and status 1 before anything else happens.
     void storeFailureStopsTheProcess_data()
     {
-        QTest::addColumn<bool>("storeIsFolder");
+        QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("data folder is a file") << false << QStringLiteral("Not a directory");
-        QTest::newRow("store file is a folder") << true << QStringLiteral("The store could not be");
+        QTest::newRow("data folder is a file") << QStringLiteral("file") << QStringLiteral("Not a directory");
+        QTest::newRow("store file is a folder") << QStringLiteral("folder") << QStringLiteral("The store could not be");
+        // SQLite's words and the driver's stay apart.
+        QTest::newRow("store file is not a database")
+            << QStringLiteral("garbage") << QStringLiteral("The store could not be set up: file is not a database (");
     }
 
     void storeFailureStopsTheProcess()
     {
-        QFETCH(bool, storeIsFolder);
+        QFETCH(QString, setup);
         QFETCH(QString, reason);
         QTemporaryDir scratch;
         QString dataHome = scratch.filePath(QStringLiteral("share"));
-        if (storeIsFolder) {
+        if (setup == u"folder") {
             QVERIFY(QDir().mkpath(dataHome + QStringLiteral("/net.pellor/default.store")));
+        } else if (setup == u"garbage") {
+            QVERIFY(QDir().mkpath(dataHome + QStringLiteral("/net.pellor")));
+            QFile store(dataHome + QStringLiteral("/net.pellor/default.store"));
+            QVERIFY(store.open(QIODevice::WriteOnly));
+            store.write(QByteArray(8192, 'x'));
         } else {
             QFile file(dataHome);
             QVERIFY(file.open(QIODevice::WriteOnly));
@@ -156,7 +164,8 @@ private slots:
         process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--open-store")});
         QVERIFY(process.waitForFinished(30000));
         const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
-        QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
         QVERIFY2(errors.contains(QStringLiteral("Setting up the store failed: ") + reason), qPrintable(errors));
         QVERIFY(process.readAllStandardOutput().isEmpty());
     }

@@ -33,6 +33,8 @@ int runHelper(int argc, char* argv[])
             return 1;
         case SingleInstance::Role::Primary:
             return 2;
+        case SingleInstance::Role::Refused:
+            return 4;
         }
     }
     if (instance.start(QString()) != SingleInstance::Role::Primary || !instance.isListening())
@@ -149,14 +151,22 @@ private slots:
         QTRY_COMPARE(received.count(), 1);
     }
 
-    void oversizedUrlIsNotForwarded()
+    // A link over the limit is refused by the second process itself, not
+    // mistaken for a running instance that does not answer.
+    void oversizedUrlIsRefused()
     {
         SingleInstance running(m_directory);
         QCOMPARE(running.start(QString()), SingleInstance::Role::Primary);
         QSignalSpy received(&running, &SingleInstance::urlReceived);
-        const QString url = QStringLiteral("pellor://auth/callback?ott=") + QString(SingleInstance::maxMessageBytes, 'x');
-        QCOMPARE(forward(url), 1);
+        const QString url = QStringLiteral("pellor://auth/callback?ott=") + QString(9 * 1024, 'x');
+        QCOMPARE(forward(url), 4);
         QCOMPARE(received.count(), 0);
+        QVERIFY(!SingleInstance::isForwardable(url));
+        // The longest link that fits still goes through.
+        const QString longest = QStringLiteral("pellor:") + QString(SingleInstance::maxMessageBytes - 7, 'x');
+        QCOMPARE(forward(longest), 0);
+        QTRY_COMPARE(received.count(), 1);
+        QCOMPARE(received.first().first().toString(), longest);
     }
 
     void staleSocketOfCrashedInstanceIsRecovered()

@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QVariantMap>
 
+#include <chrono>
 #include <memory>
 
 namespace pellor::test {
@@ -34,7 +35,8 @@ struct TrackedEvent {
 class EngineHarness {
 public:
     explicit EngineHarness(const QString& baseUrl = QStringLiteral("http://127.0.0.1:9"),
-                           const QString& accessToken = QStringLiteral("token-a"))
+                           const QString& accessToken = QStringLiteral("token-a"),
+                           std::chrono::milliseconds requestTimeout = std::chrono::milliseconds(10000))
         : toasts([](int, std::function<void()>) {})
     {
         Q_ASSERT(folder.isValid());
@@ -45,7 +47,7 @@ public:
         tokens.save(QStringLiteral("refresh-") + accessToken, TokenStore::refreshTokenAccount());
         NetworkService::Options options;
         options.baseUrl = baseUrl;
-        options.requestTimeout = std::chrono::milliseconds(10000);
+        options.requestTimeout = requestTimeout;
         options.log = [](const QString&) {};
         network = std::make_unique<NetworkService>(options, tokens);
         engine = std::make_unique<BoardViewModel>(dependencies());

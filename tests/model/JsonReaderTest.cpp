@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QTest>
 
+#include <limits>
+
 using namespace pellor;
 
 namespace {
@@ -127,6 +129,46 @@ private slots:
         QCOMPARE(uuidText(item.id), QStringLiteral("0F0E0D0C-0B0A-4908-8706-050403020100"));
         QCOMPARE(item.assignee, parseUuid(u"AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE"));
         QCOMPARE(item.deletedAt, std::nullopt);
+    }
+
+    // Numbers as the service writes them, for a required and an optional
+    // 64-bit field: both ends of the range hold, one past either end is refused.
+    void readsSixtyFourBitsWithinRangeOnly_data()
+    {
+        QTest::addColumn<QByteArray>("number");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<qint64>("expected");
+        const qint64 min = std::numeric_limits<qint64>::min();
+        const qint64 max = std::numeric_limits<qint64>::max();
+        QTest::newRow("minimum") << QByteArray("-9223372036854775808") << true << min;
+        QTest::newRow("maximum") << QByteArray("9223372036854775807") << true << max;
+        QTest::newRow("one below the minimum") << QByteArray("-9223372036854775809") << false << qint64(0);
+        QTest::newRow("one above the maximum") << QByteArray("9223372036854775808") << false << qint64(0);
+        QTest::newRow("far below") << QByteArray("-18446744073709551616") << false << qint64(0);
+        QTest::newRow("far above") << QByteArray("18446744073709551616") << false << qint64(0);
+        QTest::newRow("exponent below") << QByteArray("-1e19") << false << qint64(0);
+        QTest::newRow("small negative") << QByteArray("-42") << true << qint64(-42);
+    }
+    void readsSixtyFourBitsWithinRangeOnly()
+    {
+        QFETCH(QByteArray, number);
+        QFETCH(bool, accepted);
+        QFETCH(qint64, expected);
+        for (const char* key : {"revision", "order"}) {
+            QByteArray json = remoteItemJson;
+            json.replace(QByteArray("\"") + key + "\": ", QByteArray("\"") + key + "\": " + number + " ,\"x\": ");
+            QVERIFY2(!parseObject(json).isEmpty(), key);
+            const auto path = failingPath([&] {
+                const RemoteItem item = decodeJson<RemoteItem>(json);
+                QCOMPARE(key == QByteArray("order") ? item.order : item.revision, expected);
+            });
+            QCOMPARE(!path.has_value(), accepted);
+            QCOMPARE(!failingPath([&] { decodeJsonList<RemoteItem>('[' + json + ']'); }).has_value(), accepted);
+        }
+        // The same number inside a string is text, not a number.
+        QByteArray quoted = remoteItemJson;
+        quoted.replace("\"author\": \"", "\"author\": \"\\\" " + number + " ");
+        QVERIFY(!failingPath([&] { decodeJson<RemoteItem>(quoted); }).has_value());
     }
 
     void readsSnakeCaseAndOwnKeysAlike()

@@ -48,6 +48,13 @@ private slots:
         QTest::newRow("signed year") << "+2025-03-01T10:00:00Z" << refused;
         QTest::newRow("non-ascii digit") << QString::fromUtf8("2025-03-0١T10:00:00Z") << refused;
         QTest::newRow("empty") << "" << refused;
+        QTest::newRow("first second of year 1") << "0001-01-01T00:00:00Z" << utc(1, 1, 1, 0, 0, 0);
+        QTest::newRow("offset back into year 1") << "0001-01-01T01:00:00+01:00" << utc(1, 1, 1, 0, 0, 0);
+        QTest::newRow("offset before year 1") << "0001-01-01T00:00:00+01:00" << refused;
+        QTest::newRow("offset before year 1, minutes") << "0001-01-01T00:29:59+00:30" << refused;
+        QTest::newRow("last second of year 9999") << "9999-12-31T22:59:59-01:00" << utc(9999, 12, 31, 23, 59, 59);
+        QTest::newRow("offset past year 9999") << "9999-12-31T23:00:00-01:00" << refused;
+        QTest::newRow("year 0") << "0000-06-01T00:00:00Z" << refused;
     }
     void parse()
     {
@@ -58,6 +65,10 @@ private slots:
         if (parsed) {
             QCOMPARE(*parsed, expected);
             QCOMPARE(parsed->timeSpec(), Qt::UTC);
+            // Whatever is read can be written back in the one form and read again.
+            const QString written = WireDate::format(*parsed);
+            QCOMPARE(written.size(), 20);
+            QCOMPARE(WireDate::parse(written), parsed);
         }
     }
 

@@ -1,6 +1,9 @@
 #include "persistence/ModelContainer.h"
 #include "persistence/StoreSchema.h"
 
+#include "model/UuidText.h"
+
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -184,6 +187,139 @@ private slots:
             }
         }));
         QCOMPARE(context.countBoards(StorePredicate::all()), 1);
+    }
+
+    // Rows are read through SQLite itself; every kind of text and every
+    // absent value comes back as it was written.
+    void textsAndAbsentValuesComeBack_data()
+    {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<bool>("withOptionals");
+        QTest::newRow("empty, nothing optional") << QStringLiteral("") << false;
+        QTest::newRow("accents and emoji") << QStringLiteral("Caf\u00e9 \U0001F680 \u4e2d\u6587 \u00df") << true;
+        QTest::newRow("long markdown") << QStringLiteral("- [ ] line\n").repeated(20000) << true;
+        QTest::newRow("quotes and SQL") << QStringLiteral("'); DROP TABLE LocalItem; --") << false;
+    }
+    void textsAndAbsentValuesComeBack()
+    {
+        QFETCH(QString, content);
+        QFETCH(bool, withOptionals);
+        QTemporaryDir dir;
+        ModelContainer container(dir.filePath(QStringLiteral("default.store")));
+        ModelContext& context = container.mainContext();
+        LocalItem item = sampleItem(QUuid::createUuid());
+        item.content = content;
+        item.assignee = withOptionals ? std::optional<QUuid>(QUuid::createUuid()) : std::nullopt;
+        item.author = withOptionals ? std::optional<QString>(QStringLiteral("\u00c5sa")) : std::nullopt;
+        item.deletedAt = withOptionals ? std::optional<QDateTime>(item.updatedAt) : std::nullopt;
+        item.archivedAt = withOptionals ? std::optional<QDateTime>(item.createdAt) : std::nullopt;
+        context.insert(item);
+
+        const QList<LocalItem> items = context.fetchItems(StorePredicate::itemById(item.id));
+        QCOMPARE(items.size(), 1);
+        const LocalItem& back = items.first();
+        QCOMPARE(back.content, content);
+        QCOMPARE(back.assignee, item.assignee);
+        QCOMPARE(back.author, item.author);
+        QCOMPARE(back.deletedAt, item.deletedAt);
+        QCOMPARE(back.archivedAt, item.archivedAt);
+        QCOMPARE(back.boardId, item.boardId);
+    }
+
+    // Values written by something other than this store read safely.
+    void unexpectedStoredValuesReadSafely()
+    {
+        QTemporaryDir dir;
+        ModelContainer container(dir.filePath(QStringLiteral("default.store")));
+        ModelContext& context = container.mainContext();
+        const LocalItem item = sampleItem(QUuid::createUuid());
+        context.insert(item);
+        context.run(QStringLiteral("UPDATE LocalItem SET status = ?, createdBy = ? WHERE id = ?"),
+                    {QStringLiteral("ARCHIVED"), QStringLiteral("not-a-uuid"), uuidText(item.id)});
+        const QList<LocalItem> items = context.fetchItems(StorePredicate::all());
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items.first().status, ItemStatus::todo);
+        QVERIFY(items.first().createdBy.isNull());
+        QCOMPARE(items.first().id, item.id);
+    }
+
+    // Reads share the writer's connection: inside a transaction they see its
+    // writes, and a rollback takes them away again.
+    void readsSeeTheOpenTransaction()
+    {
+        QTemporaryDir dir;
+        ModelContainer container(dir.filePath(QStringLiteral("default.store")));
+        ModelContext& context = container.mainContext();
+        const LocalBoard board = sampleBoard();
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, context.transaction([&] {
+            context.insert(board);
+            context.insert(sampleItem(board.id));
+            QCOMPARE(context.fetchBoards().size(), 1);
+            QCOMPARE(context.fetchItems(StorePredicate::itemsOfBoard(board.id)).size(), 1);
+            throw std::runtime_error("undo");
+        }));
+        QCOMPARE(context.fetchBoards().size(), 0);
+        QCOMPARE(context.fetchItems(StorePredicate::all()).size(), 0);
+    }
+
+    void itemsOfOneBoardComeNewestFirst()
+    {
+        QTemporaryDir dir;
+        ModelContainer container(dir.filePath(QStringLiteral("default.store")));
+        ModelContext& context = container.mainContext();
+        const QUuid boardId = QUuid::createUuid();
+        const QList<qint64> updates{300, 100, 500, 200};
+        for (qint64 update : updates) {
+            LocalItem item = sampleItem(boardId);
+            item.updatedAt = QDateTime::fromMSecsSinceEpoch(update * 1000, Qt::UTC);
+            context.insert(item);
+        }
+        context.insert(sampleItem(QUuid::createUuid())); // another board's
+        // The same statement twice: the second read starts from the first row again.
+        for (int round = 0; round < 2; ++round) {
+            const QList<LocalItem> items = context.fetchItems(StorePredicate::itemsOfBoardFromRevision(boardId, 0),
+                                                              ModelContext::ItemOrder::newestUpdateFirst);
+            QList<qint64> seen;
+            for (const LocalItem& item : items)
+                seen.append(item.updatedAt.toMSecsSinceEpoch() / 1000);
+            QCOMPARE(seen, (QList<qint64>{500, 300, 200, 100}));
+        }
+    }
+
+    // Statements read straight from SQLite are let go with the context, so
+    // the file closes cleanly and SQLite folds its log back in.
+    void closingAfterReadsLeavesNoLogBehind()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("default.store"));
+        {
+            ModelContainer container(path);
+            ModelContext& context = container.mainContext();
+            const LocalBoard board = sampleBoard();
+            context.insert(board);
+            context.insert(sampleItem(board.id));
+            QCOMPARE(context.fetchBoards().size(), 1);
+            QCOMPARE(context.fetchItems(StorePredicate::all()).size(), 1);
+            QVERIFY(QFile::exists(path + QStringLiteral("-wal")));
+        }
+        QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
+    }
+
+    // SQLite's reason and the driver's are told apart, not run together.
+    void fileThatIsNotAStoreIsRefusedWithAReadableReason()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("default.store"));
+        QFile garbage(path);
+        QVERIFY(garbage.open(QIODevice::WriteOnly));
+        garbage.write(QByteArray(8192, 'x'));
+        garbage.close();
+        try {
+            ModelContainer container(path);
+            QFAIL("a file that is not a database opened");
+        } catch (const StoreError& error) {
+            QVERIFY2(error.message().contains(QStringLiteral("file is not a database (")), qPrintable(error.message()));
+        }
     }
 };
 

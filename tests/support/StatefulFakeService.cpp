@@ -276,11 +276,75 @@ QJsonObject StatefulFakeService::detailsJson(const StoredBoard& board) const
                        {QStringLiteral("itemsEntitlementsStatus"), quota(1000, liveItems)}};
 }
 
+void StatefulFakeService::loseNextAnswer(const QByteArray& method, const QString& path)
+{
+    ++m_lostAnswers[failureKey(method, path)];
+}
+
+void StatefulFakeService::stallNext(const QByteArray& method, const QString& path)
+{
+    failNext(method, path, unreadable());
+}
+
+ScriptedResponse StatefulFakeService::unreadable()
+{
+    // What a gateway sends when the service behind it did not answer in
+    // time: nothing the client can read as the service's answer.
+    return ScriptedResponse::text(200, "<html><body>Gateway timeout</body></html>", "text/html");
+}
+
+void StatefulFakeService::faultNextRequest(const QString& accessToken, Fault fault)
+{
+    m_tokenFaults[accessToken].append(fault);
+}
+
+void StatefulFakeService::setOffline(const QString& accessToken, bool offline)
+{
+    if (offline)
+        m_offline.insert(accessToken);
+    else
+        m_offline.remove(accessToken);
+}
+
+ScriptedResponse StatefulFakeService::conflict(const QString& path)
+{
+    return error(409, QStringLiteral("CONFLICT"), QStringLiteral("The item was changed by someone else."), path);
+}
+
 ScriptedResponse StatefulFakeService::answer(const RecordedRequest& request)
 {
+    const QString authorization = QString::fromLatin1(request.header("Authorization").value_or(QByteArray()));
+    const QString token = authorization.startsWith(QStringLiteral("Bearer ")) ? authorization.mid(7) : QString();
+    if (m_offline.contains(token))
+        return ScriptedResponse::dropped();
+    if (m_outage)
+        return error(503, QStringLiteral("SERVICE_UNAVAILABLE"), QStringLiteral("The service is unavailable."),
+                     request.path);
+    std::optional<Fault> fault;
+    if (auto faults = m_tokenFaults.find(token); faults != m_tokenFaults.end() && !faults->isEmpty())
+        fault = faults->takeFirst();
+    if (fault == Fault::refused)
+        return error(500, QStringLiteral("SERVER_ERROR"), QStringLiteral("Something went wrong."), request.path);
+    if (fault == Fault::dropped)
+        return unreadable();
+
     auto queued = m_failures.find(failureKey(request.method, request.path));
     if (queued != m_failures.end() && !queued->isEmpty())
         return queued->takeFirst();
+
+    ScriptedResponse response = answerApplied(request);
+    auto lost = m_lostAnswers.find(failureKey(request.method, request.path));
+    if (fault == Fault::answerLost || (lost != m_lostAnswers.end() && *lost > 0)) {
+        if (fault != Fault::answerLost)
+            --*lost;
+        ++m_lostAnswerCount;
+        response = unreadable();
+    }
+    return response;
+}
+
+ScriptedResponse StatefulFakeService::answerApplied(const RecordedRequest& request)
+{
 
     const QString authorization = QString::fromLatin1(request.header("Authorization").value_or(QByteArray()));
     const QString token = authorization.startsWith(QStringLiteral("Bearer ")) ? authorization.mid(7) : QString();
@@ -395,29 +459,40 @@ ScriptedResponse StatefulFakeService::answerSync(const RecordedRequest& request,
 
     const QJsonObject body = request.json().object();
     const qint64 checkpoint = body.value(QStringLiteral("checkpoint")).toInteger();
+    QSet<QUuid> conflicted;
     try {
         for (const QJsonValue& value : body.value(QStringLiteral("items")).toArray()) {
             const RemoteItem uploaded = RemoteItem::fromJson(value.toObject());
-            if (uploaded.deletedAt)
-                tombstone(current, uploaded.id);
-            else
+            const auto held = current.items.constFind(uploaded.id);
+            if (held != current.items.constEnd() && held->item.revision != uploaded.revision) {
+                conflicted.insert(uploaded.id); // based on an older revision than the service's
+                continue;
+            }
+            if (uploaded.deletedAt) {
+                if (held == current.items.constEnd() || !held->deletedRevision)
+                    tombstone(current, uploaded.id);
+            } else {
                 storeItem(current, uploaded);
+            }
         }
     } catch (const std::exception& failure) {
         return error(400, QStringLiteral("BAD_REQUEST"), QString::fromUtf8(failure.what()), request.path);
     }
 
     SyncResponse response;
+    response.conflictedItems = QList<QUuid>(conflicted.cbegin(), conflicted.cend());
     response.boardName = current.name;
     response.latestCheckpoint = current.revision;
     for (const QUuid& id : std::as_const(current.itemOrder)) {
         const StoredItem& stored = current.items[id];
+        // A conflicted item comes back as the service holds it, however old.
+        const qint64 since = conflicted.contains(id) ? -1 : checkpoint;
         if (stored.deletedRevision) {
-            if (*stored.deletedRevision > checkpoint)
+            if (*stored.deletedRevision > since)
                 response.deletedItems.append(id);
-        } else if (stored.createdRevision > checkpoint) {
+        } else if (stored.createdRevision > since) {
             response.newItems.append(stored.item);
-        } else if (stored.item.revision > checkpoint) {
+        } else if (stored.item.revision > since) {
             response.modifiedItems.append(stored.item);
         }
     }
@@ -465,6 +540,10 @@ ScriptedResponse StatefulFakeService::answerItem(const RecordedRequest& request,
         return changed;
     };
     const std::optional<QUuid> target = parseUuid(body.value(QStringLiteral("boardId")).toString());
+    const auto stale = [&](const RemoteItem& held) {
+        return body.value(QStringLiteral("revision")).isDouble()
+               && body.value(QStringLiteral("revision")).toInteger() != held.revision;
+    };
 
     // A move may also name its target board in the path: the item then comes
     // from another board, which the caller must be a member of as well.
@@ -475,6 +554,8 @@ ScriptedResponse StatefulFakeService::answerItem(const RecordedRequest& request,
                 continue;
             if (!isMember(m_boards[otherId], user.id))
                 return accessDenied(request.path);
+            if (stale(*held))
+                return conflict(request.path);
             tombstone(m_boards[otherId], itemId);
             return itemAnswer(storeItem(board, applyChange(*held)));
         }
@@ -485,6 +566,8 @@ ScriptedResponse StatefulFakeService::answerItem(const RecordedRequest& request,
     if (request.method == "DELETE")
         return itemAnswer(tombstone(board, itemId));
     if (request.method == "PATCH") {
+        if (stale(*existing))
+            return conflict(request.path);
         const RemoteItem changed = applyChange(*existing);
         if (target && *target != board.id) {
             // A move: the item leaves this board and joins the other one.

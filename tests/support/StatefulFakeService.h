@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QUuid>
 
@@ -23,6 +24,12 @@ namespace pellor::test {
 // item stays behind as a tombstone with the revision of its deletion, so a
 // sync can answer with everything new, changed and deleted since any
 // checkpoint. Several clients may talk to it at once.
+//
+// It is strict about revisions, as the service is: a change based on an
+// older revision of an item than the service holds (a PATCH naming it, or an
+// item uploaded by a sync) is a conflict and is not applied. A PATCH gets
+// 409; a sync lists the item among its conflicts and sends the service's own
+// copy back whatever the checkpoint.
 //
 // It answers the board, item, membership and sync calls. A request without a
 // known token gets 401; a board call by someone who is not a member gets 403
@@ -80,6 +87,31 @@ public:
     void failNext(const QByteArray& method, const QString& path, const ScriptedResponse& response);
     // The service's refusal of a board, as it sends it.
     static ScriptedResponse accessDenied(const QString& path = QString());
+    // The next request with this method and path is applied as usual, but its
+    // answer is lost: a gateway answers in its place with a page the client
+    // cannot read, so the client cannot know the request was applied. (A
+    // dropped connection would do, but the client resends a request whose
+    // connection dropped before any answer.)
+    void loseNextAnswer(const QByteArray& method, const QString& path);
+    // The next request with this method and path is not applied, and its
+    // answer is lost the same way.
+    void stallNext(const QByteArray& method, const QString& path);
+
+    // Faults of whatever a client sends next or from now on, told apart by
+    // the client's access token: a request that fails ("SERVER_ERROR", not
+    // applied), one that is not applied and whose answer is lost, and one
+    // applied whose answer is lost.
+    enum class Fault { refused, dropped, answerLost };
+    void faultNextRequest(const QString& accessToken, Fault fault);
+    // Drops every queued fault of every client.
+    void clearFaults() { m_tokenFaults.clear(); }
+    // An offline client reaches nothing: every request drops unapplied.
+    void setOffline(const QString& accessToken, bool offline);
+    // During an outage every request is answered 503 and nothing is applied.
+    void setOutage(bool outage) { m_outage = outage; }
+    // How many requests were applied and then lost their answer, so far.
+    int lostAnswers() const { return m_lostAnswerCount; }
+
     // Runs when a sync of a board arrives, before its changes are applied.
     void setSyncHook(std::function<void(const QUuid& boardId)> hook) { m_syncHook = std::move(hook); }
 
@@ -110,10 +142,13 @@ private:
     };
 
     ScriptedResponse answer(const RecordedRequest& request);
+    ScriptedResponse answerApplied(const RecordedRequest& request);
     ScriptedResponse answerBoards(const RecordedRequest& request, const User& user);
     ScriptedResponse answerBoard(const RecordedRequest& request, const User& user, StoredBoard& board,
                                  const QStringList& rest);
     ScriptedResponse answerSync(const RecordedRequest& request, StoredBoard& board);
+    static ScriptedResponse conflict(const QString& path);
+    static ScriptedResponse unreadable();
     ScriptedResponse answerItem(const RecordedRequest& request, const User& user, StoredBoard& board,
                                 const QUuid& itemId);
 
@@ -134,6 +169,11 @@ private:
     QHash<QString, QUuid> m_invitations;
     QHash<QUuid, int> m_syncCounts;
     std::function<void(const QUuid&)> m_syncHook;
+    QHash<QString, int> m_lostAnswers;
+    QHash<QString, QList<Fault>> m_tokenFaults;
+    QSet<QString> m_offline;
+    bool m_outage = false;
+    int m_lostAnswerCount = 0;
 };
 
 } // namespace pellor::test

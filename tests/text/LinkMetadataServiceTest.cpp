@@ -90,6 +90,13 @@ private slots:
     void structuredDataYears_data();
     void structuredDataYears();
     void decodingAtTheLimit();
+    void pagesReadAsABrowserWould_data();
+    void pagesReadAsABrowserWould();
+    void largeBrokenPagesStillParse_data();
+    void largeBrokenPagesStillParse();
+    void yearsInAnyDigits_data();
+    void yearsInAnyDigits();
+    void oneSharedInstance();
 
 private:
     PageServer m_server;
@@ -212,7 +219,7 @@ void LinkMetadataServiceTest::moviePages_data()
                                    << "M" << 0 << "" << "";
     QTest::newRow("year from name") << moviePage(R"j({"@type":"Movie","name":"Heat (1995)"})j") << "Heat (1995)" << 1995 << "" << "";
     QTest::newRow("person falls back to meta tags")
-        << moviePage(R"j({"@type":"Person","name":"Someone"})",
+        << moviePage(R"j({"@type":"Person","name":"Someone"})j",
                      R"j(<meta property="og:title" content="Alien (1979) &#8211; Film"><meta name="description" content="  In   space. ">)j")
         << "Alien (1979) – Film" << 1979 << "" << "In space.";
     QTest::newRow("content before property is not found")
@@ -333,6 +340,111 @@ void LinkMetadataServiceTest::structuredDataYears()
     QFETCH(QByteArray, json);
     QFETCH(int, year);
     QCOMPARE(LinkMetadataService::releaseYear(QJsonDocument::fromJson(json).object()).value_or(0), year);
+}
+
+void LinkMetadataServiceTest::pagesReadAsABrowserWould_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QString>("title"); // "fallback": the address title
+
+    QTest::newRow("accented entities") << QByteArray("<title>&Eacute;t&eacute; &ecirc;tre</title>") << "Été être";
+    QTest::newRow("symbols") << QByteArray("<title>I &hearts; &notin; &rarr; &euro;</title>") << "I ♥ ∉ → €";
+    QTest::newRow("numeric") << QByteArray("<title>&#65;&#x42;&#X43;</title>") << "ABC";
+    QTest::newRow("unknown name stays") << QByteArray("<title>&bogus; x</title>") << "&bogus; x";
+    QTest::newRow("tags in the title dropped") << QByteArray("<title><b>Bold</b> move</title>") << "Bold move";
+    QTest::newRow("escaped markup is not rendered") << QByteArray("<title>&lt;script&gt;x&lt;/script&gt;</title>")
+                                                    << "<script>x</script>";
+    QTest::newRow("commented-out title skipped")
+        << QByteArray("<!-- <title>Old</title> --><title>New</title>") << "New";
+    QTest::newRow("title in a script is not one")
+        << QByteArray("<script>var t = '<title>No</title>';</script><title>Yes</title>") << "Yes";
+    QTest::newRow("upper-case tags") << QByteArray("<HTML><HEAD><TITLE>Shout</TITLE></HEAD></HTML>") << "Shout";
+    QTest::newRow("unclosed title") << QByteArray("<title>runs to the end") << "fallback";
+    QTest::newRow("no title at all") << QByteArray("<p>hello</p>") << "fallback";
+}
+
+void LinkMetadataServiceTest::pagesReadAsABrowserWould()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QString, title);
+    const QString path = QStringLiteral("browser-%1").arg(QTest::currentDataTag()).replace(u' ', u'-');
+    m_server.page(path, page);
+    LinkMetadataService service("imdb.com");
+    const auto metadata = fetch(service, m_server.url(path));
+    QVERIFY(metadata);
+    QCOMPARE(metadata->source, LinkMetadata::Source::Generic);
+    if (title == u"fallback")
+        QVERIFY2(metadata->title.startsWith(QStringLiteral("127 0 0 1 \u2013 ")), qPrintable(metadata->title));
+    else
+        QCOMPARE(metadata->title, title);
+}
+
+void LinkMetadataServiceTest::largeBrokenPagesStillParse_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QString>("title");
+
+    const auto filled = [](QByteArray head, const QByteArray& unit) {
+        while (head.size() < LinkMetadataService::maxBodyBytes - unit.size())
+            head += unit;
+        return head;
+    };
+    QTest::newRow("unclosed structured data")
+        << filled("<title>Heat</title>", R"(<script type="application/ld+json">{"@type":"Movie",)") << "Heat";
+    QTest::newRow("unclosed structured data before the title")
+        << filled("", R"(<script type="application/ld+json">{"name":"x")") << "fallback";
+    QTest::newRow("deep nesting") << filled("<title>Deep</title>", "<div><span>") << "Deep";
+    QTest::newRow("many formatting tags") << filled("<title>Bold</title>", "<b id=x><i>") << "Bold";
+    QTest::newRow("unclosed comments and meta")
+        << filled("<title>Meta</title>", R"(<meta property="og:title" content="x)") << "Meta";
+    QTest::newRow("entities everywhere") << filled("<title>&amp;&lt;</title>", "&amp;&hearts;&#x1F600;") << "&<";
+}
+
+void LinkMetadataServiceTest::largeBrokenPagesStillParse()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QString, title);
+    QVERIFY(page.size() <= LinkMetadataService::maxBodyBytes);
+    LinkMetadataService service("127.0.0.1");
+    const QUrl url = m_server.url(QStringLiteral("large"));
+    // Both readings: as a page of the movie site (structured data, meta tags)
+    // and as any other page.
+    const auto movie = service.parseMetadata(QString::fromUtf8(page), url);
+    const auto generic = LinkMetadataService("").parseMetadata(QString::fromUtf8(page), url);
+    if (title == u"fallback") {
+        QVERIFY(!generic);
+        return;
+    }
+    QVERIFY(movie && generic);
+    QCOMPARE(generic->title, title);
+    QCOMPARE(movie->source, LinkMetadata::Source::Imdb);
+}
+
+void LinkMetadataServiceTest::yearsInAnyDigits_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("year"); // 0: none
+    QTest::newRow("ascii") << "Heat (1995)" << 1995;
+    QTest::newRow("arabic-indic") << QString::fromUtf8("Heat (\u0661\u0669\u0669\u0665)") << 1995;
+    QTest::newRow("devanagari") << QString::fromUtf8("\u0968\u0966\u0967\u0966") << 2010;
+    QTest::newRow("fullwidth") << QString::fromUtf8("\uFF12\uFF10\uFF10\uFF11") << 2001;
+    QTest::newRow("inside a longer run") << "tt0113277" << 0; // "0113" is out of range; later runs are not tried
+    QTest::newRow("out of range") << "year 1200" << 0;
+    QTest::newRow("blank") << "   " << 0;
+}
+
+void LinkMetadataServiceTest::yearsInAnyDigits()
+{
+    QFETCH(QString, text);
+    QFETCH(int, year);
+    QCOMPARE(LinkMetadataService::releaseYear(text).value_or(0), year);
+}
+
+void LinkMetadataServiceTest::oneSharedInstance()
+{
+    LinkMetadataService& shared = LinkMetadataService::shared();
+    QCOMPARE(&LinkMetadataService::shared(), &shared);
+    QCOMPARE(shared.parent(), QCoreApplication::instance());
 }
 
 QTEST_GUILESS_MAIN(LinkMetadataServiceTest)

@@ -98,6 +98,9 @@ void LinkTitlerTest::deepLinkTitles_data()
     QTest::newRow("title item") << "pellor://board/1?title=Weekly%20Plan" << "Weekly Plan";
     QTest::newRow("name item any case") << "pellor://x?NAME=Roadmap" << "Roadmap";
     QTest::newRow("deeplink_name") << "pellor://x?deeplink_name=Sprint" << "Sprint";
+    QTest::newRow("plus kept") << "pellor://x?title=Hello+World" << "Hello+World";
+    QTest::newRow("escaped plus and space") << "pellor://x?title=A%2BB%20C" << "A+B C";
+    QTest::newRow("plus in a path part") << "pellor://board/a+b" << "board a+b";
     QTest::newRow("empty title falls back to path") << "pellor://board/big-plan?title=%20" << "board big plan";
     QTest::newRow("host and path") << "pellor://open-board/my_list" << "open board my list";
     QTest::newRow("obsidian note") << "obsidian://open?vault=v&file=Folder%2FMy-Note" << "My Note";

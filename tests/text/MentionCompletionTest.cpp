@@ -30,6 +30,8 @@ private slots:
     void filterMatchesNameLocalPartAndEmail();
     void insertionReplacesTheToken_data();
     void insertionReplacesTheToken();
+    void caretFollowsTheNormalisedText_data();
+    void caretFollowsTheNormalisedText();
     void rowStaysClosedAfterCompletion();
     void returnInsertsTheHighlightedMember();
     void namesAndInitials_data();
@@ -148,6 +150,52 @@ void MentionCompletionTest::insertionReplacesTheToken()
     QCOMPARE(insertion->editorText, display);
     QCOMPARE(insertion->selection, (TextRange{selection, 0}));
     QVERIFY(!completion.mentionState()); // the row closes
+}
+
+// The bound text handed over is not yet normalised: the typing rules shorten
+// it in front of (or behind) the mention while it goes in.
+void MentionCompletionTest::caretFollowsTheNormalisedText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("caret"); // display units
+    QTest::addColumn<QString>("bound");
+    QTest::addColumn<int>("selection");
+
+    QTest::newRow("arrow before") << "a -> @an" << 8 << "a → @ann.lee" << 12;
+    QTest::newRow("two sequences before, then a guard") << "(c) x... @a" << 11 << "© x… @ann.lee" << 14;
+    QTest::newRow("sequence after") << "@a -> b" << 2 << "@ann.lee → b" << 8;
+    QTest::newRow("behind the guard") << "😀 -> @a" << 9 << "😀 → @ann.lee" << 14;
+}
+
+void MentionCompletionTest::caretFollowsTheNormalisedText()
+{
+    QFETCH(QString, text);
+    QFETCH(int, caret);
+    QFETCH(QString, bound);
+    QFETCH(int, selection);
+
+    const BoardUser ann = member("ann.lee@a.org", "Ann");
+    MentionCompletion completion;
+    completion.setCandidates({ann});
+    completion.refresh(text, TypographicReplacements::displayText(text), TextRange{caret, 0});
+    QVERIFY(completion.mentionState());
+
+    const auto insertion = completion.handleReturnKey(text);
+    QVERIFY(insertion);
+    QCOMPARE(insertion->boundText, bound);
+    QCOMPARE(insertion->selection.location, qsizetype(selection));
+    QCOMPARE(insertion->selection.length, qsizetype(0));
+    QVERIFY(insertion->selection.location <= insertion->editorText.size());
+    const qsizetype guard = insertion->editorText.size() - insertion->boundText.size();
+    QVERIFY(insertion->boundText.left(selection - guard).endsWith(QStringLiteral("@ann.lee")));
+
+    // The completed mention names the mention where it now stands, so the row
+    // stays closed with the caret right after it.
+    QVERIFY(completion.completedMention());
+    const TextRange range = completion.completedMention()->range;
+    QCOMPARE(insertion->boundText.mid(range.location, range.length), QStringLiteral("@ann.lee"));
+    completion.refresh(insertion->boundText, insertion->editorText, insertion->selection);
+    QVERIFY(!completion.mentionState());
 }
 
 void MentionCompletionTest::rowStaysClosedAfterCompletion()

@@ -1,6 +1,7 @@
 #include "text/EditorTextModel.h"
 #include "text/TypographicReplacements.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 using namespace pellor;
@@ -43,6 +44,13 @@ private slots:
     void callerTextIsNormalisedBeforeTyping();
     void shiftSelection_data();
     void shiftSelection();
+    void normalisingIsStable_data();
+    void normalisingIsStable();
+    void normalisingTwiceChangesNothing();
+    void trackedOffsetsFollowTheText_data();
+    void trackedOffsetsFollowTheText();
+    void boundTextNeverStartsWithTheGuard_data();
+    void boundTextNeverStartsWithTheGuard();
 };
 
 void TypographicReplacementsTest::typingAndPasting_data()
@@ -203,6 +211,104 @@ void TypographicReplacementsTest::shiftSelection()
     QFETCH(QString, display);
     QFETCH(TextRange, expected);
     QCOMPARE(TypographicReplacements::shiftSelection(selection, delta, display), expected);
+}
+
+
+void TypographicReplacementsTest::normalisingIsStable_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("normalised");
+    // A replacement next to a link must not change which links the next pass finds.
+    QTest::newRow("arrow between two links") << "http://a.com->,ftp://e.com/a...b"
+                                             << "http://a.com→,ftp://e.com/a...b";
+    QTest::newRow("ellipsis after a host") << "see http://x.com... then a--b" << "see http://x.com… then a–b";
+    QTest::newRow("dash before a domain") << "--a.com/x...y" << "–a.com/x…y";
+    QTest::newRow("arrow into a link") << "go->https://x.org/a--b" << "go→https://x.org/a--b";
+}
+
+void TypographicReplacementsTest::normalisingIsStable()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, normalised);
+    QCOMPARE(TypographicReplacements::normalize(text), normalised);
+    QCOMPARE(TypographicReplacements::normalize(normalised), normalised);
+}
+
+void TypographicReplacementsTest::normalisingTwiceChangesNothing()
+{
+    // Random texts made of the pieces the rules look at: sequences, link
+    // parts, code ticks, mentions and fraction digits.
+    const QStringList pieces{"->", "<-", "=>", "<=", "-", "--", ".", "...", "(c)", "(tm)", "1/4", "3/4", "+-",
+                             "!=", ">=", ">", "<", "http://", "https://", "ftp://", "www.", "a.com", "e.org/",
+                             "x", "1", "/", ",", " ", "\n", "`", "```", "@ann", "@", "](", "[", ")", "mailto:",
+                             "b@c.de", "\u2192", "\u2026", "\u2013", "?q=", "#"};
+    QRandomGenerator random(20251214);
+    for (int round = 0; round < 4000; ++round) {
+        QString text;
+        const int count = 1 + int(random.bounded(14));
+        for (int i = 0; i < count; ++i)
+            text += pieces.at(int(random.bounded(qsizetype(pieces.size()))));
+        const QString once = TypographicReplacements::normalize(text);
+        const QString twice = TypographicReplacements::normalize(once);
+        if (twice != once)
+            QFAIL(qPrintable(QStringLiteral("\"%1\" -> \"%2\" -> \"%3\"").arg(text, once, twice)));
+    }
+}
+
+void TypographicReplacementsTest::trackedOffsetsFollowTheText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<qsizetype>>("offsets");
+    QTest::addColumn<QString>("normalised");
+    QTest::addColumn<QList<qsizetype>>("moved");
+    QTest::newRow("untouched") << "abc" << QList<qsizetype>{0, 3} << "abc" << QList<qsizetype>{0, 3};
+    QTest::newRow("shortened before") << "a -> b" << QList<qsizetype>{5, 6} << "a → b" << QList<qsizetype>{4, 5};
+    QTest::newRow("inside a sequence") << "a...b" << QList<qsizetype>{1, 2, 4} << "a…b" << QList<qsizetype>{1, 2, 2};
+    QTest::newRow("several tables") << "(c) -- (tm)!" << QList<qsizetype>{11, 12} << "© – ™!" << QList<qsizetype>{5, 6};
+    QTest::newRow("inside protected code") << "`a->b` -> c" << QList<qsizetype>{3, 7, 11}
+                                           << "`a->b` → c" << QList<qsizetype>{3, 7, 10};
+}
+
+void TypographicReplacementsTest::trackedOffsetsFollowTheText()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<qsizetype>, offsets);
+    QFETCH(QString, normalised);
+    QFETCH(QList<qsizetype>, moved);
+    QCOMPARE(TypographicReplacements::normalize(text, offsets), normalised);
+    QCOMPARE(offsets, moved);
+}
+
+void TypographicReplacementsTest::boundTextNeverStartsWithTheGuard_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("bound");
+    QTest::addColumn<QString>("display");
+    const QString g(zeroWidthGuard);
+    QTest::newRow("one guard") << g + "o" << "o" << "o";
+    QTest::newRow("two guards") << g + g + "o" << "o" << "o";
+    QTest::newRow("three guards before an emoji") << g + g + g + "😀" << "😀" << g + "😀";
+    QTest::newRow("guards only") << g + g << "" << "";
+    QTest::newRow("guard inside stays") << "a" + g + "b" << "a" + g + "b" << "a" + g + "b";
+}
+
+void TypographicReplacementsTest::boundTextNeverStartsWithTheGuard()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, bound);
+    QFETCH(QString, display);
+
+    EditorTextModel fromCaller;
+    fromCaller.setBoundText(text);
+    QCOMPARE(fromCaller.boundText(), bound);
+    QCOMPARE(fromCaller.editorText(), display);
+
+    // The same text arriving as an edit of the text view (a paste).
+    EditorTextModel fromView;
+    fromView.setEditorText(text, TextRange{text.size(), 0});
+    QCOMPARE(fromView.boundText(), bound);
+    QCOMPARE(fromView.editorText(), display);
+    QVERIFY(fromView.selection().location <= display.size());
 }
 
 QTEST_GUILESS_MAIN(TypographicReplacementsTest)

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTemporaryDir>
+#include <QProxyStyle>
 #include <QTest>
 
 using pellor::AppAppearance;
@@ -89,7 +90,11 @@ private slots:
         LocalStore store(freshFile());
         AppearanceController controller(store, false);
         controller.applyToApplication();
-        QCOMPARE(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
+        // Fusion, under the app's small proxy that drops focus frames in highlighted rows.
+        QStyle* style = QApplication::style();
+        if (auto* proxy = qobject_cast<QProxyStyle*>(style))
+            style = proxy->baseStyle();
+        QCOMPARE(style->name().toLower(), QStringLiteral("fusion"));
         QCOMPARE(QApplication::palette().color(QPalette::WindowText), QColor(224, 224, 224));
         QVERIFY(QApplication::palette().color(QPalette::Window).lightness() < 80);
         QCOMPARE(pellor::Palette::appearance(), AppAppearance::dark);

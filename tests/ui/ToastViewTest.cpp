@@ -3,6 +3,7 @@
 #include "ui/ToastOverlay.h"
 #include "ui/ToastView.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -93,6 +94,18 @@ private slots:
         QCOMPARE(host.height() - (bubble.bottom() + 1), ToastOverlay::inset);
         QVERIFY(qAbs((bubble.left()) - (host.width() - bubble.right() - 1)) <= 1);  // centred
         QVERIFY(bubble.left() >= ToastOverlay::inset);
+    }
+
+    // A usual message sits on one line, in the text size of the rest of the window.
+    void messageUsesTheUiFont()
+    {
+        ToastView view;
+        view.setToast(Toast{ToastType::Success, QStringLiteral("Created board \"On My Mac\""), std::nullopt, {}});
+        auto* label = view.findChild<QLabel*>();
+        QVERIFY(label);
+        QCOMPARE(label->font().pointSizeF(), QApplication::font().pointSizeF());
+        const int oneLine = label->fontMetrics().lineSpacing();
+        QVERIFY(label->heightForWidth(ToastView::maximumContentWidth) < 2 * oneLine);
     }
 
     void longMessageWrapsWithinMaximumWidth()

@@ -13,6 +13,25 @@
 
 using pellor::WindowChromeManager;
 
+namespace {
+
+// Counts the show and hide events a window gets from the application.
+struct ShowCounter : QObject {
+    int shows = 0;
+    int hides = 0;
+    explicit ShowCounter(QWidget* window) { window->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && !event->spontaneous())
+            ++shows;
+        if (event->type() == QEvent::Hide && !event->spontaneous())
+            ++hides;
+        return false;
+    }
+};
+
+} // namespace
+
 class WindowChromeTest : public QObject {
     Q_OBJECT
 private slots:
@@ -40,10 +59,9 @@ private slots:
     {
         QWidget window;
         window.resize(400, 300);
+        WindowChromeManager::configure(&window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        WindowChromeManager::configure(&window);
-        QVERIFY(window.isVisible());  // put back after the flag change
         QVERIFY(window.windowFlags().testFlag(Qt::FramelessWindowHint));
         QCOMPARE(window.findChildren<pellor::WindowCaptionButtons*>().size(), 1);
 
@@ -52,6 +70,25 @@ private slots:
         WindowChromeManager::configure(&window);
         QCOMPARE(window.windowFlags(), flags);
         QCOMPARE(window.findChildren<pellor::WindowCaptionButtons*>().size(), 1);
+    }
+
+    // Changing a shown window's flags would unmap and map it again, which some
+    // window managers answer by leaving it withdrawn: a window on screen with
+    // a frame of its own keeps it.
+    void shownWindowIsNeverReshown()
+    {
+        QWidget window;
+        window.resize(400, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ShowCounter counter(&window);
+        WindowChromeManager::configure(&window);
+        QCoreApplication::processEvents();
+        QVERIFY(window.isVisible());
+        QVERIFY(!window.windowFlags().testFlag(Qt::FramelessWindowHint));
+        QVERIFY(!WindowChromeManager::isConfigured(&window));
+        QCOMPARE(counter.shows, 0);
+        QCOMPARE(counter.hides, 0);
     }
 
     void configureKeepsOtherFlags()
@@ -79,33 +116,42 @@ private slots:
     {
         QWidget window;
         window.resize(300, 200);
-        window.show();
         WindowChromeManager::configure(&window);
+        window.show();
         auto* buttons = window.findChild<pellor::WindowCaptionButtons*>();
         buttons->closeButton()->click();
         QVERIFY(!window.isVisible());
     }
 
-    void startIsOnceAndTreatsOpenWindows()
+    void startIsOnceAndTreatsWindowsBeforeTheyShow()
     {
-        QWidget normal;
-        normal.show();
+        QWidget hidden;
         QWidget tool(nullptr, Qt::Tool);
         tool.show();
         WindowChromeManager::shared().start();
         QVERIFY(WindowChromeManager::shared().isStarted());
-        QVERIFY(WindowChromeManager::isConfigured(&normal));
+        QVERIFY(WindowChromeManager::isConfigured(&hidden));
         QVERIFY(!WindowChromeManager::isConfigured(&tool));
-        WindowChromeManager::shared().start();  // nothing more happens
-        QCOMPARE(normal.findChildren<pellor::WindowCaptionButtons*>().size(), 1);
+        WindowChromeManager::shared().start(); // nothing more happens
+        QCOMPARE(hidden.findChildren<pellor::WindowCaptionButtons*>().size(), 1);
 
-        // Activation treats a window opened later; a tool panel keeps its frame.
+        // A window made later is treated as it is first shown, before it is
+        // mapped: it comes on screen once, already frameless.
         QWidget later;
+        later.resize(300, 200);
+        ShowCounter counter(&later);
         later.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&later));
+        QVERIFY(WindowChromeManager::isConfigured(&later));
+        QVERIFY(later.windowFlags().testFlag(Qt::FramelessWindowHint));
         QEvent activate(QEvent::WindowActivate);
         QCoreApplication::sendEvent(&later, &activate);
         QCoreApplication::sendEvent(&tool, &activate);
-        QTRY_VERIFY(WindowChromeManager::isConfigured(&later));
+        QCoreApplication::processEvents();
+        QCOMPARE(counter.shows, 1);
+        QCOMPARE(counter.hides, 0);
+        QCOMPARE(later.findChildren<pellor::WindowCaptionButtons*>().size(), 1);
+        // A tool panel keeps its frame.
         QVERIFY(!WindowChromeManager::isConfigured(&tool));
     }
 

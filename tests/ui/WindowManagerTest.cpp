@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 
 using pellor::WindowID;
@@ -35,6 +36,33 @@ private:
 
 private slots:
     void cleanup() { closeEverything(); }
+
+    // A new auxiliary window opens over the middle of the main window, not
+    // at the screen's corner, and never beyond the screen's free area.
+    void auxiliaryWindowOpensCentredOnTheMainWindow()
+    {
+        int created = 0;
+        WindowManager* manager = makeManager(this, &created);
+        QWidget main;
+        main.resize(700, 560);
+        main.move(50, 20);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QWidget* settings = manager->open(WindowID::BoardSettings);
+        QVERIFY(settings);
+        const QPoint offset = settings->frameGeometry().center() - main.frameGeometry().center();
+        QVERIFY2(offset.manhattanLength() <= 2, qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
+
+        // Over a main window pushed against the screen's edge it stays on screen.
+        const QRect area = main.screen()->availableGeometry();
+        QWidget window;
+        window.resize(300, 200);
+        main.move(area.right() - 100, area.top());
+        WindowManager::centre(&window, &main);
+        QVERIFY(area.contains(window.frameGeometry()));
+        WindowManager::centre(&window, nullptr);
+        QVERIFY((window.frameGeometry().center() - area.center()).manhattanLength() <= 2);
+    }
 
     void identifierTexts_data()
     {

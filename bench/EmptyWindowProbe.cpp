@@ -1,0 +1,43 @@
+// The yardstick of the start-up timing: an empty Qt Widgets window of the
+// main window's size that ends the process as soon as its first paint has
+// reached the window system, the way pellor does with
+// PELLOR_QUIT_AFTER_FIRST_PAINT.
+#include <QApplication>
+#include <QPainter>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+class EmptyWindow : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).fillRect(rect(), QColor(0x1e, 0x1f, 0x22));
+        if (m_painted)
+            return;
+        m_painted = true;
+        QTimer::singleShot(0, [] {
+            QGuiApplication::sync();
+            std::fflush(stdout);
+            std::_Exit(0);
+        });
+    }
+
+private:
+    bool m_painted = false;
+};
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    EmptyWindow window;
+    window.resize(880, 680);
+    window.show();
+    return application.exec();
+}

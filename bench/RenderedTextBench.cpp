@@ -1,0 +1,128 @@
+// Rendered item text at a new width (no re-parse) beside Qt's layout of the
+// same texts as plain text, and one keystroke in the item editor with its
+// typing rules. Run: RenderedTextBench (QT_QPA_PLATFORM=offscreen is set when unset).
+#include "text/EditorViewModel.h"
+#include "text/RenderedText.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QTextDocument>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+using namespace pellor;
+
+namespace {
+
+QStringList typicalItems()
+{
+    const QStringList shapes{
+        "Buy milk and bread",
+        "Call @ann.lee about the **Q3 budget** before 12.03.2025",
+        "Fix `NullPointerException` in the sync loop\nsee https://example.com/issues/42",
+        "- eggs\n- flour\n- sugar\n- butter",
+        "1. draft\n2. review with @bob\n3. ship on 2025-04-01 at 14:30",
+        "Meeting notes\n\nDecisions:\n- keep the *old* API\n- drop ~~legacy~~ export\n\nNext: March 3rd, 2025",
+        "Read [the guide](https://docs.example.org/guide) and summarise 😀",
+        "# Release\nShip the build, then tell the team. Plenty of plain words in a longer item that wraps "
+        "across a few lines on a card, so layout has real work to do.",
+    };
+    QStringList items;
+    for (int i = 0; i < 1000; ++i)
+        items << shapes.at(i % shapes.size()) + QStringLiteral(" #%1").arg(i);
+    return items;
+}
+
+QList<BoardUser> members()
+{
+    BoardUser ann;
+    ann.email = "ann.lee@example.com";
+    BoardUser bob;
+    bob.email = "bob@example.com";
+    return {ann, bob};
+}
+
+// Cards change width when the window is resized: alternate two widths.
+qreal widthFor(int64_t iteration)
+{
+    return iteration % 2 ? 280 : 360;
+}
+
+void renderedTextRelayout(benchmark::State& state)
+{
+    std::vector<std::unique_ptr<RenderedText>> texts;
+    for (const QString& item : typicalItems()) {
+        texts.push_back(std::make_unique<RenderedText>());
+        texts.back()->setContent(item, members());
+    }
+    int64_t iteration = 0;
+    for (auto _ : state) {
+        const qreal width = widthFor(iteration++);
+        for (const auto& text : texts)
+            benchmark::DoNotOptimize(text->heightForWidth(width));
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(texts.size()));
+}
+BENCHMARK(renderedTextRelayout)->Unit(benchmark::kMillisecond);
+
+// The yardstick: the same texts as plain QTextDocuments, laid out at the same widths.
+void plainDocumentRelayout(benchmark::State& state)
+{
+    std::vector<std::unique_ptr<QTextDocument>> documents;
+    for (const QString& item : typicalItems()) {
+        documents.push_back(std::make_unique<QTextDocument>());
+        documents.back()->setDocumentMargin(0);
+        documents.back()->setPlainText(item);
+    }
+    int64_t iteration = 0;
+    for (auto _ : state) {
+        const qreal width = widthFor(iteration++);
+        for (const auto& document : documents) {
+            document->setTextWidth(width);
+            benchmark::DoNotOptimize(document->documentLayout()->documentSize());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(documents.size()));
+}
+BENCHMARK(plainDocumentRelayout)->Unit(benchmark::kMillisecond);
+
+// One character typed into (then deleted from) the middle of a 300-character
+// item with mentions and a date, through the editor's whole text path.
+void typingOneCharacter(benchmark::State& state)
+{
+    QString text = QStringLiteral("Ask @ann.lee and @bob about the budget before 12.03.2025 -- then ");
+    while (text.size() < 300)
+        text += QStringLiteral("write it up properly, ");
+    text.truncate(300);
+    EditorViewModel model;
+    model.setMentionCandidates(members());
+    model.setMetadataFetch({});
+    model.setText(text);
+    const qsizetype at = 150;
+    const QString typed = text.left(at) + u'x' + text.mid(at);
+    int64_t iteration = 0;
+    for (auto _ : state) {
+        if (iteration++ % 2 == 0)
+            model.editorEdited(typed, TextRange{at + 1, 0});
+        else
+            model.editorEdited(text, TextRange{at, 0});
+        benchmark::DoNotOptimize(model.remainingCharacters());
+    }
+}
+BENCHMARK(typingOneCharacter)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,161 @@
+#include "account/AccountDetailsView.h"
+
+#include "account/AccountFonts.h"
+#include "account/AccountLabel.h"
+#include "account/AccountPlanCard.h"
+#include "account/AppearanceRow.h"
+#include "account/PlaceholderColumn.h"
+#include "account/PlanCatalog.h"
+#include "account/PlansCard.h"
+#include "account/ProfileHeader.h"
+#include "account/SectionCard.h"
+#include "account/SignOutCard.h"
+#include "account/UserViewModel.h"
+#include "ui/Palette.h"
+#include "ui/WindowChromeManager.h"
+
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace pellor {
+
+AccountDetailsView::AccountDetailsView(AccountDetailsViewModel::Dependencies dependencies,
+                                       AppearanceController& appearance, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , m_model(new AccountDetailsViewModel(std::move(dependencies), this))
+    , m_content(new QWidget)
+    , m_scroll(new QScrollArea(this))
+    , m_appearance(appearance)
+    , m_header(new ProfileHeader)
+    , m_bodyLayout(new QVBoxLayout)
+    , m_signOut(new SignOutCard([this] { m_model->logOut(); }))
+{
+    setWindowTitle(tr("Account"));
+    setAttribute(Qt::WA_StyledBackground, false);
+
+    QWidget* content = m_content;
+    auto* root = new QVBoxLayout(content);
+    // The caption buttons sit in the band along the top edge.
+    root->setContentsMargins(16, 16 + WindowChromeManager::defaultTitlebarHeight(), 16, 16);
+    root->setSpacing(16);
+    root->addWidget(m_header);
+    m_bodyLayout->setContentsMargins(0, 0, 0, 0);
+    m_bodyLayout->setSpacing(12);
+    root->addLayout(m_bodyLayout);
+    root->addWidget(m_signOut);
+    root->addStretch(1);
+
+    QScrollArea* scroll = m_scroll;
+    scroll->setWidget(content);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+
+    UserViewModel& user = m_model->userViewModel();
+    for (auto signal : {&UserViewModel::userChanged, &UserViewModel::entitlementsChanged, &UserViewModel::plansChanged,
+                        &UserViewModel::boardEntitlementsStatusChanged,
+                        &UserViewModel::aiTokenEntitlementsStatusChanged})
+        connect(&user, signal, this, &AccountDetailsView::showProfile);
+    connect(m_model, &AccountDetailsViewModel::dismissRequested, this, [this] {
+        // Only this window closes; the main window keeps the sign-out toast.
+        if (isWindow())
+            close();
+        else
+            window()->close();
+    });
+    showProfile();
+}
+
+void AccountDetailsView::fitWidthToContent()
+{
+    // The window opens at its default size, but never narrower than its
+    // content needs: only the height scrolls.
+    m_content->layout()->activate();
+    const int needed = m_content->layout()->minimumSize().width() + m_scroll->verticalScrollBar()->sizeHint().width()
+        + 2 * m_scroll->frameWidth();
+    setMinimumWidth(std::max(minimumContentWidth, needed));
+}
+
+void AccountDetailsView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Fonts and styles are settled once the window is on screen; measure again then.
+    QTimer::singleShot(0, this, &AccountDetailsView::fitWidthToContent);
+    if (event->spontaneous() || m_appeared)
+        return;
+    m_appeared = true;
+    m_model->appear();
+}
+
+void AccountDetailsView::showProfile()
+{
+    const std::optional<User>& user = m_model->userViewModel().user();
+    m_header->setUser(user);
+
+    if (m_body) {
+        m_bodyLayout->removeWidget(m_body);
+        m_body->hide();
+        m_body->deleteLater();
+    }
+    m_rowTitles.clear();
+    m_showsPlaceholder = !user;
+    if (user) {
+        m_body = makeSectionColumn();
+    } else {
+        m_body = new PlaceholderColumn;
+        m_rowTitles = {QStringLiteral("Handle"), QStringLiteral("Appearance")};
+    }
+    m_bodyLayout->addWidget(m_body);
+    fitWidthToContent();
+}
+
+QWidget* AccountDetailsView::makeSectionColumn()
+{
+    const UserViewModel& model = m_model->userViewModel();
+    const User& user = *model.user();
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+
+    // A handle of blanks still counts; only a missing or empty one is left out.
+    if (user.handle && !user.handle->isEmpty()) {
+        auto* handle = new AccountLabel(QStringLiteral("@") + *user.handle, AccountFonts::callout(),
+                                        Palette::secondaryLabel());
+        handle->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        layout->addWidget(SectionCard::row(tr("Handle"), handle));
+        m_rowTitles.append(QStringLiteral("Handle"));
+    }
+    m_appearanceRow = new AppearanceRow(m_appearance);
+    layout->addWidget(SectionCard::row(tr("Appearance"), m_appearanceRow));
+    m_rowTitles.append(QStringLiteral("Appearance"));
+
+    m_planCard = new AccountPlanCard(user, model.boardEntitlementsStatus(), model.aiTokenEntitlementsStatus());
+    layout->addWidget(m_planCard);
+
+    const QList<PlanCatalog::PlanDisplay> plans = PlanCatalog::planDisplays(model.plans(), model.entitlements(), user);
+    QPointer<AccountDetailsViewModel> vm(m_model);
+    m_plansCard = new PlansCard(plans, user, [vm](const QString& current, const QString& target) {
+        if (vm)
+            vm->upgradeTapped(current, target);
+    });
+    layout->addWidget(m_plansCard);
+    return column;
+}
+
+void AccountDetailsView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Palette::windowBackground());
+}
+
+} // namespace pellor

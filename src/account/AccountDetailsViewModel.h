@@ -1,0 +1,64 @@
+#pragma once
+
+#include "persistence/AnalyticsEvent.h"
+
+#include <QObject>
+#include <QVariantMap>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+namespace pellor {
+
+class AuthState;
+class BoardViewModel;
+class ModelContext;
+class UserViewModel;
+
+// What the account window does besides showing the profile: it keeps the
+// profile fresh while it is open (a forced load when it comes on screen and
+// whenever somebody signs in, emptied when nobody is), signs out, and
+// reports the "Upgrade" button.
+class AccountDetailsViewModel : public QObject {
+    Q_OBJECT
+
+public:
+    struct Dependencies {
+        AuthState* auth = nullptr;
+        UserViewModel* userViewModel = nullptr;
+        BoardViewModel* boardViewModel = nullptr;
+        ModelContext* context = nullptr;
+        std::function<void(AnalyticsEvent, const QVariantMap&)> track;
+    };
+
+    // Every pointer must outlive the sign-out flows this object starts; the
+    // object itself may go (with its window) while one runs.
+    explicit AccountDetailsViewModel(Dependencies dependencies, QObject* parent = nullptr);
+
+    UserViewModel& userViewModel() const { return *m_deps.userViewModel; }
+    AuthState& auth() const { return *m_deps.auth; }
+
+    // The window came on screen: load the profile (forced) or empty it.
+    void appear();
+
+    // Signs out, removes the cloud boards and their sync state from this
+    // computer, then asks for the window to close. Each call is a run of its
+    // own; the steps after the window has gone still run.
+    QCoro::Task<> logOut();
+
+    // "Upgrade" was pressed: only recorded, nothing can be bought yet.
+    void upgradeTapped(const QString& currentPlan, const QString& targetPlan);
+
+signals:
+    // The sign-out is done: close this window (and only this one).
+    void dismissRequested();
+
+private:
+    void runProfileTask();
+
+    Dependencies m_deps;
+    bool m_appeared = false;
+};
+
+} // namespace pellor

@@ -1,0 +1,101 @@
+#include "app/StartupProbe.h"
+
+#include "app/ContentViewModel.h"
+
+#include <QEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QShowEvent>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace pellor {
+
+namespace {
+
+// The resident set as the kernel counts it, in KiB; 0 where unknown.
+qint64 residentKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+} // namespace
+
+StartupProbe::StartupProbe(QWidget* window, ContentViewModel& model, QElapsedTimer clock, QObject* parent)
+    : QObject(parent)
+    , m_window(window)
+    , m_clock(clock)
+    , m_traces(qEnvironmentVariableIsSet("PELLOR_STARTUP_TRACE"))
+    , m_quits(qEnvironmentVariableIsSet("PELLOR_QUIT_AFTER_FIRST_PAINT"))
+{
+    window->installEventFilter(this);
+    connect(&model, &ContentViewModel::initialLoadStarted, this, [this] { trace(QStringLiteral("load started")); });
+    connect(&model, &ContentViewModel::initialLoadFinished, this, [this] {
+        m_loaded = true;
+        trace(QStringLiteral("load finished"));
+        if (m_window)
+            m_window->update(); // the paint that shows the boards
+    });
+}
+
+bool StartupProbe::isWanted()
+{
+    return qEnvironmentVariableIsSet("PELLOR_STARTUP_TRACE") || qEnvironmentVariableIsSet("PELLOR_QUIT_AFTER_FIRST_PAINT");
+}
+
+bool StartupProbe::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window) {
+        switch (event->type()) {
+        case QEvent::Show:
+            if (!event->spontaneous())
+                trace(QStringLiteral("shown 0x%1").arg(m_window->winId(), 0, 16));
+            break;
+        case QEvent::Hide:
+            if (!event->spontaneous())
+                trace(QStringLiteral("hidden"));
+            break;
+        case QEvent::Paint:
+            if (m_loaded && !m_painted) {
+                m_painted = true;
+                // The backing store is flushed once this paint returns.
+                QTimer::singleShot(0, this, &StartupProbe::firstPaintDone);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void StartupProbe::firstPaintDone()
+{
+    trace(QStringLiteral("painted %1 ms rss %2 KiB").arg(m_clock.elapsed()).arg(residentKilobytes()));
+    if (!m_quits)
+        return;
+    QGuiApplication::sync(); // the pixels are with the window system, not in our queue
+    std::fflush(stderr);
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+void StartupProbe::trace(const QString& line) const
+{
+    if (!m_traces)
+        return;
+    std::fprintf(stderr, "pellor-startup: %s\n", qPrintable(line));
+    std::fflush(stderr);
+}
+
+} // namespace pellor

@@ -1,0 +1,70 @@
+#include "reports/BoardsOverviewSummary.h"
+
+#include "reports/ReportFonts.h"
+#include "reports/ReportWidgets.h"
+#include "reports/StatusColors.h"
+#include "ui/Palette.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace pellor {
+
+namespace {
+
+const char* const labels[5] = {"Boards", "Items", "Done", "In Progress", "Todo"};
+
+} // namespace
+
+BoardsOverviewSummary::BoardsOverviewSummary(QWidget* parent)
+    : QWidget(parent)
+{
+    const QColor colours[5] = {Palette::primaryText(), Palette::primaryText(), StatusColors::done(),
+                               StatusColors::inProgress(), StatusColors::todo()};
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(18, 12 + 2, 18, 12 + 2);
+    row->setSpacing(20);
+    for (int index = 0; index < 5; ++index) {
+        auto* figure = new QHBoxLayout;
+        figure->setSpacing(8);
+        m_numbers[index] = ReportWidgets::label(QStringLiteral("0"), ReportFonts::sized(26, QFont::DemiBold), colours[index]);
+        QLabel* label = ReportWidgets::label(QString::fromLatin1(labels[index]), ReportFonts::sized(12, QFont::Medium), Palette::secondaryLabel());
+        figure->addWidget(m_numbers[index], 0, Qt::AlignBaseline);
+        figure->addWidget(label, 0, Qt::AlignBaseline);
+        figure->addStretch();
+        row->addLayout(figure, 1);
+    }
+}
+
+void BoardsOverviewSummary::setSummary(qsizetype boardCount, const OverallBoardProgress& totals)
+{
+    const qint64 values[5] = {boardCount, totals.total, totals.done, totals.inProgress, totals.todo};
+    for (int index = 0; index < 5; ++index)
+        m_numbers[index]->setText(QString::number(values[index]));
+}
+
+QString BoardsOverviewSummary::figure(const QString& label) const
+{
+    for (int index = 0; index < 5; ++index) {
+        if (label == QLatin1String(labels[index]))
+            return m_numbers[index]->text();
+    }
+    return {};
+}
+
+void BoardsOverviewSummary::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath fill;
+    fill.addRoundedRect(QRectF(rect()), 14, 14);
+    painter.fillPath(fill, Palette::withAlpha(Palette::windowBackground(), 0.12));
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 12, 12);
+    painter.setPen(QPen(Palette::withAlpha(Palette::primaryText(), 0.28), 1.5));
+    painter.drawPath(outline);
+}
+
+} // namespace pellor

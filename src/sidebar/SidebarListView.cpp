@@ -1,0 +1,483 @@
+#include "sidebar/SidebarListView.h"
+
+#include "boards/BoardViewModel.h"
+#include "sidebar/SidebarBoardsViewModel.h"
+#include "sidebar/SidebarDividerColors.h"
+#include "sidebar/SidebarDividerPalette.h"
+#include "sidebar/SidebarLayout.h"
+#include "sidebar/SidebarModel.h"
+#include "sidebar/SidebarRowDelegate.h"
+#include "ui/Icons.h"
+#include "ui/Palette.h"
+#include "ui/Popover.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QToolTip>
+#include <QTransform>
+
+namespace pellor {
+
+namespace {
+
+QPixmap colorDot(const QColor& color, int size, qreal ratio)
+{
+    QPixmap pixmap(QSize(size, size) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(QRectF(0.5, 0.5, size - 1, size - 1));
+    return pixmap;
+}
+
+} // namespace
+
+SidebarListView::SidebarListView(SidebarModel& model, SidebarBoardsViewModel& list, QWidget* parent)
+    : QListView(parent)
+    , m_model(model)
+    , m_list(list)
+{
+    setModel(&m_model);
+    setItemDelegate(new SidebarRowDelegate(this));
+    setFrameShape(QFrame::NoFrame);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setFocusPolicy(Qt::NoFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setUniformItemSizes(false);
+    setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_Hover);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDropIndicatorShown(false);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::MoveAction);
+    setViewportMargins(6, 8, 6, 24);
+
+    m_spinnerTimer.setInterval(50);
+    connect(&m_spinnerTimer, &QTimer::timeout, viewport(), qOverload<>(&QWidget::update));
+    connect(&m_model, &QAbstractItemModel::dataChanged, this, &SidebarListView::keepSpinnerTurning);
+    connect(&m_model, &QAbstractItemModel::rowsInserted, this, &SidebarListView::keepSpinnerTurning);
+    // A row's height follows its gap, so every look change may move the rows below.
+    connect(&m_model, &QAbstractItemModel::dataChanged, this, [this] { scheduleDelayedItemsLayout(); });
+    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        const SidebarRow* row = m_model.row(index.row());
+        if (row && row->kind == SidebarRow::Kind::board)
+            emit boardClicked(row->board);
+    });
+}
+
+void SidebarListView::keepSpinnerTurning()
+{
+    if (m_model.hasRefreshingBoard()) {
+        if (!m_spinnerTimer.isActive())
+            m_spinnerTimer.start();
+    } else {
+        m_spinnerTimer.stop();
+    }
+}
+
+SidebarDropTarget::Place SidebarListView::placeAt(const QPoint& point) const
+{
+    SidebarDropTarget::Place place;
+    const QModelIndex index = indexAt(point);
+    const SidebarRow* row = m_model.row(index.row());
+    if (!row)
+        return place;
+    place.row = *row;
+    const QRect rect = visualRect(index);
+    if (row->kind == SidebarRow::Kind::board && !row->isArchived) {
+        const bool expanded = index.data(SidebarModel::GapExpandedRole).toBool();
+        const QRect body = SidebarRowDelegate::boardRect(rect, *row, expanded);
+        place.upperHalf = point.y() < body.center().y();
+    } else {
+        place.upperHalf = point.y() < rect.center().y();
+    }
+    // The next board of the same group below this row, for a drop on its lower half.
+    for (int next = index.row() + 1; next < m_model.rowCount(); ++next) {
+        const SidebarRow* below = m_model.row(next);
+        if (below->kind == SidebarRow::Kind::groupSeparator || below->section != row->section)
+            break;
+        if (below->kind == SidebarRow::Kind::board) {
+            place.nextBoardIndex = below->boardIndex;
+            break;
+        }
+    }
+    return place;
+}
+
+std::optional<QUuid> SidebarListView::activeDivider() const
+{
+    return m_paletteDivider ? m_paletteDivider : m_hoveredDivider;
+}
+
+QModelIndex SidebarListView::dividerIndex(const QUuid& id) const
+{
+    for (int i = 0; i < m_model.rowCount(); ++i) {
+        const SidebarRow* row = m_model.row(i);
+        if (row->kind == SidebarRow::Kind::divider && row->divider.id == id)
+            return m_model.index(i);
+    }
+    return {};
+}
+
+SidebarListView::DividerControl SidebarListView::dividerControlAt(const QPoint& point, QModelIndex* index) const
+{
+    const std::optional<QUuid> active = activeDivider();
+    if (!active)
+        return DividerControl::none;
+    const QModelIndex found = dividerIndex(*active);
+    if (!found.isValid())
+        return DividerControl::none;
+    const QRect rect = visualRect(found);
+    if (index)
+        *index = found;
+    if (SidebarRowDelegate::dividerColorButtonRect(rect).contains(point))
+        return DividerControl::color;
+    if (SidebarRowDelegate::dividerDeleteButtonRect(rect).contains(point))
+        return DividerControl::remove;
+    return DividerControl::none;
+}
+
+void SidebarListView::setHoveredDivider(std::optional<QUuid> id)
+{
+    if (m_hoveredDivider == id)
+        return;
+    m_hoveredDivider = id;
+    viewport()->update();
+}
+
+void SidebarListView::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint point = event->position().toPoint();
+    // The controls reach past their 8 px row, so they keep the divider hovered.
+    const DividerControl control = dividerControlAt(point, nullptr);
+    if (control == DividerControl::none) {
+        const SidebarRow* row = m_model.row(indexAt(point).row());
+        setHoveredDivider(row && row->kind == SidebarRow::Kind::divider ? std::optional<QUuid>(row->divider.id)
+                                                                         : std::nullopt);
+    }
+    if (control != m_hoveredControl) {
+        m_hoveredControl = control;
+        viewport()->setCursor(control == DividerControl::none ? Qt::ArrowCursor : Qt::PointingHandCursor);
+        viewport()->update();
+    }
+    // The list selects nothing, so it starts board drags itself.
+    if ((event->buttons() & Qt::LeftButton) && m_pressed.isValid()
+        && (point - m_pressPosition).manhattanLength() >= QApplication::startDragDistance()) {
+        startDrag(Qt::MoveAction);
+        m_pressed = QPersistentModelIndex();
+        return;
+    }
+    QListView::mouseMoveEvent(event);
+}
+
+void SidebarListView::leaveEvent(QEvent* event)
+{
+    setHoveredDivider(std::nullopt);
+    m_hoveredControl = DividerControl::none;
+    QListView::leaveEvent(event);
+}
+
+void SidebarListView::mousePressEvent(QMouseEvent* event)
+{
+    QModelIndex index;
+    const DividerControl control = event->button() == Qt::LeftButton
+                                       ? dividerControlAt(event->position().toPoint(), &index)
+                                       : DividerControl::none;
+    if (control == DividerControl::color) {
+        if (m_palette && m_palette->isVisible())
+            m_palette->close();
+        else
+            openPalette(index);
+        event->accept();
+        return;
+    }
+    if (control == DividerControl::remove) {
+        const SidebarRow* row = m_model.row(index.row());
+        m_list.removeEntry(row->section, row->position, row->divider.id);
+        event->accept();
+        return;
+    }
+    m_pressed = indexAt(event->position().toPoint());
+    m_pressPosition = event->position().toPoint();
+    QListView::mousePressEvent(event);
+}
+
+void SidebarListView::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_pressed = QPersistentModelIndex();
+    QListView::mouseReleaseEvent(event);
+}
+
+void SidebarListView::openPalette(const QModelIndex& index)
+{
+    const SidebarRow* row = m_model.row(index.row());
+    if (!row || row->kind != SidebarRow::Kind::divider)
+        return;
+    const SidebarRow shown = *row;
+    auto* anchor = new QWidget(viewport());
+    anchor->setGeometry(SidebarRowDelegate::dividerColorButtonRect(visualRect(index)));
+    auto* palette = new SidebarDividerPalette(shown.divider.color);
+    auto* popover = new Popover(this);
+    popover->setAttribute(Qt::WA_DeleteOnClose);
+    popover->setContentWidget(palette);
+    m_palette = popover;
+    m_paletteDivider = shown.divider.id;
+    connect(palette, &SidebarDividerPalette::colorSelected, this, [this, shown, popover](SidebarDividerColor color) {
+        m_list.setDividerColor(shown.section, color, shown.position);
+        popover->close();
+    });
+    connect(popover, &Popover::closed, this, [this, anchor, popover] {
+        anchor->deleteLater();
+        if (m_palette == popover)
+            m_paletteDivider.reset();
+        viewport()->update();
+    });
+    popover->showAnchored(anchor, Popover::Edge::Right);
+    viewport()->update();
+}
+
+QMenu* SidebarListView::makeContextMenu(const QModelIndex& index)
+{
+    const SidebarRow* found = m_model.row(index.row());
+    if (!found || found->isArchived || m_model.mode() == SidebarMode::archived)
+        return nullptr;
+    const SidebarRow row = *found;
+    if (row.kind == SidebarRow::Kind::board) {
+        const QList<SidebarEntry>& entries = m_list.entries(row.section);
+        const SidebarLayout::DividerChoices choices = SidebarLayout::dividerChoices(entries, row.position);
+        if (!choices.any())
+            return nullptr;
+        auto* menu = new QMenu(this);
+        if (choices.above)
+            connect(menu->addAction(Icons::icon(QStringLiteral("arrow-up")), tr("Add Divider Above")), &QAction::triggered,
+                    this, [this, row] { m_list.insertDivider(row.section, row.position, false); });
+        if (choices.below)
+            connect(menu->addAction(QIcon(Icons::pixmap(QStringLiteral("arrow-up"), QSize(16, 16), QColor(), devicePixelRatioF())
+                                                  .transformed(QTransform().rotate(180))),
+                                            tr("Add Divider Below")),
+                    &QAction::triggered, this, [this, row] { m_list.insertDivider(row.section, row.position, true); });
+        return menu;
+    }
+    if (row.kind != SidebarRow::Kind::divider)
+        return nullptr;
+    auto* menu = new QMenu(this);
+    for (const SidebarDividerColor color : allSidebarDividerColors()) {
+        QAction* action = menu->addAction(QIcon(colorDot(SidebarDividerColors::displayColor(color), 10, devicePixelRatioF())),
+                                          SidebarDividerColors::displayName(color));
+        action->setCheckable(true);
+        action->setChecked(color == row.divider.color);
+        connect(action, &QAction::triggered, this,
+                [this, row, color] { m_list.setDividerColor(row.section, color, row.position); });
+    }
+    menu->addSeparator();
+    connect(menu->addAction(Icons::icon(QStringLiteral("trash"), Palette::systemRed()), tr("Delete Divider")),
+            &QAction::triggered, this, [this, row] { m_list.removeEntry(row.section, row.position, row.divider.id); });
+    return menu;
+}
+
+void SidebarListView::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = makeContextMenu(indexAt(viewport()->mapFrom(this, event->pos())));
+    if (!menu)
+        return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+bool SidebarListView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = indexAt(help->pos());
+        const SidebarRow* row = m_model.row(index.row());
+        if (row && row->kind == SidebarRow::Kind::board
+            && index.data(SidebarModel::RefreshStateRole).toInt() == int(BoardViewModel::BoardRefreshState::failure)) {
+            const QRect body = SidebarRowDelegate::boardRect(visualRect(index), *row,
+                                                             index.data(SidebarModel::GapExpandedRole).toBool());
+            if (SidebarRowDelegate::badgeRect(body).contains(help->pos())) {
+                QToolTip::showText(help->globalPos(), tr("Couldn't sync this board"), viewport());
+                return true;
+            }
+        }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    if (event->type() == QEvent::HoverLeave)
+        setHoveredDivider(std::nullopt);
+    return QListView::viewportEvent(event);
+}
+
+void SidebarListView::paintEvent(QPaintEvent* event)
+{
+    // Let the delegate draw the active divider's line short, to leave room for its controls.
+    const std::optional<QUuid> active = activeDivider();
+    QListView::paintEvent(event);
+    if (!active)
+        return;
+    const QModelIndex index = dividerIndex(*active);
+    const SidebarRow* row = m_model.row(index.row());
+    if (!row)
+        return;
+    const QRect rect = visualRect(index);
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(QRect(rect.left(), rect.top(), rect.width(), rect.height()), Palette::windowBackground());
+    const QColor color = SidebarDividerColors::displayColor(row->divider.color);
+    QPainterPath line;
+    line.addRoundedRect(QRectF(SidebarRowDelegate::dividerLineRect(rect, true)), 1, 1);
+    painter.fillPath(line, color);
+
+    // Colour button: a dot ringed in white over a soft disc of its colour.
+    const bool colorHovered = m_hoveredControl == DividerControl::color || m_paletteDivider == active;
+    const QRectF colorButton = SidebarRowDelegate::dividerColorButtonRect(rect);
+    QColor disc = color;
+    disc.setAlphaF(disc.alphaF() * (colorHovered ? 0.35 : 0.12));
+    painter.setBrush(disc);
+    QColor discRing = color;
+    discRing.setAlphaF(discRing.alphaF() * (colorHovered ? 0.85 : 0.35));
+    const qreal discWidth = colorHovered ? 2 : 1;
+    painter.setPen(QPen(discRing, discWidth));
+    painter.drawEllipse(colorButton.adjusted(discWidth / 2, discWidth / 2, -discWidth / 2, -discWidth / 2));
+    const QRectF dot = colorButton.adjusted(5, 5, -5, -5);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(dot);
+    painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, colorHovered ? 0.9f : 0.7f), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(dot.adjusted(0.5, 0.5, -0.5, -0.5));
+
+    // Delete button: a trash can in a capsule that turns red under the pointer.
+    const bool deleteHovered = m_hoveredControl == DividerControl::remove;
+    const QRectF deleteButton = SidebarRowDelegate::dividerDeleteButtonRect(rect);
+    const QColor base = deleteHovered ? Palette::systemRed() : Palette::secondaryLabel();
+    const qreal ringWidth = deleteHovered ? 2 : 1;
+    painter.setBrush(Palette::withAlpha(base, deleteHovered ? 0.25 : 0.1));
+    painter.setPen(QPen(Palette::withAlpha(base, deleteHovered ? 0.75 : 0.25), ringWidth));
+    painter.drawRoundedRect(deleteButton.adjusted(ringWidth / 2, ringWidth / 2, -ringWidth / 2, -ringWidth / 2),
+                            deleteButton.height() / 2, deleteButton.height() / 2);
+    const QColor tint = Palette::withAlpha(base, deleteHovered ? 0.92 : 0.75);
+    const QSize iconSize(12, 12);
+    const QPoint iconOrigin = deleteButton.center().toPoint() - QPoint(iconSize.width() / 2, iconSize.height() / 2);
+    painter.drawPixmap(QRect(iconOrigin, iconSize),
+                       Icons::pixmap(QStringLiteral("trash"), iconSize, tint, devicePixelRatioF()));
+}
+
+void SidebarListView::startDrag(Qt::DropActions)
+{
+    const QModelIndex index = m_pressed;
+    m_pressed = QPersistentModelIndex();
+    const SidebarRow* row = m_model.row(index.row());
+    if (!row || row->kind != SidebarRow::Kind::board || row->isArchived || m_model.mode() != SidebarMode::active)
+        return;
+    auto* mime = new QMimeData;
+    BoardTransfer{row->board.id}.writeTo(*mime);
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mime);
+    // The row as drawn is what travels under the pointer.
+    const QRect body = SidebarRowDelegate::boardRect(visualRect(index), *row, false);
+    QPixmap image(body.size() * devicePixelRatioF());
+    image.setDevicePixelRatio(devicePixelRatioF());
+    image.fill(Qt::transparent);
+    viewport()->render(&image, QPoint(), QRegion(body));
+    drag->setPixmap(image);
+    drag->setHotSpot(viewport()->mapFromGlobal(QCursor::pos()) - body.topLeft());
+    drag->exec(Qt::MoveAction);
+    // Nothing tells a target that the drag it hovered ended elsewhere.
+    m_list.clearDragHover();
+}
+
+SidebarDrop SidebarListView::dropFor(const QDropEvent* event) const
+{
+    // Only drags that started in this app are taken; their ids are looked up again on drop.
+    if (!event->source() || !event->mimeData())
+        return {};
+    return SidebarDropTarget::dropAt(*event->mimeData(), placeAt(event->position().toPoint()), m_list);
+}
+
+void SidebarListView::showDropHover(const SidebarDrop& drop)
+{
+    switch (drop.kind) {
+    case SidebarDrop::Kind::none:
+        m_list.clearDragHover();
+        break;
+    case SidebarDrop::Kind::insertAbove:
+        m_list.updateDropHover(QUuid(), false);
+        m_list.updatePendingIndex(drop.section == SidebarSection::local ? SidebarSection::remote : SidebarSection::local,
+                                  -1, false);
+        m_list.updatePendingIndex(drop.section, drop.boardIndex, true);
+        break;
+    case SidebarDrop::Kind::moveItemOnto:
+        m_list.updateDropHover(drop.boardId, true);
+        break;
+    }
+}
+
+void SidebarListView::dragEnterEvent(QDragEnterEvent* event)
+{
+    const QMimeData* mime = event->mimeData();
+    if (!event->source() || !mime
+        || !(mime->hasFormat(BoardTransfer::mimeType()) || mime->hasFormat(ItemTransfer::mimeType()))) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    showDropHover(dropFor(event));
+}
+
+void SidebarListView::dragMoveEvent(QDragMoveEvent* event)
+{
+    const SidebarDrop drop = dropFor(event);
+    showDropHover(drop);
+    if (drop.kind == SidebarDrop::Kind::none)
+        event->ignore();
+    else
+        event->acceptProposedAction();
+    // Scroll when the pointer nears an edge, as the platform's own lists do.
+    const int y = event->position().toPoint().y();
+    if (y < 16)
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - 8);
+    else if (y > viewport()->height() - 16)
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + 8);
+}
+
+void SidebarListView::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    m_list.clearDragHover();
+    QListView::dragLeaveEvent(event);
+}
+
+void SidebarListView::dropEvent(QDropEvent* event)
+{
+    const SidebarDrop drop = dropFor(event);
+    bool taken = false;
+    if (drop.kind == SidebarDrop::Kind::insertAbove && drop.board)
+        taken = m_list.handleBoardDrop(drop.section, drop.boardIndex, {*drop.board});
+    else if (drop.kind == SidebarDrop::Kind::moveItemOnto && drop.item)
+        taken = m_list.handleItemDrop(drop.boardId, {*drop.item});
+    // No leave follows a drop, so the hover ends here.
+    m_list.clearDragHover();
+    if (taken) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+} // namespace pellor

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "sidebar/SidebarDropTarget.h"
+
+#include <QListView>
+#include "ui/Popover.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include <optional>
+
+class QMenu;
+
+namespace pellor {
+
+class Popover;
+class SidebarBoardsViewModel;
+class SidebarModel;
+
+// The sidebar's scrolling list of boards and dividers. Board rows are
+// dragged to reorder (active mode) and take dropped items; a hovered divider
+// shows its colour and delete controls; right-clicking a row offers the
+// divider commands. Where a drag would land is decided by
+// SidebarDropTarget; this view finds the place and paints the answer.
+class SidebarListView : public QListView {
+    Q_OBJECT
+
+public:
+    SidebarListView(SidebarModel& model, SidebarBoardsViewModel& list, QWidget* parent = nullptr);
+
+    // The place under a point of the viewport, as the drop decision reads it.
+    SidebarDropTarget::Place placeAt(const QPoint& point) const;
+    // The divider whose controls show (hovered, or its palette open).
+    std::optional<QUuid> activeDivider() const;
+
+    // Context menus, built for the row at `index`; nullptr when the row offers none.
+    QMenu* makeContextMenu(const QModelIndex& index);
+
+signals:
+    void boardClicked(const pellor::Board& board);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    enum class DividerControl { none, color, remove };
+
+    SidebarDrop dropFor(const QDropEvent* event) const;
+    void showDropHover(const SidebarDrop& drop);
+    QModelIndex dividerIndex(const QUuid& id) const;
+    DividerControl dividerControlAt(const QPoint& point, QModelIndex* index) const;
+    void openPalette(const QModelIndex& index);
+    void setHoveredDivider(std::optional<QUuid> id);
+    void keepSpinnerTurning();
+
+    SidebarModel& m_model;
+    SidebarBoardsViewModel& m_list;
+    std::optional<QUuid> m_hoveredDivider;
+    std::optional<QUuid> m_paletteDivider;
+    DividerControl m_hoveredControl = DividerControl::none;
+    QPointer<Popover> m_palette;
+    QPersistentModelIndex m_pressed;
+    QPoint m_pressPosition;
+    QTimer m_spinnerTimer;
+};
+
+} // namespace pellor

@@ -1,0 +1,332 @@
+#include "text/EditorViewModel.h"
+
+#include "text/LinkMetadataService.h"
+#include "text/TypographicReplacements.h"
+
+#include <unicode/brkiter.h>
+#include <unicode/unistr.h>
+
+#include <memory>
+
+namespace pellor {
+
+namespace {
+
+EditorViewModel::MetadataFetch sharedServiceFetch()
+{
+    return [](QUrl url) { return LinkMetadataService::shared().metadata(std::move(url)); };
+}
+
+} // namespace
+
+EditorViewModel::EditorViewModel(QObject* parent)
+    : QObject(parent)
+    , m_fetch(sharedServiceFetch())
+{
+}
+
+EditorViewModel::~EditorViewModel()
+{
+    // Fetches still running find the editor gone and leave everything alone.
+    *m_alive = false;
+}
+
+void EditorViewModel::setMode(Mode mode, const QString& customTitle, const QString& customPlaceholder)
+{
+    m_mode = mode;
+    m_customTitle = customTitle;
+    m_customModePlaceholder = customPlaceholder;
+    emit stateChanged();
+}
+
+void EditorViewModel::setAllowsEmptySubmission(bool allows)
+{
+    m_allowsEmpty = allows;
+    emit stateChanged();
+}
+
+void EditorViewModel::setMaxCharacters(int maxCharacters)
+{
+    m_maxCharacters = maxCharacters;
+    emit stateChanged();
+}
+
+void EditorViewModel::setMentionCandidates(const QList<BoardUser>& candidates)
+{
+    if (candidates == m_mentions.candidates())
+        return;
+    m_mentions.setCandidates(candidates);
+    refreshMentions();
+}
+
+void EditorViewModel::setPrimaryActionInFlight(bool inFlight)
+{
+    if (m_inFlight == inFlight)
+        return;
+    m_inFlight = inFlight;
+    emit stateChanged();
+}
+
+// ---- Texts --------------------------------------------------------------------------
+
+void EditorViewModel::setText(const QString& text)
+{
+    if (text == m_text.boundText())
+        return;
+    const QString shownBefore = m_text.editorText();
+    const bool rewritten = m_text.setBoundText(text);
+    if (m_text.editorText() != shownBefore)
+        emit editorTextChanged(m_text.editorText(), m_text.selection());
+    if (rewritten)
+        emit textChanged(m_text.boundText());
+    settle(true);
+}
+
+void EditorViewModel::editorEdited(const QString& editorText, const TextRange& selection)
+{
+    const bool boundChanged = m_text.setEditorText(editorText, selection);
+    if (m_text.editorText() != editorText)
+        emit editorTextChanged(m_text.editorText(), m_text.selection());
+    if (boundChanged)
+        emit textChanged(m_text.boundText());
+    settle(boundChanged);
+}
+
+void EditorViewModel::setSelection(const TextRange& selection)
+{
+    if (selection == m_text.selection())
+        return;
+    m_text.setSelection(selection);
+    refreshMentions();
+}
+
+void EditorViewModel::settle(bool boundChanged)
+{
+    if (boundChanged)
+        scanLinks();
+    refreshMentions();
+    emit stateChanged();
+}
+
+void EditorViewModel::appear()
+{
+    // The caller's text goes through the typing rules once, before any typing.
+    const QString text = m_text.boundText();
+    m_text = EditorTextModel();
+    const bool rewritten = m_text.setBoundText(text);
+    if (rewritten)
+        emit textChanged(m_text.boundText());
+    emit editorTextChanged(m_text.editorText(), m_text.selection());
+    emit stateChanged();
+}
+
+void EditorViewModel::disappear()
+{
+    const QString bound = m_text.boundText();
+    m_text = EditorTextModel();
+    // The caller still owns its text; only what the view showed goes.
+    m_text.setBoundText(bound);
+    m_text.setSelection(TextRange{});
+    m_links.clear();
+    const std::optional<QUuid> hovered = m_mentions.hoveredUserId();
+    const QList<BoardUser> candidates = m_mentions.candidates();
+    m_mentions = MentionCompletion();
+    m_mentions.setCandidates(candidates);
+    m_mentions.setHoveredUserId(hovered);
+    emit suggestionsChanged();
+    emit stateChanged();
+}
+
+// ---- Links --------------------------------------------------------------------------
+
+void EditorViewModel::scanLinks()
+{
+    const QString bound = m_text.boundText();
+    LinkTitler::ScanResult result = m_links.scanLinks(bound);
+    for (const LinkTitler::PendingFetch& fetch : std::as_const(result.fetches))
+        fetchTitle(fetch);
+    if (result.text != bound)
+        setText(result.text); // deep links titled at once; this settles (and scans) again
+}
+
+QCoro::Task<> EditorViewModel::fetchTitle(LinkTitler::PendingFetch fetch)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    const MetadataFetch metadata = m_fetch;
+    std::optional<LinkMetadata> answer;
+    if (metadata)
+        answer = co_await metadata(fetch.url);
+    if (!*alive)
+        co_return;
+    // The text may have changed meanwhile: only a link that still stands bare is converted.
+    const QString bound = m_text.boundText();
+    const QString converted = m_links.applyFetchedMetadata(answer, fetch.linkText, bound);
+    if (converted == bound)
+        co_return;
+    const QString shownBefore = m_text.editorText();
+    m_text.setBoundText(converted);
+    if (m_text.editorText() != shownBefore)
+        emit editorTextChanged(m_text.editorText(), m_text.selection());
+    emit textChanged(m_text.boundText());
+    settle(true);
+}
+
+// ---- Presentation --------------------------------------------------------------------
+
+QString EditorViewModel::primaryTitle() const
+{
+    switch (m_mode) {
+    case Mode::Create:
+        return QStringLiteral("Add");
+    case Mode::Edit:
+        return QStringLiteral("Save");
+    case Mode::Custom:
+        break;
+    }
+    return m_customTitle;
+}
+
+QString EditorViewModel::primaryToolTip() const
+{
+    return primaryTitle() + QStringLiteral(" (Ctrl+Return)");
+}
+
+QString EditorViewModel::placeholder() const
+{
+    if (m_customPlaceholder)
+        return *m_customPlaceholder;
+    switch (m_mode) {
+    case Mode::Create:
+        return QStringLiteral("Write a new item…");
+    case Mode::Edit:
+        return QStringLiteral("Update the item…");
+    case Mode::Custom:
+        break;
+    }
+    return m_customModePlaceholder;
+}
+
+bool EditorViewModel::isPlaceholderVisible() const
+{
+    return m_text.boundText().trimmed().isEmpty();
+}
+
+int EditorViewModel::graphemeCount(const QString& text)
+{
+    if (text.isEmpty())
+        return 0;
+    UErrorCode status = U_ZERO_ERROR;
+    static thread_local std::unique_ptr<icu::BreakIterator> iterator(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (!iterator)
+        return int(text.size());
+    const icu::UnicodeString unicode(false, reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()));
+    iterator->setText(unicode);
+    int count = 0;
+    for (int32_t at = iterator->next(); at != icu::BreakIterator::DONE; at = iterator->next())
+        ++count;
+    // The iterator keeps no pointer into `unicode` past this call.
+    iterator->setText(icu::UnicodeString());
+    return count;
+}
+
+int EditorViewModel::characterCount() const
+{
+    return graphemeCount(m_text.boundText());
+}
+
+int EditorViewModel::remainingCharacters() const
+{
+    return m_maxCharacters - characterCount();
+}
+
+EditorViewModel::CounterTone EditorViewModel::counterTone() const
+{
+    const int count = characterCount();
+    if (m_maxCharacters - count < 0)
+        return CounterTone::Over;
+    if (double(count) / double(std::max(m_maxCharacters, 1)) >= 0.85)
+        return CounterTone::Warning;
+    return CounterTone::Normal;
+}
+
+bool EditorViewModel::isSubmitDisabled() const
+{
+    if (!m_allowsEmpty && m_text.boundText().trimmed().isEmpty())
+        return true;
+    return characterCount() > m_maxCharacters;
+}
+
+// ---- Actions --------------------------------------------------------------------------
+
+bool EditorViewModel::submit()
+{
+    if (isSubmitDisabled() || m_inFlight)
+        return false;
+    emit focusRequested(false);
+    const QString trimmed = m_text.boundText().trimmed();
+    if (trimmed != m_text.boundText()) {
+        const QString shownBefore = m_text.editorText();
+        m_text.setBoundText(trimmed);
+        if (m_text.editorText() != shownBefore)
+            emit editorTextChanged(m_text.editorText(), m_text.selection());
+        emit textChanged(m_text.boundText());
+        emit stateChanged();
+    }
+    emit submitted(trimmed);
+    return true;
+}
+
+void EditorViewModel::cancel()
+{
+    emit focusRequested(false);
+    emit cancelled();
+}
+
+void EditorViewModel::requestSave()
+{
+    if (!isSubmitDisabled())
+        submit();
+}
+
+bool EditorViewModel::handleReturnKey()
+{
+    const std::optional<MentionCompletion::Insertion> insertion = m_mentions.handleReturnKey(m_text.boundText());
+    if (!insertion)
+        return false;
+    m_text.setBoundText(insertion->boundText);
+    m_text.setSelection(insertion->selection);
+    emit editorTextChanged(m_text.editorText(), m_text.selection());
+    emit textChanged(m_text.boundText());
+    settle(true);
+    return true;
+}
+
+void EditorViewModel::insertMention(const BoardUser& user)
+{
+    const std::optional<MentionCompletion::Insertion> insertion = m_mentions.insertMention(user, m_text.boundText());
+    if (!insertion)
+        return;
+    m_text.setBoundText(insertion->boundText);
+    m_text.setSelection(insertion->selection);
+    emit editorTextChanged(m_text.editorText(), m_text.selection());
+    emit textChanged(m_text.boundText());
+    emit focusRequested(true);
+    settle(true);
+}
+
+void EditorViewModel::setHoveredMention(const std::optional<QUuid>& userId)
+{
+    if (m_mentions.hoveredUserId() == userId)
+        return;
+    m_mentions.setHoveredUserId(userId);
+    emit suggestionsChanged();
+}
+
+void EditorViewModel::refreshMentions()
+{
+    m_mentions.refresh(m_text.boundText(), m_text.editorText(), m_text.selection());
+    emit suggestionsChanged();
+}
+
+} // namespace pellor

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "model/BoardUser.h"
+#include "text/EditorTextModel.h"
+#include "text/LinkMetadata.h"
+#include "text/LinkTitler.h"
+#include "text/MentionCompletion.h"
+#include "text/TextRange.h"
+
+#include <QObject>
+#include <QUrl>
+
+#include <qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace pellor {
+
+// The item editor's state and rules without a widget: the caller's text and
+// the text view's text kept in step through the typing rules, the counter,
+// the primary action, mention completion and the titles of pasted links.
+class EditorViewModel : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Mode { Create, Edit, Custom };
+    enum class CounterTone { Normal, Warning, Over };
+
+    // The link-title fetch; by default the app's one link-metadata service.
+    using MetadataFetch = std::function<QCoro::Task<std::optional<LinkMetadata>>(QUrl)>;
+
+    explicit EditorViewModel(QObject* parent = nullptr);
+    ~EditorViewModel() override;
+
+    void setMode(Mode mode, const QString& customTitle = {}, const QString& customPlaceholder = {});
+    Mode mode() const { return m_mode; }
+    void setCustomPlaceholder(const std::optional<QString>& placeholder) { m_customPlaceholder = placeholder; }
+    void setAllowsEmptySubmission(bool allows);
+    void setMaxCharacters(int maxCharacters);
+    int maxCharacters() const { return m_maxCharacters; }
+    void setMentionCandidates(const QList<BoardUser>& candidates);
+    void setPrimaryActionInFlight(bool inFlight);
+    bool isPrimaryActionInFlight() const { return m_inFlight; }
+    void setMetadataFetch(MetadataFetch fetch) { m_fetch = std::move(fetch); }
+
+    // ---- Texts ----
+    const QString& text() const { return m_text.boundText(); }
+    const QString& editorText() const { return m_text.editorText(); }
+    TextRange selection() const { return m_text.selection(); }
+
+    // The caller's text changed (the two-way binding's write side).
+    void setText(const QString& text);
+    // The user edited the text view.
+    void editorEdited(const QString& editorText, const TextRange& selection);
+    void setSelection(const TextRange& selection);
+
+    // The editor came on screen / went away.
+    void appear();
+    void disappear();
+
+    // ---- Presentation ----
+    QString primaryTitle() const;
+    QString primaryToolTip() const;
+    QString placeholder() const;
+    bool isPlaceholderVisible() const;
+    int characterCount() const;
+    int remainingCharacters() const;
+    CounterTone counterTone() const;
+    bool isSubmitDisabled() const;
+    bool canSubmit() const { return !isSubmitDisabled() && !m_inFlight; }
+
+    // ---- Actions ----
+    // False when the submit was refused (blank, over the limit, in flight).
+    bool submit();
+    void cancel();
+    // The save request every editor on screen receives.
+    void requestSave();
+    // Return in the text view; true when it completed a mention.
+    bool handleReturnKey();
+    void insertMention(const BoardUser& user);
+    void setHoveredMention(const std::optional<QUuid>& userId);
+
+    // ---- Mentions ----
+    bool isShowingSuggestions() const { return m_mentions.isShowingSuggestions(); }
+    QList<BoardUser> suggestions() const { return m_mentions.filteredCandidates(); }
+    std::optional<QUuid> highlightedMentionId() const { return m_mentions.highlightedUserId(); }
+    const MentionCompletion& mentions() const { return m_mentions; }
+    const LinkTitler& links() const { return m_links; }
+
+    // User-perceived characters: a family emoji counts one.
+    static int graphemeCount(const QString& text);
+
+signals:
+    // The caller's text was rewritten here (normalised, mention, link title, trimmed).
+    void textChanged(const QString& text);
+    // The text view must show new text or a new selection.
+    void editorTextChanged(const QString& editorText, const pellor::TextRange& selection);
+    void stateChanged();
+    void suggestionsChanged();
+    void focusRequested(bool focused);
+    void submitted(const QString& text);
+    void cancelled();
+
+private:
+    void settle(bool boundChanged);
+    void scanLinks();
+    QCoro::Task<> fetchTitle(LinkTitler::PendingFetch fetch);
+    void refreshMentions();
+
+    Mode m_mode = Mode::Create;
+    QString m_customTitle;
+    QString m_customModePlaceholder;
+    std::optional<QString> m_customPlaceholder;
+    bool m_allowsEmpty = false;
+    int m_maxCharacters = 300;
+    bool m_inFlight = false;
+
+    EditorTextModel m_text;
+    MentionCompletion m_mentions;
+    LinkTitler m_links;
+    MetadataFetch m_fetch;
+    // Outstanding fetches hold this to learn whether the editor is still here.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace pellor

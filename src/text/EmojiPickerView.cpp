@@ -1,0 +1,59 @@
+#include "text/EmojiPickerView.h"
+
+#include "text/EmojiPalette.h"
+#include "ui/Popover.h"
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace pellor {
+
+EmojiPickerView::EmojiPickerView(QWidget* parent)
+    : IconButton(QStringLiteral("face-smiling"), QStringLiteral("Insert emoji…"), parent, 16)
+{
+    setAccessibleName(QStringLiteral("Insert emoji"));
+    // The text view keeps keyboard focus, so the emoji goes where the user was typing.
+    setFocusPolicy(Qt::NoFocus);
+    connect(this, &QAbstractButton::clicked, this, &EmojiPickerView::openPalette);
+}
+
+void EmojiPickerView::openPalette()
+{
+    if (m_popover) {
+        m_popover->close();
+        return;
+    }
+    m_target = QApplication::focusWidget();
+    auto* popover = new Popover(this);
+    popover->setAttribute(Qt::WA_DeleteOnClose);
+    auto* palette = new EmojiPalette(popover);
+    popover->setContentWidget(palette);
+    connect(palette, &EmojiPalette::emojiPicked, this, [this, popover](const QString& emoji) {
+        popover->close();
+        insertInto(m_target, emoji);
+    });
+    m_popover = popover;
+    popover->showAnchored(this, Popover::Edge::Below);
+    palette->searchField()->setFocus();
+}
+
+void EmojiPickerView::insertInto(QWidget* target, const QString& emoji)
+{
+    if (!target)
+        return;
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(target)) {
+        plain->textCursor().insertText(emoji);
+    } else if (auto* line = qobject_cast<QLineEdit*>(target)) {
+        line->insert(emoji);
+    } else {
+        QInputMethodEvent commit;
+        commit.setCommitString(emoji);
+        QCoreApplication::sendEvent(target, &commit);
+    }
+    target->activateWindow();
+    target->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace pellor

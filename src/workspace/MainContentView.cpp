@@ -1,0 +1,204 @@
+#include "workspace/MainContentView.h"
+
+#include "boards/BoardViewModel.h"
+#include "persistence/AppNotifications.h"
+#include "text/EditorView.h"
+#include "ui/IconButton.h"
+#include "ui/Palette.h"
+#include "workspace/BoardInfoViewModel.h"
+#include "workspace/FloatingNewItemComposer.h"
+#include "workspace/ItemListView.h"
+#include "workspace/StatusCounts.h"
+#include "workspace/StatusTabsView.h"
+#include "workspace/WorkspaceHeaderView.h"
+#include "workspace/WorkspaceViewModel.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace pellor {
+
+namespace {
+
+// A one-point rule across the workspace.
+class HorizontalRule : public QWidget {
+public:
+    explicit HorizontalRule(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFixedHeight(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Palette::hairline());
+    }
+};
+
+constexpr int composerInset = 24;
+
+} // namespace
+
+MainContentView::MainContentView(WorkspaceViewModel& workspace, AppNotifications* notifications, Actions actions,
+                                 QWidget* parent)
+    : QWidget(parent)
+    , m_workspace(workspace)
+    , m_actions(std::move(actions))
+    , m_info(new BoardInfoViewModel(workspace.boards(), workspace.context(), this))
+    , m_header(new WorkspaceHeaderView(workspace, *m_info, notifications, m_actions.openSettings, this))
+    , m_tabs(new StatusTabsView(this))
+    , m_list(new ItemListView(workspace, this))
+    , m_composer(new FloatingNewItemComposer(notifications, this))
+    , m_showSidebar(new IconButton(QStringLiteral("chevron-right"), tr("Show sidebar"), this, 14))
+{
+    m_info->setCurrentUser(workspace.currentUser());
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_header);
+    layout->addWidget(new HorizontalRule(this));
+    layout->addWidget(m_tabs);
+    layout->addWidget(new HorizontalRule(this));
+    layout->addWidget(m_list, 1);
+
+    m_showSidebar->setFixedSize(24, 32);
+    m_showSidebar->hide();
+    for (QWidget* watched : {static_cast<QWidget*>(m_header), static_cast<QWidget*>(m_tabs), m_list->viewport()}) {
+        watched->setMouseTracking(true);
+        watched->installEventFilter(this);
+    }
+    m_showSidebar->installEventFilter(this);
+    connect(m_showSidebar, &QAbstractButton::clicked, this, [this] {
+        if (m_actions.toggleSidebar)
+            m_actions.toggleSidebar();
+    });
+
+    m_tabs->setDropHandler([this](const std::optional<ItemTransfer>& transfer, ViewMode tab) {
+        return m_workspace.dropOnTab(transfer, tab);
+    });
+    connect(m_tabs, &StatusTabsView::tabClicked, &m_workspace, &WorkspaceViewModel::setCurrentView);
+    connect(&m_workspace, &WorkspaceViewModel::currentViewChanged, this, [this] {
+        m_tabs->setSelected(m_workspace.currentView());
+        showComposer();
+    });
+    connect(&m_workspace, &WorkspaceViewModel::itemsChanged, this, &MainContentView::showItems);
+    connect(&m_workspace, &WorkspaceViewModel::boardChanged, this, [this] {
+        m_list->showRows(false);
+        showComposer();
+    });
+    connect(&m_workspace, &WorkspaceViewModel::composerChanged, this, &MainContentView::showComposer);
+    connect(&m_workspace, &WorkspaceViewModel::inviteChanged, this,
+            [this] { m_info->setCurrentUser(m_workspace.currentUser()); });
+
+    connect(m_composer, &FloatingNewItemComposer::beginRequested, &m_workspace, &WorkspaceViewModel::beginNewItem);
+    connect(m_composer, &FloatingNewItemComposer::submitted, &m_workspace, &WorkspaceViewModel::submitNewItem);
+    connect(m_composer, &FloatingNewItemComposer::cancelled, &m_workspace, &WorkspaceViewModel::cancelNewItem);
+    connect(m_composer, &FloatingNewItemComposer::draftEdited, &m_workspace, &WorkspaceViewModel::setNewItemDraft);
+
+    // The menu commands meant for the workspace.
+    if (notifications) {
+        connect(notifications, &AppNotifications::requestNewItemEditor, this, [this] {
+            if (isVisible())
+                m_workspace.beginNewItem();
+        });
+        connect(notifications, &AppNotifications::requestBoardRefresh, this, [this] {
+            if (isVisible())
+                m_workspace.refreshBoard();
+        });
+    }
+
+    m_tabs->setSelected(m_workspace.currentView());
+    showItems();
+    showComposer();
+}
+
+MainContentView::~MainContentView() = default;
+
+void MainContentView::showItems()
+{
+    m_tabs->setCounts(StatusCounts::of(m_workspace.filteredItems()));
+}
+
+void MainContentView::showComposer()
+{
+    const bool open = m_workspace.isShowingNewItemComposer();
+    const Board& board = m_workspace.selectedBoard();
+    m_composer->setStatusTint(viewModeTintColor(m_workspace.currentView()));
+    m_composer->setBoardUsers(board.users);
+    m_composer->setBoardEnabled(board.isActive);
+    m_composer->setDraft(m_workspace.newItemDraft());
+    m_composer->setComposerVisible(open);
+    m_list->setBottomPadding(open ? 220 : 96);
+    placeOverlays();
+}
+
+void MainContentView::placeOverlays()
+{
+    if (m_composer->isComposerVisible()) {
+        const int width = std::max(this->width() - 2 * composerInset, 200);
+        const int height = m_composer->editor()->sizeHint().height() + 8;
+        m_composer->setGeometry(composerInset, this->height() - composerInset - height, width, height);
+    } else {
+        // The button's shadow reaches past the circle; the circle keeps the inset.
+        const QSize button = m_composer->addButton()->sizeHint();
+        const int margin = ComposerAddButton::shadowMargin;
+        m_composer->setGeometry(width() - composerInset - button.width() + margin,
+                                height() - composerInset - button.height() + margin + 6, button.width(),
+                                button.height());
+    }
+    m_composer->raise();
+    m_showSidebar->move(-2 + 2, m_header->y() + 6 + 4);
+    m_showSidebar->raise();
+}
+
+void MainContentView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeOverlays();
+}
+
+void MainContentView::setSidebarHidden(bool hidden)
+{
+    if (m_sidebarHidden == hidden)
+        return;
+    m_sidebarHidden = hidden;
+    if (!hidden)
+        setHoveringRevealArea(false);
+    m_showSidebar->setVisible(hidden && m_hoveringRevealArea);
+    placeOverlays();
+}
+
+void MainContentView::setHoveringRevealArea(bool hovering)
+{
+    if (m_hoveringRevealArea == hovering)
+        return;
+    m_hoveringRevealArea = hovering;
+    // The button shows only while the pointer is over the strip.
+    m_showSidebar->setVisible(m_sidebarHidden && hovering);
+}
+
+bool MainContentView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!m_sidebarHidden)
+        return QWidget::eventFilter(watched, event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::MouseMove && widget) {
+        const QPoint local = mapFromGlobal(widget->mapToGlobal(static_cast<QMouseEvent*>(event)->position().toPoint()));
+        setHoveringRevealArea(local.x() >= 0 && local.x() < revealStripWidth);
+    } else if (event->type() == QEvent::Leave && widget != m_showSidebar) {
+        const QPoint local = mapFromGlobal(QCursor::pos());
+        setHoveringRevealArea(rect().contains(local) && local.x() < revealStripWidth);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainContentView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Palette::mainContentBackground());
+}
+
+} // namespace pellor

@@ -1,0 +1,262 @@
+#include "workspace/StatusTabsView.h"
+
+#include "ui/Animations.h"
+#include "ui/Palette.h"
+
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantAnimation>
+
+namespace pellor {
+
+StatusTabsView::StatusTabsView(QWidget* parent)
+    : QWidget(parent)
+    , m_underlineAnimation(new QVariantAnimation(this))
+{
+    setMouseTracking(true);
+    setAcceptDrops(true);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_underlineAnimation->setDuration(320);
+    m_underlineAnimation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_underlineAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_underline = value.toRectF();
+        update();
+    });
+}
+
+QSize StatusTabsView::sizeHint() const
+{
+    return {480, rowHeight + 2 * padding};
+}
+
+QSize StatusTabsView::minimumSizeHint() const
+{
+    return {120, rowHeight + 2 * padding};
+}
+
+void StatusTabsView::setSelected(ViewMode mode)
+{
+    if (m_selected == mode)
+        return;
+    m_selected = mode;
+    moveUnderline(true);
+    update();
+}
+
+void StatusTabsView::setCounts(const StatusCounts& counts)
+{
+    if (m_counts == counts)
+        return;
+    m_counts = counts;
+    update();
+}
+
+QRect StatusTabsView::tabRect(ViewMode mode) const
+{
+    const int index = int(mode);
+    const int inner = std::max(width() - 2 * padding, 0);
+    const int left = padding + inner * index / 3;
+    const int right = padding + inner * (index + 1) / 3;
+    return QRect(left, padding, right - left, rowHeight);
+}
+
+QRectF StatusTabsView::underlineRect(const QRectF& tab)
+{
+    const qreal width = std::max(tab.width() - 32, 0.0);
+    return QRectF(tab.left() + 16, tab.bottom() - 2, width, 2);
+}
+
+std::optional<ViewMode> StatusTabsView::tabAt(const QPoint& point) const
+{
+    for (ViewMode mode : allViewModes()) {
+        if (tabRect(mode).contains(point))
+            return mode;
+    }
+    return std::nullopt;
+}
+
+void StatusTabsView::moveUnderline(bool animated)
+{
+    const QRectF target = underlineRect(tabRect(m_selected));
+    if (!animated || !Animations::enabled() || m_underline.isNull()) {
+        m_underlineAnimation->stop();
+        m_underline = target;
+        update();
+        return;
+    }
+    m_underlineAnimation->stop();
+    m_underlineAnimation->setStartValue(m_underline);
+    m_underlineAnimation->setEndValue(target);
+    m_underlineAnimation->start();
+}
+
+void StatusTabsView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    moveUnderline(false);
+}
+
+void StatusTabsView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QFont titleFont = font();
+    titleFont.setPixelSize(14);
+    titleFont.setWeight(QFont::DemiBold);
+    titleFont.setStyleStrategy(QFont::PreferAntialias);
+    const QFontMetrics metrics(titleFont);
+
+    for (ViewMode mode : allViewModes()) {
+        const QRectF tab = tabRect(mode);
+        const bool selected = mode == m_selected;
+
+        if (m_dropHover == mode) {
+            QPen dashed(Palette::withAlpha(QColor(0xBF, 0x5A, 0xF2), 0.8), 2);
+            dashed.setDashPattern({1.0, 1.5});
+            painter.setPen(dashed);
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(tab.adjusted(1, 1, -1, -1), 6, 6);
+        }
+
+        // Selected tabs read in the primary text colour; others light up in
+        // their status colour under the pointer.
+        QColor textColor = Palette::withAlpha(Palette::secondaryLabel(), 0.9);
+        if (selected)
+            textColor = Palette::primaryText();
+        else if (m_hovered == mode)
+            textColor = viewModeTintColor(mode);
+        QColor iconColor = selected ? viewModeTintColor(mode) : Palette::withAlpha(Palette::secondaryLabel(), 0.75);
+        if (!selected)
+            iconColor = Palette::withAlpha(iconColor, iconColor.alphaF() * 0.75);
+        if (!selected && m_hovered == mode)
+            iconColor = viewModeTintColor(mode);
+
+        const QString title = m_counts.tabTitle(mode);
+        const int iconSize = 15;
+        const int spacing = 6;
+        const qreal contentWidth = iconSize + spacing + metrics.horizontalAdvance(title);
+        const qreal left = tab.center().x() - contentWidth / 2;
+        paintIcon(painter, mode, QRectF(left, tab.center().y() - iconSize / 2.0, iconSize, iconSize), iconColor);
+        painter.setFont(titleFont);
+        painter.setPen(textColor);
+        painter.drawText(QRectF(left + iconSize + spacing, tab.top(), contentWidth, tab.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, title);
+    }
+
+    if (!m_underline.isNull()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(viewModeTintColor(m_selected));
+        painter.drawRoundedRect(m_underline, 1, 1);
+    }
+}
+
+void StatusTabsView::paintIcon(QPainter& painter, ViewMode mode, const QRectF& box, const QColor& color) const
+{
+    painter.save();
+    QPen pen(color, 1.5);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    const QRectF circle = box.adjusted(0.75, 0.75, -0.75, -0.75);
+    painter.drawEllipse(circle);
+    const QPointF c = circle.center();
+    const qreal r = circle.width() / 2;
+    switch (mode) {
+    case ViewMode::todo: // a paused circle
+        painter.drawLine(QPointF(c.x() - r * 0.3, c.y() - r * 0.4), QPointF(c.x() - r * 0.3, c.y() + r * 0.4));
+        painter.drawLine(QPointF(c.x() + r * 0.3, c.y() - r * 0.4), QPointF(c.x() + r * 0.3, c.y() + r * 0.4));
+        break;
+    case ViewMode::inProgress: // a scope: ring with cross hairs
+        painter.drawEllipse(c, r * 0.38, r * 0.38);
+        painter.drawLine(QPointF(c.x(), circle.top() - 1), QPointF(c.x(), circle.top() + r * 0.45));
+        painter.drawLine(QPointF(c.x(), circle.bottom() + 1), QPointF(c.x(), circle.bottom() - r * 0.45));
+        painter.drawLine(QPointF(circle.left() - 1, c.y()), QPointF(circle.left() + r * 0.45, c.y()));
+        painter.drawLine(QPointF(circle.right() + 1, c.y()), QPointF(circle.right() - r * 0.45, c.y()));
+        break;
+    case ViewMode::done: { // a check mark
+        QPainterPath check;
+        check.moveTo(c.x() - r * 0.45, c.y() + r * 0.02);
+        check.lineTo(c.x() - r * 0.1, c.y() + r * 0.38);
+        check.lineTo(c.x() + r * 0.48, c.y() - r * 0.35);
+        painter.drawPath(check);
+        break;
+    }
+    }
+    painter.restore();
+}
+
+void StatusTabsView::mouseMoveEvent(QMouseEvent* event)
+{
+    const std::optional<ViewMode> hovered = tabAt(event->position().toPoint());
+    if (hovered != m_hovered) {
+        m_hovered = hovered;
+        update();
+    }
+}
+
+void StatusTabsView::leaveEvent(QEvent*)
+{
+    m_hovered.reset();
+    update();
+}
+
+void StatusTabsView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const std::optional<ViewMode> mode = tabAt(event->position().toPoint());
+    // Clicking the selected tab changes nothing.
+    if (mode && *mode != m_selected)
+        emit tabClicked(*mode);
+}
+
+void StatusTabsView::setDropHover(std::optional<ViewMode> mode)
+{
+    if (m_dropHover == mode)
+        return;
+    m_dropHover = mode;
+    update();
+}
+
+void StatusTabsView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!event->mimeData()->hasFormat(ItemTransfer::mimeType())) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    setDropHover(tabAt(event->position().toPoint()));
+}
+
+void StatusTabsView::dragMoveEvent(QDragMoveEvent* event)
+{
+    const std::optional<ViewMode> mode = tabAt(event->position().toPoint());
+    setDropHover(mode);
+    if (mode)
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void StatusTabsView::dragLeaveEvent(QDragLeaveEvent*)
+{
+    setDropHover(std::nullopt);
+}
+
+void StatusTabsView::dropEvent(QDropEvent* event)
+{
+    const std::optional<ViewMode> mode = tabAt(event->position().toPoint());
+    setDropHover(std::nullopt);
+    const bool accepted = mode && m_dropHandler && m_dropHandler(ItemTransfer::readFrom(*event->mimeData()), *mode);
+    if (accepted)
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+} // namespace pellor

@@ -1,0 +1,401 @@
+#include "workspace/WorkspaceHeaderView.h"
+
+#include "boards/BoardViewModel.h"
+#include "ui/HoverHighlightModifier.h"
+#include "ui/HoverHighlightStyle.h"
+#include "ui/IconButton.h"
+#include "ui/Icons.h"
+#include "ui/Palette.h"
+#include "ui/Popover.h"
+#include "ui/Spinner.h"
+#include "ui/WindowDragArea.h"
+#include "workspace/BoardInfoView.h"
+#include "workspace/BoardInfoViewModel.h"
+#include "workspace/SearchField.h"
+#include "workspace/WorkspaceViewModel.h"
+
+#include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace pellor {
+
+namespace {
+
+void paintHoverFill(QPainter& painter, const QRectF& bounds)
+{
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Palette::withAlpha(Palette::systemGray(), 0.3));
+    painter.drawRoundedRect(bounds, 8, 8);
+}
+
+// The open search bar: a rounded pill with a soft shadow.
+class SearchPill : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF pill = QRectF(rect()).adjusted(4, 2, -4, -6);
+        for (int ring = 0; ring < 4; ++ring) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(0, 0, 0, 10 - ring * 2));
+            painter.drawRoundedRect(pill.adjusted(-ring, -ring + 3, ring, ring + 3), 12 + ring, 12 + ring);
+        }
+        painter.setBrush(Palette::windowBackground());
+        painter.setPen(QPen(Palette::withAlpha(Palette::primaryText(), 0.1), 1));
+        painter.drawRoundedRect(pill, 12, 12);
+        const QPixmap glass
+            = Icons::pixmap(QStringLiteral("search"), QSize(14, 14), Palette::secondaryLabel(), devicePixelRatioF());
+        painter.drawPixmap(QPointF(pill.left() + 10, pill.center().y() - 7), glass);
+    }
+};
+
+// The one-point rule between search and refresh.
+class VerticalSeparator : public QWidget {
+public:
+    explicit VerticalSeparator(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFixedSize(9, 24);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(QRect(4, 0, 1, 24), Palette::withAlpha(Palette::secondaryLabel(), 0.5));
+    }
+};
+
+} // namespace
+
+// ---- HeaderTextButton ------------------------------------------------------------------
+
+HeaderTextButton::HeaderTextButton(const QString& text, bool isBoardName, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_isBoardName(isBoardName)
+{
+    setText(text);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+QFont HeaderTextButton::labelFont() const
+{
+    QFont label = font();
+    if (m_isBoardName) {
+        label.setPixelSize(17);
+        label.setWeight(QFont::DemiBold);
+    } else {
+        label.setPixelSize(13);
+        label.setWeight(QFont::Medium);
+    }
+    return label;
+}
+
+QSize HeaderTextButton::sizeHint() const
+{
+    const int textWidth = QFontMetrics(labelFont()).horizontalAdvance(text());
+    return m_isBoardName ? QSize(std::min(textWidth, 420) + 6 + 10 + 16, 32) : QSize(textWidth + 8 + 8, 32);
+}
+
+void HeaderTextButton::setChevronTurned(bool turned)
+{
+    m_chevronTurned = turned;
+    update();
+}
+
+void HeaderTextButton::enterEvent(QEnterEvent* event)
+{
+    m_hovering = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void HeaderTextButton::leaveEvent(QEvent* event)
+{
+    m_hovering = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void HeaderTextButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (m_hovering)
+        paintHoverFill(painter, rect());
+    const QFont label = labelFont();
+    painter.setFont(label);
+    painter.setPen(Palette::primaryText());
+    if (!m_isBoardName) {
+        painter.drawText(rect(), Qt::AlignCenter, text());
+        return;
+    }
+    const int chevronSpace = 6 + 10;
+    const QString name = QFontMetrics(label).elidedText(text(), Qt::ElideRight, width() - 16 - chevronSpace);
+    const QRectF textRect(8, 0, QFontMetrics(label).horizontalAdvance(name), height());
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, name);
+
+    // The chevron turns upside down while the description is open.
+    const QPointF c(textRect.right() + 6 + 5, height() / 2.0);
+    const qreal flip = m_chevronTurned ? -1 : 1;
+    QPainterPath chevron;
+    chevron.moveTo(c.x() - 4, c.y() - 2 * flip);
+    chevron.lineTo(c.x(), c.y() + 2 * flip);
+    chevron.lineTo(c.x() + 4, c.y() - 2 * flip);
+    painter.setPen(QPen(Palette::secondaryLabel(), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(chevron);
+}
+
+// ---- RefreshButton --------------------------------------------------------------------
+
+RefreshButton::RefreshButton(QWidget* parent)
+    : QAbstractButton(parent)
+    , m_spinner(new Spinner(this, 16))
+{
+    setFixedSize(32, 32);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+    setAccessibleName(tr("Refresh board"));
+    m_spinner->move(8, 8);
+    m_spinner->hide();
+    setState(false, false);
+}
+
+void RefreshButton::setState(bool refreshing, bool highlighted)
+{
+    m_refreshing = refreshing;
+    m_highlighted = highlighted;
+    setEnabled(!refreshing);
+    setToolTip(refreshing ? tr("Refreshing…") : tr("Refresh board (Ctrl+R)"));
+    m_spinner->setColor(highlighted ? Palette::accentColor() : Palette::secondaryLabel());
+    m_spinner->setVisible(refreshing);
+    if (refreshing)
+        m_spinner->start();
+    else
+        m_spinner->stop();
+    update();
+}
+
+void RefreshButton::enterEvent(QEnterEvent* event)
+{
+    m_hovering = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void RefreshButton::leaveEvent(QEvent* event)
+{
+    m_hovering = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void RefreshButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (m_hovering && isEnabled())
+        paintHoverFill(painter, rect());
+    if (m_refreshing)
+        return;
+    const bool glowing = m_highlighted;
+    const qreal size = glowing ? 18 * 1.02 : 18;
+    const QColor tint = glowing ? Palette::accentColor() : Palette::primaryText();
+    if (glowing) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Palette::withAlpha(Palette::accentColor(), 0.2));
+        painter.drawEllipse(QRectF(rect()).center(), 12, 12);
+    }
+    const QPixmap arrow = Icons::pixmap(QStringLiteral("refresh"), QSize(qRound(size), qRound(size)), tint,
+                                        devicePixelRatioF());
+    painter.drawPixmap(QPointF((width() - size) / 2, (height() - size) / 2), arrow);
+}
+
+// ---- WorkspaceHeaderView ------------------------------------------------------------------
+
+WorkspaceHeaderView::WorkspaceHeaderView(WorkspaceViewModel& workspace, BoardInfoViewModel& info,
+                                         AppNotifications* notifications, OpenSettings openSettings, QWidget* parent)
+    : QWidget(parent)
+    , m_workspace(workspace)
+    , m_info(info)
+    , m_openSettings(std::move(openSettings))
+    , m_boardInfo(new HeaderTextButton(QString(), true, this))
+    , m_invite(new HeaderTextButton(tr("Invite"), false, this))
+    , m_searchButton(new IconButton(QStringLiteral("search"), tr("Search items (Ctrl+F)"), this))
+    , m_searchPill(new SearchPill(this))
+    , m_searchField(new SearchField(workspace.searchFocusToken(), m_searchPill))
+    , m_clearSearch(new IconButton(QStringLiteral("close"), tr("Clear search"), m_searchPill, 12))
+    , m_closeSearch(new IconButton(QStringLiteral("close"), tr("Close search"), m_searchPill, 14))
+    , m_separator(new VerticalSeparator(this))
+    , m_refresh(new RefreshButton(this))
+    , m_settings(new IconButton(QStringLiteral("gear"), tr("Board settings (Ctrl+,)"), this))
+    , m_notifications(notifications)
+{
+    setFixedHeight(rowHeight);
+    WindowDragArea::install(this);
+    m_boardInfo->setToolTip(tr("Board info (Ctrl+I)"));
+    m_boardInfo->setAccessibleName(tr("Board info"));
+    m_settings->setAccessibleName(tr("Board settings"));
+
+    m_searchPill->setFixedSize(182 + 16 + 8, 44);
+    auto* pillLayout = new QHBoxLayout(m_searchPill);
+    pillLayout->setContentsMargins(10 + 14 + 8, 6, 10, 10);
+    pillLayout->setSpacing(4);
+    pillLayout->addWidget(m_searchField, 1);
+    pillLayout->addWidget(m_clearSearch);
+    pillLayout->addWidget(m_closeSearch);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(16 + 6, 0, 16, 0);
+    layout->setSpacing(4);
+    layout->addWidget(m_boardInfo);
+    layout->addStretch(1);
+    layout->addWidget(m_invite);
+    layout->addWidget(m_searchButton);
+    layout->addWidget(m_searchPill);
+    layout->addWidget(m_separator);
+    layout->addWidget(m_refresh);
+    layout->addWidget(m_settings);
+
+    // Keyboard shortcuts of the header, wherever the focus is in the window.
+    auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    auto* boardInfo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), this);
+    auto* settings = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), this);
+    for (QShortcut* shortcut : {find, boardInfo, settings})
+        shortcut->setContext(Qt::WindowShortcut);
+    connect(find, &QShortcut::activated, &m_workspace, &WorkspaceViewModel::openSearch);
+    connect(boardInfo, &QShortcut::activated, &m_workspace, &WorkspaceViewModel::toggleBoardInfo);
+
+    auto openSettingsWindow = [this](const std::optional<QString>& value) {
+        if (m_openSettings)
+            m_openSettings(value);
+    };
+    connect(settings, &QShortcut::activated, this, [openSettingsWindow] { openSettingsWindow(std::nullopt); });
+    connect(m_settings, &QAbstractButton::clicked, this, [openSettingsWindow] { openSettingsWindow(std::nullopt); });
+    connect(m_invite, &QAbstractButton::clicked, this, [this, openSettingsWindow] {
+        openSettingsWindow(QStringLiteral("users"));
+        m_workspace.recordInviteTap();
+    });
+    connect(m_boardInfo, &QAbstractButton::clicked, &m_workspace, &WorkspaceViewModel::toggleBoardInfo);
+    connect(m_searchButton, &QAbstractButton::clicked, &m_workspace, &WorkspaceViewModel::openSearch);
+    connect(m_clearSearch, &QAbstractButton::clicked, &m_workspace, &WorkspaceViewModel::clearSearch);
+    connect(m_closeSearch, &QAbstractButton::clicked, &m_workspace, &WorkspaceViewModel::closeSearch);
+    connect(m_searchField, &SearchField::escapePressed, &m_workspace, &WorkspaceViewModel::closeSearch);
+    connect(m_searchField, &QLineEdit::textEdited, &m_workspace.boards(), &BoardViewModel::setSearchQuery);
+    connect(m_refresh, &QAbstractButton::clicked, &m_workspace, &WorkspaceViewModel::refreshBoard);
+
+    connect(&m_workspace, &WorkspaceViewModel::boardChanged, this, &WorkspaceHeaderView::showBoard);
+    connect(&m_workspace, &WorkspaceViewModel::inviteChanged, this, &WorkspaceHeaderView::showBoard);
+    connect(&m_workspace, &WorkspaceViewModel::inviteChanged, this, &WorkspaceHeaderView::showInviteHint);
+    connect(&m_workspace, &WorkspaceViewModel::searchChanged, this, &WorkspaceHeaderView::showSearch);
+    connect(&m_workspace, &WorkspaceViewModel::searchFocusRequested, this,
+            [this] { m_searchField->setFocusToken(m_workspace.searchFocusToken()); });
+    connect(&m_workspace, &WorkspaceViewModel::refreshingChanged, this, &WorkspaceHeaderView::showRefresh);
+    connect(&m_workspace, &WorkspaceViewModel::boardInfoChanged, this, &WorkspaceHeaderView::showBoardInfo);
+    connect(&m_workspace.boards(), &BoardViewModel::boardsChanged, this, &WorkspaceHeaderView::showBoard);
+
+    showBoard();
+    showSearch();
+    showRefresh();
+}
+
+void WorkspaceHeaderView::showBoard()
+{
+    m_boardInfo->setText(m_workspace.selectedBoard().name);
+    m_boardInfo->updateGeometry();
+    m_boardInfo->update();
+    m_invite->setVisible(m_workspace.isInviteButtonShown());
+    showRefresh();
+}
+
+void WorkspaceHeaderView::showSearch()
+{
+    const bool open = m_workspace.isShowingSearch();
+    m_searchButton->setVisible(!open);
+    m_searchPill->setVisible(open);
+    m_searchField->showText(m_workspace.boards().searchQuery());
+    m_clearSearch->setVisible(open && m_workspace.showsClearSearch());
+}
+
+void WorkspaceHeaderView::showRefresh()
+{
+    const bool shown = m_workspace.isRefreshShown();
+    m_separator->setVisible(shown);
+    m_refresh->setVisible(shown);
+    m_refresh->setState(m_workspace.isRefreshing(), m_workspace.isRefreshHighlighted());
+}
+
+void WorkspaceHeaderView::showBoardInfo()
+{
+    const bool showing = m_workspace.isShowingBoardInfo();
+    m_boardInfo->setChevronTurned(showing);
+    if (!showing) {
+        if (m_infoPopover)
+            m_infoPopover->hide();
+        m_info.setShown(false);
+        return;
+    }
+    if (!m_infoPopover) {
+        m_infoPopover = new Popover(this);
+        // A click on the board's name closes the popover without reopening it.
+        m_infoPopover->setAttribute(Qt::WA_NoMouseReplay);
+        m_infoView = new BoardInfoView(m_info, m_notifications);
+        m_infoView->setFixedWidth(480);
+        m_infoView->setMinimumHeight(234);
+        m_infoView->setMaximumHeight(378);
+        m_infoPopover->setContentWidget(m_infoView);
+        connect(m_infoPopover, &Popover::closed, this, [this] { m_workspace.setShowingBoardInfo(false); });
+    }
+    m_info.setShown(true);
+    m_infoPopover->showAnchored(m_boardInfo, Popover::Edge::Below);
+}
+
+void WorkspaceHeaderView::showInviteHint()
+{
+    if (!m_workspace.isShowingInviteRelocationTip()) {
+        if (m_inviteHint)
+            m_inviteHint->hide();
+        return;
+    }
+    if (!m_inviteHint) {
+        m_inviteHint = new Popover(this);
+        auto* content = new QWidget;
+        content->setFixedWidth(240);
+        auto* layout = new QVBoxLayout(content);
+        layout->setContentsMargins(14, 14, 14, 14);
+        layout->setSpacing(8);
+        auto* title = new QLabel(tr("Invite button moved"), content);
+        auto* body = new QLabel(tr("You can invite teammates from Board Settings whenever you need to."), content);
+        QFont titleFont = title->font();
+        titleFont.setPixelSize(13);
+        titleFont.setWeight(QFont::DemiBold);
+        title->setFont(titleFont);
+        QFont bodyFont = body->font();
+        bodyFont.setPixelSize(12);
+        body->setFont(bodyFont);
+        body->setWordWrap(true);
+        QPalette colours = body->palette();
+        colours.setColor(QPalette::WindowText, Palette::secondaryLabel());
+        body->setPalette(colours);
+        layout->addWidget(title);
+        layout->addWidget(body);
+        m_inviteHint->setContentWidget(content);
+        connect(m_inviteHint, &Popover::closed, this, [this] { m_workspace.setShowingInviteRelocationTip(false); });
+    }
+    if (!m_inviteHint->isVisible())
+        m_inviteHint->showAnchored(m_settings, Popover::Edge::Below);
+}
+
+} // namespace pellor

@@ -1,0 +1,256 @@
+#include "app/QuickCaptureComposer.h"
+#include "app/QuickCaptureViewModel.h"
+#include "persistence/AppNotifications.h"
+#include "text/EditorView.h"
+#include "text/MarkdownTextEditor.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <qcorotimer.h>
+
+using namespace pellor;
+
+namespace {
+
+Item itemWithOrder(qint64 order)
+{
+    Item item;
+    item.id = QUuid::createUuid();
+    item.order = order;
+    return item;
+}
+
+User user(const QString& email)
+{
+    User user;
+    user.id = QUuid::createUuid();
+    user.email = email;
+    return user;
+}
+
+// The engine's side of the quick capture, scripted: a board that may be
+// chosen and loaded, and an add that can be held open and can fail.
+struct Engine {
+    std::optional<Board> board;
+    std::optional<QUuid> boardId;
+    std::optional<User> profile;
+    std::optional<User> signedIn;
+    QList<Item> added;
+    bool keeps = true;
+    int holdMs = 0;
+
+    QuickCaptureViewModel::Dependencies dependencies()
+    {
+        QuickCaptureViewModel::Dependencies deps;
+        deps.board = [this] { return board; };
+        deps.boardId = [this] { return boardId; };
+        deps.profile = [this] { return profile; };
+        deps.signedIn = [this] { return signedIn; };
+        deps.addItem = [this](Item item, Board) -> QCoro::Task<bool> {
+            added << item;
+            if (holdMs > 0) {
+                QTimer timer;
+                timer.setSingleShot(true);
+                timer.start(holdMs);
+                co_await timer;
+            }
+            co_return keeps;
+        };
+        return deps;
+    }
+
+    void choose(const QList<Item>& items = {})
+    {
+        Board chosen;
+        chosen.id = QUuid::createUuid();
+        chosen.name = QStringLiteral("Errands");
+        chosen.items = items;
+        board = chosen;
+        boardId = chosen.id;
+    }
+};
+
+} // namespace
+
+class QuickCaptureViewModelTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void threeStates();
+    void itemFromTheSubmittedText_data();
+    void itemFromTheSubmittedText();
+    void creatorAndAuthorFallBack();
+    void blankOrBoardlessSubmitsAreIgnored();
+    void secondSubmitWhileAddingIsIgnored();
+    void failedAddKeepsTheDraft();
+    void cancelClearsTheDraftAndRefocuses();
+    void composerShowsTheStateAndCoversTheEditorWhileSaving();
+};
+
+void QuickCaptureViewModelTest::threeStates()
+{
+    Engine engine;
+    QuickCaptureViewModel model(engine.dependencies());
+    QCOMPARE(model.state(), QuickCaptureViewModel::State::NoBoard);
+    engine.boardId = QUuid::createUuid();
+    QCOMPARE(model.state(), QuickCaptureViewModel::State::Loading);
+    engine.choose();
+    QCOMPARE(model.state(), QuickCaptureViewModel::State::Editor);
+}
+
+void QuickCaptureViewModelTest::itemFromTheSubmittedText_data()
+{
+    QTest::addColumn<QList<qint64>>("orders");
+    QTest::addColumn<qint64>("expected");
+    QTest::newRow("empty board") << QList<qint64>{} << qint64(1);
+    QTest::newRow("highest plus one") << QList<qint64>{3, 9, 4} << qint64(10);
+    QTest::newRow("zero orders") << QList<qint64>{0} << qint64(1);
+}
+
+void QuickCaptureViewModelTest::itemFromTheSubmittedText()
+{
+    QFETCH(QList<qint64>, orders);
+    QFETCH(qint64, expected);
+    QList<Item> items;
+    for (qint64 order : orders)
+        items << itemWithOrder(order);
+    Engine engine;
+    engine.choose(items);
+    engine.profile = user(QStringLiteral("me@example.com"));
+    QuickCaptureViewModel model(engine.dependencies());
+    QSignalSpy dismissed(&model, &QuickCaptureViewModel::dismissRequested);
+    model.setDraft(QStringLiteral("  buy milk\n"));
+    model.submit(QStringLiteral("  buy milk\n"));
+
+    QTRY_COMPARE(dismissed.count(), 1);
+    QCOMPARE(engine.added.size(), 1);
+    const Item& item = engine.added.first();
+    QCOMPARE(item.content, QStringLiteral("buy milk"));
+    QCOMPARE(item.status, ItemStatus::todo);
+    QCOMPARE(item.order, expected);
+    QCOMPARE(item.boardId, engine.board->id);
+    QCOMPARE(item.revision, qint64(0));
+    QVERIFY(!item.didSync);
+    QVERIFY(!item.assignee);
+    QVERIFY(!item.id.isNull());
+    QVERIFY(item.createdAt.isValid() && item.updatedAt.isValid());
+    QCOMPARE(model.draft(), QString());
+    QVERIFY(!model.isSubmitting());
+    QVERIFY(!model.focusesEditorOnAppear());
+}
+
+void QuickCaptureViewModelTest::creatorAndAuthorFallBack()
+{
+    Board board;
+    board.id = QUuid::createUuid();
+    const User profile = user(QStringLiteral("profile@example.com"));
+    const User signedIn = user(QStringLiteral("signed@example.com"));
+
+    Item item = QuickCaptureViewModel::makeItem(QStringLiteral("x"), board, profile, signedIn);
+    QCOMPARE(item.createdBy, profile.id);
+    QCOMPARE(item.author, std::optional<QString>(profile.email));
+
+    item = QuickCaptureViewModel::makeItem(QStringLiteral("x"), board, std::nullopt, signedIn);
+    QCOMPARE(item.createdBy, signedIn.id);
+    QCOMPARE(item.author, std::optional<QString>(signedIn.email));
+
+    item = QuickCaptureViewModel::makeItem(QStringLiteral("x"), board, std::nullopt, std::nullopt);
+    QVERIFY(!item.createdBy.isNull());
+    QVERIFY(!item.author);
+}
+
+void QuickCaptureViewModelTest::blankOrBoardlessSubmitsAreIgnored()
+{
+    Engine engine;
+    QuickCaptureViewModel model(engine.dependencies());
+    model.setDraft(QStringLiteral("text"));
+    model.submit(QStringLiteral("text"));
+    engine.choose();
+    model.submit(QStringLiteral(" \n "));
+    QTest::qWait(10);
+    QVERIFY(engine.added.isEmpty());
+    QVERIFY(!model.isSubmitting());
+    QCOMPARE(model.draft(), QStringLiteral("text"));
+}
+
+void QuickCaptureViewModelTest::secondSubmitWhileAddingIsIgnored()
+{
+    Engine engine;
+    engine.choose();
+    engine.holdMs = 50;
+    QuickCaptureViewModel model(engine.dependencies());
+    QSignalSpy dismissed(&model, &QuickCaptureViewModel::dismissRequested);
+    model.submit(QStringLiteral("first"));
+    QVERIFY(model.isSubmitting());
+    model.submit(QStringLiteral("second"));
+    QTRY_COMPARE(dismissed.count(), 1);
+    QCOMPARE(engine.added.size(), 1);
+    QCOMPARE(engine.added.first().content, QStringLiteral("first"));
+}
+
+void QuickCaptureViewModelTest::failedAddKeepsTheDraft()
+{
+    Engine engine;
+    engine.choose();
+    engine.keeps = false;
+    QuickCaptureViewModel model(engine.dependencies());
+    QSignalSpy dismissed(&model, &QuickCaptureViewModel::dismissRequested);
+    QSignalSpy submitting(&model, &QuickCaptureViewModel::submittingChanged);
+    model.setDraft(QStringLiteral("keep me"));
+    model.submit(QStringLiteral("keep me"));
+    QTRY_COMPARE(submitting.count(), 2);
+    QVERIFY(!model.isSubmitting());
+    QCOMPARE(model.draft(), QStringLiteral("keep me"));
+    QCOMPARE(dismissed.count(), 0);
+}
+
+void QuickCaptureViewModelTest::cancelClearsTheDraftAndRefocuses()
+{
+    Engine engine;
+    engine.choose();
+    QuickCaptureViewModel model(engine.dependencies());
+    model.submit(QStringLiteral("done"));
+    QTRY_VERIFY(!model.isSubmitting());
+    QVERIFY(!model.focusesEditorOnAppear());
+    model.setDraft(QStringLiteral("draft"));
+    model.resetDraft();
+    QCOMPARE(model.draft(), QString());
+    QVERIFY(model.focusesEditorOnAppear());
+}
+
+void QuickCaptureViewModelTest::composerShowsTheStateAndCoversTheEditorWhileSaving()
+{
+    Engine engine;
+    engine.holdMs = 50;
+    AppNotifications notifications;
+    QuickCaptureViewModel model(engine.dependencies());
+    QuickCaptureComposer composer(model, notifications);
+    composer.show();
+    QCOMPARE(composer.currentPage(), composer.noBoardPage());
+    engine.boardId = QUuid::createUuid();
+    model.refreshState();
+    QCOMPARE(composer.currentPage(), composer.loadingPage());
+    engine.choose();
+    model.refreshState();
+    QCOMPARE(composer.currentPage(), composer.editorPage());
+
+    // The draft shows in the editor, what is typed there becomes the draft,
+    // and Ctrl+S (the save request) submits it.
+    model.setDraft(QStringLiteral("from the"));
+    QCOMPARE(composer.editor()->text(), QStringLiteral("from the"));
+    composer.editor()->textView()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(composer.editor()->textView(), QStringLiteral(" tray"));
+    QCOMPARE(model.draft(), QStringLiteral("from the tray"));
+    notifications.post(AppNotification::requestEditorSave);
+    QVERIFY(model.isSubmitting());
+    QVERIFY(composer.savingOverlay()->isVisible());
+    QVERIFY(!composer.editor()->isEnabled());
+    QTRY_VERIFY(!model.isSubmitting());
+    QVERIFY(!composer.savingOverlay()->isVisible());
+    QCOMPARE(composer.editor()->text(), QString());
+    QCOMPARE(engine.added.size(), 1);
+}
+
+QTEST_MAIN(QuickCaptureViewModelTest)
+#include "QuickCaptureViewModelTest.moc"

@@ -1,0 +1,176 @@
+#include "app/AppScenes.h"
+#include "app/AppWorld.h"
+#include "app/ContentViewModel.h"
+#include "app/MainWindow.h"
+#include "persistence/InMemoryTokenStore.h"
+#include "persistence/ModelContainer.h"
+#include "ui/Animations.h"
+#include "ui/WindowChromeManager.h"
+#include "ui/WindowManager.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <qcoro/qcorotimer.h>
+
+#include <memory>
+
+using namespace pellor;
+using namespace pellor::test;
+
+namespace {
+
+// A keyring that answers each read only after a while, as a locked one does
+// once the user unlocks it.
+class SlowKeychain : public InMemoryTokenStore {
+public:
+    std::chrono::milliseconds delay{2000};
+
+    QCoro::Task<std::optional<QString>> readLater(const QString& account) override
+    {
+        co_await QCoro::sleepFor(delay);
+        co_return read(account);
+    }
+};
+
+// What the application does to a window: shows, hides and paints.
+struct WindowEvents : QObject {
+    int shows = 0;
+    int hides = 0;
+    int paints = 0;
+    explicit WindowEvents(QWidget* window) { window->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Show:
+            shows += event->spontaneous() ? 0 : 1;
+            break;
+        case QEvent::Hide:
+            hides += event->spontaneous() ? 0 : 1;
+            break;
+        case QEvent::Paint:
+            ++paints;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+QString storePath(const QString& dataLocation)
+{
+    return dataLocation + QStringLiteral("/net.pellor/default.store");
+}
+
+} // namespace
+
+// The main window coming on screen: once, with its chrome already on, with
+// one start-up load per appearance, and never waiting for the keyring.
+class StartupTest : public QObject {
+    Q_OBJECT
+
+    struct World {
+        AppWorld world;
+        SlowKeychain slowKeychain;
+        QTemporaryDir data;
+        std::unique_ptr<MyApp> app;
+        WindowManager windows;
+        std::unique_ptr<AppScenes> scenes;
+
+        void start(bool slowKeyring)
+        {
+            MyApp::Options options = world.options(data.path());
+            if (slowKeyring)
+                options.authServices.keychain = &slowKeychain;
+            app = std::make_unique<MyApp>(std::move(options));
+            scenes = std::make_unique<AppScenes>(*app, windows);
+        }
+        ~World() { scenes.reset(); }
+    };
+
+private slots:
+    void initTestCase()
+    {
+        Animations::setEnabled(false);
+        WindowChromeManager::shared().start();
+    }
+
+    void windowComesOnScreenOnceWithOneLoadPerAppearance()
+    {
+        World world;
+        world.start(false);
+        MainWindow* window = world.scenes->makeMainWindow();
+        WindowEvents events(window);
+        QSignalSpy loads(world.scenes->contentModel(), &ContentViewModel::initialLoadStarted);
+
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTest::qWait(50); // a queued re-show would come now
+        QVERIFY(window->windowFlags().testFlag(Qt::FramelessWindowHint));
+        QVERIFY(WindowChromeManager::isConfigured(window));
+        QCOMPARE(events.shows, 1);
+        QCOMPARE(events.hides, 0);
+        QCOMPARE(loads.count(), 1);
+        QCOMPARE(world.app->boardViewModel().boards().size(), 1); // "On My Mac", made once
+
+        // Coming back on screen repeats the start-up load, once.
+        window->hide();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTest::qWait(50);
+        QCOMPARE(events.shows, 2);
+        QCOMPARE(loads.count(), 2);
+        QCOMPARE(world.app->boardViewModel().boards().size(), 1);
+    }
+
+    // A keyring that takes 2 s leaves the window painted at once; the sign-in
+    // follows when the keyring answers, and a store holding only cloud
+    // boards is not mistaken for an empty one meanwhile.
+    void slowKeyringDoesNotHoldUpTheWindow()
+    {
+        World world;
+        const LocalBoard cloud = LocalBoard::fromBoard(Board::makeNew(QStringLiteral("Team"), true));
+        {
+            ModelContainer store(storePath(world.data.path()));
+            store.mainContext().insert(cloud);
+        }
+        world.slowKeychain.save(QStringLiteral("access-token"), TokenStore::accessTokenAccount());
+
+        QElapsedTimer clock;
+        clock.start();
+        world.start(true);
+        MainWindow* window = world.scenes->makeMainWindow();
+        WindowEvents events(window);
+        window->show();
+        QTRY_VERIFY_WITH_TIMEOUT(events.paints > 0, 1500);
+        QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!world.app->auth().isLoggedIn());
+
+        QTRY_VERIFY_WITH_TIMEOUT(world.app->auth().isLoggedIn(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(world.app->boardViewModel().boards().size(), 1, 2000);
+        QCOMPARE(world.app->boardViewModel().boards().first().id, cloud.id);
+        // No "On My Mac" was made for the user while the keyring was silent.
+        QCOMPARE(world.app->modelContainer().mainContext().countBoards(StorePredicate::all()), 1);
+    }
+
+    // Without a stored sign-in the slow answer still ends in a first board.
+    void slowKeyringWithoutSignInStillMakesTheFirstBoard()
+    {
+        World world;
+        world.slowKeychain.delay = std::chrono::milliseconds(300);
+        world.start(true);
+        MainWindow* window = world.scenes->makeMainWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(world.app->boardViewModel().boards().size(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(world.app->boardViewModel().boards().size(), 1, 3000);
+        QCOMPARE(world.app->boardViewModel().boards().first().name, QString::fromUtf8(ContentViewModel::firstBoardName));
+        QVERIFY(!world.app->auth().isLoggedIn());
+    }
+};
+
+QTEST_MAIN(StartupTest)
+#include "StartupTest.moc"

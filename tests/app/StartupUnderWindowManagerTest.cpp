@@ -1,0 +1,224 @@
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+
+// The real `pellor` started as a user starts it: on an X server of its own
+// with a stacking window manager (openbox), from a fresh home folder.
+class StartupUnderWindowManagerTest : public QObject {
+    Q_OBJECT
+
+    QProcess m_server;
+    QProcess m_windowManager;
+    QString m_display;
+
+    static bool haveTools()
+    {
+        for (const char* tool : {"Xvfb", "openbox", "xev", "xwininfo", "xdotool", "xprop", "stdbuf"}) {
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                return false;
+        }
+        return true;
+    }
+
+    // Runs a short X client to its end and gives its output.
+    QString runClient(const QString& program, const QStringList& arguments) const
+    {
+        QProcess process;
+        process.start(program, QStringList{QStringLiteral("-display"), m_display} + arguments);
+        process.waitForFinished(5000);
+        return QString::fromLocal8Bit(process.readAllStandardOutput());
+    }
+
+    QString runXdotool(const QStringList& arguments) const
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), m_display);
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral("xdotool"), arguments);
+        process.waitForFinished(5000);
+        return QString::fromLocal8Bit(process.readAllStandardOutput());
+    }
+
+    bool isViewable(const QString& windowId) const
+    {
+        return runClient(QStringLiteral("xwininfo"), {QStringLiteral("-id"), windowId})
+            .contains(QStringLiteral("Map State: IsViewable"));
+    }
+
+    // A fresh home, and the app's environment on our display.
+    QProcessEnvironment appEnvironment(const QTemporaryDir& home) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        const QString path = home.path();
+        environment.insert(QStringLiteral("HOME"), path);
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path + QStringLiteral("/.config"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), path + QStringLiteral("/.local/share"));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), path + QStringLiteral("/.cache"));
+        QDir(path).mkpath(QStringLiteral("run"));
+        QFile::setPermissions(path + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path + QStringLiteral("/run"));
+        environment.insert(QStringLiteral("DISPLAY"), m_display);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.remove(QStringLiteral("PELLOR_QUIT_AFTER_FIRST_PAINT"));
+        return environment;
+    }
+
+    static int countEvents(const QString& log, const QString& kind)
+    {
+        int count = 0;
+        for (const QString& block : log.split(QStringLiteral("\n\n"))) {
+            const QString event = block.trimmed();
+            if (event.startsWith(kind + QStringLiteral(" event")) && event.contains(QStringLiteral("override NO")))
+                ++count;
+        }
+        return count;
+    }
+
+    static void stop(QProcess& process)
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.terminate();
+        if (!process.waitForFinished(5000)) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!haveTools())
+            QSKIP("Needs Xvfb, openbox and the X utilities (scripts/install-deps.sh installs them)");
+        // The server picks a free display itself and tells us which.
+        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                                QStringLiteral("0"), QStringLiteral("1440x900x24"), QStringLiteral("-nolisten"),
+                                                QStringLiteral("tcp")});
+        QVERIFY(m_server.waitForStarted(5000));
+        QElapsedTimer patience;
+        patience.start();
+        while (!m_server.canReadLine() && patience.elapsed() < 15000)
+            m_server.waitForReadyRead(500);
+        const QString number = QString::fromLatin1(m_server.readLine()).trimmed();
+        QVERIFY2(!number.isEmpty(), "Xvfb did not say which display it took");
+        m_display = u':' + number;
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), m_display);
+        m_windowManager.setProcessEnvironment(environment);
+        m_windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        QVERIFY(m_windowManager.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(runClient(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                                     .contains(QStringLiteral("window id")),
+                                 10000);
+    }
+
+    void cleanupTestCase()
+    {
+        stop(m_windowManager);
+        stop(m_server);
+    }
+
+    // Twenty starts from a fresh home: each time the main window is mapped
+    // once, stays viewable, and the start-up load runs once.
+    void mainWindowAppearsOnceEveryTime()
+    {
+        for (int round = 1; round <= 20; ++round) {
+            QTemporaryDir home;
+            QProcess events;
+            events.start(QStringLiteral("stdbuf"), {QStringLiteral("-oL"), QStringLiteral("xev"), QStringLiteral("-display"),
+                                                    m_display, QStringLiteral("-root"), QStringLiteral("-event"),
+                                                    QStringLiteral("substructure")});
+            QVERIFY(events.waitForStarted(5000));
+            QTest::qWait(150); // xev selects its events before the app maps anything
+
+            QProcess app;
+            QProcessEnvironment environment = appEnvironment(home);
+            environment.insert(QStringLiteral("PELLOR_STARTUP_TRACE"), QStringLiteral("1"));
+            app.setProcessEnvironment(environment);
+            app.setProcessChannelMode(QProcess::MergedChannels);
+            app.start(QStringLiteral(PELLOR_BINARY), {});
+            QVERIFY(app.waitForStarted(5000));
+            QString trace;
+            QElapsedTimer patience;
+            patience.start();
+            while (!trace.contains(QStringLiteral("pellor-startup: painted")) && patience.elapsed() < 30000
+                   && app.state() == QProcess::Running) {
+                app.waitForReadyRead(200);
+                trace += QString::fromLocal8Bit(app.readAllStandardOutput());
+            }
+            QVERIFY2(trace.contains(QStringLiteral("pellor-startup: painted")),
+                     qPrintable(QStringLiteral("round %1: no first paint\n%2").arg(round).arg(trace)));
+            QTest::qWait(400); // a late unmap or second map would come now
+            trace += QString::fromLocal8Bit(app.readAllStandardOutput());
+
+            const QRegularExpressionMatch shown = QRegularExpression(QStringLiteral("shown (0x[0-9a-f]+)")).match(trace);
+            QVERIFY2(shown.hasMatch(), qPrintable(trace));
+            const bool viewable = isViewable(shown.captured(1));
+            const QString log = QString::fromLocal8Bit(events.readAllStandardOutput());
+            const int maps = countEvents(log, QStringLiteral("MapNotify"));
+            const int unmaps = countEvents(log, QStringLiteral("UnmapNotify"));
+            stop(app);
+            stop(events);
+
+            const QString context = QStringLiteral("round %1\n%2").arg(round).arg(trace);
+            QVERIFY2(viewable, qPrintable(context));
+            QVERIFY2(maps == 1, qPrintable(QStringLiteral("%1 maps, ").arg(maps) + context));
+            QVERIFY2(unmaps == 0, qPrintable(QStringLiteral("%1 unmaps, ").arg(unmaps) + context));
+            QCOMPARE(trace.count(QStringLiteral("pellor-startup: shown")), 1);
+            QCOMPARE(trace.count(QStringLiteral("pellor-startup: hidden")), 0);
+            QCOMPARE(trace.count(QStringLiteral("pellor-startup: load started")), 1);
+        }
+    }
+
+    // A store that cannot be read: the message shows in a dialog and on
+    // standard error, and the process ends with status 1 once it is closed.
+    void unreadableStoreIsShownAndEndsWithStatusOne()
+    {
+        QTemporaryDir home;
+        QVERIFY(QDir(home.path()).mkpath(QStringLiteral(".local/share/net.pellor")));
+        QFile store(home.filePath(QStringLiteral(".local/share/net.pellor/default.store")));
+        QVERIFY(store.open(QIODevice::WriteOnly));
+        store.write(QByteArray(8192, 'x'));
+        store.close();
+
+        QProcess app;
+        app.setProcessEnvironment(appEnvironment(home));
+        app.start(QStringLiteral(PELLOR_BINARY), {});
+        QVERIFY(app.waitForStarted(5000));
+
+        QString dialog;
+        QElapsedTimer patience;
+        patience.start();
+        while (dialog.isEmpty() && patience.elapsed() < 30000 && app.state() == QProcess::Running) {
+            for (const QString& id : runXdotool({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Pellor$")})
+                                         .split(u'\n', Qt::SkipEmptyParts)) {
+                if (isViewable(id))
+                    dialog = id;
+            }
+            QTest::qWait(100);
+        }
+        QVERIFY2(!dialog.isEmpty(), "no dialog came on screen");
+        QVERIFY(app.state() == QProcess::Running); // waits for the user
+
+        runXdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), dialog});
+        runXdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+        QVERIFY(app.waitForFinished(10000));
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.exitCode(), 1);
+        const QString errors = QString::fromLocal8Bit(app.readAllStandardError());
+        QVERIFY2(errors.contains(QStringLiteral("Setting up the store failed: The store could not be set up: file is not a database (")),
+                 qPrintable(errors));
+    }
+};
+
+QTEST_GUILESS_MAIN(StartupUnderWindowManagerTest)
+#include "StartupUnderWindowManagerTest.moc"

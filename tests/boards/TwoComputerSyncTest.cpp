@@ -1,0 +1,349 @@
+#include "TwoComputers.h"
+
+#include <QJsonObject>
+#include <QTest>
+
+using namespace pellor;
+using namespace pellor::test;
+
+// Two computers sharing two cloud boards: a change made on either survives
+// moves between boards, syncs that overlap operations, conflicts and answers
+// that never arrive, and both computers end up holding what the service holds.
+class TwoComputerSyncTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void anItemMovedToAnotherBoardSurvivesTheOtherComputersSyncs()
+    {
+        TwoComputers world;
+        const Item item = world.shared(world.chores, QStringLiteral("water the plants"));
+
+        const auto moved = QCoro::waitFor(
+            world.a.vm().moveItem(item.id, world.a.board(world.chores), world.a.board(world.plans), world.a.context()));
+        QVERIFY(!moved.isError);
+
+        // The usual order: the destination first, then the board it left.
+        QVERIFY(world.b.sync(world.plans));
+        QVERIFY(world.b.sync(world.chores));
+        QVERIFY(world.a.sync(world.plans));
+        QVERIFY(world.a.sync(world.chores));
+
+        for (Computer* computer : {&world.a, &world.b}) {
+            const std::optional<LocalItem> stored = computer->stored(item.id);
+            QVERIFY(stored.has_value());
+            QCOMPARE(stored->boardId, world.plans);
+            QVERIFY(computer->listed(world.plans, item.id).has_value());
+            QVERIFY(!computer->listed(world.chores, item.id).has_value());
+        }
+        QVERIFY(world.service.item(world.plans, item.id).has_value());
+    }
+
+    void aStaleCopyNeverWritesItsOldBoardBack_data()
+    {
+        QTest::addColumn<bool>("archive"); // else delete
+        QTest::newRow("archive") << true;
+        QTest::newRow("delete") << false;
+    }
+
+    void aStaleCopyNeverWritesItsOldBoardBack()
+    {
+        QFETCH(bool, archive);
+        TwoComputers world;
+        const Item item = world.shared(world.plans, QStringLiteral("book the venue"));
+        const Item stale = world.b.item(world.plans, item.id);
+
+        QVERIFY(!QCoro::waitFor(world.a.vm().moveItem(item.id, world.a.board(world.plans), world.a.board(world.chores),
+                                                      world.a.context()))
+                     .isError);
+        QVERIFY(world.b.sync(world.chores));
+        // No board held in memory keeps a copy of an item stored elsewhere.
+        QVERIFY(!world.b.listed(world.plans, item.id).has_value());
+        QVERIFY(world.b.listed(world.chores, item.id).has_value());
+
+        // A view that still showed the old copy acts on it: the service no
+        // longer has the item on that board, and the change stays here.
+        if (archive)
+            QCoro::waitFor(world.b.vm().archiveItem(stale, world.b.board(world.plans), world.b.context()));
+        else
+            QCoro::waitFor(world.b.vm().deleteItem(stale, world.b.board(world.plans), world.b.context()));
+        const std::optional<LocalItem> stored = world.b.stored(item.id);
+        QVERIFY(stored.has_value());
+        QCOMPARE(stored->boardId, world.chores);
+        QVERIFY(stored->revision >= world.service.item(world.chores, item.id)->revision);
+
+        world.syncEverywhere();
+        const std::optional<RemoteItem> onService = world.service.item(world.chores, item.id);
+        if (archive) {
+            QVERIFY(onService.has_value());
+            QVERIFY(onService->archivedAt.has_value());
+            for (Computer* computer : {&world.a, &world.b}) {
+                QCOMPARE(computer->stored(item.id)->boardId, world.chores);
+                QVERIFY(computer->stored(item.id)->archivedAt.has_value());
+                QVERIFY(computer->stored(item.id)->didSync);
+            }
+        } else {
+            QVERIFY(!onService.has_value());
+            QVERIFY(!world.a.stored(item.id).has_value());
+            QVERIFY(!world.b.stored(item.id).has_value());
+        }
+    }
+
+    void aChangeMadeWhileItsUploadIsUnderWayIsKept()
+    {
+        TwoComputers world;
+        world.service.setOffline(world.b.token, true);
+        const Item item = world.b.add(world.plans, QStringLiteral("call the plumber"));
+        world.service.setOffline(world.b.token, false);
+        QCOMPARE(world.b.stored(item.id)->revision, 0);
+
+        // The user archives the item while the sync uploading it is out.
+        world.service.setSyncHook([&](const QUuid&) {
+            LocalItem archived = *world.b.stored(item.id);
+            archived.archivedAt = QDateTime::currentDateTimeUtc();
+            archived.updatedAt = archived.archivedAt.value();
+            LocalDataService::updateLocalItem(archived.toItem(), world.b.context());
+        });
+        QVERIFY(world.b.sync(world.plans));
+        world.service.setSyncHook({});
+
+        // The service's revision is kept under the newer local change.
+        const LocalItem afterFirst = *world.b.stored(item.id);
+        QCOMPARE(afterFirst.revision, world.service.item(world.plans, item.id)->revision);
+        QVERIFY(afterFirst.archivedAt.has_value());
+        QVERIFY(!afterFirst.didSync);
+
+        QVERIFY(world.b.sync(world.plans));
+        QVERIFY(world.service.item(world.plans, item.id)->archivedAt.has_value());
+        QVERIFY(world.b.stored(item.id)->didSync);
+        QVERIFY(world.service.items(world.plans).size() == 1);
+    }
+
+    void aFallbackNeverLowersTheRevisionASyncStored()
+    {
+        TwoComputers world;
+        const Item item = world.shared(world.plans, QStringLiteral("paint the fence"));
+        Item edited = world.a.item(world.plans, item.id);
+        edited.content = QStringLiteral("paint the fence green");
+        QCoro::waitFor(world.a.vm().updateItem(edited, world.a.board(world.plans), world.a.context()));
+
+        // Bob archives from the copy he shows; the service fails the call,
+        // but only after Bob's sync has brought Alice's edit.
+        const Item shown = world.b.item(world.plans, item.id);
+        ScriptedResponse late = ScriptedResponse::json(
+            500, QJsonObject{{QStringLiteral("code"), QStringLiteral("SERVER_ERROR")}, {QStringLiteral("message"), QStringLiteral("Busy")}});
+        late.after(std::chrono::milliseconds(300));
+        world.service.http().script("PATCH", world.itemPath(world.plans, item.id), late);
+        QCoro::Task<> archiving = world.b.vm().archiveItem(shown, world.b.board(world.plans), world.b.context());
+        QVERIFY(world.b.sync(world.plans));
+        QCoro::waitFor(std::move(archiving));
+        world.service.http().clearScripts();
+
+        const LocalItem stored = *world.b.stored(item.id);
+        QCOMPARE(stored.content, QStringLiteral("paint the fence green"));
+        QVERIFY(stored.archivedAt.has_value());
+        QCOMPARE(stored.revision, world.service.item(world.plans, item.id)->revision);
+        QVERIFY(!stored.didSync);
+
+        world.syncEverywhere();
+        const RemoteItem onService = *world.service.item(world.plans, item.id);
+        QCOMPARE(onService.content, QStringLiteral("paint the fence green"));
+        QVERIFY(onService.archivedAt.has_value());
+        QVERIFY(world.a.stored(item.id)->archivedAt.has_value());
+    }
+
+    void onlyTheServicesRevisionsMoveACheckpoint()
+    {
+        TwoComputers world;
+        QVERIFY(world.b.sync(world.plans));
+        const qint64 checkpoint = *world.b.harness->checkpoint(world.plans);
+
+        // Alice's next change takes the board's next revision...
+        const Item alices = world.a.add(world.plans, QStringLiteral("alice's next change"));
+        QCOMPARE(world.service.revision(world.plans), checkpoint + 1);
+
+        // ...which an item on Bob's local board happens to carry as its own
+        // revision when he moves it onto the board while the service fails.
+        Item local = Item::makeNew(QStringLiteral("from my notes"), ItemStatus::todo, 0, world.b.localBoardId,
+                                   std::nullopt, nullptr);
+        local.revision = checkpoint + 1;
+        world.b.context().insert(LocalItem::fromItem(local));
+        world.b.vm().loadItems(world.b.localBoardId, world.b.context());
+        world.b.vm().setSelectedBoard(world.b.board(world.plans));
+        world.service.faultNextRequest(world.b.token, StatefulFakeService::Fault::refused);
+        const auto moved = QCoro::waitFor(world.b.vm().moveItem(local.id, world.b.board(world.b.localBoardId),
+                                                                world.b.board(world.plans), world.b.context()));
+        QVERIFY(!moved.isError);
+        QCOMPARE(world.b.harness->checkpoint(world.plans), std::optional<qint64>(checkpoint));
+
+        QVERIFY(world.b.sync(world.plans));
+        QVERIFY(world.b.stored(alices.id).has_value());
+        QVERIFY(world.b.listed(world.plans, alices.id).has_value());
+    }
+
+    void aDeletionThatLostAConflictBringsTheItemBack()
+    {
+        TwoComputers world;
+        const Item item = world.shared(world.plans, QStringLiteral("renew the passport"));
+        Item edited = world.a.item(world.plans, item.id);
+        edited.content = QStringLiteral("renew the passport before June");
+        QCoro::waitFor(world.a.vm().updateItem(edited, world.a.board(world.plans), world.a.context()));
+
+        world.service.setOffline(world.b.token, true);
+        QCoro::waitFor(world.b.vm().deleteItem(world.b.item(world.plans, item.id), world.b.board(world.plans),
+                                               world.b.context()));
+        world.service.setOffline(world.b.token, false);
+        QVERIFY(world.b.stored(item.id)->deletedAt.has_value());
+
+        QVERIFY(world.b.sync(world.plans));
+        const LocalItem stored = *world.b.stored(item.id);
+        QVERIFY(!stored.deletedAt.has_value());
+        QVERIFY(stored.didSync);
+        QCOMPARE(stored.content, QStringLiteral("renew the passport before June"));
+        QVERIFY(world.b.listed(world.plans, item.id).has_value());
+        QVERIFY(world.b.lastToast().contains(QStringLiteral("renew the passport")));
+    }
+
+    void aCloudToLocalMoveWithoutAnAnswerKeepsTheItem_data()
+    {
+        QTest::addColumn<bool>("applied");
+        QTest::newRow("the service deleted it") << true;
+        QTest::newRow("the service never got it") << false;
+    }
+
+    void aCloudToLocalMoveWithoutAnAnswerKeepsTheItem()
+    {
+        QFETCH(bool, applied);
+        TwoComputers world;
+        const Item item = world.shared(world.plans, QStringLiteral("sort the photos"));
+        if (applied)
+            world.service.loseNextAnswer("DELETE", world.itemPath(world.plans, item.id));
+        else
+            world.service.stallNext("DELETE", world.itemPath(world.plans, item.id));
+
+        const auto moved = QCoro::waitFor(world.b.vm().moveItem(item.id, world.b.board(world.plans),
+                                                                world.b.board(world.b.localBoardId), world.b.context()));
+        QVERIFY(!moved.isError);
+        QVERIFY(moved.message.contains(QStringLiteral("next sync")));
+        QVERIFY(!world.b.listed(world.plans, item.id).has_value());
+        const QList<Item> local = world.b.board(world.b.localBoardId).items;
+        QCOMPARE(local.size(), 1);
+        QCOMPARE(local.first().content, QStringLiteral("sort the photos"));
+
+        world.syncEverywhere();
+        QVERIFY(!world.service.item(world.plans, item.id).has_value());
+        QVERIFY(!world.b.stored(item.id).has_value());
+        QVERIFY(!world.a.stored(item.id).has_value());
+        QCOMPARE(world.b.harness->storedItems(world.b.localBoardId).size(), 1);
+    }
+
+    void aLaterChangeSurvivesAnEarlierWriteWhoseAnswerWasLost()
+    {
+        TwoComputers world;
+        const Item item = world.shared(world.plans, QStringLiteral("fix the bike"));
+        Item edited = world.b.item(world.plans, item.id);
+        edited.content = QStringLiteral("fix the bike's brakes");
+        world.service.loseNextAnswer("PATCH", world.itemPath(world.plans, item.id));
+        QCoro::waitFor(world.b.vm().updateItem(edited, world.b.board(world.plans), world.b.context()));
+        QCOMPARE(world.service.item(world.plans, item.id)->content, QStringLiteral("fix the bike's brakes"));
+
+        // The later change, made offline on top of the edit.
+        world.service.setOffline(world.b.token, true);
+        QCoro::waitFor(
+            world.b.vm().archiveItem(world.b.item(world.plans, item.id), world.b.board(world.plans), world.b.context()));
+        world.service.setOffline(world.b.token, false);
+
+        // Bob's first sync finds his own edit on the service and keeps the
+        // archive on top of it; his next one uploads it; Alice's after that
+        // receives it.
+        world.syncEverywhere(3);
+        const RemoteItem onService = *world.service.item(world.plans, item.id);
+        QCOMPARE(onService.content, QStringLiteral("fix the bike's brakes"));
+        QVERIFY(onService.archivedAt.has_value());
+        QVERIFY(world.a.stored(item.id)->archivedAt.has_value());
+        QVERIFY(world.b.stored(item.id)->didSync);
+    }
+
+    void aChangeThatLostAConflictIsNamed()
+    {
+        TwoComputers world;
+        const Item item = world.shared(world.plans, QStringLiteral("plan the summer trip"));
+        Item alices = world.a.item(world.plans, item.id);
+        alices.content = QStringLiteral("plan the summer trip to Lisbon");
+        QCoro::waitFor(world.a.vm().updateItem(alices, world.a.board(world.plans), world.a.context()));
+
+        world.service.setOffline(world.b.token, true);
+        Item bobs = world.b.item(world.plans, item.id);
+        bobs.content = QStringLiteral("plan the summer trip to Oslo");
+        QCoro::waitFor(world.b.vm().updateItem(bobs, world.b.board(world.plans), world.b.context()));
+        world.service.setOffline(world.b.token, false);
+
+        QVERIFY(world.b.sync(world.plans));
+        QCOMPARE(world.b.stored(item.id)->content, QStringLiteral("plan the summer trip to Lisbon"));
+        QVERIFY(world.b.stored(item.id)->didSync);
+        QCOMPARE(world.b.toastLog.last().type, ToastType::Info);
+        QVERIFY2(world.b.lastToast().contains(QStringLiteral("plan the summer trip to")), qPrintable(world.b.lastToast()));
+    }
+
+    // ---- Answers that arrive after sign-out ------------------------------------------
+
+    void anAddAnsweredAfterSignOutLeavesNothing()
+    {
+        TwoComputers world;
+        const Item item = Item::makeNew(QStringLiteral("too late"), ItemStatus::todo, 0, world.plans, std::nullopt, nullptr);
+        ScriptedResponse answer = ScriptedResponse::json(
+            200, QJsonObject{{QStringLiteral("id"), uuidText(item.id)},
+                             {QStringLiteral("revision"), 7},
+                             {QStringLiteral("updatedAt"), QStringLiteral("2026-01-01T00:00:00Z")}});
+        answer.after(std::chrono::milliseconds(200));
+        world.b.harness->settings->set(std::optional<QUuid>(), LocalStoreKeys::selectedBoardId());
+        world.service.http().script("POST", world.itemPath(world.plans, item.id), answer);
+
+        QCoro::Task<> adding = world.b.vm().addItem(item, world.b.board(world.plans), world.b.context());
+        QCoro::waitFor(world.b.vm().clearCloudDataAfterSignOut(world.b.context()));
+        QCoro::waitFor(std::move(adding));
+
+        QVERIFY(!world.b.stored(item.id).has_value());
+        QVERIFY(!world.b.vm().board(world.plans).has_value());
+        QCOMPARE(world.b.lastToast(), QStringLiteral("Signed out. Local sync data cleared."));
+    }
+
+    void aBoardCreatedOrJoinedAfterSignOutLeavesNothing_data()
+    {
+        QTest::addColumn<bool>("join");
+        QTest::newRow("create") << false;
+        QTest::newRow("join") << true;
+    }
+
+    void aBoardCreatedOrJoinedAfterSignOutLeavesNothing()
+    {
+        QFETCH(bool, join);
+        TwoComputers world;
+        const QUuid boardId = QUuid::createUuid();
+        const QJsonObject board{{QStringLiteral("id"), uuidText(boardId)},
+                                {QStringLiteral("name"), QStringLiteral("Late board")},
+                                {QStringLiteral("createdAt"), QStringLiteral("2026-01-01T00:00:00Z")},
+                                {QStringLiteral("updatedAt"), QStringLiteral("2026-01-01T00:00:00Z")},
+                                {QStringLiteral("createdBy"), uuidText(world.bob)},
+                                {QStringLiteral("active"), true},
+                                {QStringLiteral("revision"), 0}};
+        ScriptedResponse answer = ScriptedResponse::json(200, board);
+        answer.after(std::chrono::milliseconds(200));
+        QCoro::Task<> request;
+        if (join) {
+            world.service.http().script("PATCH", QStringLiteral("/api/boards/invitations"), answer);
+            request = world.b.vm().joinBoard(QStringLiteral("ABCD1234"), world.b.context());
+        } else {
+            world.service.http().script("POST", QStringLiteral("/api/boards"), answer);
+            request = world.b.vm().createCloudBoard(QStringLiteral("Late board"), world.b.context());
+        }
+        QCoro::waitFor(world.b.vm().clearCloudDataAfterSignOut(world.b.context()));
+        QCoro::waitFor(std::move(request));
+
+        QVERIFY(!world.b.harness->boardStored(boardId));
+        QVERIFY(!world.b.vm().board(boardId).has_value());
+        QCOMPARE(world.b.lastToast(), QStringLiteral("Signed out. Local sync data cleared."));
+    }
+};
+
+QTEST_GUILESS_MAIN(TwoComputerSyncTest)
+#include "TwoComputerSyncTest.moc"

@@ -1,0 +1,135 @@
+#pragma once
+
+// Two signed-in computers, each with its own store and board engine, as two
+// members of the same two cloud boards ("Plans" and "Chores") on one service
+// that keeps state; each computer also has a local board of its own.
+
+#include "EngineHarness.h"
+#include "support/StatefulFakeService.h"
+
+#include "model/UuidText.h"
+
+#include <QTest>
+
+#include <memory>
+
+namespace pellor::test {
+
+struct Computer {
+    QString token;
+    std::unique_ptr<EngineHarness> harness;
+    QUuid localBoardId;
+    QList<Toast> toastLog;
+
+    BoardViewModel& vm() { return harness->vm(); }
+    ModelContext& context() { return harness->context(); }
+
+    void logToasts()
+    {
+        QObject::connect(&harness->toasts, &ToastManager::toastChanged, [this] {
+            if (const std::optional<Toast>& toast = harness->toasts.toast())
+                toastLog.append(*toast);
+        });
+    }
+
+    Board board(const QUuid& boardId) { return *vm().board(boardId); }
+
+    bool sync(const QUuid& boardId)
+    {
+        const std::optional<Board> held = vm().board(boardId);
+        return held && QCoro::waitFor(vm().syncBoard(*held, context(), false));
+    }
+
+    // A new engine over the same store and settings, loaded as at launch.
+    void restart()
+    {
+        harness->restartEngine(); // the toast manager, and its log, stay
+        harness->vm().loadBoards(context(), true);
+    }
+
+    std::optional<LocalItem> stored(const QUuid& itemId) { return harness->storedItem(itemId); }
+
+    std::optional<Item> listed(const QUuid& boardId, const QUuid& itemId)
+    {
+        const std::optional<Board> held = vm().board(boardId);
+        if (!held)
+            return std::nullopt;
+        for (const Item& item : held->items) {
+            if (item.id == itemId)
+                return item;
+        }
+        return std::nullopt;
+    }
+
+    // The listed copy, as a view hands it to an operation.
+    Item item(const QUuid& boardId, const QUuid& itemId) { return *listed(boardId, itemId); }
+
+    Item add(const QUuid& boardId, const QString& content)
+    {
+        const Item item = Item::makeNew(content, ItemStatus::todo, 0, boardId, std::nullopt, nullptr);
+        QCoro::waitFor(vm().addItem(item, board(boardId), context()));
+        return item;
+    }
+
+    QString lastToast() const { return toastLog.isEmpty() ? QString() : toastLog.last().message; }
+};
+
+struct TwoComputers {
+    StatefulFakeService service;
+    QUuid alice;
+    QUuid bob;
+    QUuid plans;
+    QUuid chores;
+    std::chrono::milliseconds timeout;
+    Computer a;
+    Computer b;
+
+    explicit TwoComputers(std::chrono::milliseconds requestTimeout = std::chrono::milliseconds(10000))
+        : timeout(requestTimeout)
+    {
+        alice = service.addUser(QStringLiteral("alice@example.com"), QStringLiteral("token-a"));
+        bob = service.addUser(QStringLiteral("bob@example.com"), QStringLiteral("token-b"));
+        plans = service.addBoard(QStringLiteral("Plans"), alice);
+        chores = service.addBoard(QStringLiteral("Chores"), alice);
+        service.addMember(plans, bob);
+        service.addMember(chores, bob);
+        setUp(a, QStringLiteral("token-a"), QStringLiteral("Alice's notes"));
+        setUp(b, QStringLiteral("token-b"), QStringLiteral("Bob's notes"));
+    }
+
+    void setUp(Computer& computer, const QString& token, const QString& localName)
+    {
+        computer.token = token;
+        computer.harness = std::make_unique<EngineHarness>(service.baseUrl(), token, timeout);
+        computer.localBoardId = computer.harness->storeBoard(localName, false).id;
+        computer.logToasts();
+        QVERIFY(QCoro::waitFor(computer.vm().refreshAllBoards(computer.context(), false)));
+    }
+
+    QString itemPath(const QUuid& boardId, const QUuid& itemId) const
+    {
+        return QStringLiteral("/api/boards/%1/items/%2").arg(uuidText(boardId), uuidText(itemId));
+    }
+
+    // Both computers sync both boards, in the usual order, until nothing changes.
+    void syncEverywhere(int rounds = 2)
+    {
+        for (int round = 0; round < rounds; ++round) {
+            for (Computer* computer : {&a, &b}) {
+                computer->sync(plans);
+                computer->sync(chores);
+            }
+        }
+    }
+
+    // An item both computers hold, synced, on a cloud board.
+    Item shared(const QUuid& boardId, const QString& content)
+    {
+        const Item added = a.add(boardId, content);
+        b.sync(boardId);
+        a.sync(boardId);
+        return added;
+    }
+};
+
+} // namespace pellor::test

@@ -1,0 +1,194 @@
+#include "boards/EngineHarness.h"
+#include "feed/NotificationPopoverView.h"
+#include "feed/NotificationRouter.h"
+#include "feed/NotificationRowView.h"
+#include "feed/NotificationViewModel.h"
+#include "feed/ReadMarkerButton.h"
+#include "persistence/AppNotifications.h"
+
+#include <QLabel>
+#include <QTest>
+#include <QTimeZone>
+
+using namespace pellor;
+using namespace pellor::test;
+
+Q_DECLARE_METATYPE(pellor::NotificationPopoverView::Body)
+
+namespace {
+
+NotificationItem notification(int hour, std::optional<QUuid> boardId = {}, bool read = false)
+{
+    NotificationItem item;
+    item.id = QUuid::createUuid();
+    item.type = NotificationType::itemAssigned();
+    item.boardId = boardId;
+    item.createdAt = QDateTime(QDate(2026, 3, 1), QTime(hour, 0), Qt::UTC);
+    if (read)
+        item.readAt = item.createdAt;
+    return item;
+}
+
+// A feed that answers from `next` and records what was marked read.
+struct PopoverWorld {
+    EngineHarness harness;
+    NotificationFeed next;
+    QList<QUuid> marked;
+    NotificationViewModel feed{service(), std::chrono::hours(1)};
+    AppNotifications notifications;
+    NotificationRouter router{{&feed, &harness.vm(), &harness.context(), &harness.toasts, &notifications, {}}};
+
+    NotificationViewModel::Service service()
+    {
+        return {
+            [this]() -> QCoro::Task<NotificationFeed> { co_return next; },
+            []() -> QCoro::Task<> { co_return; },
+            [this](QUuid id) -> QCoro::Task<> {
+                marked.append(id);
+                co_return;
+            },
+        };
+    }
+};
+
+} // namespace
+
+class NotificationPopoverViewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void bodyChoice_data()
+    {
+        QTest::addColumn<int>("items");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<NotificationPopoverView::Body>("body");
+        QTest::newRow("nothing yet") << 0 << QString() << NotificationPopoverView::Body::Empty;
+        QTest::newRow("error with nothing held") << 0 << "Offline" << NotificationPopoverView::Body::Error;
+        QTest::newRow("blank error") << 0 << "  \n" << NotificationPopoverView::Body::Empty;
+        QTest::newRow("error while items are held") << 2 << "Offline" << NotificationPopoverView::Body::List;
+    }
+
+    void bodyChoice()
+    {
+        QFETCH(int, items);
+        QFETCH(QString, error);
+        QFETCH(NotificationPopoverView::Body, body);
+        NotificationFeed feed;
+        for (int index = 0; index < items; ++index)
+            feed.items.append(notification(index));
+        const std::optional<QString> lastError = error.isNull() ? std::nullopt : std::optional<QString>(error);
+        QCOMPARE(NotificationPopoverView::bodyFor(feed, lastError), body);
+    }
+
+    void heightRule_data()
+    {
+        QTest::addColumn<int>("measured");
+        QTest::addColumn<int>("available");
+        QTest::addColumn<int>("height");
+        QTest::newRow("content fits") << 300 << 800 << 300;
+        QTest::newRow("no report yet") << 0 << 800 << 440;
+        QTest::newRow("small window caps content") << 500 << 350 << 350;
+        QTest::newRow("small window caps fallback") << 0 << 350 << 350;
+    }
+
+    void heightRule()
+    {
+        QFETCH(int, measured);
+        QFETCH(int, available);
+        QFETCH(int, height);
+        QCOMPARE(NotificationPopoverView::popoverHeight(measured, available), height);
+    }
+
+    void listsNewestFirstWithTheUnreadCount()
+    {
+        PopoverWorld world;
+        const Board board = world.harness.storeBoard(QStringLiteral("Ops"), false);
+        world.next.items = {notification(10, board.id), notification(12, board.id), notification(11, board.id, true)};
+        world.next.unreadCount = 1;
+        QCoro::waitFor(world.feed.loadFeed());
+
+        NotificationPopoverView view(world.feed, world.router, world.harness.context());
+        view.show();
+        QCOMPARE(view.body(), NotificationPopoverView::Body::List);
+        QCOMPARE(view.subtitleLabel()->text(), QStringLiteral("1 unread in the last 7 days"));
+        QVERIFY(view.readAllButton()->isVisible());
+        QList<int> hours;
+        for (QWidget* row : view.rows())
+            hours.append(static_cast<NotificationRowView*>(row)->item().createdAt.time().hour());
+        QCOMPARE(hours, (QList<int>{12, 11, 10}));
+        QVERIFY(view.height() <= NotificationPopoverView::initialMaxAvailableHeight);
+    }
+
+    void nothingUnreadHidesTheSubtitleAndReadAll()
+    {
+        PopoverWorld world;
+        world.next.items = {notification(9, std::nullopt, true)};
+        QCoro::waitFor(world.feed.loadFeed());
+        NotificationPopoverView view(world.feed, world.router, world.harness.context());
+        view.show();
+        QVERIFY(view.subtitleLabel()->isHidden());
+        QVERIFY(view.readAllButton()->isHidden());
+    }
+
+    void theMarkerMarksReadWithoutRoutingAndATapDoesBoth()
+    {
+        PopoverWorld world;
+        const Board board = world.harness.storeBoard(QStringLiteral("Ops"), false);
+        world.next.items = {notification(10, board.id), notification(9, board.id)};
+        world.next.unreadCount = 2;
+        QCoro::waitFor(world.feed.loadFeed());
+        world.feed.setPopoverPresented(true);
+        NotificationPopoverView view(world.feed, world.router, world.harness.context());
+        view.show();
+
+        auto* first = static_cast<NotificationRowView*>(view.rows().first());
+        const QUuid firstId = first->item().id;
+        QTest::mouseClick(first->readMarker(), Qt::LeftButton);
+        QTRY_COMPARE(world.marked, QList<QUuid>{firstId});
+        QVERIFY(world.feed.isPopoverPresented());
+        QCOMPARE(world.feed.feed().unreadCount, 1);
+
+        // The feed changed, so the rows were made again.
+        auto* second = static_cast<NotificationRowView*>(view.rows().at(1));
+        const QUuid secondId = second->item().id;
+        QTest::mouseClick(second, Qt::LeftButton, {}, QPoint(40, 10));
+        QTRY_COMPARE(world.marked.size(), 2);
+        QCOMPARE(world.marked.last(), secondId);
+        QTRY_VERIFY(!world.feed.isPopoverPresented());
+        QCOMPARE(world.harness.vm().selectedBoard().id, board.id);
+    }
+
+    void previewFollowsTheStoredItem()
+    {
+        PopoverWorld world;
+        const Board board = world.harness.storeBoard(QStringLiteral("Ops"), false);
+        const Item stored = world.harness.storeItem(board.id, QStringLiteral("Line one\r\n\r\nline   two"));
+        NotificationItem withItem = notification(10, board.id);
+        withItem.itemId = stored.id;
+        NotificationItem missing = notification(9, board.id);
+        missing.itemId = QUuid::createUuid();
+        NotificationItem noItem = notification(8, board.id);
+        world.next.items = {withItem, missing, noItem};
+        QCoro::waitFor(world.feed.loadFeed());
+        NotificationPopoverView view(world.feed, world.router, world.harness.context());
+
+        const auto rows = view.rows();
+        const auto& shown = static_cast<NotificationRowView*>(rows.at(0))->preview();
+        QCOMPARE(shown.previewText(withItem), QStringLiteral("Line one line two"));
+        const auto& gone = static_cast<NotificationRowView*>(rows.at(1))->preview();
+        QVERIFY(gone.isContentUnavailable(missing));
+        const auto& none = static_cast<NotificationRowView*>(rows.at(2))->preview();
+        QVERIFY(!none.isContentUnavailable(noItem));
+        QVERIFY(!none.previewText(noItem));
+    }
+
+    void titlesAreEscaped()
+    {
+        const QString html = NotificationRowView::titleHtml({{QStringLiteral("<b>Eve</b>"), false}});
+        QVERIFY(html.contains(QStringLiteral("&lt;b&gt;Eve&lt;/b&gt;")));
+        QVERIFY(!html.contains(QStringLiteral("<b>")));
+    }
+};
+
+QTEST_MAIN(NotificationPopoverViewTest)
+#include "NotificationPopoverViewTest.moc"

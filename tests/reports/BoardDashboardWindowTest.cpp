@@ -1,0 +1,190 @@
+#include "boards/EngineHarness.h"
+
+#include "reports/BoardDashboardView.h"
+#include "reports/BoardDashboardViewModel.h"
+#include "reports/BoardDashboardWindow.h"
+#include "reports/DashboardCalendar.h"
+#include "reports/DashboardChartView.h"
+#include "reports/DashboardSection.h"
+#include "ui/WindowManager.h"
+
+#include <QDir>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QLocale>
+#include <QTest>
+
+using namespace pellor;
+using namespace pellor::test;
+
+namespace {
+
+const QDateTime fixedNow(QDate(2026, 3, 12), QTime(15, 0), QTimeZone::utc());
+
+DashboardCalendar fixedCalendar()
+{
+    return DashboardCalendar(QTimeZone::utc(), Qt::Monday, [] { return fixedNow; });
+}
+
+Item itemOn(const Board& board, ItemStatus status, int createdDaysAgo, int updatedDaysAgo)
+{
+    Item item = EngineHarness::makeItem(board.id, QStringLiteral("x"));
+    item.status = status;
+    item.createdAt = fixedNow.addDays(-createdDaysAgo);
+    item.updatedAt = fixedNow.addDays(-updatedDaysAgo);
+    return item;
+}
+
+// A board with a few months of history, for the charts to have something to show.
+Board busyBoard()
+{
+    Board board = EngineHarness::makeBoard(QStringLiteral("Groceries"), false);
+    for (int day = 0; day < 90; day += 3) {
+        board.items.append(itemOn(board, ItemStatus::done, day + 4, day + (day % 7)));
+        if (day % 2 == 0)
+            board.items.append(itemOn(board, ItemStatus::inProgress, day + 2, day));
+        if (day % 9 == 0)
+            board.items.append(itemOn(board, ItemStatus::todo, day, day));
+    }
+    return board;
+}
+
+QStringList labelTexts(DashboardChartView* chart)
+{
+    QStringList texts;
+    for (const ChartValueLabel& label : chart->currentLabels())
+        texts.append(label.caption.isEmpty() ? label.text : label.text + u' ' + label.caption);
+    return texts;
+}
+
+} // namespace
+
+class BoardDashboardWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void titleFollowsTheSelectedBoard()
+    {
+        EngineHarness harness;
+        Board board = EngineHarness::makeBoard(QStringLiteral("Groceries"), false);
+        harness.vm().setSelectedBoard(board);
+        BoardDashboardWindow window(harness.vm(), fixedCalendar());
+        QCOMPARE(window.windowTitle(), QStringLiteral("Groceries Insights"));
+        QCOMPARE(WindowManager::windowIdentifier(&window), QStringLiteral("board-dashboard"));
+        board.name = QStringLiteral("Errands");
+        harness.vm().setSelectedBoard(board);
+        QCOMPARE(window.windowTitle(), QStringLiteral("Errands Insights"));
+        QCOMPARE(window.minimumSize(), QSize(1100, 720));
+    }
+
+    void metricsAreWorkedOutOncePerChangeOfTheBoard()
+    {
+        EngineHarness harness;
+        Board board = busyBoard();
+        harness.vm().setSelectedBoard(board);
+        BoardDashboardViewModel model(harness.vm(), fixedCalendar());
+        QCOMPARE(model.computeCount(), 1);
+
+        board.name = QStringLiteral("Renamed"); // same items: nothing to count again
+        harness.vm().setSelectedBoard(board);
+        QCOMPARE(model.computeCount(), 1);
+        QCOMPARE(model.title(), QStringLiteral("Renamed Insights"));
+
+        const int createdThisWeek = model.metrics().activityTrend.last().count;
+        board.items.append(itemOn(board, ItemStatus::todo, 0, 0));
+        harness.vm().setSelectedBoard(board);
+        QCOMPARE(model.computeCount(), 2);
+        QCOMPARE(model.metrics().statusBreakdown.first().totalCount, board.items.size());
+        QCOMPARE(model.metrics().activityTrend.last().count, createdThisWeek + 1);
+    }
+
+    void emptyCardsShowTheEmptyState_data()
+    {
+        QTest::addColumn<int>("statuses"); // 0: no items, 1: none done, 2: all kinds
+        QTest::addColumn<QList<bool>>("empty");
+        QTest::newRow("no items") << 0 << QList<bool>{true, true, true, false};
+        QTest::newRow("none done") << 1 << QList<bool>{false, false, true, false};
+        QTest::newRow("all kinds") << 2 << QList<bool>{false, false, false, false};
+    }
+    void emptyCardsShowTheEmptyState()
+    {
+        QFETCH(int, statuses);
+        QFETCH(QList<bool>, empty);
+        EngineHarness harness;
+        Board board = EngineHarness::makeBoard(QStringLiteral("Board"), false);
+        if (statuses >= 1)
+            board.items = {itemOn(board, ItemStatus::todo, 3, 1), itemOn(board, ItemStatus::inProgress, 2, 1)};
+        if (statuses >= 2)
+            board.items.append(itemOn(board, ItemStatus::done, 5, 1));
+        harness.vm().setSelectedBoard(board);
+        BoardDashboardWindow window(harness.vm(), fixedCalendar());
+        BoardDashboardView* view = window.view();
+        const QList<DashboardSection*> sections{view->progressTrend(), view->statusBreakdown(), view->cycleTimeTrend(),
+                                                view->activityTrend()};
+        for (int index = 0; index < 4; ++index) {
+            QCOMPARE(sections.at(index)->isEmpty(), empty.at(index));
+            QCOMPARE(qobject_cast<DashboardChartView*>(sections.at(index)->content()) == nullptr, empty.at(index));
+        }
+    }
+
+    void valueLabelsShowOnlyWhileHovered()
+    {
+        EngineHarness harness;
+        Board board = EngineHarness::makeBoard(QStringLiteral("Board"), false);
+        board.items = {itemOn(board, ItemStatus::inProgress, 2, 1), itemOn(board, ItemStatus::done, 2, 1),
+                       itemOn(board, ItemStatus::done, 3, 0)};
+        harness.vm().setSelectedBoard(board);
+        BoardDashboardWindow window(harness.vm(), fixedCalendar());
+        window.resize(1100, 720);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        auto* breakdown = qobject_cast<DashboardChartView*>(window.view()->statusBreakdown()->content());
+        QVERIFY(breakdown);
+        QVERIFY(breakdown->currentLabels().isEmpty());
+        breakdown->setHovering(true);
+        QCOMPARE(labelTexts(breakdown), (QStringList{"1 items 33%", "2 items 67%"}));
+        breakdown->setHovering(false);
+        QVERIFY(breakdown->currentLabels().isEmpty());
+
+        auto* trend = qobject_cast<DashboardChartView*>(window.view()->progressTrend()->content());
+        trend->setHovering(true);
+        QCOMPARE(trend->currentLabels().size(), 3 * 4); // three statuses on four days
+        int legendEntries = 0;
+        for (QLegendMarker* marker : trend->chart()->legend()->markers())
+            legendEntries += marker->isVisible() ? 1 : 0;
+        QCOMPARE(legendEntries, 3); // the hover points stay out of the legend
+        auto* activity = qobject_cast<DashboardChartView*>(window.view()->activityTrend()->content());
+        activity->setHovering(true);
+        QCOMPARE(activity->currentLabels().size(), 8);
+        QCOMPARE(activity->currentLabels().last().text, QStringLiteral("3"));
+        for (const ChartValueLabel& label : activity->currentLabels())
+            QVERIFY(activity->sceneRect().contains(label.at));
+    }
+
+    // Under a real display, PELLOR_SCREENSHOT_DIR saves the window with a busy board, hovered.
+    void screenshot()
+    {
+        const QString folder = qEnvironmentVariable("PELLOR_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            QSKIP("set PELLOR_SCREENSHOT_DIR to save a picture of the window");
+        EngineHarness harness;
+        harness.vm().setSelectedBoard(busyBoard());
+        auto* window = new BoardDashboardWindow(harness.vm(), fixedCalendar());
+        window->resize(1100, 760);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        if (auto* breakdown = qobject_cast<DashboardChartView*>(window->view()->statusBreakdown()->content()))
+            breakdown->setHovering(true);
+        if (auto* cycle = qobject_cast<DashboardChartView*>(window->view()->cycleTimeTrend()->content()))
+            cycle->setHovering(true);
+        QTest::qWait(300);
+        window->grab().save(QDir(folder).filePath(QStringLiteral("reports-dashboard.png")));
+        delete window;
+    }
+};
+
+QTEST_MAIN(BoardDashboardWindowTest)
+#include "BoardDashboardWindowTest.moc"

@@ -1,0 +1,242 @@
+#include "SidebarFixtures.h"
+#include "boards/EngineHarness.h"
+
+#include "persistence/AppNotifications.h"
+#include "sidebar/SidebarBoardsViewModel.h"
+#include "sidebar/SidebarDropTarget.h"
+#include "sidebar/SidebarHeaderSection.h"
+#include "sidebar/SidebarListView.h"
+#include "sidebar/SidebarMainHeader.h"
+#include "sidebar/SidebarMenuRow.h"
+#include "sidebar/SidebarModel.h"
+#include "sidebar/SidebarView.h"
+#include "sidebar/SidebarViewModel.h"
+#include "ui/Animations.h"
+
+#include <QAbstractItemModelTester>
+#include <QMenu>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace pellor;
+using namespace pellor::test;
+
+Q_DECLARE_METATYPE(pellor::SidebarDrop::Kind)
+
+namespace {
+
+// A sidebar over a fresh engine: local boards A, B, C and cloud boards X, Y
+// (shown while "signed in"), and one archived local board Z.
+struct SidebarWorld {
+    EngineHarness harness;
+    AppNotifications notifications;
+    bool signedIn = true;
+    SidebarBoardsViewModel list{{&harness.vm(), harness.settings.get(), &harness.context(), &harness.toasts}};
+    SidebarViewModel model{{&harness.vm(), [this] { return signedIn; }, [] {}, &harness.context(), &harness.toasts,
+                            &notifications}};
+
+    SidebarWorld()
+    {
+        for (const char* letter : {"A", "B", "C"})
+            store(letter, false);
+        for (const char* letter : {"X", "Y"})
+            store(letter, true);
+        store(QStringLiteral("Z"), false, false);
+        harness.vm().loadBoards(harness.context(), true);
+    }
+    void store(const QString& letter, bool cloud, bool active = true)
+    {
+        Board board = EngineHarness::makeBoard(letter, cloud, letterId(letter));
+        board.isActive = active;
+        harness.context().insert(LocalBoard::fromBoard(board));
+    }
+};
+
+QString rowsText(const SidebarModel& model)
+{
+    QStringList parts;
+    for (const SidebarRow& row : model.rows()) {
+        switch (row.kind) {
+        case SidebarRow::Kind::board:
+            parts.append(row.board.name);
+            break;
+        case SidebarRow::Kind::divider:
+            parts.append(QStringLiteral("|"));
+            break;
+        case SidebarRow::Kind::groupSeparator:
+            parts.append(QStringLiteral("--"));
+            break;
+        }
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+// The sidebar's rows, drops, menus and header, offscreen.
+class SidebarViewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Animations::setEnabled(false); }
+
+    void rowsFollowModeAndArrangement()
+    {
+        SidebarWorld world;
+        world.list.refreshEntries();
+        SidebarModel model(world.harness.vm(), world.list);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(rowsText(model), QStringLiteral("A, B, C, --, X, Y"));
+
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        world.list.insertDivider(SidebarSection::local, 0, true);
+        world.list.handleBoardDrop(SidebarSection::local, 0, {BoardTransfer{letterId("C")}});
+        QCOMPARE(rowsText(model), QStringLiteral("C, A, |, B, --, X, Y"));
+        model.setMode(SidebarMode::archived);
+        QCOMPARE(rowsText(model), QStringLiteral("Z"));
+        model.setMode(SidebarMode::active);
+        QCOMPARE(rowsText(model), QStringLiteral("C, A, |, B, --, X, Y"));
+        QCOMPARE(resets.count(), 0);
+    }
+
+    void dropDecision_data()
+    {
+        QTest::addColumn<QString>("payload"); // "board:<letter>" or "item:<letter>"
+        QTest::addColumn<QString>("over");    // the row's letter
+        QTest::addColumn<bool>("upperHalf");
+        QTest::addColumn<SidebarDrop::Kind>("kind");
+        QTest::addColumn<int>("boardIndex");
+        using K = SidebarDrop::Kind;
+        QTest::newRow("board on upper half") << "board:A" << "C" << true << K::insertAbove << 2;
+        QTest::newRow("board on lower half goes above the next") << "board:C" << "A" << false << K::insertAbove << 1;
+        QTest::newRow("no gap below the last board") << "board:A" << "C" << false << K::none << 0;
+        QTest::newRow("board of the other group") << "board:X" << "B" << true << K::none << 0;
+        QTest::newRow("item onto a local row") << "item:A" << "B" << true << K::moveItemOnto << 0;
+        QTest::newRow("item onto a cloud row") << "item:A" << "Y" << false << K::moveItemOnto << 0;
+        QTest::newRow("nothing we know") << "text" << "B" << true << K::none << 0;
+    }
+    void dropDecision()
+    {
+        QFETCH(QString, payload);
+        QFETCH(QString, over);
+        QFETCH(bool, upperHalf);
+        QFETCH(SidebarDrop::Kind, kind);
+        QFETCH(int, boardIndex);
+        SidebarWorld world;
+        world.list.refreshEntries();
+        SidebarModel model(world.harness.vm(), world.list);
+
+        QMimeData mime;
+        if (payload.startsWith(QStringLiteral("board:")))
+            BoardTransfer{letterId(payload.mid(6))}.writeTo(mime);
+        else if (payload.startsWith(QStringLiteral("item:")))
+            ItemTransfer{QUuid::createUuid(), letterId(payload.mid(5))}.writeTo(mime);
+        else
+            mime.setText(payload);
+
+        SidebarDropTarget::Place place;
+        for (int i = 0; i < model.rows().size(); ++i) {
+            const SidebarRow& row = model.rows().at(i);
+            if (row.kind == SidebarRow::Kind::board && row.board.name == over) {
+                place.row = row;
+                const SidebarRow* next = model.row(i + 1);
+                if (next && next->kind == SidebarRow::Kind::board && next->section == row.section)
+                    place.nextBoardIndex = next->boardIndex;
+            }
+        }
+        place.upperHalf = upperHalf;
+        const SidebarDrop drop = SidebarDropTarget::dropAt(mime, place, world.list);
+        QCOMPARE(drop.kind, kind);
+        if (kind == SidebarDrop::Kind::insertAbove)
+            QCOMPARE(drop.boardIndex, boardIndex);
+        if (kind == SidebarDrop::Kind::moveItemOnto)
+            QCOMPARE(drop.boardId, letterId(over));
+    }
+
+    void contextMenusOfferWhatFits()
+    {
+        SidebarWorld world;
+        SidebarView view(world.model, world.list, world.harness.vm());
+        view.resize(260, 600);
+        SidebarListView* list = view.listView();
+        auto menuTexts = [&](int row) {
+            std::unique_ptr<QMenu> menu(list->makeContextMenu(view.rows()->index(row)));
+            QStringList texts;
+            if (menu) {
+                for (QAction* action : menu->actions()) {
+                    if (!action->isSeparator())
+                        texts.append(action->text());
+                }
+            }
+            return texts;
+        };
+        QCOMPARE(menuTexts(0), QStringList{"Add Divider Below"});
+        QCOMPARE(menuTexts(1), (QStringList{"Add Divider Above", "Add Divider Below"}));
+        QCOMPARE(menuTexts(2), QStringList{"Add Divider Above"});
+        std::unique_ptr<QMenu>(list->makeContextMenu(view.rows()->index(0)))->actions().constFirst()->trigger();
+        QCOMPARE(rowsText(*view.rows()), QStringLiteral("A, |, B, C, --, X, Y"));
+        const QStringList dividerMenu = menuTexts(1);
+        QCOMPARE(dividerMenu.size(), 10);
+        QCOMPARE(dividerMenu.first(), QStringLiteral("Subtle Gray"));
+        QCOMPARE(dividerMenu.last(), QStringLiteral("Delete Divider"));
+        // Picking a colour keeps the divider and its place.
+        std::unique_ptr<QMenu> colours(list->makeContextMenu(view.rows()->index(1)));
+        colours->actions().at(7)->trigger(); // teal
+        QCOMPARE(view.rows()->row(1)->divider.color, SidebarDividerColor::teal);
+    }
+
+    void headerMenuFollowsTheSignIn()
+    {
+        SidebarWorld world;
+        SidebarView view(world.model, world.list, world.harness.vm());
+        view.resize(260, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        SidebarMainHeader* header = view.header()->mainHeader();
+        QCOMPARE(header->title(), QStringLiteral("Boards"));
+        auto rowTitles = [&] {
+            QStringList titles;
+            header->toggleMenu();
+            if (header->menuPopover()) {
+                for (auto* row : header->menuPopover()->findChildren<SidebarMenuRow*>())
+                    titles.append(row->text());
+                header->toggleMenu();
+            }
+            return titles;
+        };
+        QCOMPARE(rowTitles(), (QStringList{"New Board", "Join Board"}));
+        world.signedIn = false;
+        world.model.signedInStateChanged();
+        QCOMPARE(rowTitles(), QStringList{"New Board"});
+        QVERIFY(view.signInButton()->isVisible());
+
+        QSignalSpy newBoard(&view, &SidebarView::newBoardRequested);
+        header->toggleMenu();
+        header->menuPopover()->findChild<SidebarMenuRow*>()->click();
+        QCOMPARE(newBoard.count(), 1);
+        QVERIFY(!header->isMenuPresented());
+
+        world.model.setSidebarMode(SidebarMode::archived);
+        QCOMPARE(header->title(), QStringLiteral("Archived"));
+        header->toggleMenu();
+        QVERIFY(!header->isMenuPresented());
+    }
+
+    void clickingARowSelectsItsBoard()
+    {
+        SidebarWorld world;
+        SidebarView view(world.model, world.list, world.harness.vm());
+        view.resize(260, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        SidebarListView* list = view.listView();
+        const QRect rowB = list->visualRect(view.rows()->index(1));
+        QTRY_VERIFY(rowB.isValid());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowB.center() + QPoint(0, 4));
+        QTRY_COMPARE(world.harness.vm().selectedBoard().id, letterId("B"));
+    }
+};
+
+QTEST_MAIN(SidebarViewTest)
+#include "SidebarViewTest.moc"

@@ -1,0 +1,283 @@
+#include "persistence/AppNotifications.h"
+#include "text/EditorShortcutDispatcher.h"
+#include "text/EditorView.h"
+#include "text/EmojiPalette.h"
+#include "text/MarkdownTextEditor.h"
+#include "text/MentionChipRow.h"
+#include "ui/ActionButton.h"
+#include "ui/Palette.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace pellor;
+
+namespace {
+
+// Two editors in one window, as the composer and a card being edited are.
+struct TwoEditors {
+    AppNotifications notifications;
+    QWidget window;
+    EditorView* first = nullptr;
+    EditorView* second = nullptr;
+
+    explicit TwoEditors(EditorView::Options options = {})
+    {
+        auto* layout = new QVBoxLayout(&window);
+        first = new EditorView(options, notifications, &window);
+        second = new EditorView(options, notifications, &window);
+        layout->addWidget(first);
+        layout->addWidget(second);
+        window.resize(600, 600);
+    }
+
+    bool show()
+    {
+        window.show();
+        QApplication::setActiveWindow(&window);
+        return QTest::qWaitForWindowActive(&window);
+    }
+};
+
+BoardUser member(const QString& email, const QString& name = {})
+{
+    BoardUser user;
+    user.userId = QUuid::createUuid();
+    user.email = email;
+    if (!name.isEmpty())
+        user.displayName = name;
+    return user;
+}
+
+void focus(EditorView* editor)
+{
+    editor->textView()->setFocus();
+    QTRY_VERIFY(editor->textView()->hasFocus());
+}
+
+} // namespace
+
+class EditorViewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void saveRequestReachesEveryEditorThatCanSubmit();
+    void escapeAndCtrlReturnReachOnlyTheFocusedEditor();
+    void escapeFromElsewhereGoesToTheEditorWithCancel();
+    void returnCompletesAMentionElseBreaksTheLine();
+    void colonShortcutPutsThePickedEmojiWhereTheColonWas();
+    void typingFollowsTheRulesButSetTextIsShownAsIs();
+    void textIsReadWithoutQtRewrites();
+    void counterAndButtonFollowTheText();
+    void newEditorTakesFocusWithTheCaretAtTheEnd();
+};
+
+void EditorViewTest::saveRequestReachesEveryEditorThatCanSubmit()
+{
+    TwoEditors editors;
+    QVERIFY(editors.show());
+    QSignalSpy first(editors.first, &EditorView::submitted);
+    QSignalSpy second(editors.second, &EditorView::submitted);
+    editors.first->setText(QStringLiteral("one"));
+    editors.second->setText(QStringLiteral("two"));
+    editors.notifications.post(AppNotification::requestEditorSave);
+    QCOMPARE(first.count(), 1);
+    QCOMPARE(second.count(), 1);
+
+    // One that cannot submit (blank) stays quiet; the other still saves.
+    editors.second->setText(QStringLiteral("  "));
+    editors.notifications.post(AppNotification::requestEditorSave);
+    QCOMPARE(first.count(), 2);
+    QCOMPARE(second.count(), 1);
+}
+
+void EditorViewTest::escapeAndCtrlReturnReachOnlyTheFocusedEditor()
+{
+    EditorView::Options options;
+    options.showsCancelButton = true;
+    TwoEditors editors(options);
+    QVERIFY(editors.show());
+    editors.first->setText(QStringLiteral("one"));
+    editors.second->setText(QStringLiteral("two"));
+    QSignalSpy firstSubmit(editors.first, &EditorView::submitted);
+    QSignalSpy secondSubmit(editors.second, &EditorView::submitted);
+    QSignalSpy firstCancel(editors.first, &EditorView::cancelled);
+    QSignalSpy secondCancel(editors.second, &EditorView::cancelled);
+
+    focus(editors.second);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(secondSubmit.count(), 1);
+    QCOMPARE(firstSubmit.count(), 0);
+
+    focus(editors.first);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(firstCancel.count(), 1);
+    QCOMPARE(secondCancel.count(), 0);
+    // Cancelling gives up the keyboard.
+    QVERIFY(!editors.first->textView()->hasFocus());
+}
+
+void EditorViewTest::escapeFromElsewhereGoesToTheEditorWithCancel()
+{
+    AppNotifications notifications;
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* field = new QLineEdit(&window);
+    EditorView::Options withCancel;
+    withCancel.showsCancelButton = true;
+    auto* cancellable = new EditorView(withCancel, notifications, &window);
+    auto* plain = new EditorView(EditorView::Options{}, notifications, &window);
+    layout->addWidget(field);
+    layout->addWidget(cancellable);
+    layout->addWidget(plain);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QSignalSpy cancelled(cancellable, &EditorView::cancelled);
+    QSignalSpy plainCancelled(plain, &EditorView::cancelled);
+
+    field->setFocus();
+    QTRY_VERIFY(field->hasFocus());
+    QTest::keyClick(field, Qt::Key_Escape);
+    QCOMPARE(cancelled.count(), 1);
+    QCOMPARE(plainCancelled.count(), 0);
+
+    // Ctrl+Return outside every editor submits nothing.
+    cancellable->setText(QStringLiteral("text"));
+    QSignalSpy submitted(cancellable, &EditorView::submitted);
+    QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(submitted.count(), 0);
+}
+
+void EditorViewTest::returnCompletesAMentionElseBreaksTheLine()
+{
+    EditorView::Options options;
+    options.mentionCandidates = {member(QStringLiteral("alice@example.com"), QStringLiteral("Alice")),
+                                 member(QStringLiteral("bob@example.com"))};
+    AppNotifications notifications;
+    EditorView editor(options, notifications);
+    editor.show();
+    QApplication::setActiveWindow(&editor);
+    QVERIFY(QTest::qWaitForWindowActive(&editor));
+    focus(&editor);
+
+    QTest::keyClicks(editor.textView(), QStringLiteral("Hi @al"));
+    QTRY_VERIFY(editor.mentionRow()->isVisible());
+    QCOMPARE(editor.mentionRow()->candidates().size(), 1);
+    QTest::keyClick(editor.textView(), Qt::Key_Return);
+    QCOMPARE(editor.text(), QStringLiteral("Hi @alice"));
+    QVERIFY(!editor.mentionRow()->isVisible());
+    QCOMPARE(editor.textView()->selection(), (TextRange{9, 0}));
+
+    QTest::keyClick(editor.textView(), Qt::Key_Return);
+    QCOMPARE(editor.text(), QStringLiteral("Hi @alice\n"));
+    QTest::keyClicks(editor.textView(), QStringLiteral("x"));
+    QTest::keyClick(editor.textView(), Qt::Key_Return, Qt::ShiftModifier);
+    QCOMPARE(editor.text(), QStringLiteral("Hi @alice\nx\n"));
+}
+
+void EditorViewTest::colonShortcutPutsThePickedEmojiWhereTheColonWas()
+{
+    EditorView::Options options;
+    options.allowsColonEmojiPicker = true;
+    AppNotifications notifications;
+    EditorView editor(options, notifications);
+    editor.show();
+    QApplication::setActiveWindow(&editor);
+    QVERIFY(QTest::qWaitForWindowActive(&editor));
+    focus(&editor);
+
+    // A colon inside a word asks for nothing.
+    QTest::keyClicks(editor.textView(), QStringLiteral("time:"));
+    QVERIFY(!editor.emojiPalette());
+    QTest::keyClicks(editor.textView(), QStringLiteral(" ok :"));
+    EmojiPalette* palette = editor.emojiPalette();
+    QVERIFY(palette);
+    palette->setQuery(QStringLiteral("smiling face with open mouth"));
+    QVERIFY(!palette->shownEmoji().isEmpty());
+    QCOMPARE(palette->shownEmoji().first(), QStringLiteral("😃"));
+    palette->pick(0);
+    QCOMPARE(editor.text(), QStringLiteral("time: ok 😃"));
+    QCOMPARE(editor.textView()->selection(), (TextRange{editor.text().size(), 0}));
+}
+
+void EditorViewTest::typingFollowsTheRulesButSetTextIsShownAsIs()
+{
+    AppNotifications notifications;
+    EditorView editor(EditorView::Options{}, notifications);
+    editor.show();
+    QApplication::setActiveWindow(&editor);
+    QVERIFY(QTest::qWaitForWindowActive(&editor));
+    focus(&editor);
+    QSignalSpy written(&editor, &EditorView::textChanged);
+
+    QTest::keyClicks(editor.textView(), QStringLiteral("wait..."));
+    QCOMPARE(editor.text(), QStringLiteral("wait…"));
+    QCOMPARE(editor.textView()->rawText(), QStringLiteral("wait…"));
+    QCOMPARE(editor.textView()->selection(), (TextRange{5, 0}));
+    QVERIFY(written.count() > 0);
+
+    // A programmatic update shows the text without replaying the edit signals.
+    QSignalSpy edited(editor.textView(), &MarkdownTextEditor::textEdited);
+    editor.textView()->setRawText(QStringLiteral("a -- b"));
+    QCOMPARE(edited.count(), 0);
+    QCOMPARE(editor.textView()->rawText(), QStringLiteral("a -- b"));
+}
+
+void EditorViewTest::textIsReadWithoutQtRewrites()
+{
+    MarkdownTextEditor editor;
+    const QString text = QStringLiteral("one\u00A0two\nthree\n\nfour");
+    editor.setRawText(text);
+    QCOMPARE(editor.rawText(), text);
+    QCOMPARE(MarkdownTextEditor::clamp(TextRange{}, 5), (TextRange{5, 0}));
+    QCOMPARE(MarkdownTextEditor::clamp(TextRange{9, 0}, 5), (TextRange{5, 0}));
+    QCOMPARE(MarkdownTextEditor::clamp(TextRange{3, 9}, 5), (TextRange{3, 2}));
+    QVERIFY(MarkdownTextEditor::containsEmoji(QStringLiteral("😀")));
+    QVERIFY(MarkdownTextEditor::containsEmoji(QStringLiteral("\u203C")));
+    QVERIFY(!MarkdownTextEditor::containsEmoji(QStringLiteral("#1a")));
+    QVERIFY(!MarkdownTextEditor::containsEmoji(QString()));
+}
+
+void EditorViewTest::counterAndButtonFollowTheText()
+{
+    EditorView::Options options;
+    options.maxCharacters = 10;
+    AppNotifications notifications;
+    EditorView editor(options, notifications);
+    QVERIFY(!editor.primaryButton()->isEnabled());
+    editor.setText(QStringLiteral("👨‍👩‍👧‍👦 hi"));
+    QCOMPARE(editor.counterLabel()->text(), QStringLiteral("6"));
+    QVERIFY(editor.primaryButton()->isEnabled());
+    editor.setText(QStringLiteral("eleven char"));
+    QCOMPARE(editor.counterLabel()->text(), QStringLiteral("-1"));
+    QCOMPARE(editor.counterLabel()->palette().color(QPalette::WindowText), Palette::systemRed());
+    QVERIFY(!editor.primaryButton()->isEnabled());
+    editor.setText(QStringLiteral("fine"));
+    editor.setPrimaryActionInFlight(true);
+    QVERIFY(!editor.primaryButton()->isEnabled());
+    QVERIFY(editor.primaryButton()->text().isEmpty());
+}
+
+void EditorViewTest::newEditorTakesFocusWithTheCaretAtTheEnd()
+{
+    AppNotifications notifications;
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto* editor = new EditorView(EditorView::Options{}, notifications, &window);
+    editor->setText(QStringLiteral("existing text"));
+    layout->addWidget(editor);
+    editor->show();
+    QTRY_VERIFY(editor->textView()->hasFocus());
+    QCOMPARE(editor->textView()->selection(), (TextRange{13, 0}));
+}
+
+QTEST_MAIN(EditorViewTest)
+#include "EditorViewTest.moc"
