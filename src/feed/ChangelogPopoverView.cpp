@@ -2,6 +2,7 @@
 
 #include "BuildConfig.h"
 #include "account/UrlOpener.h"
+#include "feed/FeedText.h"
 #include "feed/ChangelogViewModel.h"
 #include "text/MarkdownRenderer.h"
 #include "ui/Popover.h"
@@ -22,25 +23,6 @@
 namespace pellor {
 
 namespace {
-
-QFont sizedFont(const QWidget* widget, int pixelSize, QFont::Weight weight = QFont::Normal)
-{
-    QFont font = widget->font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
-}
-
-QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
 
 // A small filled circle in front of each change line.
 class Bullet : public QWidget {
@@ -97,13 +79,13 @@ ChangelogPopoverView::ChangelogPopoverView(std::unique_ptr<ChangelogViewModel> m
     auto* header = new QVBoxLayout;
     header->setSpacing(4);
     auto* titleRow = new QHBoxLayout;
-    titleRow->addWidget(plainLabel(QStringLiteral("Changelog"), sizedFont(this, 20, QFont::Bold), Palette::primaryText(), this));
+    titleRow->addWidget(FeedText::label(QStringLiteral("Changelog"), FeedText::font(this, 20, QFont::Bold), Palette::primaryText(), this));
     titleRow->addStretch();
     if (m_currentVersion) {
         m_versionPill = new Pill(this);
         m_versionPill->setTextFormat(Qt::PlainText);
         m_versionPill->setText(QStringLiteral("Your version: v") + *m_currentVersion);
-        m_versionPill->setFont(sizedFont(this, 12));
+        m_versionPill->setFont(FeedText::font(this, 12));
         m_versionPill->setContentsMargins(10, 4, 10, 4);
         QPalette palette = m_versionPill->palette();
         palette.setColor(QPalette::WindowText, Palette::secondaryLabel());
@@ -112,8 +94,8 @@ ChangelogPopoverView::ChangelogPopoverView(std::unique_ptr<ChangelogViewModel> m
     }
     header->addLayout(titleRow);
     if (!m_currentVersion)
-        header->addWidget(plainLabel(QStringLiteral("You're running a build that might not match the list below."),
-                                     sizedFont(this, 12), Palette::secondaryLabel(), this));
+        header->addWidget(FeedText::label(QStringLiteral("You're running a build that might not match the list below."),
+                                     FeedText::font(this, 12), Palette::secondaryLabel(), this));
     column->addLayout(header);
     column->addWidget(new PaddedDivider(Palette::hairline(), 0, this));
 
@@ -125,7 +107,7 @@ ChangelogPopoverView::ChangelogPopoverView(std::unique_ptr<ChangelogViewModel> m
     auto* spinner = new Spinner(m_loading, 20);
     spinner->start();
     loading->addWidget(spinner, 0, Qt::AlignHCenter);
-    auto* refreshing = plainLabel(QStringLiteral("Refreshing changelog…"), sizedFont(this, 12), Palette::secondaryLabel(),
+    auto* refreshing = FeedText::label(QStringLiteral("Refreshing changelog…"), FeedText::font(this, 12), Palette::secondaryLabel(),
                                   m_loading);
     loading->addWidget(refreshing, 0, Qt::AlignHCenter);
     loading->addStretch();
@@ -145,10 +127,10 @@ ChangelogPopoverView::ChangelogPopoverView(std::unique_ptr<ChangelogViewModel> m
     auto* empty = new QVBoxLayout(m_empty);
     empty->setSpacing(8);
     empty->addStretch();
-    auto* noEntries = plainLabel(QStringLiteral("No changelog entries available."), sizedFont(this, 13),
+    auto* noEntries = FeedText::label(QStringLiteral("No changelog entries available."), FeedText::font(this, 13),
                                  Palette::primaryText(), m_empty);
     empty->addWidget(noEntries, 0, Qt::AlignHCenter);
-    m_emptyMessage = plainLabel(QString(), sizedFont(this, 12), Palette::secondaryLabel(), m_empty);
+    m_emptyMessage = FeedText::label(QString(), FeedText::font(this, 12), Palette::secondaryLabel(), m_empty);
     m_emptyMessage->setWordWrap(true);
     m_emptyMessage->setAlignment(Qt::AlignCenter);
     empty->addWidget(m_emptyMessage);
@@ -214,6 +196,8 @@ void ChangelogPopoverView::rebuildList()
     }
     m_markedVersions.clear();
     const UrlOpener webOnly([](const QUrl& url) { return opensLink(url) && QDesktopServices::openUrl(url); });
+    QFont lineFont = font();
+    lineFont.setPointSizeF(11);
     for (const ChangelogEntry& entry : m_model->entries()) {
         auto* block = new QWidget(m_list);
         auto* blockLayout = new QVBoxLayout(block);
@@ -221,14 +205,14 @@ void ChangelogPopoverView::rebuildList()
         blockLayout->setSpacing(8);
         auto* titleRow = new QHBoxLayout;
         titleRow->setSpacing(8);
-        titleRow->addWidget(plainLabel(entry.version, sizedFont(this, 14, QFont::DemiBold), Palette::primaryText(), block));
+        titleRow->addWidget(FeedText::label(entry.version, FeedText::font(this, 14, QFont::DemiBold), Palette::primaryText(), block));
         if (m_currentVersion && *m_currentVersion == entry.version) {
             m_markedVersions.append(entry.version);
             auto* seal = new QLabel(block);
             seal->setPixmap(Icons::pixmap(QStringLiteral("seal-check"), QSize(12, 12), Palette::accentColor(),
                                           devicePixelRatioF()));
             titleRow->addWidget(seal);
-            titleRow->addWidget(plainLabel(QStringLiteral("current build"), sizedFont(this, 11), Palette::accentColor(), block));
+            titleRow->addWidget(FeedText::label(QStringLiteral("current build"), FeedText::font(this, 11), Palette::accentColor(), block));
         }
         titleRow->addStretch();
         blockLayout->addLayout(titleRow);
@@ -238,6 +222,7 @@ void ChangelogPopoverView::rebuildList()
             lineRow->addWidget(new Bullet(block), 0, Qt::AlignTop);
             auto* text = new MarkdownRenderer(line, {}, block);
             text->setUrlOpener(webOnly);
+            text->setBaseFont(lineFont);
             lineRow->addWidget(text, 1);
             blockLayout->addLayout(lineRow);
         }

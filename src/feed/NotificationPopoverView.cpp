@@ -1,6 +1,7 @@
 #include "feed/NotificationPopoverView.h"
 
 #include "api/ApiError.h"
+#include "feed/FeedText.h"
 #include "feed/NotificationRouter.h"
 #include "feed/NotificationRowView.h"
 #include "feed/NotificationViewModel.h"
@@ -27,25 +28,6 @@
 namespace pellor {
 
 namespace {
-
-QFont sizedFont(const QWidget* widget, int pixelSize, QFont::Weight weight = QFont::Normal)
-{
-    QFont font = widget->font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
-}
-
-QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
 
 QLabel* symbol(const QString& name, int side, const QColor& tint, QWidget* parent)
 {
@@ -136,15 +118,15 @@ QWidget* NotificationPopoverView::buildHeader()
 
     auto* titles = new QVBoxLayout;
     titles->setSpacing(4);
-    titles->addWidget(plainLabel(QStringLiteral("Notifications"), sizedFont(this, 16, QFont::DemiBold),
+    titles->addWidget(FeedText::label(QStringLiteral("Notifications"), FeedText::font(this, 16, QFont::DemiBold),
                                  Palette::primaryText(), header));
-    m_subtitle = plainLabel(QString(), sizedFont(this, 12, QFont::Medium), Palette::secondaryLabel(), header);
+    m_subtitle = FeedText::label(QString(), FeedText::font(this, 12, QFont::Medium), Palette::secondaryLabel(), header);
     titles->addWidget(m_subtitle);
     row->addLayout(titles);
     row->addStretch();
 
     m_readAll = new TextButton(QStringLiteral("Read All"), header);
-    m_readAll->setFont(sizedFont(this, 12, QFont::DemiBold));
+    m_readAll->setFont(FeedText::font(this, 12, QFont::DemiBold));
     m_readAll->setToolTip(QStringLiteral("Mark all notifications as read"));
     connect(m_readAll, &QAbstractButton::clicked, this, [this] { m_feed.markAllRead(); });
     row->addWidget(m_readAll);
@@ -168,11 +150,11 @@ QWidget* NotificationPopoverView::buildErrorView()
     column->setContentsMargins(12, 36, 12, 12);
     column->setSpacing(8);
     column->addWidget(symbol(QStringLiteral("warning"), 26, QColor(0xFF, 0x9F, 0x0A), view));
-    auto* title = plainLabel(QStringLiteral("Couldn't load notifications"), sizedFont(this, 14, QFont::DemiBold),
+    auto* title = FeedText::label(QStringLiteral("Couldn't load notifications"), FeedText::font(this, 14, QFont::DemiBold),
                              Palette::primaryText(), view);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
-    m_errorText = plainLabel(QString(), sizedFont(this, 12), Palette::secondaryLabel(), view);
+    m_errorText = FeedText::label(QString(), FeedText::font(this, 12), Palette::secondaryLabel(), view);
     m_errorText->setAlignment(Qt::AlignCenter);
     m_errorText->setWordWrap(true);
     m_errorText->setContentsMargins(18, 0, 18, 0);
@@ -192,12 +174,12 @@ QWidget* NotificationPopoverView::buildEmptyView()
     column->setContentsMargins(12, 36, 12, 24);
     column->setSpacing(8);
     column->addWidget(symbol(QStringLiteral("bell"), 26, Palette::withAlpha(Palette::secondaryLabel(), 0.7), view));
-    auto* title = plainLabel(QStringLiteral("You're all caught up"), sizedFont(this, 14, QFont::DemiBold),
+    auto* title = FeedText::label(QStringLiteral("You're all caught up"), FeedText::font(this, 14, QFont::DemiBold),
                              Palette::primaryText(), view);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
-    auto* text = plainLabel(QStringLiteral("We'll let you know when there's something new to review."),
-                            sizedFont(this, 12), Palette::secondaryLabel(), view);
+    auto* text = FeedText::label(QStringLiteral("We'll let you know when there's something new to review."),
+                            FeedText::font(this, 12), Palette::secondaryLabel(), view);
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     text->setContentsMargins(18, 0, 18, 0);
@@ -302,8 +284,8 @@ void NotificationPopoverView::updateHeight()
         QWidget* view = m_body == Body::Error ? m_errorView : m_emptyView;
         content = view->sizeHint().height();
     }
-    const int header = height() > 0 && m_stack->height() > 0 ? height() - m_stack->height() : 0;
-    const int chrome = header > 0 ? header : layout()->itemAt(0)->sizeHint().height() + 1;
+    // The header and the rule under it.
+    const int chrome = layout()->itemAt(0)->sizeHint().height() + 1;
     setFixedHeight(popoverHeight(content > 0 ? content + chrome : 0, m_maxAvailableHeight));
 }
 

@@ -1,6 +1,7 @@
 #include "feed/NotificationRowView.h"
 
 #include "feed/ElidedLabel.h"
+#include "feed/FeedText.h"
 #include "feed/ReadMarkerButton.h"
 #include "feed/RelativeTimeText.h"
 #include "text/MarkdownRenderer.h"
@@ -26,14 +27,6 @@ QLabel* iconLabel(const QString& name, int side, const QColor& tint, QWidget* pa
     return label;
 }
 
-QFont sizedFont(const QWidget* widget, int pixelSize, QFont::Weight weight = QFont::Normal)
-{
-    QFont font = widget->font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
-}
-
 QLabel* textLabel(const QFont& font, const QColor& color, QWidget* parent)
 {
     auto* label = new QLabel(parent);
@@ -57,6 +50,8 @@ NotificationRowView::NotificationRowView(const QList<NotificationTitle::Run>& ti
     , m_onSelect(std::move(onSelect))
 {
     setCursor(Qt::PointingHandCursor);
+    // As tall as its content: the list's spare room stays below the last row.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(12);
@@ -70,28 +65,32 @@ NotificationRowView::NotificationRowView(const QList<NotificationTitle::Run>& ti
     auto* titleLine = new QHBoxLayout;
     titleLine->setSpacing(8);
     m_title = new QLabel(this);
-    m_title->setFont(sizedFont(this, 12, QFont::Medium));
+    m_title->setFont(FeedText::font(this, 12, QFont::Medium));
     m_title->setTextFormat(Qt::RichText);
     m_title->setWordWrap(true);
+    m_title->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_title->setText(titleHtml(title));
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
     titleLine->addWidget(m_title, 1);
-    m_time = textLabel(sizedFont(this, 10), Palette::secondaryLabel(), this);
+    m_time = textLabel(FeedText::font(this, 10), Palette::secondaryLabel(), this);
     m_time->setText(RelativeTimeText::format(item.createdAt));
     titleLine->addWidget(m_time, 0, Qt::AlignTop);
     column->addLayout(titleLine);
 
     m_plainPreview = new ElidedLabel(this);
-    m_plainPreview->setFont(sizedFont(this, 12));
+    m_plainPreview->setFont(FeedText::font(this, 12));
     m_plainPreview->setColor(Palette::primaryText());
     m_plainPreview->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_plainPreview->hide();
     column->addWidget(m_plainPreview);
     m_markdownPreview = new MarkdownRenderer(this);
     m_markdownPreview->setMaximumHeight(markdownPreviewMaxHeight);
+    QFont previewFont = font();
+    previewFont.setPointSizeF(10);
+    m_markdownPreview->setBaseFont(previewFont);
     m_markdownPreview->hide();
     column->addWidget(m_markdownPreview);
-    m_unavailable = textLabel(sizedFont(this, 12), Palette::withAlpha(Palette::secondaryLabel(), 0.8), this);
+    m_unavailable = textLabel(FeedText::font(this, 12), Palette::withAlpha(Palette::secondaryLabel(), 0.8), this);
     m_unavailable->setText(QStringLiteral("Content unavailable"));
     m_unavailable->hide();
     column->addWidget(m_unavailable);

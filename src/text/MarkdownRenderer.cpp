@@ -27,7 +27,7 @@ MarkdownRenderer::MarkdownRenderer(const QString& text, const QList<BoardUser>& 
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    m_rendered.setTheme(RenderedText::paletteTheme());
+    m_rendered.setTheme(theme());
     m_rendered.setContent(text, members);
 }
 
@@ -42,6 +42,22 @@ void MarkdownRenderer::setMentionCandidates(const QList<BoardUser>& members)
     m_members = members;
     if (m_rendered.setContent(m_rendered.text(), m_members))
         contentChanged();
+}
+
+TextTheme MarkdownRenderer::theme() const
+{
+    TextTheme theme = RenderedText::paletteTheme();
+    if (m_baseFont)
+        theme.baseFont = *m_baseFont;
+    return theme;
+}
+
+void MarkdownRenderer::setBaseFont(const std::optional<QFont>& font)
+{
+    m_baseFont = font;
+    m_rendered.setTheme(theme());
+    updateGeometry();
+    update();
 }
 
 void MarkdownRenderer::contentChanged()
@@ -141,7 +157,7 @@ void MarkdownRenderer::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
-        m_rendered.setTheme(RenderedText::paletteTheme());
+        m_rendered.setTheme(theme());
         update();
     }
 }

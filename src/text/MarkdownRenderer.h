@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 namespace pellor {
 
 
@@ -24,6 +26,8 @@ public:
     void setText(const QString& text);
     const QString& text() const { return m_rendered.text(); }
     void setMentionCandidates(const QList<BoardUser>& members);
+    // Text smaller than an item's (a preview, a list of changes); none keeps the item size.
+    void setBaseFont(const std::optional<QFont>& font);
 
     // Links go to the desktop through this opener (tests pass their own).
     void setUrlOpener(UrlOpener opener) { m_opener = std::move(opener); }
@@ -55,10 +59,12 @@ protected:
 
 private:
     void contentChanged();
+    TextTheme theme() const;
     void showMentionPopover(const MentionRange& mention);
 
     mutable RenderedText m_rendered;
     QList<BoardUser> m_members;
+    std::optional<QFont> m_baseFont;
     UrlOpener m_opener;
     QPointer<Popover> m_popover;
     bool m_pressedOnTarget = false;
