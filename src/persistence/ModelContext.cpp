@@ -1,10 +1,14 @@
 #include "persistence/ModelContext.h"
 
+#include "persistence/RowReader.h"
 #include "persistence/StoreSchema.h"
 
 #include "model/UuidText.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
+
+#include <sqlite3.h>
 
 namespace pellor {
 
@@ -30,37 +34,6 @@ QVariant idValue(const std::optional<QUuid>& id)
     return id ? QVariant(uuidText(*id)) : QVariant();
 }
 
-QDateTime readDate(const QVariant& value)
-{
-    return QDateTime::fromMSecsSinceEpoch(value.toLongLong(), Qt::UTC);
-}
-
-std::optional<QDateTime> readOptionalDate(const QVariant& value)
-{
-    if (value.isNull())
-        return std::nullopt;
-    return readDate(value);
-}
-
-std::optional<QString> readOptionalText(const QVariant& value)
-{
-    if (value.isNull())
-        return std::nullopt;
-    return value.toString();
-}
-
-QUuid readId(const QVariant& value)
-{
-    return QUuid::fromString(value.toString());
-}
-
-std::optional<QUuid> readOptionalId(const QVariant& value)
-{
-    if (value.isNull())
-        return std::nullopt;
-    return readId(value);
-}
-
 QVariantList boardValues(const LocalBoard& board)
 {
     return {
@@ -82,41 +55,50 @@ QVariantList itemValues(const LocalItem& item)
     };
 }
 
-LocalBoard readBoard(const QSqlQuery& row)
+LocalBoard readBoard(const RowReader& row)
 {
     LocalBoard board;
-    board.id = readId(row.value(0));
-    board.name = row.value(1).toString();
-    board.createdAt = readDate(row.value(2));
-    board.syncWithServer = row.value(3).toInt() != 0;
-    board.updatedAt = readDate(row.value(4));
-    board.deletedAt = readOptionalDate(row.value(5));
-    board.createdBy = row.value(6).toString();
-    board.info = readOptionalText(row.value(7));
-    board.isActive = row.value(8).toInt() != 0;
-    board.revision = row.value(9).toLongLong();
+    board.id = row.id(0);
+    board.name = row.text(1);
+    board.createdAt = row.date(2);
+    board.syncWithServer = row.integer(3) != 0;
+    board.updatedAt = row.date(4);
+    board.deletedAt = row.optionalDate(5);
+    board.createdBy = row.text(6);
+    board.info = row.optionalText(7);
+    board.isActive = row.integer(8) != 0;
+    board.revision = row.integer(9);
     return board;
 }
 
-LocalItem readItem(const QSqlQuery& row)
+// Only this store writes the column; anything unexpected reads like an
+// unknown status from the service.
+ItemStatus readStatus(QLatin1StringView text)
+{
+    for (const ItemStatus status : {ItemStatus::todo, ItemStatus::inProgress, ItemStatus::done}) {
+        if (text == itemStatusText(status))
+            return status;
+    }
+    return LocalItem::statusFromRemote(QString(text));
+}
+
+LocalItem readItem(const RowReader& row)
 {
     LocalItem item;
-    item.id = readId(row.value(0));
-    item.content = row.value(1).toString();
-    // Only this store writes the column; anything unexpected reads like an
-    // unknown status from the service.
-    item.status = LocalItem::statusFromRemote(row.value(2).toString());
-    item.boardId = readId(row.value(3));
-    item.createdBy = readId(row.value(4));
-    item.assignee = readOptionalId(row.value(5));
-    item.author = readOptionalText(row.value(6));
-    item.createdAt = readDate(row.value(7));
-    item.order = row.value(8).toLongLong();
-    item.updatedAt = readDate(row.value(9));
-    item.deletedAt = readOptionalDate(row.value(10));
-    item.archivedAt = readOptionalDate(row.value(11));
-    item.revision = row.value(12).toLongLong();
-    item.didSync = row.value(13).toInt() != 0;
+    item.id = row.id(0);
+    item.content = row.text(1);
+    item.status = readStatus(row.latin1(2));
+    item.boardId = row.id(3);
+    item.createdBy = row.id(4);
+    item.assignee = row.optionalId(5);
+    item.author = row.optionalText(6);
+    item.createdAt = row.date(7);
+    item.order = row.integer(8);
+    item.updatedAt = row.date(9);
+    item.deletedAt = row.optionalDate(10);
+    item.archivedAt = row.optionalDate(11);
+    item.revision = row.integer(12);
+    item.didSync = row.integer(13) != 0;
     return item;
 }
 
@@ -165,45 +147,54 @@ ModelContext::ModelContext(const QString& connectionName)
 ModelContext::~ModelContext()
 {
     m_statements.clear();
+    // The connection closes after this; SQLite refuses to close under live statements.
+    for (sqlite3_stmt* statement : std::as_const(m_rowStatements))
+        sqlite3_finalize(statement);
 }
 
 QList<LocalBoard> ModelContext::fetchBoards(const StorePredicate& predicate)
 {
-    QSqlQuery& query = run(QStringLiteral("SELECT %1 FROM LocalBoard%2").arg(StoreSchema::boardColumns(), whereClause(predicate)),
-                           predicate.values);
+    consumeInjectedFailure();
+    RowReader rows = read(QStringLiteral("SELECT %1 FROM LocalBoard%2").arg(StoreSchema::boardColumns(), whereClause(predicate)),
+                          predicate.values);
     QList<LocalBoard> boards;
-    while (query.next())
-        boards.append(readBoard(query));
-    query.finish();
+    while (rows.next())
+        boards.append(readBoard(rows));
     return boards;
 }
 
 QList<LocalItem> ModelContext::fetchItems(const StorePredicate& predicate, ItemOrder order)
 {
+    consumeInjectedFailure();
+    // Counting first lets the list be made once at its final size; the
+    // count walks the same index and costs little next to reading the rows.
+    const qint64 count = countRows(QStringLiteral("LocalItem"), predicate);
     const QString sort = order == ItemOrder::newestUpdateFirst ? QStringLiteral(" ORDER BY updatedAt DESC") : QString();
-    QSqlQuery& query = run(QStringLiteral("SELECT %1 FROM LocalItem%2%3").arg(StoreSchema::itemColumns(), whereClause(predicate), sort),
-                           predicate.values);
+    RowReader rows = read(QStringLiteral("SELECT %1 FROM LocalItem%2%3").arg(StoreSchema::itemColumns(), whereClause(predicate), sort),
+                          predicate.values);
     QList<LocalItem> items;
-    while (query.next())
-        items.append(readItem(query));
-    query.finish();
+    items.reserve(count);
+    while (rows.next())
+        items.append(readItem(rows));
     return items;
 }
 
 qint64 ModelContext::countBoards(const StorePredicate& predicate)
 {
-    QSqlQuery& query = run(QStringLiteral("SELECT COUNT(*) FROM LocalBoard%1").arg(whereClause(predicate)), predicate.values);
-    const qint64 count = query.next() ? query.value(0).toLongLong() : 0;
-    query.finish();
-    return count;
+    consumeInjectedFailure();
+    return countRows(QStringLiteral("LocalBoard"), predicate);
 }
 
 qint64 ModelContext::countItems(const StorePredicate& predicate)
 {
-    QSqlQuery& query = run(QStringLiteral("SELECT COUNT(*) FROM LocalItem%1").arg(whereClause(predicate)), predicate.values);
-    const qint64 count = query.next() ? query.value(0).toLongLong() : 0;
-    query.finish();
-    return count;
+    consumeInjectedFailure();
+    return countRows(QStringLiteral("LocalItem"), predicate);
+}
+
+qint64 ModelContext::countRows(const QString& table, const StorePredicate& predicate)
+{
+    RowReader rows = read(QStringLiteral("SELECT COUNT(*) FROM %1%2").arg(table, whereClause(predicate)), predicate.values);
+    return rows.next() ? rows.integer(0) : 0;
 }
 
 void ModelContext::insert(const LocalBoard& board)
@@ -257,13 +248,43 @@ QSqlQuery& ModelContext::run(const QString& sql, const QVariantList& values)
     for (qsizetype index = 0; index < values.size(); ++index)
         query.bindValue(int(index), values.at(index));
     if (!query.exec())
-        throw StoreError(QStringLiteral("The store could not be read or written: %1").arg(query.lastError().text()));
+        throw StoreError(QStringLiteral("The store could not be read or written: %1").arg(StoreError::describe(query.lastError())));
     return query;
 }
 
 void ModelContext::failAfterStatements(int statements)
 {
     m_failAfter = statements;
+}
+
+RowReader ModelContext::read(const QString& sql, const QVariantList& values)
+{
+    sqlite3* const database = handle();
+    sqlite3_stmt*& statement = m_rowStatements[sql];
+    if (!statement) {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v3(database, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &statement, nullptr)
+            != SQLITE_OK) {
+            const QString reason = QString::fromUtf8(sqlite3_errmsg(database));
+            m_rowStatements.remove(sql);
+            throw StoreError(QStringLiteral("The store could not be read or written: %1").arg(reason));
+        }
+    }
+    return RowReader(database, statement, values);
+}
+
+sqlite3* ModelContext::handle()
+{
+    if (!m_handle) {
+        // The Qt driver and this context share the one SQLite connection, so
+        // reads see the driver's open transaction and its writes.
+        const QVariant value = m_database.driver() ? m_database.driver()->handle() : QVariant();
+        if (value.isValid() && qstrcmp(value.typeName(), "sqlite3*") == 0)
+            m_handle = *static_cast<sqlite3* const*>(value.constData());
+        if (!m_handle || !m_database.isOpen())
+            throw StoreError(QStringLiteral("The store could not be read or written: the store is not open"));
+    }
+    return m_handle;
 }
 
 QSqlQuery& ModelContext::prepared(const QString& sql)
@@ -274,7 +295,7 @@ QSqlQuery& ModelContext::prepared(const QString& sql)
     QSqlQuery query(m_database);
     query.setForwardOnly(true);
     if (!query.prepare(sql))
-        throw StoreError(QStringLiteral("The store could not be read or written: %1").arg(query.lastError().text()));
+        throw StoreError(QStringLiteral("The store could not be read or written: %1").arg(StoreError::describe(query.lastError())));
     return *m_statements.insert(sql, std::move(query));
 }
 
@@ -297,7 +318,7 @@ void ModelContext::beginTransaction()
         // process cannot make the transaction fail halfway through.
         QSqlQuery begin(m_database);
         if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
-            throw StoreError(QStringLiteral("The store could not start a change: %1").arg(begin.lastError().text()));
+            throw StoreError(QStringLiteral("The store could not start a change: %1").arg(StoreError::describe(begin.lastError())));
         m_rollbackOnly = false;
     }
     ++m_depth;
@@ -313,7 +334,7 @@ void ModelContext::commitTransaction()
         consumeInjectedFailure();
         QSqlQuery commit(m_database);
         if (!commit.exec(QStringLiteral("COMMIT")))
-            throw StoreError(QStringLiteral("The store could not save the change: %1").arg(commit.lastError().text()));
+            throw StoreError(QStringLiteral("The store could not save the change: %1").arg(StoreError::describe(commit.lastError())));
     } catch (const StoreError&) {
         QSqlQuery(m_database).exec(QStringLiteral("ROLLBACK"));
         m_rollbackOnly = false;

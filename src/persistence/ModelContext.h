@@ -2,6 +2,7 @@
 
 #include "persistence/LocalBoard.h"
 #include "persistence/LocalItem.h"
+#include "persistence/RowReader.h"
 #include "persistence/StoreError.h"
 #include "persistence/StorePredicate.h"
 
@@ -76,9 +77,15 @@ private:
     void abandonTransaction();
     void consumeInjectedFailure();
     QSqlQuery& prepared(const QString& sql);
+    // Reads rows through SQLite itself; the statement is prepared once per text.
+    RowReader read(const QString& sql, const QVariantList& values);
+    qint64 countRows(const QString& table, const StorePredicate& predicate);
+    sqlite3* handle();
 
     QSqlDatabase m_database;
     QHash<QString, QSqlQuery> m_statements;
+    sqlite3* m_handle = nullptr;
+    QHash<QString, sqlite3_stmt*> m_rowStatements;
     int m_depth = 0;
     bool m_rollbackOnly = false;
     std::optional<int> m_failAfter;
