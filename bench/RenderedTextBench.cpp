@@ -4,6 +4,8 @@
 #include "text/EditorViewModel.h"
 #include "text/RenderedText.h"
 
+#include "SampleItems.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QTextDocument>
@@ -14,36 +16,9 @@
 #include <vector>
 
 using namespace pellor;
+using namespace pellor::bench;
 
 namespace {
-
-QStringList typicalItems()
-{
-    const QStringList shapes{
-        "Buy milk and bread",
-        "Call @ann.lee about the **Q3 budget** before 12.03.2025",
-        "Fix `NullPointerException` in the sync loop\nsee https://example.com/issues/42",
-        "- eggs\n- flour\n- sugar\n- butter",
-        "1. draft\n2. review with @bob\n3. ship on 2025-04-01 at 14:30",
-        "Meeting notes\n\nDecisions:\n- keep the *old* API\n- drop ~~legacy~~ export\n\nNext: March 3rd, 2025",
-        "Read [the guide](https://docs.example.org/guide) and summarise 😀",
-        "# Release\nShip the build, then tell the team. Plenty of plain words in a longer item that wraps "
-        "across a few lines on a card, so layout has real work to do.",
-    };
-    QStringList items;
-    for (int i = 0; i < 1000; ++i)
-        items << shapes.at(i % shapes.size()) + QStringLiteral(" #%1").arg(i);
-    return items;
-}
-
-QList<BoardUser> members()
-{
-    BoardUser ann;
-    ann.email = "ann.lee@example.com";
-    BoardUser bob;
-    bob.email = "bob@example.com";
-    return {ann, bob};
-}
 
 // Cards change width when the window is resized: alternate two widths.
 qreal widthFor(int64_t iteration)

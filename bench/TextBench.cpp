@@ -14,6 +14,8 @@
 #include <QGuiApplication>
 #include <QTextDocument>
 
+#include "SampleItems.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -27,34 +29,6 @@ using namespace pellor::bench;
 namespace {
 
 constexpr qreal cardWidth = 280;
-
-QStringList typicalItems()
-{
-    const QStringList shapes{
-        "Buy milk and bread",
-        "Call @ann.lee about the **Q3 budget** before 12.03.2025",
-        "Fix `NullPointerException` in the sync loop\nsee https://example.com/issues/42",
-        "- eggs\n- flour\n- sugar\n- butter",
-        "1. draft\n2. review with @bob\n3. ship on 2025-04-01 at 14:30",
-        "Meeting notes\n\nDecisions:\n- keep the *old* API\n- drop ~~legacy~~ export\n\nNext: March 3rd, 2025",
-        "Read [the guide](https://docs.example.org/guide) and summarise 😀",
-        "# Release\nShip the build, then tell the team. Plenty of plain words in a longer item that wraps "
-        "across a few lines on a card, so layout has real work to do.",
-    };
-    QStringList items;
-    for (int i = 0; i < 1000; ++i)
-        items << shapes.at(i % shapes.size()) + QStringLiteral(" #%1").arg(i);
-    return items;
-}
-
-QList<BoardUser> members()
-{
-    BoardUser ann;
-    ann.email = "ann.lee@example.com";
-    BoardUser bob;
-    bob.email = "bob@example.com";
-    return {ann, bob};
-}
 
 // The renderer widget keeps its theme; so does the benchmark.
 const TextTheme& theme()
