@@ -27,14 +27,10 @@ QLabel* iconLabel(const QString& name, int side, const QColor& tint, QWidget* pa
     return label;
 }
 
+// Clicks on the row's text reach the row.
 QLabel* textLabel(const QFont& font, const QColor& color, QWidget* parent)
 {
-    auto* label = new QLabel(parent);
-    label->setFont(font);
-    label->setTextFormat(Qt::PlainText);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    QLabel* label = FeedText::label(QString(), font, color, parent);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }

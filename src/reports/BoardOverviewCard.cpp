@@ -4,7 +4,7 @@
 #include "reports/BoardOverviewStatusBar.h"
 #include "reports/ReportFonts.h"
 #include "reports/ReportWidgets.h"
-#include "reports/StatusColors.h"
+#include "ui/StatusColors.h"
 #include "ui/Palette.h"
 
 #include <QHBoxLayout>

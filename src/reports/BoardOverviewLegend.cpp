@@ -1,7 +1,7 @@
 #include "reports/BoardOverviewLegend.h"
 
 #include "reports/ReportFonts.h"
-#include "reports/StatusColors.h"
+#include "ui/StatusColors.h"
 #include "ui/Palette.h"
 
 #include <QFontMetrics>

@@ -1,7 +1,7 @@
 #include "reports/BoardOverviewStatusBar.h"
 
 #include "reports/ReportFonts.h"
-#include "reports/StatusColors.h"
+#include "ui/StatusColors.h"
 #include "ui/Palette.h"
 
 #include <QPainter>

@@ -2,7 +2,7 @@
 
 #include "reports/ReportFonts.h"
 #include "reports/ReportWidgets.h"
-#include "reports/StatusColors.h"
+#include "ui/StatusColors.h"
 #include "ui/Palette.h"
 
 #include <QHBoxLayout>

@@ -4,7 +4,7 @@
 #include "reports/DashboardChartView.h"
 #include "reports/DashboardFormat.h"
 #include "reports/ReportFonts.h"
-#include "reports/StatusColors.h"
+#include "ui/StatusColors.h"
 #include "ui/Palette.h"
 
 #include <QAreaSeries>

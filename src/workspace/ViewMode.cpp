@@ -1,20 +1,8 @@
 #include "workspace/ViewMode.h"
 
-#include "ui/Palette.h"
+#include "ui/StatusColors.h"
 
 namespace pellor {
-
-namespace {
-
-// The fraction of black mixed into a colour.
-QColor darkened(const QColor& color, double level)
-{
-    if (!color.isValid())
-        return color;
-    return Palette::blended(color, level, QColor(0, 0, 0, color.alpha()));
-}
-
-} // namespace
 
 QString viewModeText(ViewMode mode)
 {
@@ -85,16 +73,7 @@ QString viewModeTitle(ViewMode mode)
 
 QColor viewModeTintColor(ViewMode mode)
 {
-    // The desktop's system orange and green in the dark look; blue is the palette's.
-    switch (mode) {
-    case ViewMode::todo:
-        return darkened(Palette::systemBlue(), 0.18);
-    case ViewMode::inProgress:
-        return darkened(QColor(0xFF, 0x9F, 0x0A), 0.26);
-    case ViewMode::done:
-        return darkened(QColor(0x30, 0xD1, 0x58), 0.38);
-    }
-    return {};
+    return StatusColors::forStatus(itemStatus(mode));
 }
 
 } // namespace pellor

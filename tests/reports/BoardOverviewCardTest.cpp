@@ -3,7 +3,7 @@
 #include "reports/BoardOverviewCard.h"
 #include "reports/BoardOverviewLegend.h"
 #include "reports/BoardOverviewStatusBar.h"
-#include "reports/StatusColors.h"
+#include "ui/StatusColors.h"
 #include "ui/Palette.h"
 
 #include <QApplication>

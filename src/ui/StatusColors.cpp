@@ -1,4 +1,4 @@
-#include "reports/StatusColors.h"
+#include "ui/StatusColors.h"
 
 #include "ui/Palette.h"
 

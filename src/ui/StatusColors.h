@@ -7,7 +7,7 @@
 
 namespace pellor {
 
-// The colours the reports give each status, and the desktop colours they
+// The colours each status is drawn in (tabs, tints, reports), and the desktop colours they
 // are made from: green, orange and blue darkened (Done by 38 %, In Progress
 // by 26 %, Todo by 18 %) so the three read as one calm family.
 class StatusColors {
