@@ -118,11 +118,13 @@ private slots:
         const QString account = QStringLiteral("pellor-test-binary");
         keychain.remove(account);
 
-        auto* job = new QKeychain::WritePasswordJob(testService());
+        // Kept until the end: a job deletes itself after finishing unless told not to.
+        auto job = std::make_unique<QKeychain::WritePasswordJob>(testService());
+        job->setAutoDelete(false);
         job->setInsecureFallback(false);
         job->setKey(account);
         job->setBinaryData(QByteArray("\xff\xfe token", 8));
-        QSignalSpy finished(job, &QKeychain::Job::finished);
+        QSignalSpy finished(job.get(), &QKeychain::Job::finished);
         job->start();
         QVERIFY(finished.wait(20000));
         QCOMPARE(job->error(), QKeychain::NoError);
