@@ -33,15 +33,22 @@ private slots:
     void pagesTwentyFiveAtATime()
     {
         ItemColumnViewModel column(40);
+        // Every state the column passes through, however slowly the timers fire.
+        QList<std::pair<int, bool>> states;
+        connect(&column, &ItemColumnViewModel::rowsChanged, &column, [&] {
+            states.append({column.visibleItemCount(), column.isLoadingMore()});
+        });
         column.setInput(ViewMode::todo, makeItems(60, ItemStatus::todo));
         QCOMPARE(column.visibleItemCount(), 25);
         QVERIFY(column.isLoadingMore());
-        QTRY_COMPARE(column.visibleItemCount(), 50);
-        QVERIFY(column.isLoadingMore());
-        QTRY_COMPARE(column.visibleItemCount(), 60);
-        QVERIFY(!column.isLoadingMore());
+        QTRY_VERIFY(!column.isLoadingMore());
+        QCOMPARE(column.visibleItemCount(), 60);
         QTest::qWait(100);
         QCOMPARE(column.visibleItemCount(), 60);
+        QVERIFY(states.contains(std::pair(50, true)));
+        QCOMPARE(states.last(), std::pair(60, false));
+        for (qsizetype index = 1; index < states.size(); ++index)
+            QVERIFY(states[index].first >= states[index - 1].first);
     }
 
     void shortListNeedsNoPaging()
