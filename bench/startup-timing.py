@@ -9,7 +9,7 @@ local boards of 1,000 items each. Run from the checkout after building:
 
     python3 bench/startup-timing.py [--build build] [--rounds 10]
 
-Needs Xvfb and openbox (scripts/install-deps.sh installs them).
+Needs Xvfb, openbox and dbus-daemon (scripts/install-deps.sh installs them).
 """
 
 import argparse
@@ -33,6 +33,11 @@ def start_display():
     os.close(write_end)
     with os.fdopen(read_end) as pipe:
         display = ":" + pipe.readline().strip()
+    # A desktop session has its bus; without one, every D-Bus client would
+    # spawn dbus-launch and time that instead.
+    bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    os.environ["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
     manager = subprocess.Popen(["openbox", "--sm-disable"], env=dict(os.environ, DISPLAY=display),
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     for _ in range(100):
@@ -41,7 +46,7 @@ def start_display():
         if "window id" in probe.stdout:
             break
         time.sleep(0.1)
-    return display, [manager, server]
+    return display, [manager, bus, server]
 
 
 def app_environment(home, display):

@@ -41,6 +41,28 @@ protected:
     }
 };
 
+// The sidebar's divider: a hairline, drawn here rather than through a style
+// sheet, which would restyle every widget of both panes.
+class HairlineHandle : public QSplitterHandle {
+public:
+    using QSplitterHandle::QSplitterHandle;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Palette::hairline());
+    }
+};
+
+class HairlineSplitter : public QSplitter {
+public:
+    using QSplitter::QSplitter;
+
+protected:
+    QSplitterHandle* createHandle() override { return new HairlineHandle(orientation(), this); }
+};
+
 } // namespace
 
 ContentView::ContentView(ContentViewModel& model, BoardViewModel& boards, ModelContext& context, ToastManager& toasts,
@@ -49,16 +71,17 @@ ContentView::ContentView(ContentViewModel& model, BoardViewModel& boards, ModelC
     , m_model(model)
     , m_railModel(new RailViewModel(this))
     , m_rail(new RailView(*m_railModel, this))
-    , m_split(new QSplitter(Qt::Horizontal))
+    , m_split(new HairlineSplitter(Qt::Horizontal))
     , m_sidebarModel(new SidebarViewModel({&boards, [&model] { return model.auth().isLoggedIn(); },
                                            [&model] { model.auth().startGoogleSignIn(); }, &context, &toasts,
-                                           nullptr},
+                                           nullptr, false},
                                           this))
     , m_boardList(new SidebarBoardsViewModel({&boards, &model.localStore(), &context, &toasts}, this))
     , m_sidebar(new SidebarView(*m_sidebarModel, *m_boardList, boards))
     , m_workspace(workspace)
 {
     setAutoFillBackground(false);
+    m_model.setReportsPaints(true);
     auto* rule = new VerticalRule(this);
     rule->setFixedWidth(1);
 
@@ -71,7 +94,6 @@ ContentView::ContentView(ContentViewModel& model, BoardViewModel& boards, ModelC
     m_split->setStretchFactor(0, 0);
     m_split->setStretchFactor(1, 1);
     m_split->setSizes({sidebarIdealWidth, 10000});
-    m_split->setStyleSheet(QStringLiteral("QSplitter::handle { background: %1; }").arg(Palette::hairline().name(QColor::HexArgb)));
 
     auto* contentArea = new QWidget(this);
     auto* areaLayout = new QHBoxLayout(contentArea);
@@ -215,6 +237,7 @@ void ContentView::showEvent(QShowEvent* event)
 
 void ContentView::paintEvent(QPaintEvent*)
 {
+    m_model.windowPainted();
     QPainter painter(this);
     painter.fillRect(rect(), Palette::windowBackground());
     // A soft shade along the top that fades out within the top 15 % of the window.

@@ -6,7 +6,9 @@
 #include "persistence/LocalStore.h"
 #include "persistence/LocalStoreKey.h"
 
+#include <QCoroSignal>
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -92,6 +94,16 @@ QCoro::Task<> ContentViewModel::loadInitialBoards()
     const std::optional<QUuid> savedId = m_deps.localStore->value(LocalStoreKeys::selectedBoardId());
 
     emit initialLoadStarted();
+    if (m_reportsPaints && boards.loadBoardsShowing(savedId, context, m_deps.auth->isLoggedIn())
+        && !boards.boards().isEmpty()) {
+        emit firstBoardShown();
+        // A window that never paints (hidden at once, say) must not hold up the load.
+        m_awaitsPaint = true;
+        co_await qCoro(this, &ContentViewModel::paintedWhileLoading, std::chrono::milliseconds(1000));
+        if (!self)
+            co_return;
+        m_awaitsPaint = false;
+    }
     // An unreadable store is not an empty one: making "On My Mac" then would
     // add a second first board once the store reads again.
     if (!boards.loadBoards(context, m_deps.auth->isLoggedIn())) {
@@ -131,6 +143,15 @@ QCoro::Task<> ContentViewModel::loadInitialBoards()
     }
     if (!waitsForSignIn)
         emit initialLoadFinished();
+}
+
+void ContentViewModel::windowPainted()
+{
+    if (!m_awaitsPaint)
+        return;
+    m_awaitsPaint = false;
+    // On a later turn: the paint pass ends by sending the frame to the screen.
+    QTimer::singleShot(0, this, &ContentViewModel::paintedWhileLoading);
 }
 
 void ContentViewModel::saveSelectedBoard(const Board& board)

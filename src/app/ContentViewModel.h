@@ -63,6 +63,12 @@ public:
     // Boards from the store, "On My Mac" when there are none, then the saved selection.
     QCoro::Task<> loadInitialBoards();
 
+    // A window that reports its paints lets the start-up paint first: the
+    // board the user will see is read alone and painted before every other
+    // board's items are read.
+    void setReportsPaints(bool reports) { m_reportsPaints = reports; }
+    void windowPainted();
+
     // Remembers the board under "selectedBoardId".
     void saveSelectedBoard(const Board& board);
 
@@ -94,6 +100,9 @@ signals:
     // are in; once per load, early when the load waits for the keychain.
     void initialLoadStarted();
     void initialLoadFinished();
+    // The board the start-up shows first is in, before every board is read.
+    void firstBoardShown();
+    void paintedWhileLoading();
 
 private:
     void selectionChanged();
@@ -104,6 +113,8 @@ private:
     bool m_isSidebarHidden = false;
     bool m_isBoardsOverviewPresented = false;
     bool m_isOnScreen = false;
+    bool m_reportsPaints = false;
+    bool m_awaitsPaint = false;
     QUuid m_shownSelectionId;
 };
 

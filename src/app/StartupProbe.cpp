@@ -40,6 +40,10 @@ StartupProbe::StartupProbe(QWidget* window, ContentViewModel& model, QElapsedTim
 {
     window->installEventFilter(this);
     connect(&model, &ContentViewModel::initialLoadStarted, this, [this] { trace(QStringLiteral("load started")); });
+    connect(&model, &ContentViewModel::firstBoardShown, this, [this] {
+        m_loaded = true;
+        trace(QStringLiteral("first board shown"));
+    });
     connect(&model, &ContentViewModel::initialLoadFinished, this, [this] {
         m_loaded = true;
         trace(QStringLiteral("load finished"));
@@ -94,7 +98,7 @@ void StartupProbe::trace(const QString& line) const
 {
     if (!m_traces)
         return;
-    std::fprintf(stderr, "pellor-startup: %s\n", qPrintable(line));
+    std::fprintf(stderr, "pellor-startup: %s (at %lld ms)\n", qPrintable(line), static_cast<long long>(m_clock.elapsed()));
     std::fflush(stderr);
 }
 

@@ -9,9 +9,11 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace pellor {
 
-bool BoardViewModel::loadBoards(ModelContext& context, bool isLoggedIn)
+std::optional<QList<Board>> BoardViewModel::fetchListedBoards(ModelContext& context, bool isLoggedIn)
 {
     QList<Board> stored;
     try {
@@ -19,18 +21,49 @@ bool BoardViewModel::loadBoards(ModelContext& context, bool isLoggedIn)
     } catch (...) {
         // An unreadable store is not an empty one: keep what is listed, and
         // let the caller see the failure rather than create a first board.
-        return false;
+        return std::nullopt;
     }
     if (!isLoggedIn)
         stored.removeIf([](const Board& board) { return board.syncWithServer; });
+    return stored;
+}
 
-    setBoards(makeBoards(stored, context));
+bool BoardViewModel::loadBoards(ModelContext& context, bool isLoggedIn)
+{
+    const std::optional<QList<Board>> stored = fetchListedBoards(context, isLoggedIn);
+    if (!stored)
+        return false;
+    setBoards(makeBoards(*stored, context));
     setHighlightedBoards(m_localStore->value(LocalStoreKeys::highlightedBoards()));
     ensureValidSelection();
     return true;
 }
 
+bool BoardViewModel::loadBoardsShowing(const std::optional<QUuid>& preferredId, ModelContext& context, bool isLoggedIn)
+{
+    const std::optional<QList<Board>> stored = fetchListedBoards(context, isLoggedIn);
+    if (!stored)
+        return false;
+    setBoards(makeBoards(*stored, context, false));
+    setHighlightedBoards(m_localStore->value(LocalStoreKeys::highlightedBoards()));
+    const auto preferred = std::find_if(m_boards.cbegin(), m_boards.cend(),
+                                        [&](const Board& listed) { return listed.id == preferredId; });
+    if (preferred != m_boards.cend() && preferred->id != m_selectedBoard.id)
+        setSelectedBoard(*preferred);
+    ensureValidSelection();
+    const bool selectionListed = std::any_of(m_boards.cbegin(), m_boards.cend(),
+                                             [&](const Board& listed) { return listed.id == m_selectedBoard.id; });
+    if (selectionListed)
+        loadItems(m_selectedBoard.id, context);
+    return true;
+}
+
 QList<Board> BoardViewModel::makeBoards(const QList<Board>& storedBoards, ModelContext& context)
+{
+    return makeBoards(storedBoards, context, true);
+}
+
+QList<Board> BoardViewModel::makeBoards(const QList<Board>& storedBoards, ModelContext& context, bool readsItems)
 {
     // Members are not stored; they come with a board's details, so a reload
     // keeps the ones already held.
@@ -43,7 +76,8 @@ QList<Board> BoardViewModel::makeBoards(const QList<Board>& storedBoards, ModelC
     QList<Board> boards;
     boards.reserve(storedBoards.size());
     for (Board board : storedBoards) {
-        board.items = loadStoredItems(board.id, context);
+        if (readsItems)
+            board.items = loadStoredItems(board.id, context);
         const QList<BoardUser> members = membersById.value(board.id);
         if (!members.isEmpty())
             board.users = members;

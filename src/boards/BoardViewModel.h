@@ -178,6 +178,12 @@ public:
     // left as it was, and callers must not take it for an empty store.
     bool loadBoards(ModelContext& context, bool isLoggedIn);
     QList<Board> makeBoards(const QList<Board>& storedBoards, ModelContext& context);
+    // The start-up's first look, before `loadBoards`: every board listed, but
+    // only the one that will be shown read with its items (the preferred
+    // board when listed, else the one the selection repair picks) and
+    // selected. The full load that follows replaces it all. False when the
+    // store could not be read.
+    bool loadBoardsShowing(const std::optional<QUuid>& preferredId, ModelContext& context, bool isLoggedIn);
     // The held board (listed or selected) with its items read again; none when
     // no such board is held.
     std::optional<Board> loadItems(const QUuid& boardId, ModelContext& context);
@@ -266,6 +272,8 @@ private:
     void noteBoardRemoved(const QUuid& boardId);
     bool removedSince(const QUuid& boardId, quint64 serial) const;
     QList<Item> loadStoredItems(const QUuid& boardId, ModelContext& context);
+    std::optional<QList<Board>> fetchListedBoards(ModelContext& context, bool isLoggedIn);
+    QList<Board> makeBoards(const QList<Board>& storedBoards, ModelContext& context, bool readsItems);
     void track(AnalyticsEvent event, const QVariantMap& properties);
 
     // What storing a sync's answer did: the items it received or removed,

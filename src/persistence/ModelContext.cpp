@@ -166,14 +166,10 @@ QList<LocalBoard> ModelContext::fetchBoards(const StorePredicate& predicate)
 QList<LocalItem> ModelContext::fetchItems(const StorePredicate& predicate, ItemOrder order)
 {
     consumeInjectedFailure();
-    // Counting first lets the list be made once at its final size; the
-    // count walks the same index and costs little next to reading the rows.
-    const qint64 count = countRows(QStringLiteral("LocalItem"), predicate);
     const QString sort = order == ItemOrder::newestUpdateFirst ? QStringLiteral(" ORDER BY updatedAt DESC") : QString();
     RowReader rows = read(QStringLiteral("SELECT %1 FROM LocalItem%2%3").arg(StoreSchema::itemColumns(), whereClause(predicate), sort),
                           predicate.values);
     QList<LocalItem> items;
-    items.reserve(count);
     while (rows.next())
         items.append(readItem(rows));
     return items;

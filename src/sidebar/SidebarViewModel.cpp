@@ -48,6 +48,8 @@ void SidebarViewModel::appear()
     if (m_appeared)
         return;
     m_appeared = true;
+    if (!isLoggedIn() && !m_deps.readsStoreOnAppear)
+        return;
     refreshBoardList();
 }
 

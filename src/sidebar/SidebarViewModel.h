@@ -36,6 +36,9 @@ public:
         // When given, "Refresh All Boards" is answered here; leave it out
         // where the window answers the command itself.
         AppNotifications* notifications = nullptr;
+        // False where the window reads the store itself as it appears: the
+        // sidebar's first signed-out refresh would read every item a second time.
+        bool readsStoreOnAppear = true;
     };
 
     explicit SidebarViewModel(Dependencies dependencies, QObject* parent = nullptr);

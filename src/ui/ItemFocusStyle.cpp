@@ -1,5 +1,8 @@
 #include "ui/ItemFocusStyle.h"
 
+#include "ui/Icons.h"
+#include "ui/Palette.h"
+
 #include <QAbstractItemView>
 
 namespace pellor {
@@ -18,6 +21,13 @@ void ItemFocusStyle::drawPrimitive(PrimitiveElement element, const QStyleOption*
             || qobject_cast<const QAbstractItemView*>(widget->parentWidget())))
         return;
     QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+QIcon ItemFocusStyle::standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const
+{
+    if (icon == SP_ToolBarHorizontalExtensionButton)
+        return Icons::icon(QStringLiteral("chevron-right"), Palette::mutedGrayText());
+    return QProxyStyle::standardIcon(icon, option, widget);
 }
 
 } // namespace pellor

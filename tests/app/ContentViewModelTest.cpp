@@ -113,6 +113,51 @@ private slots:
         Q_UNUSED(first);
     }
 
+    // A window that reports its paints sees the board it shows first, with
+    // its items, before any other board's items are read; the full load
+    // follows its paint, or a second later when no paint comes.
+    void paintsTheShownBoardFirst_data()
+    {
+        QTest::addColumn<bool>("savedExists");
+        QTest::addColumn<bool>("paints");
+        QTest::newRow("saved board, painted") << true << true;
+        QTest::newRow("stale saved id, painted") << false << true;
+        QTest::newRow("saved board, never painted") << true << false;
+    }
+
+    void paintsTheShownBoardFirst()
+    {
+        QFETCH(bool, savedExists);
+        QFETCH(bool, paints);
+        World world;
+        QList<Board> stored;
+        for (const char* name : {"First", "Second", "Third"}) {
+            stored.append(world.engine.storeBoard(QString::fromLatin1(name), false));
+            for (int index = 0; index < 3; ++index)
+                world.engine.storeItem(stored.last().id, QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(index));
+        }
+        world.saveSelection(savedExists ? stored[2].id : QUuid::createUuid());
+        const QUuid shown = savedExists ? stored[2].id : stored[0].id;
+
+        QSignalSpy finished(world.content.get(), &ContentViewModel::initialLoadFinished);
+        QSignalSpy firstShown(world.content.get(), &ContentViewModel::firstBoardShown);
+        world.content->setReportsPaints(true);
+        world.content->appear();
+        QCOMPARE(firstShown.size(), 1);
+        QCOMPARE(finished.size(), 0);
+        QCOMPARE(world.engine.vm().selectedBoard().id, shown);
+        QCOMPARE(world.engine.vm().selectedBoard().items.size(), 3);
+        for (const Board& board : world.engine.vm().boards())
+            QCOMPARE(board.items.size(), board.id == shown ? 3 : 0);
+
+        if (paints)
+            world.content->windowPainted();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 5000);
+        QCOMPARE(world.engine.vm().selectedBoard().id, shown);
+        for (const Board& board : world.engine.vm().boards())
+            QCOMPARE(board.items.size(), 3);
+    }
+
     // The saved selection wins over the board just made for an empty list too.
     void savedSelectionAfterCreatingTheFirstBoard()
     {
