@@ -11,8 +11,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
-#include <cstdio>
-#define MARK(x) std::fprintf(stderr, "mark %s %lld\n", x, (long long)clock.nsecsElapsed()/1000)
 
 namespace {
 
@@ -32,9 +30,7 @@ int main(int argc, char* argv[])
 {
     QElapsedTimer clock;
     clock.start();
-    MARK("main");
     QApplication application(argc, argv);
-    MARK("qapp");
     QApplication::setOrganizationName("net.pellor");
     QApplication::setApplicationName("Pellor");
     QGuiApplication::setDesktopFileName("net.pellor");
@@ -60,15 +56,11 @@ int main(int argc, char* argv[])
     // cannot be opened ends the process here, before any window, with its
     // message in a dialog for whoever started Pellor from a desktop.
     pellor::MyApp::setFatalReporter(showFatalMessage);
-    MARK("instance");
     pellor::MyApp app(pellor::MyApp::Options::standard());
-    MARK("myapp");
     app.appearanceController().applyToApplication();
 
     pellor::AppScenes scenes(app, pellor::WindowManager::shared());
-    MARK("scenes");
     pellor::MainWindow* window = scenes.makeMainWindow();
-    MARK("window");
     QObject::connect(&instance, &pellor::SingleInstance::activationRequested, window,
                      [window] { pellor::WindowManager::bringToFront(window); });
     QObject::connect(&instance, &pellor::SingleInstance::urlReceived, window, [window](const QString& url) {
@@ -82,9 +74,7 @@ int main(int argc, char* argv[])
     pellor::WindowChromeManager::configure(window);
     pellor::WindowManager::centre(window, nullptr);
     window->show();
-    MARK("show");
     // The tray's quick capture, on desktops that have a tray.
     scenes.makeQuickCapture();
-    MARK("tray");
     return application.exec();
 }

@@ -105,7 +105,8 @@ QFont HeaderTextButton::labelFont() const
 QSize HeaderTextButton::sizeHint() const
 {
     const int textWidth = QFontMetrics(labelFont()).horizontalAdvance(text());
-    return m_isBoardName ? QSize(std::min(textWidth, 420) + 6 + 10 + 16, 32) : QSize(textWidth + 8 + 8, 32);
+    // Two spare pixels: eliding measures the name a little wider than advancing does.
+    return m_isBoardName ? QSize(std::min(textWidth, 420) + 6 + 10 + 16 + 2, 32) : QSize(textWidth + 8 + 8, 32);
 }
 
 void HeaderTextButton::setChevronTurned(bool turned)

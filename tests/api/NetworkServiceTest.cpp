@@ -92,6 +92,7 @@ private slots:
     void untypedCallAcceptsAnySuccessBody();
     void transportFailures_data();
     void transportFailures();
+    void timeoutEndsTheCall_data();
     void timeoutEndsTheCall();
     void concurrentUnauthorizedShareOneRefresh();
     void withoutTokenNoAuthorizationHeader();
@@ -317,20 +318,30 @@ void NetworkServiceTest::transportFailures()
     QCOMPARE(h.lines.last(), QStringLiteral("\U0001F310 [Net] \u2716\uFE0E request failed: ") + error->message);
 }
 
+void NetworkServiceTest::timeoutEndsTheCall_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::newRow("GET") << QByteArray("GET");
+    // A POST travels on a connection of its own, which goes with the call.
+    QTest::newRow("POST") << QByteArray("POST");
+}
+
 void NetworkServiceTest::timeoutEndsTheCall()
 {
+    QFETCH(QByteArray, method);
     Harness h(QStringLiteral("a1"), QStringLiteral("r1"), 150ms);
-    h.server.script("GET", QStringLiteral("/api/slow"), codeAnswer(QStringLiteral("late")).after(5s));
+    h.server.script(method, QStringLiteral("/api/slow"), codeAnswer(QStringLiteral("late")).after(5s));
 
     QElapsedTimer timer;
     timer.start();
-    const auto error = test::awaitOutcome(h.client->send<InvitationResponse>(h.client->makeRequest(QStringLiteral("/api/slow")))).error<ApiError>();
+    const auto error = test::awaitOutcome(h.client->send<InvitationResponse>(h.client->makeRequest(QStringLiteral("/api/slow"), method))).error<ApiError>();
     QVERIFY(error);
     QVERIFY2(timer.elapsed() < 2000, "the timeout did not end the call");
     QCOMPARE(error->code, QStringLiteral("Request Failed"));
     QCOMPARE(error->status, -1);
     QCOMPARE(error->path, QStringLiteral("/api/slow"));
     QCOMPARE(error->message, QStringLiteral("The request timed out."));
+    QTest::qWait(300); // whatever the ended transfer still has queued must find nothing freed
 }
 
 void NetworkServiceTest::concurrentUnauthorizedShareOneRefresh()
