@@ -2,7 +2,7 @@
 
 #include "persistence/LocalStore.h"
 #include "persistence/LocalStoreKey.h"
-#include "ui/ItemFocusStyle.h"
+#include "ui/AppStyle.h"
 #include "ui/Palette.h"
 
 #include <QApplication>
@@ -48,7 +48,7 @@ void AppearanceController::applyToApplication()
 {
     m_appliesToApplication = true;
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        QApplication::setStyle(new ItemFocusStyle(fusion));
+        QApplication::setStyle(new AppStyle(fusion));
     applyAppearance();
 }
 
