@@ -3,6 +3,7 @@
 #include <qt6keychain/keychain.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QStringDecoder>
@@ -12,6 +13,7 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include <atomic>
 #include <functional>
 #include <future>
 #include <memory>
@@ -29,6 +31,7 @@ struct KeychainThread {
     QMutex mutex;
     QThread* thread = nullptr;
     QObject* context = nullptr; // lives in `thread`; jobs are started through it
+    std::atomic<int> pendingJobs = 0; // queued or running, for the wait at exit
 
     static KeychainThread& instance()
     {
@@ -58,6 +61,11 @@ struct KeychainThread {
         QMutexLocker lock(&mutex);
         if (!thread)
             return;
+        // A save queued just before quitting (a sign-in, say) still reaches
+        // the keyring; a keyring that hangs gets a few seconds, not forever.
+        QDeadlineTimer patience(std::chrono::seconds(5));
+        while (pendingJobs.load() > 0 && !patience.hasExpired())
+            QThread::msleep(10);
         thread->quit();
         thread->wait();
         delete thread;
@@ -77,16 +85,20 @@ struct JobOutcome {
 bool queueJob(std::function<QKeychain::Job*()> makeJob, std::chrono::milliseconds timeout,
               std::function<void(std::optional<JobOutcome>)> done)
 {
-    QObject* const context = KeychainThread::instance().start();
+    KeychainThread& worker = KeychainThread::instance();
+    QObject* const context = worker.start();
     if (!context || QThread::currentThread() == context->thread())
         return false;
-    return QMetaObject::invokeMethod(
+    ++worker.pendingJobs;
+    const bool queued = QMetaObject::invokeMethod(
         context,
-        [context, makeJob = std::move(makeJob), timeout, done = std::move(done)] {
+        [context, &worker, makeJob = std::move(makeJob), timeout, done = std::move(done)] {
             auto answered = std::make_shared<bool>(false); // touched on this thread only
-            auto answer = [answered, done](std::optional<JobOutcome> outcome) {
-                if (!std::exchange(*answered, true))
-                    done(std::move(outcome));
+            auto answer = [answered, done, &worker](std::optional<JobOutcome> outcome) {
+                if (std::exchange(*answered, true))
+                    return;
+                done(std::move(outcome));
+                --worker.pendingJobs;
             };
             QKeychain::Job* const job = makeJob();
             job->setAutoDelete(true);
@@ -103,6 +115,9 @@ bool queueJob(std::function<QKeychain::Job*()> makeJob, std::chrono::millisecond
             job->start();
         },
         Qt::QueuedConnection);
+    if (!queued)
+        --worker.pendingJobs;
+    return queued;
 }
 
 // Starts the job and waits for its end. Nothing when the job could not run
@@ -169,27 +184,30 @@ QCoro::Task<std::optional<QString>> Keychain::readLater(const QString& account)
     co_return tokenFrom(outcome);
 }
 
+// Writes and deletions are queued and not awaited: the keyring runs its jobs
+// in order, so a later read sees them, and a keyring that hangs never holds
+// up the caller.
 void Keychain::save(const QString& token, const QString& account)
 {
-    runJob(
+    queueJob(
         [service = m_service, token, account] {
             auto* job = new QKeychain::WritePasswordJob(service);
             job->setKey(account);
             job->setTextData(token);
             return job;
         },
-        m_timeout);
+        m_timeout, [](std::optional<JobOutcome>) {});
 }
 
 void Keychain::remove(const QString& account)
 {
-    runJob(
+    queueJob(
         [service = m_service, account] {
             auto* job = new QKeychain::DeletePasswordJob(service);
             job->setKey(account);
             return job;
         },
-        m_timeout);
+        m_timeout, [](std::optional<JobOutcome>) {});
 }
 
 } // namespace pellor

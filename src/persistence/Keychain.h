@@ -11,12 +11,14 @@ namespace pellor {
 // Plain-text storage is never used: without a keyring the items read as
 // absent and saves are dropped.
 //
-// Every job runs on one worker thread kept for the keyring. `read`, `save`
-// and `remove` wait for its answer, so callers get a plain result and their
+// Every job runs, in order, on one worker thread kept for the keyring.
+// `read` waits for its answer, so callers get a plain result and their
 // thread never spins a nested event loop; `readLater` lets the caller's
 // thread go on, which is what start-up uses so a locked or hung keyring
-// never holds up the window. A keyring that does not answer within the
-// timeout counts as a failure.
+// never holds up the window. `save` and `remove` are queued and return at
+// once; reads queued after them see them, and they are finished (or given up
+// after a few seconds) before the application ends. A keyring that does not
+// answer within the timeout counts as a failure.
 class Keychain : public TokenStore {
 public:
     static QString serviceName() { return QStringLiteral("net.pellor"); }

@@ -117,6 +117,8 @@ private slots:
         Keychain keychain(std::chrono::seconds(20), testService());
         const QString account = QStringLiteral("pellor-test-binary");
         keychain.remove(account);
+        // Removing is queued; a read queued behind it waits for it to end.
+        QCOMPARE(keychain.read(account), std::optional<QString>());
 
         // Kept until the end: a job deletes itself after finishing unless told not to.
         auto job = std::make_unique<QKeychain::WritePasswordJob>(testService());
