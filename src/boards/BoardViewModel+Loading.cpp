@@ -88,15 +88,8 @@ QList<Board> BoardViewModel::makeBoards(const QList<Board>& storedBoards, ModelC
 
 QList<Item> BoardViewModel::loadStoredItems(const QUuid& boardId, ModelContext& context)
 {
-    const QList<LocalItem> stored = LocalDataService::fetchLocalItems(boardId, 0, context);
-    QList<Item> items;
-    items.reserve(stored.size());
-    for (const LocalItem& local : stored) {
-        // Soft-deleted items wait in the store for the next sync; they are never shown.
-        if (!local.deletedAt)
-            items.append(local.toItem());
-    }
-    return items;
+    // Soft-deleted items wait in the store for the next sync; they are never shown.
+    return LocalDataService::fetchShownItems(boardId, context);
 }
 
 std::optional<Board> BoardViewModel::loadItems(const QUuid& boardId, ModelContext& context)

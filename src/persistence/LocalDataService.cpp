@@ -102,6 +102,16 @@ QList<LocalItem> LocalDataService::fetchLocalItems(const QUuid& boardId, qint64 
     }
 }
 
+QList<Item> LocalDataService::fetchShownItems(const QUuid& boardId, ModelContext& context)
+{
+    try {
+        return context.fetchShownItems(StorePredicate::itemsOfBoardFromRevision(boardId, 0),
+                                       ModelContext::ItemOrder::newestUpdateFirst);
+    } catch (const StoreError&) {
+        return {};
+    }
+}
+
 QList<LocalItem> LocalDataService::fetchUnsyncedItems(const QUuid& boardId, ModelContext& context)
 {
     try {

@@ -52,6 +52,9 @@ public:
     // The board's items from a revision on, most recently updated first. A
     // failed fetch gives an empty list.
     static QList<LocalItem> fetchLocalItems(const QUuid& boardId, qint64 minRevision, ModelContext& context);
+    // The board's items as it shows them: soft-deleted ones left out, most
+    // recently updated first. A failed fetch gives an empty list.
+    static QList<Item> fetchShownItems(const QUuid& boardId, ModelContext& context);
     // The board's items that the service has not received. A failed fetch gives an empty list.
     static QList<LocalItem> fetchUnsyncedItems(const QUuid& boardId, ModelContext& context);
     // Nothing when the item is not stored or the fetch failed.

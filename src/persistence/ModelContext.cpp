@@ -82,9 +82,11 @@ ItemStatus readStatus(QLatin1StringView text)
     return LocalItem::statusFromRemote(QString(text));
 }
 
-LocalItem readItem(const RowReader& row)
+// Item and LocalItem hold the same fields under the same names.
+template <typename Record>
+Record readItem(const RowReader& row)
 {
-    LocalItem item;
+    Record item;
     item.id = row.id(0);
     item.content = row.text(1);
     item.status = readStatus(row.latin1(2));
@@ -165,13 +167,27 @@ QList<LocalBoard> ModelContext::fetchBoards(const StorePredicate& predicate)
 
 QList<LocalItem> ModelContext::fetchItems(const StorePredicate& predicate, ItemOrder order)
 {
+    return readItems<LocalItem>(predicate, order, false);
+}
+
+QList<Item> ModelContext::fetchShownItems(const StorePredicate& predicate, ItemOrder order)
+{
+    return readItems<Item>(predicate, order, true);
+}
+
+template <typename Record>
+QList<Record> ModelContext::readItems(const StorePredicate& predicate, ItemOrder order, bool skipsDeleted)
+{
     consumeInjectedFailure();
     const QString sort = order == ItemOrder::newestUpdateFirst ? QStringLiteral(" ORDER BY updatedAt DESC") : QString();
     RowReader rows = read(QStringLiteral("SELECT %1 FROM LocalItem%2%3").arg(StoreSchema::itemColumns(), whereClause(predicate), sort),
                           predicate.values);
-    QList<LocalItem> items;
-    while (rows.next())
-        items.append(readItem(rows));
+    QList<Record> items;
+    while (rows.next()) {
+        if (skipsDeleted && !rows.isNull(10))
+            continue;
+        items.append(readItem<Record>(rows));
+    }
     return items;
 }
 

@@ -37,6 +37,9 @@ public:
 
     QList<LocalBoard> fetchBoards(const StorePredicate& predicate = StorePredicate::all());
     QList<LocalItem> fetchItems(const StorePredicate& predicate, ItemOrder order = ItemOrder::store);
+    // The matching items that are not soft-deleted, read straight into the
+    // records the boards hold: what loading a board shows.
+    QList<Item> fetchShownItems(const StorePredicate& predicate, ItemOrder order = ItemOrder::store);
     qint64 countBoards(const StorePredicate& predicate);
     qint64 countItems(const StorePredicate& predicate);
 
@@ -72,6 +75,8 @@ public:
     QSqlDatabase database() const { return m_database; }
 
 private:
+    template <typename Record>
+    QList<Record> readItems(const StorePredicate& predicate, ItemOrder order, bool skipsDeleted);
     void beginTransaction();
     void commitTransaction();
     void abandonTransaction();
