@@ -157,6 +157,9 @@ MainWindow* AppScenes::makeMainWindow()
     workspaceModel->setCurrentUser(users.user());
     connect(&users, &UserViewModel::userChanged, workspaceModel,
             [workspaceModel, &users] { workspaceModel->setCurrentUser(users.user()); });
+    workspaceModel->setAiAllowance(users.aiTokenEntitlementsStatus());
+    connect(&users, &UserViewModel::aiTokenEntitlementsStatusChanged, workspaceModel,
+            [workspaceModel, &users] { workspaceModel->setAiAllowance(users.aiTokenEntitlementsStatus()); });
     MainContentView::Actions actions;
     actions.openSettings = [this](const std::optional<QString>& value) {
         closeAuxiliaryWindows();

@@ -1,24 +1,59 @@
 #include "workspace/ItemListView.h"
 
+#include "account/UrlOpener.h"
+#include "cards/AssigneePickerHeader.h"
+#include "cards/AssigneeSelectionMenu.h"
+#include "cards/CardContextMenu.h"
+#include "cards/ItemCardDelegate.h"
+#include "cards/ItemCardViewModel.h"
+#include "cards/ItemDetailsView.h"
+#include "cards/MemberLabels.h"
 #include "model/ItemTransfer.h"
 #include "ui/Animations.h"
 #include "ui/Palette.h"
+#include "ui/Popover.h"
 #include "workspace/ItemListModel.h"
 #include "workspace/ItemRowDelegate.h"
 #include "workspace/WorkspaceViewModel.h"
 
+#include <QApplication>
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 
 namespace pellor {
 
+namespace {
+
+bool isItemKind(ItemListModel::RowKind kind)
+{
+    return kind == ItemListModel::RowKind::item || kind == ItemListModel::RowKind::archivedItem;
+}
+
+} // namespace
+
 ItemListView::ItemListView(WorkspaceViewModel& workspace, QWidget* parent)
     : QListView(parent)
     , m_workspace(workspace)
     , m_model(new ItemListModel(this))
+    , m_cards(new ItemCardDelegate(
+          workspace.cards(),
+          ItemCardDelegate::Access{
+              [this](const QModelIndex& index) -> const Item* {
+                  if (!index.isValid() || index.model() != m_model || index.row() >= m_model->rowCount())
+                      return nullptr;
+                  const ItemListModel::Row& row = m_model->row(index.row());
+                  return isItemKind(row.kind) ? &row.item : nullptr;
+              },
+              [](const QRect& row, const QModelIndex& index) {
+                  return ItemRowDelegate::cardRect(row, index.data(ItemListModel::IsFirstRole).toBool());
+              },
+              [this] { return m_workspace.highlightedItemId(); }},
+          this))
     , m_delegate(new ItemRowDelegate(
           [this] {
               ItemColumnViewModel& column = m_workspace.column();
@@ -29,7 +64,7 @@ ItemListView::ItemListView(WorkspaceViewModel& workspace, QWidget* parent)
                                             m_workspace.selectedBoard().isActive,
                                             int(column.activeItems().size())};
           },
-          this))
+          *m_cards, this))
     , m_copy(new QShortcut(QKeySequence::Copy, this))
 {
     setModel(m_model);
@@ -39,15 +74,17 @@ ItemListView::ItemListView(WorkspaceViewModel& workspace, QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
     setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_Hover);
-    setDragEnabled(true);
+    // Cards start their own drags (the list has no selection to drag).
+    setDragEnabled(false);
     setAcceptDrops(true);
     setDropIndicatorShown(false);
-    setDragDropMode(QAbstractItemView::DragDrop);
+    setDragDropMode(QAbstractItemView::DropOnly);
     setDefaultDropAction(Qt::MoveAction);
     setUniformItemSizes(false);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::StrongFocus);
     verticalScrollBar()->setSingleStep(24);
     QPalette colours = palette();
     colours.setColor(QPalette::Base, Palette::mainContentBackground());
@@ -58,24 +95,53 @@ ItemListView::ItemListView(WorkspaceViewModel& workspace, QWidget* parent)
     m_copy->setContext(Qt::WindowShortcut);
     connect(m_copy, &QShortcut::activated, this, [this] { m_workspace.copyHoveredItem(); });
 
+    // The working animation redraws at most 60 times a second, only while shown.
+    m_workingFrame.setInterval(16);
+    connect(&m_workingFrame, &QTimer::timeout, this, [this] {
+        const QList<QUuid> working = m_workspace.cards().cardsWithOverlay();
+        bool any = false;
+        for (const QUuid& id : working) {
+            if (m_workspace.cards().state(id).magicState.isWorking) {
+                any = true;
+                viewport()->update(cardRectOf(id));
+            }
+        }
+        if (!any)
+            m_workingFrame.stop();
+    });
+
     ItemColumnViewModel& column = m_workspace.column();
+    ItemCardViewModel& cards = m_workspace.cards();
     connect(&column, &ItemColumnViewModel::rowsChanged, this, [this] { showRows(false); });
     connect(&column, &ItemColumnViewModel::hoveredItemIdChanged, this, [this] {
         updateCopyShortcut();
         viewport()->update();
     });
-    connect(&column, &ItemColumnViewModel::editingItemIdChanged, this, &ItemListView::updateCopyShortcut);
+    connect(&column, &ItemColumnViewModel::editingItemIdChanged, this, [this] {
+        updateCopyShortcut();
+        syncCardWidgets();
+    });
     connect(&column, &ItemColumnViewModel::archivedDropTargetedChanged, this, [this] { viewport()->update(); });
+    connect(&cards, &ItemCardViewModel::cardChanged, this, &ItemListView::cardChanged);
+    connect(&cards, &ItemCardViewModel::detailsRequested, this, &ItemListView::showDetails);
+    connect(&cards, &ItemCardViewModel::assigneePickerRequested, this, &ItemListView::showAssigneePicker);
+    connect(m_cards, &ItemCardDelegate::linkActivated, this, [](const QUrl& url) { UrlOpener().open(url); });
     connect(&m_workspace, &WorkspaceViewModel::highlightedItemIdChanged, this, [this] { viewport()->update(); });
     connect(&m_workspace, &WorkspaceViewModel::scrollToItemRequested, this, &ItemListView::scrollToItem);
     connect(&m_workspace, &WorkspaceViewModel::boardChanged, this, [this] {
-        m_delegate->setMembers(m_workspace.selectedBoard().users);
+        m_cards->setMembers(m_workspace.selectedBoard().users);
         m_model->setDragEnabled(m_workspace.selectedBoard().isActive);
+        viewport()->update();
     });
-    m_delegate->setMembers(m_workspace.selectedBoard().users);
+    m_cards->setMembers(m_workspace.selectedBoard().users);
     m_model->setDragEnabled(m_workspace.selectedBoard().isActive);
     updateCopyShortcut();
     showRows(true);
+}
+
+void ItemListView::setNotifications(AppNotifications* notifications)
+{
+    m_cards->setNotifications(notifications);
 }
 
 void ItemListView::showRows(bool startOver)
@@ -108,6 +174,9 @@ void ItemListView::showRows(bool startOver)
         scrollToTop();
     } else
         m_model->apply(rows);
+    if (m_hoveredCard && !itemOf(*m_hoveredCard))
+        m_hoveredCard.reset();
+    syncCardWidgets();
 }
 
 void ItemListView::setBottomPadding(int padding)
@@ -129,23 +198,88 @@ void ItemListView::scrollToItem(const QUuid& itemId)
     Animations::animate(verticalScrollBar(), "value", target, 300, QEasingCurve::OutCubic);
 }
 
+const Item* ItemListView::itemOf(const QUuid& itemId) const
+{
+    const int row = m_model->rowOfItem(itemId);
+    if (row < 0)
+        return nullptr;
+    const ItemListModel::Row& found = m_model->row(row);
+    return isItemKind(found.kind) ? &found.item : nullptr;
+}
+
+QRect ItemListView::cardRectOf(const QUuid& itemId) const
+{
+    const QModelIndex index = m_model->indexOfItem(itemId);
+    if (!index.isValid())
+        return {};
+    return ItemRowDelegate::cardRect(visualRect(index), m_model->row(index.row()).isFirst);
+}
+
+QWidget* ItemListView::cardWidget(const QUuid& itemId) const
+{
+    const auto open = m_openWidgets.constFind(itemId);
+    if (open == m_openWidgets.cend() || !open->first.isValid())
+        return nullptr;
+    return indexWidget(open->first);
+}
+
 bool ItemListView::isOverArchivedHeader(const QPoint& point) const
 {
     const QModelIndex index = indexAt(point);
     return index.isValid() && m_model->row(index.row()).kind == ItemListModel::RowKind::archivedHeader;
 }
 
-void ItemListView::updateHover(const QPoint& point)
+const Item* ItemListView::cardItemAt(const QPoint& point, QRect* card) const
 {
     const QModelIndex index = indexAt(point);
-    std::optional<QUuid> hovered;
-    if (index.isValid()) {
-        const ItemListModel::Row& row = m_model->row(index.row());
-        const bool isItem = row.kind == ItemListModel::RowKind::item || row.kind == ItemListModel::RowKind::archivedItem;
-        if (isItem && ItemRowDelegate::cardRect(visualRect(index), row.isFirst).contains(point))
-            hovered = row.item.id;
+    if (!index.isValid())
+        return nullptr;
+    const ItemListModel::Row& row = m_model->row(index.row());
+    if (!isItemKind(row.kind))
+        return nullptr;
+    const QRect rect = ItemRowDelegate::cardRect(visualRect(index), row.isFirst);
+    if (!rect.contains(point))
+        return nullptr;
+    if (card)
+        *card = rect;
+    return &row.item;
+}
+
+// ---- Pointer --------------------------------------------------------------------------------
+
+void ItemListView::setHoveredCard(const std::optional<QUuid>& itemId)
+{
+    if (m_hoveredCard == itemId)
+        return;
+    ItemCardViewModel& cards = m_workspace.cards();
+    const std::optional<QUuid> previous = m_hoveredCard;
+    m_hoveredCard = itemId;
+    if (previous) {
+        if (const Item* item = itemOf(*previous))
+            cards.pointerLeft(*item);
+        else if (m_workspace.column().hoveredItemId() == previous)
+            m_workspace.column().setHoveredItemId(std::nullopt);
     }
-    m_workspace.column().setHoveredItemId(hovered);
+    if (itemId) {
+        if (const Item* item = itemOf(*itemId))
+            cards.pointerEntered(*item);
+    }
+}
+
+void ItemListView::updateHover(const QPoint& point)
+{
+    QRect card;
+    const Item* item = cardItemAt(point, &card);
+    setHoveredCard(item ? std::optional<QUuid>(item->id) : std::nullopt);
+    if (item) {
+        const bool onButton = m_cards->hitTest(card, *item, point) == ItemCardDelegate::Part::assigneeButton;
+        m_workspace.cards().setHoveringAssigneeButton(item->id, onButton);
+        QUrl link;
+        const bool onLink = m_cards->hitTest(card, *item, point, &link) == ItemCardDelegate::Part::link;
+        viewport()->setCursor(onButton || onLink ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    } else {
+        viewport()->unsetCursor();
+    }
 }
 
 void ItemListView::updateCopyShortcut()
@@ -155,24 +289,193 @@ void ItemListView::updateCopyShortcut()
 
 void ItemListView::mouseMoveEvent(QMouseEvent* event)
 {
-    updateHover(event->position().toPoint());
+    const QPoint point = event->position().toPoint();
+    updateHover(point);
+    // A card being dragged: the list starts the drag itself, with the card's payload.
+    if (m_pressedCard && (event->buttons() & Qt::LeftButton)
+        && (point - m_pressPoint).manhattanLength() >= QApplication::startDragDistance()) {
+        startDrag(Qt::MoveAction);
+        m_pressedCard.reset();
+        return;
+    }
     QListView::mouseMoveEvent(event);
 }
 
 void ItemListView::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && isOverArchivedHeader(event->position().toPoint())) {
+    const QPoint point = event->position().toPoint();
+    m_pressedCard.reset();
+    setProperty(ItemCardDelegate::keyboardFocusProperty, false);
+    if (event->button() == Qt::LeftButton && isOverArchivedHeader(point)) {
         m_workspace.column().toggleArchivedSection();
+        event->accept();
+        return;
+    }
+    QRect card;
+    const Item* item = cardItemAt(point, &card);
+    if (item && event->button() == Qt::LeftButton) {
+        setFocus(Qt::MouseFocusReason);
+        setCurrentIndex(m_model->indexOfItem(item->id));
+        QUrl link;
+        switch (m_cards->hitTest(card, *item, point, &link)) {
+        case ItemCardDelegate::Part::assigneeButton:
+            m_workspace.cards().toggleAssigneePicker(*item);
+            event->accept();
+            return;
+        case ItemCardDelegate::Part::link:
+            emit m_cards->linkActivated(link);
+            event->accept();
+            return;
+        default:
+            break;
+        }
+        m_pressedCard = item->id;
+        m_pressPoint = point;
         event->accept();
         return;
     }
     QListView::mousePressEvent(event);
 }
 
+void ItemListView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const std::optional<QUuid> pressed = m_pressedCard;
+    m_pressedCard.reset();
+    if (pressed && event->button() == Qt::LeftButton) {
+        const Item* item = cardItemAt(event->position().toPoint());
+        if (item && item->id == *pressed)
+            m_workspace.cards().click(*item);
+        event->accept();
+        return;
+    }
+    QListView::mouseReleaseEvent(event);
+}
+
+void ItemListView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const Item* item = event->button() == Qt::LeftButton ? cardItemAt(event->position().toPoint()) : nullptr;
+    if (item) {
+        if (!m_workspace.cards().isEditing(*item))
+            m_workspace.cards().startEditing(*item, item->content);
+        event->accept();
+        return;
+    }
+    QListView::mouseDoubleClickEvent(event);
+}
+
 void ItemListView::leaveEvent(QEvent* event)
 {
+    setHoveredCard(std::nullopt);
     m_workspace.column().setHoveredItemId(std::nullopt);
     QListView::leaveEvent(event);
+}
+
+// ---- Keyboard and menu ----------------------------------------------------------------------------
+
+void ItemListView::keyPressEvent(QKeyEvent* event)
+{
+    setProperty(ItemCardDelegate::keyboardFocusProperty, true);
+    viewport()->update();
+    const QModelIndex current = currentIndex();
+    const Item* item = current.isValid() && isItemKind(m_model->row(current.row()).kind)
+        ? &m_model->row(current.row()).item
+        : nullptr;
+    if (item && event->modifiers() == Qt::NoModifier) {
+        ItemCardViewModel& cards = m_workspace.cards();
+        switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            cards.startEditing(*item, item->content);
+            return;
+        case Qt::Key_Space:
+            cards.click(*item);
+            return;
+        case Qt::Key_A:
+            cards.toggleAssigneePicker(*item);
+            return;
+        default:
+            break;
+        }
+    }
+    QListView::keyPressEvent(event);
+}
+
+void ItemListView::contextMenuEvent(QContextMenuEvent* event)
+{
+    const Item* item = nullptr;
+    QPoint point = event->pos();
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        item = cardItemAt(point);
+    } else if (currentIndex().isValid() && isItemKind(m_model->row(currentIndex().row()).kind)) {
+        item = &m_model->row(currentIndex().row()).item;
+        const QRect card = cardRectOf(item->id);
+        point = QPoint(card.left() + 24, card.top() + std::min(card.height(), 32));
+    }
+    if (!item) {
+        QListView::contextMenuEvent(event);
+        return;
+    }
+    openContextMenu(item->id, point);
+    event->accept();
+}
+
+void ItemListView::openContextMenu(const QUuid& itemId, const QPoint& viewportPoint)
+{
+    const Item* item = itemOf(itemId);
+    if (!item)
+        return;
+    ItemCardViewModel& cards = m_workspace.cards();
+    CardContextMenu menu(cards.menu(*item), this);
+    std::optional<CardMenuModel::Action> chosen;
+    connect(&menu, &CardContextMenu::chosen, this, [&chosen](CardMenuModel::Action action) { chosen = action; });
+    menu.exec(viewport()->mapToGlobal(viewportPoint));
+    // The item may have changed while the menu was open: act on what is listed now.
+    if (chosen) {
+        if (const Item* current = itemOf(itemId))
+            cards.trigger(*current, *chosen);
+    }
+}
+
+// ---- Drag and drop ---------------------------------------------------------------------------------
+
+QMimeData* ItemListView::dragPayload(const QUuid& itemId) const
+{
+    const Item* item = itemOf(itemId);
+    if (!item || !m_workspace.cards().isDragSource(*item))
+        return nullptr;
+    auto* mime = new QMimeData;
+    ItemTransfer::fromItem(*item).writeTo(*mime);
+    return mime;
+}
+
+void ItemListView::startDrag(Qt::DropActions)
+{
+    if (!m_pressedCard)
+        return;
+    QMimeData* mime = dragPayload(*m_pressedCard);
+    if (!mime)
+        return;
+    const Item* item = itemOf(*m_pressedCard);
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mime);
+    const QPixmap preview = ItemCardDelegate::dragPreview(*item, devicePixelRatioF());
+    drag->setPixmap(preview);
+    drag->setHotSpot(QPoint(30, 12));
+    drag->exec(Qt::MoveAction);
+}
+
+void ItemListView::setDropTarget(const std::optional<QUuid>& itemId, const std::optional<ItemTransfer>& dragged)
+{
+    ItemCardViewModel& cards = m_workspace.cards();
+    if (m_dropTarget && m_dropTarget != itemId) {
+        if (const Item* item = itemOf(*m_dropTarget))
+            cards.dragLeft(*item);
+    }
+    m_dropTarget = itemId;
+    if (itemId) {
+        if (const Item* item = itemOf(*itemId))
+            cards.dragEntered(*item, dragged);
+    }
 }
 
 void ItemListView::dragEnterEvent(QDragEnterEvent* event)
@@ -185,29 +488,172 @@ void ItemListView::dragEnterEvent(QDragEnterEvent* event)
 
 void ItemListView::dragMoveEvent(QDragMoveEvent* event)
 {
-    // Only the archived header takes drops here, and only on an active board.
-    const bool onHeader = m_workspace.selectedBoard().isActive && isOverArchivedHeader(event->position().toPoint());
+    const QPoint point = event->position().toPoint();
+    const bool active = m_workspace.selectedBoard().isActive;
+    const bool onHeader = active && isOverArchivedHeader(point);
     m_workspace.column().setArchivedDropTargeted(onHeader);
-    if (onHeader)
+    if (onHeader) {
+        setDropTarget(std::nullopt, std::nullopt);
         event->acceptProposedAction();
-    else
-        event->ignore();
+        return;
+    }
+    const Item* item = active ? cardItemAt(point) : nullptr;
+    if (item && m_workspace.cards().isDragSource(*item)) {
+        const std::optional<ItemTransfer> dragged = ItemTransfer::readFrom(*event->mimeData());
+        setDropTarget(item->id, dragged);
+        if (dragged && dragged->itemId == item->id)
+            event->ignore(); // a card over itself
+        else
+            event->acceptProposedAction();
+        return;
+    }
+    setDropTarget(std::nullopt, std::nullopt);
+    event->ignore();
 }
 
 void ItemListView::dragLeaveEvent(QDragLeaveEvent* event)
 {
     m_workspace.column().setArchivedDropTargeted(false);
+    setDropTarget(std::nullopt, std::nullopt);
     QListView::dragLeaveEvent(event);
 }
 
 void ItemListView::dropEvent(QDropEvent* event)
 {
-    const bool onHeader = m_workspace.selectedBoard().isActive && isOverArchivedHeader(event->position().toPoint());
-    if (onHeader && m_workspace.dropOnArchivedSection(ItemTransfer::readFrom(*event->mimeData())))
+    const QPoint point = event->position().toPoint();
+    const bool active = m_workspace.selectedBoard().isActive;
+    const std::optional<ItemTransfer> dropped = ItemTransfer::readFrom(*event->mimeData());
+    bool taken = false;
+    if (active && isOverArchivedHeader(point)) {
+        taken = m_workspace.dropOnArchivedSection(dropped);
+    } else if (const Item* item = active ? cardItemAt(point) : nullptr) {
+        QList<ItemTransfer> payloads;
+        if (dropped)
+            payloads.append(*dropped);
+        taken = m_workspace.cards().drop(*item, payloads);
+    }
+    if (taken)
         event->acceptProposedAction();
     else
         event->ignore();
     m_workspace.column().setArchivedDropTargeted(false);
+    setDropTarget(std::nullopt, std::nullopt);
+}
+
+// ---- Card widgets and popovers ------------------------------------------------------------------------
+
+void ItemListView::cardChanged(const QUuid& itemId)
+{
+    const QModelIndex index = m_model->indexOfItem(itemId);
+    if (index.isValid())
+        emit m_delegate->sizeHintChanged(index);
+    syncCardWidgets();
+    if (m_workspace.cards().state(itemId).magicState.isWorking && !m_workingFrame.isActive())
+        m_workingFrame.start();
+    viewport()->update();
+}
+
+void ItemListView::syncCardWidgets()
+{
+    ItemCardViewModel& cards = m_workspace.cards();
+    // Close what no card needs any more, or needs of another kind.
+    for (auto it = m_openWidgets.begin(); it != m_openWidgets.end();) {
+        const Item* item = itemOf(it.key());
+        const int wanted = item ? int(m_cards->editorKind(*item)) : int(ItemCardDelegate::EditorKind::none);
+        if (it->first.isValid() && wanted == it->second) {
+            ++it;
+            continue;
+        }
+        const bool hadFocus = it->first.isValid() && indexWidget(it->first)
+            && indexWidget(it->first)->isAncestorOf(QApplication::focusWidget());
+        if (it->first.isValid()) {
+            closePersistentEditor(it->first);
+            emit m_delegate->sizeHintChanged(it->first);
+        }
+        it = m_openWidgets.erase(it);
+        if (hadFocus)
+            setFocus(Qt::OtherFocusReason);
+    }
+    QList<QUuid> wanted = cards.cardsWithOverlay();
+    if (const std::optional<QUuid> editing = m_workspace.column().editingItemId())
+        wanted.prepend(*editing);
+    for (const QUuid& id : wanted) {
+        if (m_openWidgets.contains(id))
+            continue;
+        const Item* item = itemOf(id);
+        if (!item)
+            continue;
+        const ItemCardDelegate::EditorKind kind = m_cards->editorKind(*item);
+        if (kind == ItemCardDelegate::EditorKind::none)
+            continue;
+        const QModelIndex index = m_model->indexOfItem(id);
+        openPersistentEditor(index);
+        m_openWidgets.insert(id, {QPersistentModelIndex(index), int(kind)});
+        emit m_delegate->sizeHintChanged(index);
+        if (kind == ItemCardDelegate::EditorKind::inlineEditor)
+            scrollTo(index);
+    }
+}
+
+void ItemListView::showPopoverBelowRect(Popover* popover, const QRect& viewportRect)
+{
+    popover->adjustSize();
+    const QRect anchor(viewport()->mapToGlobal(viewportRect.topLeft()), viewportRect.size());
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(anchor.topLeft() - QPoint(2000, 2000), QSize(4000, 4000));
+    const Popover::Placement placement = Popover::place(anchor, popover->sizeHint(), area, Popover::Edge::Below);
+    popover->setGeometry(placement.geometry);
+    popover->show();
+    popover->raise();
+    popover->activateWindow();
+}
+
+void ItemListView::showAssigneePicker(const QUuid& itemId)
+{
+    const Item* item = itemOf(itemId);
+    if (!item)
+        return;
+    if (m_assigneePopover)
+        m_assigneePopover->deleteLater();
+    ItemCardViewModel& cards = m_workspace.cards();
+    auto* popover = new Popover(this);
+    popover->setAttribute(Qt::WA_DeleteOnClose);
+    m_assigneePopover = popover;
+    const QList<BoardUser> users = cards.sortedBoardUsers();
+    auto choose = [this, itemId, popover](const std::optional<QUuid>& assignee) {
+        if (const Item* current = itemOf(itemId))
+            m_workspace.cards().updateAssignee(*current, assignee);
+        popover->close();
+    };
+    AssigneeSelectionMenu::Config config;
+    config.users = users;
+    config.selectedUserId = item->assignee;
+    config.currentUserId = m_workspace.currentUserId();
+    config.onSelect = [choose](const QUuid& userId) { choose(userId); };
+    config.displayName = [](const BoardUser& user) { return MemberLabels::displayLabel(user); };
+    config.emptyMessage = QStringLiteral("No board users yet");
+    auto* header = AssigneePickerHeader::removeAssignee(!users.isEmpty(), [choose] { choose(std::nullopt); });
+    auto* menu = new AssigneeSelectionMenu(config, header, item->assignee.has_value());
+    popover->setContentWidget(menu);
+    connect(popover, &Popover::closed, this, [this, itemId] { m_workspace.cards().setShowingAssigneePicker(itemId, false); });
+    const QRect card = cardRectOf(itemId);
+    const QRectF button = ItemCardDelegate::assigneeButtonRect(QRectF(card));
+    showPopoverBelowRect(popover, button.toAlignedRect());
+}
+
+void ItemListView::showDetails(const QUuid& itemId)
+{
+    const Item* item = itemOf(itemId);
+    if (!item)
+        return;
+    if (m_detailsPopover)
+        m_detailsPopover->deleteLater();
+    auto* popover = new Popover(this);
+    popover->setAttribute(Qt::WA_DeleteOnClose);
+    m_detailsPopover = popover;
+    popover->setContentWidget(new ItemDetailsView(*item));
+    connect(popover, &Popover::closed, this, [this, itemId] { m_workspace.cards().setShowingMetadata(itemId, false); });
+    showPopoverBelowRect(popover, cardRectOf(itemId));
 }
 
 void ItemListView::resizeEvent(QResizeEvent* event)

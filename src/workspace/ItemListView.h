@@ -1,22 +1,38 @@
 #pragma once
 
 #include <QListView>
+#include "ui/Popover.h"
 #include "workspace/ViewMode.h"
 
+#include <QElapsedTimer>
+#include <QHash>
+#include <QPersistentModelIndex>
+#include <QPointer>
+#include <QTimer>
 #include <QUuid>
 
+#include <optional>
+
+class QMimeData;
 class QShortcut;
 
 namespace pellor {
 
+class AppNotifications;
+class ItemCardDelegate;
 class ItemListModel;
 class ItemRowDelegate;
 class WorkspaceViewModel;
+struct Item;
 
-// The scrolling column of the selected board's items. It follows the
-// column's view model row by row, reports the hovered card, starts card
-// drags, takes cards dropped on the archived header, toggles that section,
-// copies the hovered card with Ctrl+C and scrolls a highlighted item to the top.
+// The scrolling column of the selected board's items, shown as cards. It
+// follows the column's view model row by row and turns pointer and keys into
+// card actions: hover, a click to open or close a long text, a double click
+// (or Return) to edit inline, the context menu (right click or the menu key),
+// the assignee button and its picker, dragging a card and merging a card
+// dropped on another. It also takes cards dropped on the archived header,
+// toggles that section, copies the hovered card with Ctrl+C and scrolls a
+// highlighted item to the top.
 class ItemListView : public QListView {
     Q_OBJECT
 
@@ -25,18 +41,36 @@ public:
 
     ItemListModel& listModel() const { return *m_model; }
     ItemRowDelegate& rowDelegate() const { return *m_delegate; }
+    ItemCardDelegate& cardDelegate() const { return *m_cards; }
     QShortcut* copyShortcut() const { return m_copy; }
+    Popover* assigneePopover() const { return m_assigneePopover; }
+    Popover* detailsPopover() const { return m_detailsPopover; }
 
+    void setNotifications(AppNotifications* notifications);
     // Space kept free below the last row for the composer.
     void setBottomPadding(int padding);
     void scrollToItem(const QUuid& itemId);
     // Rebuilds the rows from the column's state; a new board or tab starts over.
     void showRows(bool startOver);
 
+    // The card's rectangle in viewport coordinates; empty when not listed.
+    QRect cardRectOf(const QUuid& itemId) const;
+    // Opens the card's context menu at `viewportPoint` (blocks while it shows).
+    void openContextMenu(const QUuid& itemId, const QPoint& viewportPoint);
+    // What dragging the card carries; nothing when the card cannot be dragged.
+    QMimeData* dragPayload(const QUuid& itemId) const;
+    // The widget shown over a card (inline editor or AI proposal), if any.
+    QWidget* cardWidget(const QUuid& itemId) const;
+
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
@@ -45,17 +79,37 @@ protected:
 
 private:
     bool isOverArchivedHeader(const QPoint& point) const;
+    // The item whose card lies under `point`, if any.
+    const Item* cardItemAt(const QPoint& point, QRect* card = nullptr) const;
+    const Item* itemOf(const QUuid& itemId) const;
     void updateHover(const QPoint& point);
+    void setHoveredCard(const std::optional<QUuid>& itemId);
+    void setDropTarget(const std::optional<QUuid>& itemId, const std::optional<struct ItemTransfer>& dragged);
     void updateCopyShortcut();
+    void cardChanged(const QUuid& itemId);
+    void syncCardWidgets();
+    void showAssigneePicker(const QUuid& itemId);
+    void showDetails(const QUuid& itemId);
+    void showPopoverBelowRect(Popover* popover, const QRect& viewportRect);
 
     WorkspaceViewModel& m_workspace;
     ItemListModel* m_model;
+    ItemCardDelegate* m_cards;
     ItemRowDelegate* m_delegate;
     QShortcut* m_copy;
     int m_bottomPadding = 96;
     int m_lastWidth = -1;
     QUuid m_shownBoardId;
     pellor::ViewMode m_shownTab = pellor::ViewMode::inProgress;
+    std::optional<QUuid> m_hoveredCard;
+    std::optional<QUuid> m_dropTarget;
+    std::optional<QUuid> m_pressedCard;
+    QPoint m_pressPoint;
+    // The widget each card has open and what kind it is.
+    QHash<QUuid, QPair<QPersistentModelIndex, int>> m_openWidgets;
+    QTimer m_workingFrame;
+    QPointer<Popover> m_assigneePopover;
+    QPointer<Popover> m_detailsPopover;
 };
 
 } // namespace pellor

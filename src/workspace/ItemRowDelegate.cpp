@@ -1,11 +1,9 @@
 #include "workspace/ItemRowDelegate.h"
 
-#include "text/RenderedText.h"
+#include "cards/ItemCardDelegate.h"
 #include "ui/Palette.h"
 #include "workspace/ItemListModel.h"
-#include "workspace/ViewMode.h"
 
-#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -18,64 +16,28 @@ ItemListModel::RowKind kindOf(const QModelIndex& index)
     return static_cast<ItemListModel::RowKind>(index.data(ItemListModel::KindRole).toInt());
 }
 
-const Item* itemOf(const QModelIndex& index)
-{
-    const auto* model = qobject_cast<const ItemListModel*>(index.model());
-    return model ? &model->row(index.row()).item : nullptr;
-}
-
-QString metaLine(const Item& item)
-{
-    const QDateTime updated = item.updatedAt.toLocalTime();
-    const QString when = updated.date() == QDate::currentDate()
-        ? QLocale().toString(updated.time(), QLocale::ShortFormat)
-        : QLocale().toString(updated.date(), QStringLiteral("d MMM yyyy"));
-    QString line = item.author ? *item.author + QStringLiteral("  ·  ") + when : when;
-    if (!item.didSync)
-        line += QStringLiteral("  ·  ") + QObject::tr("not synced");
-    return line;
-}
-
 } // namespace
 
-ItemRowDelegate::ItemRowDelegate(StateProvider state, QObject* parent)
+ItemRowDelegate::ItemRowDelegate(StateProvider state, ItemCardDelegate& cards, QObject* parent)
     : QStyledItemDelegate(parent)
     , m_state(std::move(state))
-    , m_texts(2000)
+    , m_cards(cards)
 {
+    // A card whose height changes (expanded, edited) asks the list to lay out again.
+    connect(&m_cards, &QAbstractItemDelegate::sizeHintChanged, this, &QAbstractItemDelegate::sizeHintChanged);
 }
 
 ItemRowDelegate::~ItemRowDelegate() = default;
 
-void ItemRowDelegate::setMembers(const QList<BoardUser>& members)
+bool ItemRowDelegate::isItemRow(const QModelIndex& index)
 {
-    if (m_members == members)
-        return;
-    m_members = members;
-    m_texts.clear();
-}
-
-int ItemRowDelegate::textWidth(int rowWidth)
-{
-    return std::max(rowWidth - 2 * horizontalPadding - 2 * cardPaddingX, 40);
+    const ItemListModel::RowKind kind = kindOf(index);
+    return kind == ItemListModel::RowKind::item || kind == ItemListModel::RowKind::archivedItem;
 }
 
 QRect ItemRowDelegate::cardRect(const QRect& row, bool isFirst)
 {
     return row.adjusted(horizontalPadding, isFirst ? firstRowSpacer : 0, -horizontalPadding, -rowSpacing);
-}
-
-RenderedText& ItemRowDelegate::text(const Item& item, int width) const
-{
-    RenderedText* rendered = m_texts.object(item.id);
-    if (!rendered) {
-        rendered = new RenderedText;
-        rendered->setTheme(RenderedText::paletteTheme());
-        m_texts.insert(item.id, rendered);
-    }
-    rendered->setContent(item.content, m_members);
-    rendered->setWidth(width);
-    return *rendered;
 }
 
 QSize ItemRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -84,12 +46,11 @@ QSize ItemRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModel
     switch (kindOf(index)) {
     case ItemListModel::RowKind::item:
     case ItemListModel::RowKind::archivedItem: {
-        const Item* item = itemOf(index);
-        if (!item)
-            return {width, 0};
         const bool isFirst = index.data(ItemListModel::IsFirstRole).toBool();
-        const int textHeight = text(*item, textWidth(width)).height();
-        return {width, (isFirst ? firstRowSpacer : 0) + 2 * cardPaddingY + textHeight + 6 + metaHeight + rowSpacing};
+        QStyleOptionViewItem card = option;
+        card.rect = QRect(0, 0, width - 2 * horizontalPadding, 0);
+        const int cardHeight = m_cards.sizeHint(card, index).height();
+        return {width, (isFirst ? firstRowSpacer : 0) + cardHeight + rowSpacing};
     }
     case ItemListModel::RowKind::loading:
         return {width, loadingRowHeight};
@@ -111,8 +72,7 @@ void ItemRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     switch (kindOf(index)) {
     case ItemListModel::RowKind::item:
     case ItemListModel::RowKind::archivedItem:
-        if (const Item* item = itemOf(index))
-            paintCard(painter, option.rect, *item, index.data(ItemListModel::IsFirstRole).toBool(), state);
+        m_cards.paint(painter, option, index);
         break;
     case ItemListModel::RowKind::loading:
         paintLoading(painter, option.rect);
@@ -126,42 +86,34 @@ void ItemRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->restore();
 }
 
-void ItemRowDelegate::paintCard(QPainter* painter, const QRect& row, const Item& item, bool isFirst,
-                                const State& state) const
+QWidget* ItemRowDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                       const QModelIndex& index) const
 {
-    const QRectF card = QRectF(cardRect(row, isFirst)).adjusted(0.5, 0.5, -0.5, -0.5);
-    const bool hovered = state.hoveredItemId == item.id;
-    const bool highlighted = state.highlightedItemId == item.id;
-    const QColor tint = viewModeTintColor(viewMode(item.status));
+    return isItemRow(index) ? m_cards.createEditor(parent, option, index) : nullptr;
+}
 
-    QColor fill = Palette::itemCardBackground();
-    if (hovered)
-        fill = Palette::blended(fill, 0.06, Qt::white);
-    if (highlighted)
-        fill = Palette::blended(fill, 0.18, tint);
-    painter->setBrush(fill);
-    painter->setPen(QPen(highlighted ? Palette::withAlpha(tint, 0.9) : Palette::hairline(), highlighted ? 1.5 : 1));
-    painter->drawRoundedRect(card, 10, 10);
+void ItemRowDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    m_cards.setEditorData(editor, index);
+}
 
-    // A thin status stripe along the leading edge.
-    QPainterPath stripe;
-    stripe.addRoundedRect(QRectF(card.left() + 5, card.top() + 12, 3, card.height() - 24), 1.5, 1.5);
-    painter->fillPath(stripe, Palette::withAlpha(tint, item.archivedAt ? 0.35 : 0.8));
+void ItemRowDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    m_cards.setModelData(editor, model, index);
+}
 
-    const int width = textWidth(row.width());
-    RenderedText& rendered = text(item, width);
-    const QPointF origin(card.left() + cardPaddingX, card.top() + cardPaddingY);
-    painter->setOpacity(item.archivedAt ? 0.65 : 1.0);
-    rendered.paint(painter, origin, card);
-    painter->setOpacity(1.0);
+void ItemRowDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                           const QModelIndex& index) const
+{
+    m_cards.updateEditorGeometry(editor, option, index);
+}
 
-    QFont meta = painter->font();
-    meta.setPixelSize(11);
-    painter->setFont(meta);
-    painter->setPen(Palette::secondaryLabel());
-    const QRectF metaRect(origin.x(), origin.y() + rendered.height() + 6, width, metaHeight);
-    painter->drawText(metaRect, Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(meta).elidedText(metaLine(item), Qt::ElideRight, width));
+bool ItemRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                const QModelIndex& index)
+{
+    if (isItemRow(index))
+        return m_cards.helpEvent(event, view, option, index);
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 void ItemRowDelegate::paintLoading(QPainter* painter, const QRect& row) const

@@ -1,8 +1,5 @@
 #pragma once
 
-#include "model/BoardUser.h"
-
-#include <QCache>
 #include <QStyledItemDelegate>
 #include <QUuid>
 
@@ -11,13 +8,12 @@
 
 namespace pellor {
 
-class RenderedText;
-struct Item;
+class ItemCardDelegate;
 
-// Paints the rows of the item column without a widget per row: each item as
-// a card with its rendered text (laid out once per item and width, and
-// shared by paint and sizeHint), the loading row, the archived section's
-// header and the space kept free for the composer.
+// Paints the rows of the item column without a widget per row: item rows
+// through the card delegate (which also makes the one widget of an edited
+// card), the loading row, the archived section's header and the space kept
+// free for the composer.
 class ItemRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
@@ -33,36 +29,37 @@ public:
     };
     using StateProvider = std::function<State()>;
 
-    explicit ItemRowDelegate(StateProvider state, QObject* parent = nullptr);
+    // `cards` paints and edits the item rows; it stays owned by its parent.
+    ItemRowDelegate(StateProvider state, ItemCardDelegate& cards, QObject* parent = nullptr);
     ~ItemRowDelegate() override;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 
-    // Members shown as mentions; changing them lays every text out again.
-    void setMembers(const QList<BoardUser>& members);
+    ItemCardDelegate& cards() const { return m_cards; }
     // The part of a row that is the card (or the header), in row coordinates.
     static QRect cardRect(const QRect& row, bool isFirst);
 
     static constexpr int horizontalPadding = 20;
     static constexpr int rowSpacing = 12;
     static constexpr int firstRowSpacer = 16;
-    static constexpr int cardPaddingX = 14;
-    static constexpr int cardPaddingY = 12;
-    static constexpr int metaHeight = 18;
     static constexpr int loadingRowHeight = 20 + 32;
     static constexpr int archivedHeaderHeight = 38;
 
 private:
-    RenderedText& text(const Item& item, int width) const;
-    void paintCard(QPainter* painter, const QRect& row, const Item& item, bool isFirst, const State& state) const;
+    static bool isItemRow(const QModelIndex& index);
     void paintLoading(QPainter* painter, const QRect& row) const;
     void paintArchivedHeader(QPainter* painter, const QRect& row, int count, const State& state) const;
-    static int textWidth(int rowWidth);
 
     StateProvider m_state;
-    QList<BoardUser> m_members;
-    mutable QCache<QUuid, RenderedText> m_texts;
+    ItemCardDelegate& m_cards;
 };
 
 } // namespace pellor

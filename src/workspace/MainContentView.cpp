@@ -55,6 +55,7 @@ MainContentView::MainContentView(WorkspaceViewModel& workspace, AppNotifications
     , m_showSidebar(new IconButton(QStringLiteral("chevron-right"), tr("Show sidebar"), this, 14))
 {
     m_info->setCurrentUser(workspace.currentUser());
+    m_list->setNotifications(notifications);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -9,6 +9,7 @@
 #include "ui/Popover.h"
 #include "ui/Spinner.h"
 #include "ui/WindowDragArea.h"
+#include "workspace/AssigneeFilterButton.h"
 #include "workspace/BoardInfoView.h"
 #include "workspace/BoardInfoViewModel.h"
 #include "workspace/SearchField.h"
@@ -234,6 +235,7 @@ WorkspaceHeaderView::WorkspaceHeaderView(WorkspaceViewModel& workspace, BoardInf
     , m_openSettings(std::move(openSettings))
     , m_boardInfo(new HeaderTextButton(QString(), true, this))
     , m_invite(new HeaderTextButton(tr("Invite"), false, this))
+    , m_assigneeFilter(new AssigneeFilterButton(workspace, this))
     , m_searchButton(new IconButton(QStringLiteral("search"), tr("Search items (Ctrl+F)"), this))
     , m_searchPill(new SearchPill(this))
     , m_searchField(new SearchField(workspace.searchFocusToken(), m_searchPill))
@@ -264,6 +266,7 @@ WorkspaceHeaderView::WorkspaceHeaderView(WorkspaceViewModel& workspace, BoardInf
     layout->addWidget(m_boardInfo);
     layout->addStretch(1);
     layout->addWidget(m_invite);
+    layout->addWidget(m_assigneeFilter);
     layout->addWidget(m_searchButton);
     layout->addWidget(m_searchPill);
     layout->addWidget(m_separator);

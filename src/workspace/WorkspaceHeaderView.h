@@ -15,6 +15,7 @@ class QShortcut;
 namespace pellor {
 
 class AppNotifications;
+class AssigneeFilterButton;
 class BoardInfoView;
 class BoardInfoViewModel;
 class IconButton;
@@ -83,6 +84,7 @@ public:
 
     HeaderTextButton* boardInfoButton() const { return m_boardInfo; }
     HeaderTextButton* inviteButton() const { return m_invite; }
+    AssigneeFilterButton* assigneeFilter() const { return m_assigneeFilter; }
     IconButton* searchButton() const { return m_searchButton; }
     QWidget* searchPill() const { return m_searchPill; }
     SearchField* searchField() const { return m_searchField; }
@@ -108,6 +110,7 @@ private:
     OpenSettings m_openSettings;
     HeaderTextButton* m_boardInfo;
     HeaderTextButton* m_invite;
+    AssigneeFilterButton* m_assigneeFilter;
     IconButton* m_searchButton;
     QWidget* m_searchPill;
     SearchField* m_searchField;

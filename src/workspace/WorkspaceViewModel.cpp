@@ -48,6 +48,7 @@ WorkspaceViewModel::WorkspaceViewModel(BoardViewModel& boards, ModelContext& con
     m_boardUsers = board.users;
     m_filtered = filter().apply(board.items);
     m_column.resetForNewBoard(m_currentView, m_filtered);
+    makeCards();
 
     connect(&m_boards, &BoardViewModel::selectedBoardChanged, this, &WorkspaceViewModel::observeSelection);
     connect(&m_boards, &BoardViewModel::searchQueryChanged, this, [this] {
@@ -56,6 +57,49 @@ WorkspaceViewModel::WorkspaceViewModel(BoardViewModel& boards, ModelContext& con
     });
     connect(&m_boards, &BoardViewModel::recentlyUpdatedItemIdChanged, this, &WorkspaceViewModel::flashed);
     connect(&m_boards, &BoardViewModel::shouldHighlightRefreshChanged, this, &WorkspaceViewModel::refreshingChanged);
+}
+
+void WorkspaceViewModel::makeCards()
+{
+    ItemCardViewModel::Environment environment;
+    environment.selectedBoard = [this] { return m_boards.selectedBoard(); };
+    environment.boards = [this] { return m_boards.boards(); };
+    environment.archivedBoards = [this] { return m_boards.archivedBoards(); };
+    environment.editingItemId = [this] { return m_column.editingItemId(); };
+    environment.setEditingItemId = [this](const std::optional<QUuid>& id) { m_column.setEditingItemId(id); };
+    environment.hoveredItemId = [this] { return m_column.hoveredItemId(); };
+    environment.setHoveredItemId = [this](const std::optional<QUuid>& id) { m_column.setHoveredItemId(id); };
+    environment.improveText = [this](Item item) { return m_boards.improveItemText(item, m_context); };
+    environment.showInfoToast = [this](const QString& message, double seconds) {
+        m_boards.showInfoToast(message, seconds);
+    };
+    ItemCardViewModel::Callbacks callbacks;
+    callbacks.deleted = [this](const Item& item) { deleteItem(item); };
+    callbacks.updated = [this](const Item& item) { updateItem(item); };
+    callbacks.merged = [this](const Item& target, const ItemTransfer& transfer) { mergeItem(target, transfer); };
+    callbacks.archived = [this](const Item& item) { archiveItem(item); };
+    callbacks.unarchived = [this](const Item& item) { unarchiveItem(item); };
+    m_cards = std::make_unique<ItemCardViewModel>(std::move(environment), std::move(callbacks));
+    connect(&m_column, &ItemColumnViewModel::editingItemIdChanged, this, &WorkspaceViewModel::editingChanged);
+}
+
+void WorkspaceViewModel::editingChanged()
+{
+    std::optional<Item> edited;
+    if (const std::optional<QUuid> id = m_column.editingItemId()) {
+        for (const Item& item : selectedBoard().items) {
+            if (item.id == *id) {
+                edited = item;
+                break;
+            }
+        }
+    }
+    m_cards->editingItemIdChanged(edited);
+}
+
+void WorkspaceViewModel::setAiAllowance(const std::optional<EntitlementsStatus>& allowance)
+{
+    m_cards->setAiAllowance(allowance);
 }
 
 const Board& WorkspaceViewModel::selectedBoard() const
@@ -94,6 +138,22 @@ void WorkspaceViewModel::refilter()
 {
     m_filtered = filter().apply(selectedBoard().items);
     m_column.setInput(m_currentView, m_filtered);
+    QSet<QUuid> listed;
+    listed.reserve(m_filtered.size());
+    for (const Item& item : m_filtered) {
+        listed.insert(item.id);
+        m_cards->itemChanged(item);
+    }
+    m_cards->retain(listed);
+    // An edited item that left the board (deleted, merged away) ends its editing.
+    if (const std::optional<QUuid> editing = m_column.editingItemId()) {
+        const QList<Item>& items = selectedBoard().items;
+        const bool present = std::any_of(items.cbegin(), items.cend(), [&](const Item& item) {
+            return item.id == *editing && !item.deletedAt;
+        });
+        if (!present)
+            m_column.setEditingItemId(std::nullopt);
+    }
     emit itemsChanged();
 }
 
@@ -173,6 +233,7 @@ void WorkspaceViewModel::boardSelected()
 
     // The search stays as it was; the column starts over for the new board.
     m_filtered = filter().apply(board.items);
+    m_cards->clear();
     m_column.resetForNewBoard(m_currentView, m_filtered);
     emit itemsChanged();
     emit boardChanged();

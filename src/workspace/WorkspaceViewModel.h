@@ -1,6 +1,8 @@
 #pragma once
 
+#include "cards/ItemCardViewModel.h"
 #include "model/Board.h"
+#include "model/EntitlementsStatus.h"
 #include "model/Item.h"
 #include "model/User.h"
 #include "workspace/ItemColumnViewModel.h"
@@ -13,6 +15,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 
 namespace pellor {
@@ -55,6 +58,8 @@ public:
     BoardViewModel& boards() const { return m_boards; }
     ModelContext& context() const { return m_context; }
     ItemColumnViewModel& column() { return m_column; }
+    // The state and actions of the column's cards.
+    ItemCardViewModel& cards() { return *m_cards; }
     const Board& selectedBoard() const;
 
     // ---- Tab, user and filters ---------------------------------------------
@@ -65,6 +70,8 @@ public:
     const std::optional<User>& currentUser() const { return m_user; }
     void setCurrentUser(const std::optional<User>& user);
     std::optional<QUuid> currentUserId() const;
+    // The signed-in user's monthly AI allowance, as the account last reported it.
+    void setAiAllowance(const std::optional<EntitlementsStatus>& allowance);
 
     // The selected board's items after the search and the assignee filter.
     const QList<Item>& filteredItems() const { return m_filtered; }
@@ -166,6 +173,8 @@ private:
     void collapseComposer();
     void clearFilterState();
     void flashed();
+    void makeCards();
+    void editingChanged();
     std::optional<Board> actionableBoard() const;
     void runCardAction(CardAction action, const Item& item);
     QCoro::Task<> addItemTask(Item item, Board board);
@@ -179,6 +188,7 @@ private:
     LocalStore& m_settings;
     Timing m_timing;
     ItemColumnViewModel m_column;
+    std::unique_ptr<ItemCardViewModel> m_cards;
 
     ViewMode m_currentView = ViewMode::inProgress;
     std::optional<User> m_user;

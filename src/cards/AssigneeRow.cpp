@@ -1,0 +1,129 @@
+#include "cards/AssigneeRow.h"
+
+#include "account/AvatarLoader.h"
+#include "cards/CardIcons.h"
+#include "cards/MemberAvatar.h"
+#include "cards/MemberLabels.h"
+#include "ui/Palette.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace pellor {
+
+AssigneeRow::AssigneeRow(const BoardUser& member, const QString& label, const QString& subtitle, bool isSelected,
+                         QWidget* parent)
+    : QAbstractButton(parent)
+    , m_member(member)
+    , m_title(label)
+    , m_subtitle(subtitle)
+    , m_initials(MemberLabels::initials(label))
+    , m_selected(isSelected)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(label);
+    if (AvatarLoader::isUsableAddress(member.avatarUrl)) {
+        connect(&AvatarLoader::shared(), &AvatarLoader::finished, this, [this](const QUrl& url) {
+            if (m_member && url == QUrl(*m_member->avatarUrl))
+                update();
+        });
+    }
+}
+
+AssigneeRow::AssigneeRow(bool isSelected, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_title(QStringLiteral("Unassigned"))
+    , m_subtitle(QStringLiteral("Items without an assignee"))
+    , m_selected(isSelected)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(m_title);
+}
+
+QSize AssigneeRow::sizeHint() const
+{
+    return {196, rowHeight};
+}
+
+void AssigneeRow::enterEvent(QEnterEvent* event)
+{
+    m_hovering = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void AssigneeRow::leaveEvent(QEvent* event)
+{
+    m_hovering = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void AssigneeRow::paintBadge(QPainter& painter, const QRectF& badge) const
+{
+    QPainterPath circle;
+    circle.addEllipse(badge);
+    const qreal dpr = devicePixelRatioF();
+    if (!m_member) {
+        painter.fillPath(circle, Palette::withAlpha(Palette::systemGray(), 0.18));
+        const QPixmap mark = CardIcons::pixmap(QStringLiteral("card-questionmark"), QSize(16, 16),
+                                               Palette::withAlpha(Palette::primaryText(), 0.75), dpr);
+        painter.drawPixmap(badge.center() - QPointF(8, 8), mark);
+        return;
+    }
+    QFont font = this->font();
+    font.setPixelSize(12);
+    font.setWeight(QFont::DemiBold);
+    MemberAvatar::paint(painter, badge, *m_member, m_initials,
+                        {font, Palette::withAlpha(Palette::systemGray(), 0.18),
+                         Palette::withAlpha(Palette::primaryText(), 0.75)});
+}
+
+void AssigneeRow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (m_hovering || hasFocus())
+        painter.fillPath([&] {
+            QPainterPath path;
+            path.addRoundedRect(QRectF(rect()), 7, 7);
+            return path;
+        }(), Palette::withAlpha(Palette::systemGray(), 0.12));
+
+    const QRectF badge(8, (height() - badgeSize) / 2.0, badgeSize, badgeSize);
+    paintBadge(painter, badge);
+
+    const qreal textLeft = badge.right() + 10;
+    const qreal checkWidth = m_selected ? 12 + 8 : 0;
+    const qreal textWidth = std::max<qreal>(width() - 8 - textLeft - checkWidth, 10);
+    QFont titleFont = font();
+    titleFont.setPixelSize(13);
+    titleFont.setWeight(QFont::Medium);
+    QFont subtitleFont = font();
+    subtitleFont.setPixelSize(10);
+    subtitleFont.setWeight(QFont::DemiBold);
+    const QFontMetricsF titleMetrics(titleFont);
+    const QFontMetricsF subtitleMetrics(subtitleFont);
+    const qreal blockHeight = titleMetrics.height() + (m_subtitle.isEmpty() ? 0 : 2 + subtitleMetrics.height());
+    qreal y = (height() - blockHeight) / 2;
+    painter.setFont(titleFont);
+    painter.setPen(Palette::primaryText());
+    painter.drawText(QRectF(textLeft, y, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     titleMetrics.elidedText(m_title, Qt::ElideRight, textWidth));
+    if (!m_subtitle.isEmpty()) {
+        y += titleMetrics.height() + 2;
+        painter.setFont(subtitleFont);
+        painter.setPen(Palette::secondaryLabel());
+        painter.drawText(QRectF(textLeft, y, textWidth, subtitleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                         m_subtitle);
+    }
+    if (m_selected) {
+        const QPixmap check = CardIcons::pixmap(QStringLiteral("check"), QSize(14, 14), Palette::accentColor(),
+                                                devicePixelRatioF());
+        painter.drawPixmap(QPointF(width() - 8 - 14, (height() - 14) / 2.0), check);
+    }
+}
+
+} // namespace pellor

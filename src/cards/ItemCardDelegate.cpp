@@ -1,0 +1,425 @@
+#include "cards/ItemCardDelegate.h"
+
+#include "cards/CardIcons.h"
+#include "cards/ItemCardAIOverlay.h"
+#include "cards/ItemCardRules.h"
+#include "cards/ItemCardViewModel.h"
+#include "cards/MemberLabels.h"
+#include "account/AvatarLoader.h"
+#include "cards/MemberAvatar.h"
+#include "text/EditorView.h"
+#include "text/RenderedText.h"
+#include "ui/Palette.h"
+#include "ui/StatusColors.h"
+
+#include <QAbstractItemView>
+#include <QDateTime>
+#include <QHelpEvent>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolTip>
+
+namespace pellor {
+
+namespace {
+
+QPainterPath roundedCard(const QRectF& card)
+{
+    QPainterPath path;
+    path.addRoundedRect(card, ItemCardDelegate::cornerRadius, ItemCardDelegate::cornerRadius);
+    return path;
+}
+
+} // namespace
+
+ItemCardDelegate::ItemCardDelegate(ItemCardViewModel& cards, Access access, QObject* parent)
+    : QStyledItemDelegate(parent)
+    , m_cards(cards)
+    , m_access(std::move(access))
+{
+    // A loaded avatar repaints the cards that wait for it.
+    connect(&AvatarLoader::shared(), &AvatarLoader::finished, this, [this] {
+        if (auto* view = qobject_cast<QAbstractItemView*>(this->parent()))
+            view->viewport()->update();
+    });
+}
+
+ItemCardDelegate::~ItemCardDelegate() = default;
+
+qreal ItemCardDelegate::shimmerPhase(qint64 milliseconds)
+{
+    return qreal(milliseconds % 1200) / 1200.0;
+}
+
+ItemCardDelegate::EditorKind ItemCardDelegate::editorKind(const Item& item) const
+{
+    if (m_cards.isEditing(item))
+        return EditorKind::inlineEditor;
+    if (m_cards.state(item.id).magicState.result)
+        return EditorKind::proposal;
+    return EditorKind::none;
+}
+
+int ItemCardDelegate::textHeight(const Item& item, int cardWidth) const
+{
+    const int width = std::max(cardWidth - 2 * paddingX, 40);
+    const int height = m_texts.text(item, width).height();
+    m_cards.setContentHeight(item.id, height);
+    return height;
+}
+
+int ItemCardDelegate::cardHeight(const Item& item, int cardWidth) const
+{
+    const int text = textHeight(item, cardWidth);
+    switch (editorKind(item)) {
+    case EditorKind::inlineEditor:
+        return m_editorHeights.value(item.id, 150) + 16;
+    case EditorKind::proposal: {
+        const int shown = m_cards.state(item.id).isExpanded || text <= ItemCardRules::collapseThreshold
+            ? text
+            : int(ItemCardRules::collapsedHeight);
+        return std::max(shown + 2 * paddingY, proposalMinimumHeight);
+    }
+    case EditorKind::none:
+        break;
+    }
+    const int shown = m_cards.isContentTruncated(item) ? int(ItemCardRules::collapsedHeight) : text;
+    return shown + 2 * paddingY;
+}
+
+QSize ItemCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const Item* item = m_access.item(index);
+    const int width = option.rect.width() > 0 ? option.rect.width() : 600;
+    if (!item)
+        return {width, 0};
+    return {width, cardHeight(*item, width)};
+}
+
+QRectF ItemCardDelegate::assigneeButtonRect(const QRectF& card)
+{
+    return QRectF(card.right() - 6 - assigneeSize, card.top() + 6, assigneeSize, assigneeSize);
+}
+
+void ItemCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const Item* item = m_access.item(index);
+    if (!item)
+        return;
+    const QRect card = m_access.cardRect(option.rect, index);
+    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+    // The focus ring shows only while the user moves through the cards with keys.
+    const bool focused = view && view->hasFocus() && view->currentIndex() == index
+        && view->property(keyboardFocusProperty).toBool();
+    paintCard(painter, QRectF(card), *item, focused);
+}
+
+void ItemCardDelegate::paintCard(QPainter* painter, const QRectF& bounds, const Item& item, bool hasFocus) const
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const ItemCardState& state = m_cards.state(item.id);
+    const QColor tint = StatusColors::forStatus(item.status);
+    const bool highlighted = m_access.highlightedItemId && m_access.highlightedItemId() == item.id;
+    const bool hovering = state.isHovering;
+    const QRectF card = bounds.adjusted(0.5, 0.5, -0.5, -0.5);
+    const QPainterPath shape = roundedCard(card);
+
+    // The tinted shadow of a highlighted card, in a few soft layers.
+    if (highlighted) {
+        painter->setPen(Qt::NoPen);
+        for (int layer = 4; layer >= 1; --layer) {
+            const qreal spread = layer * 4.0;
+            painter->setBrush(Palette::withAlpha(tint, 0.3 / 5.0));
+            painter->drawRoundedRect(card.translated(0, 6).adjusted(-spread / 2, -spread / 2, spread / 2, spread / 2),
+                                     cornerRadius + spread / 2, cornerRadius + spread / 2);
+        }
+    }
+
+    painter->fillPath(shape, Palette::itemCardBackground());
+    if (highlighted)
+        painter->fillPath(shape, Palette::withAlpha(tint, 0.12));
+
+    const bool editing = m_cards.isEditing(item);
+    if (!editing) {
+        const int width = std::max(int(bounds.width()) - 2 * paddingX, 40);
+        RenderedText& text = m_texts.text(item, width);
+        const bool truncated = m_cards.isContentTruncated(item);
+        const QPointF origin(bounds.left() + paddingX, bounds.top() + paddingY);
+        const qreal shownHeight = truncated ? ItemCardRules::collapsedHeight : text.height();
+        painter->save();
+        painter->setClipRect(QRectF(origin.x() - 2, origin.y(), width + 4, shownHeight));
+        painter->setOpacity(item.archivedAt ? 0.65 : 1.0);
+        text.paint(painter, origin, QRectF(origin, QSizeF(width, shownHeight)));
+        painter->restore();
+        if (truncated) {
+            // The line that says there is more below.
+            const QRectF capsule(bounds.center().x() - 19, origin.y() + shownHeight + 10 - 0.5, 38, 1);
+            painter->setPen(QPen(Palette::withAlpha(tint, 0.7), 0.6));
+            painter->setBrush(tint);
+            painter->drawRoundedRect(capsule, 0.5, 0.5);
+        }
+        paintAssignee(painter, card, item);
+    }
+
+    if (state.magicState.isWorking)
+        paintWorking(painter, card);
+
+    const QColor border = highlighted || hovering ? tint : Palette::hairline();
+    const qreal borderWidth = highlighted ? 2 : 1;
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(QPen(border, borderWidth));
+    painter->drawPath(roundedCard(card.adjusted(borderWidth / 2 - 0.5, borderWidth / 2 - 0.5, 0.5 - borderWidth / 2,
+                                                0.5 - borderWidth / 2)));
+    if (hasFocus) {
+        // Keyboard focus: a ring just outside the card.
+        painter->setPen(QPen(Palette::withAlpha(Palette::accentColor(), 0.8), 1.5));
+        painter->drawRoundedRect(card.adjusted(-2.5, -2.5, 2.5, 2.5), cornerRadius + 2, cornerRadius + 2);
+    }
+    if (state.isDropTargeted)
+        paintMergeHighlight(painter, card);
+    painter->restore();
+}
+
+void ItemCardDelegate::paintAssignee(QPainter* painter, const QRectF& card, const Item& item) const
+{
+    if (!m_cards.showsAssigneeButton(item))
+        return;
+    const ItemCardState& state = m_cards.state(item.id);
+    const QRectF button = assigneeButtonRect(card);
+    const std::optional<BoardUser> assigned = m_cards.assignedUser(item);
+    QPainterPath circle;
+    circle.addEllipse(button);
+    if (state.isHoveringAssigneeButton)
+        painter->fillPath(circle, Palette::withAlpha(Palette::accentColor(), 0.25));
+
+    if (!assigned) {
+        const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        const QPixmap person = CardIcons::pixmap(QStringLiteral("person-circle"), button.size().toSize(),
+                                                 Palette::withAlpha(Palette::secondaryLabel(), 0.45 * 1.6), dpr);
+        painter->drawPixmap(button.topLeft(), person);
+        return;
+    }
+    QFont font = painter->font();
+    font.setPixelSize(10);
+    font.setWeight(QFont::DemiBold);
+    MemberAvatar::paint(*painter, button, *assigned, MemberLabels::initials(*assigned),
+                        {font, Palette::withAlpha(Palette::systemGray(), 0.18),
+                         Palette::withAlpha(Palette::primaryText(), 0.75)});
+    if (state.isHoveringAssigneeButton) {
+        painter->save();
+        painter->setCompositionMode(QPainter::CompositionMode_Screen);
+        painter->fillPath(circle, Palette::withAlpha(Palette::accentColor(), 0.35));
+        painter->restore();
+    }
+}
+
+void ItemCardDelegate::paintMergeHighlight(QPainter* painter, const QRectF& card) const
+{
+    const QColor purple = Palette::withAlpha(StatusColors::systemPurple(), 0.8);
+    const QPainterPath shape = roundedCard(card);
+    painter->fillPath(shape, Palette::withAlpha(purple, 0.8 * 0.14));
+    QPen dashed(purple, 2);
+    dashed.setDashPattern({3.0, 1.5}); // 6 and 3 points at a width of 2
+    painter->setPen(dashed);
+    painter->setBrush(Qt::NoBrush);
+    painter->drawPath(roundedCard(card.adjusted(1, 1, -1, -1)));
+
+    QFont font = painter->font();
+    font.setPixelSize(13);
+    font.setWeight(QFont::DemiBold);
+    painter->setFont(font);
+    const QString label = QStringLiteral("Release to merge");
+    const int textWidth = QFontMetrics(font).horizontalAdvance(label);
+    const qreal right = card.right() - 16;
+    const QRectF textRect(right - textWidth, card.top(), textWidth + 1, card.height());
+    painter->setPen(purple);
+    painter->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, label);
+    const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const QPixmap icon = CardIcons::pixmap(QStringLiteral("card-merge"), QSize(18, 18), purple, dpr);
+    painter->drawPixmap(QPointF(textRect.left() - 6 - 18, card.center().y() - 9), icon);
+}
+
+void ItemCardDelegate::paintWorking(QPainter* painter, const QRectF& card) const
+{
+    const QPainterPath shape = roundedCard(card);
+    painter->save();
+    painter->setClipPath(shape);
+    painter->fillPath(shape, QColor(0, 0, 0, int(255 * 0.12)));
+    // A stand-in for a translucent material: the card colour, mostly opaque.
+    painter->fillPath(shape, Palette::withAlpha(Palette::itemCardBackground(), 0.82));
+    painter->fillPath(shape, Palette::withAlpha(Palette::primaryText(), 0.04));
+
+    // The sweep: a soft white band tilted by 14 degrees crossing the card.
+    const qreal phase = shimmerPhase(QDateTime::currentMSecsSinceEpoch());
+    const qreal width = card.width() > 1 ? card.width() : 1;
+    const qreal offset = phase * 2 * width - width;
+    painter->save();
+    painter->translate(card.center() + QPointF(offset, 0));
+    painter->rotate(14);
+    const QRectF band(-card.width() * 1.05 / 2, -card.height() * 2.4 / 2, card.width() * 1.05, card.height() * 2.4);
+    QLinearGradient gradient(band.topLeft(), band.topRight());
+    gradient.setColorAt(0, QColor(255, 255, 255, 0));
+    gradient.setColorAt(0.5, QColor(255, 255, 255, int(255 * 0.25 * 0.5)));
+    gradient.setColorAt(1, QColor(255, 255, 255, 0));
+    painter->fillRect(band, gradient);
+    painter->restore();
+
+    QFont font = painter->font();
+    font.setPixelSize(15);
+    painter->setFont(font);
+    painter->setPen(Palette::withAlpha(Palette::primaryText(), 0.75));
+    painter->drawText(card.adjusted(24, 16, -24, -16), Qt::AlignCenter | Qt::TextWordWrap,
+                      QStringLiteral("Working to improve the content\u2026"));
+    painter->restore();
+}
+
+ItemCardDelegate::Part ItemCardDelegate::hitTest(const QRect& card, const Item& item, const QPoint& point,
+                                                 QUrl* link) const
+{
+    if (!card.contains(point))
+        return Part::none;
+    if (m_cards.showsAssigneeButton(item) && assigneeButtonRect(card).contains(point))
+        return Part::assigneeButton;
+    if (!m_cards.isEditing(item) && !m_cards.state(item.id).magicState.isShown()) {
+        const int width = std::max(card.width() - 2 * paddingX, 40);
+        const RenderedText& text = m_texts.text(item, width);
+        const QPointF local = point - QPointF(card.left() + paddingX, card.top() + paddingY);
+        const bool truncated = m_cards.isContentTruncated(item);
+        if (local.y() >= 0 && (!truncated || local.y() < ItemCardRules::collapsedHeight)) {
+            const RenderedText::Hit hit = text.hitTest(local);
+            if (hit.kind == RenderedText::Hit::Kind::Link) {
+                if (link)
+                    *link = hit.url;
+                return Part::link;
+            }
+        }
+    }
+    return Part::card;
+}
+
+QPixmap ItemCardDelegate::dragPreview(const Item& item, qreal devicePixelRatio)
+{
+    const QSize size(60, 24);
+    QPixmap pixmap(size * devicePixelRatio);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Palette::withAlpha(Palette::accentColor(), 0.7));
+    painter.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), 6, 6);
+    QFont font = painter.font();
+    font.setPixelSize(13);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    const QString line = item.content.simplified();
+    const QFontMetrics metrics(font);
+    const QRect inner(4, 0, size.width() - 8, size.height());
+    // Centred when it fits, cut off at the edge when it does not.
+    const int flags = metrics.horizontalAdvance(line) <= inner.width() ? Qt::AlignCenter : Qt::AlignVCenter | Qt::AlignLeft;
+    painter.setClipRect(inner);
+    painter.drawText(inner, flags | Qt::TextSingleLine, line);
+    return pixmap;
+}
+
+QWidget* ItemCardDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
+{
+    const Item* item = m_access.item(index);
+    if (!item)
+        return nullptr;
+    const QPersistentModelIndex row(index);
+    auto current = [this, row]() -> std::optional<Item> {
+        const Item* found = row.isValid() ? m_access.item(row) : nullptr;
+        return found ? std::optional<Item>(*found) : std::nullopt;
+    };
+    ItemCardViewModel& cards = m_cards;
+
+    if (editorKind(*item) == EditorKind::proposal) {
+        auto* overlay = new ItemCardAIOverlay(*cards.state(item->id).magicState.result, cards.members(), parent);
+        connect(overlay, &ItemCardAIOverlay::accepted, overlay, [&cards, current] {
+            if (const std::optional<Item> item = current())
+                cards.acceptProposal(*item);
+        });
+        connect(overlay, &ItemCardAIOverlay::editRequested, overlay, [&cards, current] {
+            if (const std::optional<Item> item = current())
+                cards.editProposal(*item);
+        });
+        connect(overlay, &ItemCardAIOverlay::cancelled, overlay, [&cards, current] {
+            if (const std::optional<Item> item = current())
+                cards.cancelProposal(*item);
+        });
+        return overlay;
+    }
+    if (editorKind(*item) != EditorKind::inlineEditor)
+        return nullptr;
+
+    EditorView::Options options;
+    options.mode = EditorViewModel::Mode::Edit;
+    options.presentation = EditorView::Presentation::Embedded;
+    options.maxCharacters = 300;
+    options.mentionCandidates = cards.members();
+    options.showsCancelButton = true;
+    options.showsEmojiPicker = true;
+    options.showsMarkdownHelpButton = true;
+    options.allowsColonEmojiPicker = true;
+    options.showsContainerBackground = true;
+    options.showsContainerBorder = true;
+    EditorView* editor = m_notifications ? new EditorView(options, *m_notifications, parent)
+                                         : new EditorView(options, parent);
+    const QString start = cards.state(item->id).editedContent.isEmpty() ? item->content
+                                                                         : cards.state(item->id).editedContent;
+    editor->setText(start);
+    cards.setEditedContent(item->id, editor->text());
+    m_editorHeights.insert(item->id, editor->sizeHint().height());
+    const QUuid id = item->id;
+    connect(editor, &EditorView::textChanged, editor, [&cards, id](const QString& text) { cards.setEditedContent(id, text); });
+    connect(editor, &EditorView::submitted, editor, [&cards, current](const QString& text) {
+        if (const std::optional<Item> item = current())
+            cards.saveEditedContent(*item, text);
+    });
+    connect(editor, &EditorView::cancelled, editor, [&cards, current] {
+        if (const std::optional<Item> item = current())
+            cards.cancelEditing(*item);
+    });
+    return editor;
+}
+
+void ItemCardDelegate::setEditorData(QWidget*, const QModelIndex&) const
+{
+    // The editor owns its text while open; a changed item does not overwrite typing.
+}
+
+void ItemCardDelegate::setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const
+{
+    // Saving goes through the cards' view model, never into the list's model.
+}
+
+void ItemCardDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                            const QModelIndex& index) const
+{
+    const QRect card = m_access.cardRect(option.rect, index);
+    if (qobject_cast<EditorView*>(editor))
+        editor->setGeometry(card.adjusted(12, 8, -12, -8));
+    else
+        editor->setGeometry(card);
+}
+
+bool ItemCardDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index)
+{
+    const Item* item = m_access.item(index);
+    if (event->type() == QEvent::ToolTip && item) {
+        const QRect card = m_access.cardRect(option.rect, index);
+        if (hitTest(card, *item, event->pos()) == Part::assigneeButton) {
+            QToolTip::showText(event->globalPos(), m_cards.assigneeHelpText(*item), view);
+            return true;
+        }
+        QToolTip::hideText();
+        return true;
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
+} // namespace pellor

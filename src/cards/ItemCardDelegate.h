@@ -1,0 +1,94 @@
+#pragma once
+
+#include "cards/ItemCardTextCache.h"
+#include "model/Item.h"
+
+#include <QHash>
+#include <QStyledItemDelegate>
+#include <QUrl>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+namespace pellor {
+
+class AppNotifications;
+class ItemCardViewModel;
+
+// Paints item cards and hit-tests their parts without a widget per card:
+// the text in its status tint (cut at 92 points until expanded), hover and
+// highlight, the assignee button, the merge highlight and the AI working
+// shimmer. Only the edited card (an inline editor) and a card with an AI
+// proposal get a widget, as the row's persistent editor.
+class ItemCardDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    // How the delegate finds a row's item and the card's place in its row.
+    struct Access {
+        std::function<const Item*(const QModelIndex&)> item;
+        std::function<QRect(const QRect& row, const QModelIndex&)> cardRect;
+        std::function<std::optional<QUuid>()> highlightedItemId;
+    };
+
+    enum class Part { none, card, assigneeButton, link };
+    enum class EditorKind { none, inlineEditor, proposal };
+
+    ItemCardDelegate(ItemCardViewModel& cards, Access access, QObject* parent = nullptr);
+    ~ItemCardDelegate() override;
+
+    ItemCardViewModel& cards() const { return m_cards; }
+    ItemCardTextCache& textCache() { return m_texts; }
+    void setMembers(const QList<BoardUser>& members) { m_texts.setMembers(members); }
+    // Ctrl+S reaches the inline editor through the app's notifications.
+    void setNotifications(AppNotifications* notifications) { m_notifications = notifications; }
+
+    // The card's height at `cardWidth`; measuring also tells the cards how
+    // tall the whole text is, which decides whether it is cut.
+    int cardHeight(const Item& item, int cardWidth) const;
+    void paintCard(QPainter* painter, const QRectF& card, const Item& item, bool hasFocus) const;
+    Part hitTest(const QRect& card, const Item& item, const QPoint& point, QUrl* link = nullptr) const;
+    static QRectF assigneeButtonRect(const QRectF& card);
+    // The 60 × 24 pill a dragged card shows under the pointer.
+    static QPixmap dragPreview(const Item& item, qreal devicePixelRatio);
+    // Which widget, if any, the card needs now.
+    EditorKind editorKind(const Item& item) const;
+    // The phase of the working shimmer: 0 up to 1, once every 1.2 s.
+    static qreal shimmerPhase(qint64 milliseconds);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+
+    static constexpr int paddingX = 16;
+    static constexpr int paddingY = 12;
+    static constexpr qreal cornerRadius = 4;
+    static constexpr qreal assigneeSize = 19.2;
+    static constexpr int proposalMinimumHeight = 150;
+    // A view property: true while the current card was reached with the keyboard.
+    static constexpr const char* keyboardFocusProperty = "pellorCardKeyboardFocus";
+
+signals:
+    void linkActivated(const QUrl& url);
+
+private:
+    void paintAssignee(QPainter* painter, const QRectF& card, const Item& item) const;
+    void paintMergeHighlight(QPainter* painter, const QRectF& card) const;
+    void paintWorking(QPainter* painter, const QRectF& card) const;
+    int textHeight(const Item& item, int cardWidth) const;
+
+    ItemCardViewModel& m_cards;
+    Access m_access;
+    mutable ItemCardTextCache m_texts;
+    mutable QHash<QUuid, int> m_editorHeights;
+    AppNotifications* m_notifications = nullptr;
+};
+
+} // namespace pellor
