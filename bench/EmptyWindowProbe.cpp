@@ -5,10 +5,13 @@
 #include <QApplication>
 #include <QPainter>
 #include <QTimer>
+#include <QtGui/qguiapplication_platform.h>
 #include <QWidget>
 
 #include <cstdio>
 #include <cstdlib>
+
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -21,7 +24,11 @@ protected:
             return;
         m_painted = true;
         QTimer::singleShot(0, [] {
-            QGuiApplication::sync();
+            // The same round trip as pellor's probe: the X server has the frame.
+            if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+                xcb_connection_t* connection = x11->connection();
+                std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+            }
             std::fflush(stdout);
             std::_Exit(0);
         });

@@ -111,7 +111,9 @@ def fill_store(path, boards, items_per_board):
     database.close()
 
 
-def idle_cpu_seconds(pellor, environment, settle=3.0, window=5.0):
+def idle_cpu_and_memory(pellor, environment, settle=3.0, window=5.0):
+    """CPU seconds used over `window` once settled, and the resident MB then:
+    every board is read by that time, not only the one painted first."""
     environment = dict(environment)
     environment.pop("PELLOR_QUIT_AFTER_FIRST_PAINT", None)
     process = subprocess.Popen([pellor], env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -123,9 +125,16 @@ def idle_cpu_seconds(pellor, environment, settle=3.0, window=5.0):
                 fields = stat.read().rsplit(")", 1)[1].split()
             return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
+        def resident_mb():
+            with open(f"/proc/{process.pid}/status") as status:
+                for line in status:
+                    if line.startswith("VmRSS:"):
+                        return int(line.split()[1]) / 1024
+            return 0
+
         before = cpu()
         time.sleep(window)
-        return cpu() - before
+        return cpu() - before, resident_mb()
     finally:
         process.terminate()
         process.wait(10)
@@ -179,8 +188,10 @@ def main():
         print(f"  empty store / empty window: {median['empty store'] / median['empty window']:.2f}x  (target 1.5x)")
         print(f"  full store / empty store:   {median['full store'] / median['empty store']:.2f}x  (target 2x)")
         if memory["full store"]:
-            print(f"  resident memory, full store: {statistics.median(memory['full store']) / 1024:.0f} MB  (limit 150 MB)")
-        print(f"  idle CPU over 5 s, full store: {idle_cpu_seconds(pellor, environments['full store']):.2f} s")
+            print(f"  resident memory at first paint, full store: {statistics.median(memory['full store']) / 1024:.0f} MB")
+        idle_cpu, resident = idle_cpu_and_memory(pellor, environments["full store"])
+        print(f"  resident memory with every board read, full store: {resident:.0f} MB  (limit 150 MB)")
+        print(f"  idle CPU over 5 s, full store: {idle_cpu:.2f} s")
     finally:
         for process in servers:
             process.terminate()

@@ -9,7 +9,7 @@ packages=(
     libqt6opengl6-dev libgl-dev libegl-dev libopengl-dev libvulkan-dev libxkbcommon-dev
     libqt6sql6-sqlite libsqlite3-dev qt6-qpa-plugins
     qtkeychain-qt6-dev qcoro-qt6-dev
-    libicu-dev libcmark-gfm-dev libcmark-gfm-extensions-dev libgumbo-dev
+    libicu-dev libcmark-gfm-dev libcmark-gfm-extensions-dev libgumbo-dev libxcb1-dev
     libbenchmark-dev
     xvfb xauth dbus dbus-x11 gnome-keyring
     openbox xdotool x11-utils

@@ -5,12 +5,15 @@
 #include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
 #include <QShowEvent>
 #include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
 #include <cstdlib>
+
+#include <xcb/xcb.h>
 
 namespace pellor {
 
@@ -27,6 +30,19 @@ qint64 residentKilobytes()
             return line.mid(6).trimmed().split(' ').value(0).toLongLong();
     }
     return 0;
+}
+
+// Returns once the X server has handled every request sent so far, the
+// painted frame included. A round trip, not QGuiApplication::sync(), which
+// would also run whatever work is queued behind the paint.
+void waitForWindowSystem()
+{
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        xcb_connection_t* connection = x11->connection();
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        return;
+    }
+    QGuiApplication::sync();
 }
 
 } // namespace
@@ -88,7 +104,7 @@ void StartupProbe::firstPaintDone()
     trace(QStringLiteral("painted %1 ms rss %2 KiB").arg(m_clock.elapsed()).arg(residentKilobytes()));
     if (!m_quits)
         return;
-    QGuiApplication::sync(); // the pixels are with the window system, not in our queue
+    waitForWindowSystem();
     std::fflush(stderr);
     std::fflush(stdout);
     std::_Exit(0);
