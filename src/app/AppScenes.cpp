@@ -1,7 +1,6 @@
 #include "app/AppScenes.h"
 
 #include "app/AppCommands.h"
-#include "app/AuxiliaryWindowPlaceholder.h"
 #include "app/ContentView.h"
 #include "app/ContentViewModel.h"
 #include "app/MainWindow.h"
@@ -17,7 +16,12 @@
 #include "sidebar/RailView.h"
 #include "sidebar/RailViewModel.h"
 #include "sidebar/SidebarView.h"
+#include "sidebar/SidebarViewModel.h"
+#include "settings/BoardSettingsWindow.h"
+#include "settings/JoinBoardDialog.h"
+#include "settings/NewBoardDialog.h"
 #include "account/AccountButton.h"
+#include "account/AuthState.h"
 #include "account/AccountDetailsView.h"
 #include "account/SignInFooter.h"
 #include "account/UserViewModel.h"
@@ -47,15 +51,14 @@ AppScenes::~AppScenes()
 
 bool AppScenes::opensUsersTab(const std::optional<QString>& value)
 {
-    return value && *value == u"users";
+    return BoardSettingsTabs::fromSceneValue(value) == BoardSettingsTab::users;
 }
 
 void AppScenes::registerAuxiliaryWindows()
 {
-    m_windows.registerWindow(WindowID::BoardSettings, [](const std::optional<QString>& value) -> QWidget* {
-        return new AuxiliaryWindowPlaceholder(windowTitle(WindowID::BoardSettings),
-                                              opensUsersTab(value) ? tr("The board's members will show here.")
-                                                                   : tr("The board's settings will show here."));
+    m_windows.registerWindow(WindowID::BoardSettings, [this](const std::optional<QString>& value) -> QWidget* {
+        return new BoardSettingsWindow(m_app.boardViewModel(), m_app.auth(), m_app.modelContainer().mainContext(),
+                                       BoardSettingsTabs::fromSceneValue(value));
     });
     // Declared so the other auxiliary windows close it too; no control of the app opens it.
     m_windows.registerWindow(WindowID::BoardDashboard, [this](const std::optional<QString>&) -> QWidget* {
@@ -84,6 +87,30 @@ void AppScenes::placeAccountControls(ContentView& content)
         WindowManager::bringToFront(m_windows.open(WindowID::AccountDetails));
     });
     content.sidebar()->setFooterWidget(new SignInFooter(m_app.auth()));
+}
+
+void AppScenes::connectBoardSheets(ContentView& content)
+{
+    // The sidebar's menu asks for the sheets; its view model does the
+    // creating and joining behind them.
+    SidebarView* sidebar = content.sidebar();
+    SidebarViewModel* sidebarModel = &sidebar->viewModel();
+    AuthState* auth = &m_app.auth();
+    connect(sidebar, &SidebarView::newBoardRequested, this, [sidebar, sidebarModel, auth] {
+        auto* sheet = new NewBoardDialog([auth] { return auth->isLoggedIn(); },
+                                         [sidebarModel](QString name, bool cloud) {
+                                             return sidebarModel->createBoard(std::move(name), cloud);
+                                         },
+                                         sidebar->window());
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->open();
+    });
+    connect(sidebar, &SidebarView::joinBoardRequested, this, [sidebar, sidebarModel] {
+        auto* sheet = new JoinBoardDialog([sidebarModel](QString code) { sidebarModel->joinBoard(std::move(code)); },
+                                          sidebar->window());
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->open();
+    });
 }
 
 void AppScenes::connectRailToFeed(ContentView& content)
@@ -170,6 +197,7 @@ MainWindow* AppScenes::makeMainWindow()
     auto* workspace = new MainContentView(*workspaceModel, &m_app.notifications(), actions);
     auto* content = new ContentView(*m_contentModel, m_app.boardViewModel(), context, m_app.toasts(), workspace);
     placeAccountControls(*content);
+    connectBoardSheets(*content);
     connectRailToFeed(*content);
     m_mainWindow = new MainWindow(*m_contentModel, content, *m_commands);
     // The commands answer in every window, as a shared menu bar would.

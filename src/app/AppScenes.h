@@ -47,6 +47,7 @@ public:
 private:
     void registerAuxiliaryWindows();
     void placeAccountControls(ContentView& content);
+    void connectBoardSheets(ContentView& content);
     void connectRailToFeed(ContentView& content);
 
     MyApp& m_app;

@@ -117,6 +117,8 @@ BoardName::FieldEdit BoardName::applyFieldEdit(const QString& oldText, const QSt
     }
     limitName(edit.text, edit.emoji, maxLength);
     edit.rewrite = edit.text != newText;
+    // The first change after the emoji button ends the wait, found or not.
+    edit.awaitingPaletteEmoji = false;
     return edit;
 }
 

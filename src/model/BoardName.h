@@ -47,6 +47,9 @@ public:
         QString text;                 // the field's text after the edit
         std::optional<QString> emoji; // the board's emoji after the edit
         bool rewrite = false;         // whether the field must be written
+        // Whether the field still waits for the palette: never after an
+        // edit, since the first change after the emoji button ends the wait.
+        bool awaitingPaletteEmoji = false;
     };
     static FieldEdit applyFieldEdit(const QString& oldText, const QString& newText, const std::optional<QString>& emoji,
                                     bool awaitingPaletteEmoji, qsizetype maxLength = nameLimit);

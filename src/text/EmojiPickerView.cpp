@@ -7,6 +7,7 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 
 namespace pellor {
 
@@ -26,17 +27,23 @@ void EmojiPickerView::openPalette()
         return;
     }
     m_target = QApplication::focusWidget();
-    auto* popover = new Popover(this);
+    m_popover = showPalette(this, m_target);
+}
+
+Popover* EmojiPickerView::showPalette(QWidget* anchor, QWidget* target)
+{
+    auto* popover = new Popover(anchor);
     popover->setAttribute(Qt::WA_DeleteOnClose);
     auto* palette = new EmojiPalette(popover);
     popover->setContentWidget(palette);
-    connect(palette, &EmojiPalette::emojiPicked, this, [this, popover](const QString& emoji) {
+    QPointer<QWidget> destination(target);
+    connect(palette, &EmojiPalette::emojiPicked, popover, [popover, destination](const QString& emoji) {
         popover->close();
-        insertInto(m_target, emoji);
+        insertInto(destination, emoji);
     });
-    m_popover = popover;
-    popover->showAnchored(this, Popover::Edge::Below);
+    popover->showAnchored(anchor, Popover::Edge::Below);
     palette->searchField()->setFocus();
+    return popover;
 }
 
 void EmojiPickerView::insertInto(QWidget* target, const QString& emoji)

@@ -19,6 +19,9 @@ public:
     Popover* palette() const { return m_popover; }
     void openPalette();
 
+    // Opens the palette under `anchor`; the picked emoji goes into `target`.
+    // The popover deletes itself when it closes.
+    static Popover* showPalette(QWidget* anchor, QWidget* target);
     // Puts `emoji` into `target` at its caret, as typing would.
     static void insertInto(QWidget* target, const QString& emoji);
 

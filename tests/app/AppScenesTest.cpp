@@ -152,7 +152,8 @@ private slots:
         QTest::addColumn<WindowID>("id");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("settings") << WindowID::BoardSettings << "Board Settings" << QSize(560, 520);
+        // The settings window's content needs at least 540 points of height.
+        QTest::newRow("settings") << WindowID::BoardSettings << "Board Settings" << QSize(560, 540);
         // The dashboard is titled after the selected board (the first board by now) and needs 720 points of height.
         QTest::newRow("dashboard") << WindowID::BoardDashboard << "On My Mac Insights" << QSize(1100, 720);
         // The account window's content needs at least 550 points of width.

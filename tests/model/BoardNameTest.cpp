@@ -170,6 +170,7 @@ private slots:
         QCOMPARE(edit.text, text);
         QCOMPARE(edit.emoji, newEmoji);
         QCOMPARE(edit.rewrite, rewrite);
+        QVERIFY(!edit.awaitingPaletteEmoji);
         QCOMPARE(BoardName::joinEmoji(edit.emoji, edit.text).isEmpty(), text.isEmpty() && !newEmoji);
     }
 };

@@ -1,0 +1,111 @@
+#include "settings/BoardSettingsWindow.h"
+
+#include "account/AccountFonts.h"
+#include "account/AccountLabel.h"
+#include "account/AuthState.h"
+#include "settings/AdvancedTabView.h"
+#include "settings/BoardSettingsModel.h"
+#include "settings/GeneralTabView.h"
+#include "settings/SettingsTabBar.h"
+#include "settings/UsersTabView.h"
+#include "ui/Palette.h"
+#include "ui/WindowChromeManager.h"
+#include "ui/WindowID.h"
+#include "ui/WindowManager.h"
+
+#include <QPainter>
+#include <QShowEvent>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace pellor {
+
+BoardSettingsWindow::BoardSettingsWindow(BoardViewModel& boards, AuthState& auth, ModelContext& context,
+                                         BoardSettingsTab initialTab, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , m_tabBar(new SettingsTabBar)
+    , m_notice(new AccountLabel(tr("Advanced settings are only available to board owners."), AccountFonts::caption(),
+                                Palette::secondaryLabel()))
+    , m_stack(new QStackedWidget)
+{
+    setWindowTitle(pellor::windowTitle(WindowID::BoardSettings));
+    WindowManager::setWindowIdentifier(this, windowIdText(WindowID::BoardSettings));
+    setMinimumSize(460, 540);
+    resize(defaultSize);
+
+    BoardSettingsModel::Dependencies deps;
+    deps.boards = &boards;
+    deps.context = &context;
+    QPointer<AuthState> signIn(&auth);
+    deps.currentUserId = [signIn]() -> std::optional<QUuid> {
+        if (!signIn || !signIn->currentUser())
+            return std::nullopt;
+        return signIn->currentUser()->id;
+    };
+    m_model = new BoardSettingsModel(std::move(deps), initialTab, this);
+    connect(&auth, &AuthState::currentUserChanged, m_model, &BoardSettingsModel::currentUserChanged);
+
+    m_general = new GeneralTabView(*m_model);
+    m_users = new UsersTabView(*m_model);
+    m_advanced = new AdvancedTabView(*m_model);
+    m_stack->addWidget(m_general);
+    m_stack->addWidget(m_users);
+    m_stack->addWidget(m_advanced);
+
+    auto* column = new QVBoxLayout(this);
+    // The caption buttons sit in the band along the top edge.
+    column->setContentsMargins(16, 16 + WindowChromeManager::defaultTitlebarHeight(), 16, 16);
+    column->setSpacing(0);
+    column->addWidget(m_tabBar);
+    column->addSpacing(12);
+    m_notice->setContentsMargins(0, 0, 0, 8);
+    m_notice->setAlignment(Qt::AlignHCenter);
+    column->addWidget(m_notice);
+    column->addSpacing(16);
+    column->addWidget(m_stack, 1);
+
+    connect(m_tabBar, &SettingsTabBar::tabPressed, m_model, &BoardSettingsModel::selectTab);
+    connect(m_model, &BoardSettingsModel::changed, this, &BoardSettingsWindow::refresh);
+    connect(m_advanced, &AdvancedTabView::dismissRequested, this, &QWidget::close);
+    refresh();
+}
+
+QWidget* BoardSettingsWindow::shownTab() const
+{
+    return m_stack->currentWidget();
+}
+
+void BoardSettingsWindow::refresh()
+{
+    m_tabBar->setSelected(m_model->selectedTab());
+    m_tabBar->setLocked(BoardSettingsTab::advanced, m_model->isTabLocked(BoardSettingsTab::advanced));
+    m_notice->setVisible(m_model->showsOwnerNotice());
+    switch (m_model->shownTab()) {
+    case BoardSettingsTab::general:
+        m_stack->setCurrentWidget(m_general);
+        break;
+    case BoardSettingsTab::users:
+        m_stack->setCurrentWidget(m_users);
+        break;
+    case BoardSettingsTab::advanced:
+        m_stack->setCurrentWidget(m_advanced);
+        break;
+    }
+}
+
+void BoardSettingsWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_appeared || event->spontaneous())
+        return;
+    m_appeared = true;
+    m_model->appear();
+}
+
+void BoardSettingsWindow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Palette::windowBackground());
+}
+
+} // namespace pellor

@@ -1,0 +1,166 @@
+#include "settings/MemberRow.h"
+
+#include "account/AccountFonts.h"
+#include "settings/MemberDisplay.h"
+#include "ui/Icons.h"
+#include "ui/Palette.h"
+
+#include <QContextMenuEvent>
+#include <QLinearGradient>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+
+namespace pellor {
+
+namespace {
+constexpr int rowHeight = 60;
+constexpr int avatarSize = 36;
+constexpr int avatarLeft = 6;
+constexpr int textLeft = avatarLeft + avatarSize + 14;
+} // namespace
+
+MemberRow::MemberRow(BoardUser user, Options options, QWidget* parent)
+    : QWidget(parent)
+    , m_user(std::move(user))
+    , m_options(std::move(options))
+{
+    setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleName(m_user.email);
+}
+
+QSize MemberRow::sizeHint() const
+{
+    return {360, rowHeight};
+}
+
+QSize MemberRow::minimumSizeHint() const
+{
+    return {220, rowHeight};
+}
+
+QStringList MemberRow::menuEntries() const
+{
+    QStringList entries{m_user.email};
+    if (offersActions())
+        entries << QStringLiteral("Remove User") << QStringLiteral("Transfer Ownership");
+    return entries;
+}
+
+void MemberRow::contextMenuEvent(QContextMenuEvent* event)
+{
+    // No parent: the members card may be rebuilt while the menu is open.
+    QMenu menu;
+    // The address is shown as it is: "&" in it must not become a mnemonic.
+    QAction* address = menu.addAction(QString(m_user.email).replace(u'&', QStringLiteral("&&")));
+    address->setEnabled(false);
+    menu.addSeparator();
+    QAction* remove = nullptr;
+    QAction* transfer = nullptr;
+    if (offersActions()) {
+        remove = menu.addAction(Icons::icon(QStringLiteral("close")), tr("Remove User"));
+        transfer = menu.addAction(Icons::icon(QStringLiteral("arrow-right")), tr("Transfer Ownership"));
+    }
+    QPointer<MemberRow> self(this);
+    const BoardUser user = m_user;
+    QAction* chosen = menu.exec(event->globalPos());
+    if (!self || !chosen)
+        return;
+    if (chosen == remove)
+        emit removeRequested(user);
+    else if (chosen == transfer)
+        emit transferRequested(user);
+}
+
+void MemberRow::enterEvent(QEnterEvent* event)
+{
+    QWidget::enterEvent(event);
+    m_hovering = true;
+    update();
+}
+
+void MemberRow::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    m_hovering = false;
+    update();
+}
+
+void MemberRow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const QRectF bounds = rect();
+    if (m_hovering) {
+        QPainterPath hover;
+        hover.addRoundedRect(bounds, 8, 8);
+        painter.fillPath(hover, Palette::withAlpha(Palette::systemGray(), 0.3 * 0.5));
+    }
+
+    // Avatar: the role's colour fading to 60 % across the circle.
+    const QColor role = MemberDisplay::roleColor(m_user.role);
+    const QRectF avatar(avatarLeft, (height() - avatarSize) / 2.0, avatarSize, avatarSize);
+    QLinearGradient gradient(avatar.topLeft(), avatar.bottomRight());
+    gradient.setColorAt(0, role);
+    gradient.setColorAt(1, Palette::withAlpha(role, 0.6));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(gradient);
+    painter.drawEllipse(avatar);
+    painter.setPen(Qt::white);
+    painter.setFont(AccountFonts::sized(12.5, QFont::DemiBold));
+    painter.drawText(avatar, Qt::AlignCenter, MemberDisplay::initialFor(m_user.email));
+
+    // Badges from the trailing edge: the role, and "You" before it.
+    qreal right = bounds.right() - 4;
+    const QFont roleFont = AccountFonts::sized(8.5, QFont::DemiBold);
+    const QString roleText = MemberDisplay::roleBadgeText(m_user.role);
+    const qreal roleWidth = QFontMetricsF(roleFont).horizontalAdvance(roleText) + 20;
+    const QRectF roleRect(right - roleWidth, 0, roleWidth, height());
+    painter.setFont(roleFont);
+    painter.setPen(role);
+    painter.drawText(roleRect, Qt::AlignCenter, roleText);
+    right = roleRect.left();
+    if (m_options.isCurrentUser) {
+        const QFont youFont = AccountFonts::sized(8, QFont::DemiBold);
+        const QString you = QStringLiteral("You");
+        const qreal youWidth = QFontMetricsF(youFont).horizontalAdvance(you) + 12;
+        const qreal youHeight = QFontMetricsF(youFont).height() + 4;
+        const QRectF youRect(right - 8 - youWidth, (height() - youHeight) / 2, youWidth, youHeight);
+        painter.setPen(QPen(Palette::withAlpha(Palette::systemGray(), 0.5), 0.8));
+        painter.setBrush(Palette::withAlpha(Palette::systemGray(), 0.15));
+        painter.drawRoundedRect(youRect, youHeight / 2, youHeight / 2);
+        painter.setFont(youFont);
+        painter.setPen(Palette::primaryText());
+        painter.drawText(youRect, Qt::AlignCenter, you);
+        right = youRect.left();
+    }
+
+    // The address, and the metadata line under it.
+    const qreal textWidth = std::max<qreal>(0, right - 12 - textLeft);
+    const QFont emailFont = AccountFonts::sized(11, QFont::DemiBold);
+    const QFont metaFont = AccountFonts::sized(7.5);
+    const QFontMetricsF emailMetrics(emailFont);
+    const QFontMetricsF metaMetrics(metaFont);
+    const qreal total = emailMetrics.height() + (m_options.metadata ? 4 + metaMetrics.height() : 0);
+    qreal top = (height() - total) / 2;
+    painter.setFont(emailFont);
+    painter.setPen(Palette::primaryText());
+    painter.drawText(QRectF(textLeft, top, textWidth, emailMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     emailMetrics.elidedText(m_user.email, Qt::ElideRight, textWidth));
+    if (m_options.metadata) {
+        top += emailMetrics.height() + 4;
+        painter.setFont(metaFont);
+        painter.setPen(Palette::secondaryLabel());
+        painter.drawText(QRectF(textLeft, top, textWidth, metaMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                         metaMetrics.elidedText(*m_options.metadata, Qt::ElideRight, textWidth));
+    }
+
+    if (m_options.showDivider)
+        painter.fillRect(QRectF(50, bounds.bottom() - 1, bounds.width() - 50, 1),
+                         Palette::hairline());
+}
+
+} // namespace pellor

@@ -1,0 +1,319 @@
+#include "settings/UsersTabView.h"
+
+#include "account/AccountFonts.h"
+#include "account/AccountLabel.h"
+#include "settings/BoardSettingsModel.h"
+#include "settings/DangerConfirmationDialog.h"
+#include "settings/MemberRow.h"
+#include "settings/RefreshMembersButton.h"
+#include "settings/SettingsCard.h"
+#include "settings/TabScrollArea.h"
+#include "ui/ActionButton.h"
+#include "ui/IconButton.h"
+#include "ui/Icons.h"
+#include "ui/Palette.h"
+#include "ui/Spinner.h"
+
+#include <QClipboard>
+#include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace pellor {
+
+namespace {
+
+QLabel* iconLabel(const QString& name, int size)
+{
+    auto* label = new QLabel;
+    label->setFixedSize(32, 32);
+    label->setAlignment(Qt::AlignCenter);
+    label->setPixmap(Icons::pixmap(name, QSize(size, size), Palette::accentColor(), label->devicePixelRatioF()));
+    return label;
+}
+
+QVBoxLayout* textStack(const QString& title, const QStringList& captions)
+{
+    auto* stack = new QVBoxLayout;
+    stack->setSpacing(4);
+    stack->addWidget(new AccountLabel(title, AccountFonts::headline(), Palette::primaryText()));
+    for (const QString& caption : captions)
+        stack->addWidget(new AccountLabel(caption, AccountFonts::caption(), Palette::secondaryLabel()));
+    return stack;
+}
+
+} // namespace
+
+UsersTabView::UsersTabView(BoardSettingsModel& model, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_column(new QVBoxLayout)
+{
+    auto* holder = new QWidget;
+    holder->setLayout(m_column);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    TabScrollArea::install(this, holder);
+
+    connect(&m_model, &BoardSettingsModel::changed, this, &UsersTabView::refresh);
+    // Confirmations belong to the board they were opened on.
+    connect(&m_model, &BoardSettingsModel::boardSwitched, this, [this] {
+        if (m_transferDialog)
+            m_transferDialog->close();
+    });
+    refresh();
+}
+
+void UsersTabView::refresh()
+{
+    const Board& board = m_model.board();
+    // Rebuilt only when something shown changed, so an open menu or a
+    // pressed button is not pulled away by an unrelated change.
+    QStringList key{board.id.toString(), QString::number(board.syncWithServer), QString::number(board.isActive),
+                    QString::number(m_model.currentUserIsOwner()), m_model.invitationCode().value_or(QStringLiteral("\x01")),
+                    QString::number(m_model.isGenerating()), QString::number(m_model.isLoadingUsers()),
+                    m_model.membersSubtitle()};
+    for (const BoardUser& user : m_model.sortedUsers())
+        key << user.userId.toString() << user.email << user.role.text() << user.grantedAt;
+    const QString joined = key.join(u'\x1f');
+    if (joined != m_shownKey) {
+        m_shownKey = joined;
+        rebuild();
+    }
+    syncRemovalDialog();
+}
+
+void UsersTabView::rebuild()
+{
+    if (m_content) {
+        m_column->removeWidget(m_content);
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    m_content = new QWidget;
+    auto* stack = new QVBoxLayout(m_content);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(12);
+    const Board& board = m_model.board();
+    if (!board.syncWithServer) {
+        stack->addWidget(new AccountLabel(tr("User management is only available for cloud boards."),
+                                          AccountFonts::caption(), Palette::secondaryLabel()));
+    } else {
+        if (m_model.currentUserIsOwner())
+            stack->addWidget(board.isActive ? invitationCard() : archivedCard());
+        stack->addWidget(membersCard());
+    }
+    stack->addStretch(1);
+    m_column->addWidget(m_content);
+}
+
+QWidget* UsersTabView::invitationCard()
+{
+    auto* card = new SettingsCard(Qt::Horizontal, 16, QMargins(16, 6, 16, 6), 16);
+    QBoxLayout* row = card->contentLayout();
+    row->addWidget(iconLabel(QStringLiteral("link"), 24));
+    row->addLayout(textStack(QStringLiteral("Invite Members"), {QStringLiteral("One-time code expires in 10 min.")}));
+    row->addStretch(1);
+
+    auto* area = new QWidget;
+    auto* areaLayout = new QHBoxLayout(area);
+    areaLayout->setSpacing(6);
+    const bool generating = m_model.isGenerating();
+    if (const std::optional<QString>& code = m_model.invitationCode()) {
+        areaLayout->setContentsMargins(0, 9, 0, 9);
+        auto* codeLabel = new AccountLabel(*code, AccountFonts::headline(), Palette::primaryText());
+        QFont mono = codeLabel->font();
+        mono.setFamily(QStringLiteral("monospace"));
+        mono.setStyleHint(QFont::Monospace);
+        codeLabel->setFont(mono);
+        codeLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        codeLabel->setContentsMargins(10, 6, 10, 6);
+        codeLabel->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                                     .arg(Palette::subtleFill().name(QColor::HexArgb),
+                                          Palette::hairline().name(QColor::HexArgb)));
+        areaLayout->addWidget(codeLabel);
+        m_copy = new IconButton(QStringLiteral("copy"), QStringLiteral("Copy invite code"), nullptr, 14);
+        const QString copied = *code;
+        connect(m_copy, &QAbstractButton::clicked, this, [this, copied] { copyInvitationCode(copied); });
+        areaLayout->addWidget(m_copy);
+        m_regenerate = new IconButton(QStringLiteral("refresh"), QStringLiteral("Generate a new code"), nullptr, 14);
+        m_regenerate->setEnabled(!generating);
+        connect(m_regenerate, &QAbstractButton::clicked, this, [this] { m_model.generateInvitationCode(); });
+        areaLayout->addWidget(m_regenerate);
+        m_generate = nullptr;
+    } else {
+        areaLayout->setContentsMargins(0, 8, 0, 8);
+        m_generate = new ActionButton(QStringLiteral("Generate Code"), ActionButtonStyle::Variant::Primary);
+        m_generate->setIcon(Icons::icon(QStringLiteral("sparkles"), QColor(Qt::white)));
+        m_generate->setMinimumWidth(158);
+        m_generate->setEnabled(!generating);
+        if (generating) {
+            auto* dim = new QGraphicsOpacityEffect(m_generate);
+            dim->setOpacity(0.6);
+            m_generate->setGraphicsEffect(dim);
+            auto* spinner = new Spinner(area, 14);
+            spinner->start();
+            areaLayout->addWidget(spinner);
+        }
+        connect(m_generate, &QAbstractButton::clicked, this, [this] { m_model.generateInvitationCode(); });
+        areaLayout->addWidget(m_generate);
+        m_copy = nullptr;
+        m_regenerate = nullptr;
+    }
+    row->addWidget(area, 0, Qt::AlignVCenter);
+    return card;
+}
+
+QWidget* UsersTabView::archivedCard()
+{
+    auto* card = new SettingsCard(Qt::Horizontal, 16, QMargins(16, 12, 16, 12), 16);
+    QBoxLayout* row = card->contentLayout();
+    row->addWidget(iconLabel(QStringLiteral("link"), 24));
+    row->addLayout(textStack(QStringLiteral("Invites unavailable"),
+                             {QStringLiteral("Archived boards are read-only."),
+                              QStringLiteral("Unarchive this board to invite members")}));
+    row->addStretch(1);
+    auto* dim = new QGraphicsOpacityEffect(card);
+    dim->setOpacity(0.8);
+    card->setGraphicsEffect(dim);
+    m_generate = nullptr;
+    m_copy = nullptr;
+    m_regenerate = nullptr;
+    return card;
+}
+
+QWidget* UsersTabView::membersCard()
+{
+    auto* card = new SettingsCard(Qt::Vertical, 16, QMargins(20, 18, 20, 18), 16);
+    QBoxLayout* column = card->contentLayout();
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(12);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(4);
+    titles->addWidget(new AccountLabel(QStringLiteral("Members"), AccountFonts::sized(12.5, QFont::DemiBold),
+                                       Palette::primaryText()));
+    titles->addWidget(new AccountLabel(m_model.membersSubtitle(), AccountFonts::caption(), Palette::secondaryLabel()));
+    header->addLayout(titles);
+    header->addStretch(1);
+    m_refresh = nullptr;
+    if (m_model.board().syncWithServer && m_model.currentUserIsOwner()) {
+        m_refresh = new RefreshMembersButton;
+        m_refresh->setLoading(m_model.isLoadingUsers());
+        connect(m_refresh, &QAbstractButton::clicked, this, [this] { m_model.refreshBoardDetails(true, false); });
+        header->addWidget(m_refresh, 0, Qt::AlignTop);
+    }
+    column->addLayout(header);
+
+    const QList<BoardUser> users = m_model.sortedUsers();
+    if (users.isEmpty()) {
+        auto* empty = new QWidget;
+        auto* emptyLayout = new QVBoxLayout(empty);
+        emptyLayout->setContentsMargins(0, 12, 0, 12);
+        if (m_model.isLoadingUsers()) {
+            auto* row = new QHBoxLayout;
+            row->setSpacing(12);
+            auto* spinner = new Spinner(nullptr, 14);
+            spinner->start();
+            row->addWidget(spinner);
+            row->addWidget(new AccountLabel(QStringLiteral("Fetching latest members…"), AccountFonts::callout(),
+                                            Palette::secondaryLabel()));
+            row->addStretch(1);
+            emptyLayout->addLayout(row);
+        } else {
+            emptyLayout->setSpacing(8);
+            emptyLayout->addWidget(
+                new AccountLabel(QStringLiteral("No collaborators yet"), AccountFonts::headline(), Palette::primaryText()));
+            emptyLayout->addWidget(new AccountLabel(QStringLiteral("Generate an invite to bring teammates into this board."),
+                                                    AccountFonts::caption(), Palette::secondaryLabel()));
+        }
+        column->addWidget(empty);
+        return card;
+    }
+    auto* list = new QVBoxLayout;
+    list->setSpacing(0);
+    for (qsizetype i = 0; i < users.size(); ++i) {
+        const BoardUser& user = users[i];
+        MemberRow::Options options;
+        options.isCurrentUser = m_model.isCurrentUser(user);
+        options.metadata = m_model.metadataDescription(user);
+        options.showDivider = i < users.size() - 1;
+        options.currentUserIsOwner = m_model.currentUserIsOwner();
+        auto* row = new MemberRow(user, options);
+        row->setObjectName(QStringLiteral("memberRow"));
+        connect(row, &MemberRow::removeRequested, this,
+                [this](const BoardUser& member) { m_model.presentMemberRemovalDialog(member); });
+        connect(row, &MemberRow::transferRequested, this, &UsersTabView::presentTransferDialog);
+        list->addWidget(row);
+    }
+    column->addLayout(list);
+    return card;
+}
+
+void UsersTabView::syncRemovalDialog()
+{
+    const bool open = m_model.showRemoveMemberDialog() && m_model.memberPendingRemoval();
+    if (!open) {
+        if (m_removalDialog)
+            m_removalDialog->close();
+        return;
+    }
+    if (m_removalDialog)
+        return;
+    const BoardUser member = *m_model.memberPendingRemoval();
+    QPointer<BoardSettingsModel> model(&m_model);
+    m_removalDialog = DangerConfirmationDialog::present(
+        window(), QStringLiteral("Remove member?"),
+        member.email + QStringLiteral(" will immediately lose access to this board."), QStringLiteral("Remove Member"),
+        Palette::systemRed(), [model] {
+            if (model)
+                model->confirmMemberRemoval();
+        });
+    connect(m_removalDialog, &QDialog::rejected, this, [this] {
+        if (m_model.showRemoveMemberDialog())
+            m_model.closeMemberRemovalDialog();
+    });
+}
+
+void UsersTabView::presentTransferDialog(const BoardUser& user)
+{
+    if (m_transferDialog)
+        return;
+    // The board is captured now; a switch of board closes the dialog.
+    const QUuid boardId = m_model.board().id;
+    QPointer<BoardSettingsModel> model(&m_model);
+    QPointer<UsersTabView> self(this);
+    m_transferDialog = DangerConfirmationDialog::present(
+        window(), QStringLiteral("Change ownership?"),
+        user.email + QStringLiteral(" will be the new Owner of this board"), QStringLiteral("Change ownership"),
+        Palette::systemRed(), [self, model, user, boardId] {
+            if (self && self->m_transferDialog)
+                self->m_transferDialog->close();
+            if (model)
+                model->changeOwnership(user, boardId);
+        });
+}
+
+void UsersTabView::copyInvitationCode(const QString& code)
+{
+    QGuiApplication::clipboard()->setText(code, QClipboard::Clipboard);
+}
+
+QList<MemberRow*> UsersTabView::rows() const
+{
+    return m_content ? m_content->findChildren<MemberRow*>() : QList<MemberRow*>();
+}
+
+QStringList UsersTabView::shownTexts() const
+{
+    QStringList texts;
+    if (!m_content)
+        return texts;
+    for (const QLabel* label : m_content->findChildren<QLabel*>())
+        if (!label->text().isEmpty())
+            texts.append(label->text());
+    return texts;
+}
+
+} // namespace pellor

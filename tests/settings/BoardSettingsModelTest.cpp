@@ -1,0 +1,485 @@
+#include "SettingsWorld.h"
+#include "support/TaskOutcome.h"
+
+#include "persistence/LocalDataService.h"
+
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace pellor;
+using namespace pellor::test;
+
+using Emoji = std::optional<QString>;
+
+// The settings window's state and operations, driven without a window.
+class BoardSettingsModelTest : public QObject {
+    Q_OBJECT
+
+private:
+    static QString repeated(const QString& text, int count) { return text.repeated(count); }
+
+    static void waitForRefresh(BoardSettingsModel& model)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!model.isRefreshingBoardDetails(), 20000);
+    }
+
+private slots:
+    void sceneValueChoosesTheFirstTab_data()
+    {
+        QTest::addColumn<std::optional<QString>>("value");
+        QTest::addColumn<BoardSettingsTab>("tab");
+        QTest::newRow("users") << std::optional<QString>(QStringLiteral("users")) << BoardSettingsTab::users;
+        QTest::newRow("capitalised") << std::optional<QString>(QStringLiteral("Users")) << BoardSettingsTab::general;
+        QTest::newRow("other") << std::optional<QString>(QStringLiteral("advanced")) << BoardSettingsTab::general;
+        QTest::newRow("none") << std::optional<QString>() << BoardSettingsTab::general;
+    }
+    void sceneValueChoosesTheFirstTab()
+    {
+        QFETCH(std::optional<QString>, value);
+        QFETCH(BoardSettingsTab, tab);
+        QCOMPARE(BoardSettingsTabs::fromSceneValue(value), tab);
+        QCOMPARE(BoardSettingsTabs::fromRawValue(3), std::nullopt);
+    }
+
+    // ---- Tabs and ownership -------------------------------------------------------
+
+    void advancedIsLockedForMembersWithANoticeForTwoSeconds()
+    {
+        SettingsWorld world;
+        const QUuid bob = world.service.addUser(QStringLiteral("bob@example.com"), QStringLiteral("token-b"));
+        auto model = world.showLoaded(world.sharedBoard(bob));
+        QVERIFY(!model->currentUserIsOwner());
+        QVERIFY(model->isTabLocked(BoardSettingsTab::advanced));
+
+        model->selectTab(BoardSettingsTab::advanced);
+        model->selectTab(BoardSettingsTab::advanced);
+        QCOMPARE(model->selectedTab(), BoardSettingsTab::general);
+        QVERIFY(model->showsOwnerNotice());
+        // Each press scheduled its own reset; the first one hides the notice.
+        QCOMPARE(world.resetDelays, (QList<int>{2000, 2000}));
+        world.pendingResets.takeFirst()();
+        QVERIFY(!model->showsOwnerNotice());
+
+        // Selecting another tab hides it at once.
+        model->selectTab(BoardSettingsTab::advanced);
+        model->selectTab(BoardSettingsTab::users);
+        QVERIFY(!model->showsOwnerNotice());
+        QCOMPARE(model->selectedTab(), BoardSettingsTab::users);
+    }
+
+    void advancedShowsGeneralWithoutOwnership()
+    {
+        SettingsWorld world;
+        world.select(world.cloudId);
+        world.signedIn.reset(); // signed out: nobody owns a cloud board
+        auto model = world.makeModel();
+        QVERIFY(!model->currentUserIsOwner());
+        QCOMPARE(model->shownTab(), BoardSettingsTab::general);
+
+        // Every local board is its user's.
+        world.select(world.localId);
+        QVERIFY(model->currentUserIsOwner());
+        model->selectTab(BoardSettingsTab::advanced);
+        QCOMPARE(model->shownTab(), BoardSettingsTab::advanced);
+    }
+
+    void handingTheBoardOverLeavesAdvanced()
+    {
+        SettingsWorld world;
+        const QUuid bob = world.addBobToTeam();
+        auto model = world.showLoaded(world.cloudId);
+        QVERIFY(model->currentUserIsOwner());
+        model->selectTab(BoardSettingsTab::advanced);
+        QCOMPARE(model->shownTab(), BoardSettingsTab::advanced);
+
+        const BoardUser bobMember = *std::find_if(model->boardUsers().cbegin(), model->boardUsers().cend(),
+                                                  [&](const BoardUser& user) { return user.userId == bob; });
+        QCoro::waitFor(model->changeOwnership(bobMember, world.cloudId));
+
+        QVERIFY(!model->currentUserIsOwner());
+        QCOMPARE(model->selectedTab(), BoardSettingsTab::general);
+        QVERIFY(world.toastLog.isEmpty());
+    }
+
+    // ---- Details, usage and invitations -----------------------------------------
+
+    void localBoardAsksTheServiceNothing()
+    {
+        SettingsWorld world;
+        world.select(world.localId);
+        const qsizetype before = world.service.http().requests().size();
+        auto model = world.makeModel();
+        model->appear();
+        QCoro::waitFor(model->refreshBoardDetails(true, true));
+        QCOMPARE(world.service.http().requests().size(), before);
+        QVERIFY(!model->boardEntitlementsStatus());
+        QVERIFY(!model->isLoadingUsers());
+        QVERIFY(!model->isLoadingEntitlements());
+    }
+
+    void cloudBoardLoadsMembersAndUsage()
+    {
+        SettingsWorld world;
+        world.select(world.cloudId);
+        auto model = world.makeModel();
+        model->appear();
+        QVERIFY(model->isLoadingUsers());
+        QVERIFY(model->isLoadingEntitlements());
+        // A second refresh while one runs is dropped.
+        const qsizetype requests = world.requestsTo(world.boardPath(world.cloudId)).size();
+        QCoro::waitFor(model->refreshBoardDetails(true, false));
+        QCOMPARE(world.requestsTo(world.boardPath(world.cloudId)).size(), requests);
+        waitForRefresh(*model);
+
+        QCOMPARE(model->boardUsers().size(), 1);
+        QVERIFY(model->boardEntitlement());
+        QCOMPARE(model->boardEntitlement()->limit, 10);
+        QCOMPARE(model->boardEntitlement()->usage, 1);
+        QVERIFY(model->boardEntitlementsStatus());
+        QCOMPARE(model->boardEntitlementsStatus()->items.limit, 1000);
+        QCOMPARE(model->membersSubtitle(), QStringLiteral("1 member \u2022 1 of 10 seats used"));
+        QVERIFY(!model->isLoadingUsers());
+        QVERIFY(!model->isLoadingEntitlements());
+    }
+
+    void failedRefreshClearsUsageAndShowsTheError()
+    {
+        SettingsWorld world;
+        world.select(world.cloudId);
+        world.service.failNext("GET", world.boardPath(world.cloudId), ItemWorld::failure());
+        auto model = world.makeModel();
+        model->appear();
+        waitForRefresh(*model);
+        QVERIFY(!model->boardEntitlementsStatus());
+        QVERIFY(!model->isLoadingEntitlements());
+        QCOMPARE(world.lastToast(), ItemWorld::serviceMessage);
+        QCOMPARE(world.lastToastType(), std::optional(ToastType::Error));
+    }
+
+    // A refresh for a board no longer shown leaves the shown board's refresh alone.
+    void lateDetailsOfThePreviousBoardAreDropped()
+    {
+        SettingsWorld world;
+        const QUuid bob = world.service.addUser(QStringLiteral("bob@example.com"), QStringLiteral("token-b"));
+        const QUuid shared = world.sharedBoard(bob);
+        world.select(world.cloudId);
+        auto model = world.makeModel();
+        world.service.failNext("GET", world.boardPath(world.cloudId),
+                               ScriptedResponse::json(500, QJsonObject{{"code", "SERVER_ERROR"}, {"message", "late"}})
+                                   .after(std::chrono::milliseconds(200)));
+        model->appear();
+        // The next board's details take long to come.
+        world.service.failNext("GET", world.boardPath(shared),
+                               ScriptedResponse::json(500, QJsonObject{{"code", "SERVER_ERROR"}, {"message", "slow"}})
+                                   .after(std::chrono::milliseconds(5000)));
+        world.select(shared);
+        QVERIFY(model->isLoadingUsers());
+        QTRY_COMPARE_WITH_TIMEOUT(world.lastToast(), QStringLiteral("late"), 4000);
+        // The old board's failure neither cleared the new refresh's flags nor its figures.
+        QVERIFY(model->isRefreshingBoardDetails());
+        QVERIFY(model->isLoadingUsers());
+        QVERIFY(model->isLoadingEntitlements());
+        QCOMPARE(model->board().id, shared);
+        waitForRefresh(*model);
+        QVERIFY(!model->isLoadingUsers());
+    }
+
+    void invitationCodeIsKeptForItsBoardOnly()
+    {
+        SettingsWorld world;
+        world.select(world.cloudId);
+        auto model = world.makeModel();
+        QCoro::waitFor(model->generateInvitationCode());
+        QVERIFY(model->invitationCode());
+        QVERIFY(!model->invitationCode()->isEmpty());
+        QVERIFY(!model->isGenerating());
+
+        // A code arriving after the window moved to another board is dropped.
+        world.service.failNext("POST", world.boardPath(world.cloudId) + QStringLiteral("/invitations"),
+                               ScriptedResponse::json(200, QJsonObject{{"code", "LATE-CODE"}}).after(std::chrono::milliseconds(300)));
+        const QString invitations = world.boardPath(world.cloudId) + QStringLiteral("/invitations");
+        const qsizetype posts = world.requestsTo(invitations).size();
+        auto generating = model->generateInvitationCode();
+        QVERIFY(model->isGenerating());
+        // A second press while one generates is ignored.
+        QCoro::waitFor(model->generateInvitationCode());
+        world.select(world.localId);
+        QVERIFY(!model->invitationCode());
+        QCoro::waitFor(std::move(generating));
+        QVERIFY(!model->invitationCode());
+        QCOMPARE(world.requestsTo(invitations).size(), posts + 1);
+    }
+
+    void failedInvitationShowsTheError()
+    {
+        SettingsWorld world;
+        world.select(world.cloudId);
+        auto model = world.makeModel();
+        world.service.failNext("POST", world.boardPath(world.cloudId) + QStringLiteral("/invitations"),
+                               ItemWorld::failure());
+        QCoro::waitFor(model->generateInvitationCode());
+        QVERIFY(!model->invitationCode());
+        QVERIFY(!model->isGenerating());
+        QCOMPARE(world.lastToast(), ItemWorld::serviceMessage);
+    }
+
+    // ---- Renaming -----------------------------------------------------------------
+
+    void nameFieldEdits_data()
+    {
+        QTest::addColumn<QString>("boardName");
+        QTest::addColumn<bool>("pressEmojiButton");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<Emoji>("emoji");
+
+        const QString rocket = QStringLiteral("\U0001F680");
+        const QString party = QStringLiteral("\U0001F389");
+        QTest::newRow("palette pick replaces the emoji")
+            << rocket + QStringLiteral(" Home") << true << QStringLiteral("Ho") + party + QStringLiteral("me")
+            << QStringLiteral("Home") << Emoji(party);
+        QTest::newRow("typed character ends the wait")
+            << QStringLiteral("Home") << true << QStringLiteral("Homes") << QStringLiteral("Homes") << Emoji();
+        QTest::newRow("mid-text emoji typed stays")
+            << QStringLiteral("Home") << false << QStringLiteral("Ho") + party + QStringLiteral("me")
+            << QStringLiteral("Ho") + party + QStringLiteral("me") << Emoji();
+        QTest::newRow("pasted emoji and spaces")
+            << QStringLiteral("Home") << false << party + QStringLiteral("  Plan") << QStringLiteral("Plan") << Emoji(party);
+        QTest::newRow("20 without an emoji")
+            << QStringLiteral("Home") << false << repeated(QStringLiteral("a"), 30) << repeated(QStringLiteral("a"), 20)
+            << Emoji();
+        QTest::newRow("18 beside an emoji")
+            << rocket + QStringLiteral(" Home") << false << repeated(QStringLiteral("b"), 30)
+            << repeated(QStringLiteral("b"), 18) << Emoji(rocket);
+    }
+    void nameFieldEdits()
+    {
+        QFETCH(QString, boardName);
+        QFETCH(bool, pressEmojiButton);
+        QFETCH(QString, typed);
+        QFETCH(QString, field);
+        QFETCH(Emoji, emoji);
+
+        SettingsWorld world;
+        Board board = *world.vm().board(world.localId);
+        board.name = boardName;
+        world.vm().setSelectedBoard(board);
+        auto model = world.makeModel();
+        model->beginRename();
+        QVERIFY(model->showsNameEditor());
+        const QString before = model->editedName();
+        if (pressEmojiButton)
+            model->handleEmojiButtonTap();
+        QCOMPARE(model->handleNameChange(before, typed), field);
+        QCOMPARE(model->editedName(), field);
+        QCOMPARE(model->editedEmoji(), emoji);
+        QVERIFY(!model->awaitingEmojiSelection());
+    }
+
+    void saveDisabledWhileBlankOrUnchanged()
+    {
+        SettingsWorld world;
+        world.select(world.localId);
+        auto model = world.makeModel();
+        model->beginRename();
+        QVERIFY(model->isSaveDisabled()); // unchanged
+        model->handleNameChange(model->editedName(), QStringLiteral("   "));
+        QVERIFY(model->isSaveDisabled());
+        model->saveName();
+        QVERIFY(model->isEditingName()); // a blank name saves nothing
+        QCOMPARE(model->board().name, QStringLiteral("Notes"));
+    }
+
+    void savingStoresTheComposedName()
+    {
+        SettingsWorld world;
+        world.select(world.localId);
+        auto model = world.makeModel();
+        model->beginRename();
+        model->setEditedEmoji(QStringLiteral("\U0001F4DA"));
+        model->handleNameChange(model->editedName(), QStringLiteral("  Reading  "));
+        QVERIFY(!model->isSaveDisabled());
+        model->saveName();
+
+        const QString saved = QStringLiteral("\U0001F4DA Reading");
+        QVERIFY(!model->isEditingName());
+        QCOMPARE(world.vm().selectedBoard().name, saved);
+        QCOMPARE(world.vm().board(world.localId)->name, saved);
+        QTRY_COMPARE(LocalDataService::fetchBoards(world.context()).size(), 2);
+        const QList<Board> stored = LocalDataService::fetchBoards(world.context());
+        QVERIFY(std::any_of(stored.cbegin(), stored.cend(), [&](const Board& b) { return b.name == saved; }));
+        QCOMPARE(model->editedName(), QStringLiteral("Reading"));
+
+        // Clearing the emoji enables Save; cancel brings the stored name back.
+        model->beginRename();
+        model->setEditedEmoji(std::nullopt);
+        QVERIFY(!model->isSaveDisabled());
+        model->cancelRename();
+        QCOMPARE(model->editedEmoji(), Emoji(QStringLiteral("\U0001F4DA")));
+    }
+
+    void refusedCloudRenameKeepsTheNameWithoutAMessage()
+    {
+        SettingsWorld world;
+        world.select(world.cloudId);
+        auto model = world.makeModel();
+        world.service.setOutage(true);
+        model->beginRename();
+        model->handleNameChange(model->editedName(), QStringLiteral("Crew"));
+        model->saveName();
+        QTRY_VERIFY_WITH_TIMEOUT(!world.requestsTo(world.boardPath(world.cloudId)).isEmpty(), 10000);
+        QTest::qWait(200);
+        QCOMPARE(world.vm().board(world.cloudId)->name, QStringLiteral("Crew"));
+        QVERIFY(world.toastLog.isEmpty());
+    }
+
+    void quickCaptureSwitchOffOnlyClearsItsOwnBoard()
+    {
+        SettingsWorld world;
+        world.select(world.localId);
+        auto model = world.makeModel();
+        world.vm().setQuickCaptureBoard(world.vm().board(world.cloudId));
+        model->setQuickCaptureBoard(false);
+        QCOMPARE(world.vm().quickCaptureBoardId(), std::optional(world.cloudId));
+        model->setQuickCaptureBoard(true);
+        QVERIFY(model->isQuickCaptureBoard());
+        model->setQuickCaptureBoard(false);
+        QCOMPARE(world.vm().quickCaptureBoardId(), std::nullopt);
+    }
+
+    // ---- Members ------------------------------------------------------------------
+
+    void memberRemoval_data()
+    {
+        QTest::addColumn<ServiceOutcome>("outcome");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<bool>("memberGone");
+        QTest::newRow("removed") << ServiceOutcome::accepted << QStringLiteral("Removed bob@example.com") << true;
+        QTest::newRow("refused") << ServiceOutcome::failed << ItemWorld::serviceMessage << false;
+        // Revoked access: the engine's notice only.
+        QTest::newRow("revoked") << ServiceOutcome::denied << ItemWorld::revokedNotice << false;
+    }
+    void memberRemoval()
+    {
+        QFETCH(ServiceOutcome, outcome);
+        QFETCH(QString, toast);
+        QFETCH(bool, memberGone);
+
+        SettingsWorld world;
+        const QUuid bob = world.addBobToTeam();
+        auto model = world.showLoaded(world.cloudId);
+        QCOMPARE(model->boardUsers().size(), 2);
+        world.toastLog.clear();
+
+        const BoardUser bobMember = model->sortedUsers().last();
+        QCOMPARE(bobMember.userId, bob);
+        model->presentMemberRemovalDialog(bobMember);
+        QVERIFY(model->showRemoveMemberDialog());
+        world.prepare(outcome, "DELETE", world.boardPath(world.cloudId) + QStringLiteral("/users"));
+        auto removal = model->confirmMemberRemoval();
+        QVERIFY(!model->showRemoveMemberDialog()); // the dialog closes before the removal runs
+        QCOMPARE(model->removalInProgressUserId(), std::optional(bob));
+        // While it runs, no other removal dialog opens.
+        model->presentMemberRemovalDialog(model->sortedUsers().first());
+        QVERIFY(!model->showRemoveMemberDialog());
+        QCoro::waitFor(std::move(removal));
+
+        QCOMPARE(world.toastLog.size(), 1);
+        QCOMPARE(world.lastToast(), toast);
+        QCOMPARE(world.lastToastType(),
+                 std::optional(outcome == ServiceOutcome::accepted ? ToastType::Success
+                               : outcome == ServiceOutcome::failed ? ToastType::Error
+                                                                   : ToastType::Info));
+        QVERIFY(!model->removalInProgressUserId());
+        if (outcome != ServiceOutcome::denied) {
+            const bool listed = std::any_of(model->boardUsers().cbegin(), model->boardUsers().cend(),
+                                            [&](const BoardUser& user) { return user.userId == bob; });
+            QCOMPARE(listed, !memberGone);
+        } else {
+            QVERIFY(!world.vm().board(world.cloudId));
+        }
+    }
+
+    void failedTransfer_data()
+    {
+        QTest::addColumn<ServiceOutcome>("outcome");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("refused") << ServiceOutcome::failed << ItemWorld::serviceMessage;
+        QTest::newRow("revoked") << ServiceOutcome::denied << ItemWorld::revokedNotice;
+    }
+    void failedTransfer()
+    {
+        QFETCH(ServiceOutcome, outcome);
+        QFETCH(QString, toast);
+        SettingsWorld world;
+        world.addBobToTeam();
+        auto model = world.showLoaded(world.cloudId);
+        world.toastLog.clear();
+        world.prepare(outcome, "POST", world.boardPath(world.cloudId) + QStringLiteral("/users/transfer-ownership"));
+        QCoro::waitFor(model->changeOwnership(model->sortedUsers().last(), world.cloudId));
+        QCOMPARE(world.toastLog.size(), 1);
+        QCOMPARE(world.lastToast(), toast);
+    }
+
+    // ---- Confirmations and board switches ------------------------------------------
+
+    void confirmationsOpenAcrossABoardSwitchActOnNothing()
+    {
+        SettingsWorld world;
+        world.addBobToTeam();
+        auto model = world.showLoaded(world.cloudId);
+        QSignalSpy switched(model.get(), &BoardSettingsModel::boardSwitched);
+        const BoardUser bobMember = model->sortedUsers().last();
+        model->presentMemberRemovalDialog(bobMember);
+        const qsizetype requestsBefore = world.service.http().requests().size();
+
+        world.select(world.localId);
+        QCOMPARE(switched.size(), 1);
+        QVERIFY(!model->showRemoveMemberDialog());
+        QCoro::waitFor(model->confirmMemberRemoval());
+        // Transfer, archive and delete confirmed for the previous board do nothing.
+        QCoro::waitFor(model->changeOwnership(bobMember, world.cloudId));
+        model->archiveBoard(world.cloudId);
+        model->deleteBoard(world.cloudId);
+        QTest::qWait(100);
+        QCOMPARE(world.service.http().requests().size(), requestsBefore);
+        QVERIFY(world.vm().board(world.cloudId)->isActive);
+        QVERIFY(world.vm().board(world.localId));
+    }
+
+    void lastBoardIsNeverDeleted()
+    {
+        SettingsWorld world;
+        world.select(world.localId);
+        auto model = world.makeModel();
+        // Archived boards count too: two boards, so deleting is allowed.
+        QCOMPARE(model->boardCount(), 2);
+        model->deleteBoard(world.localId);
+        QTRY_VERIFY(!world.vm().board(world.localId));
+        QCOMPARE(model->boardCount(), 1);
+        world.select(world.cloudId);
+        model->deleteBoard(world.cloudId);
+        QTest::qWait(100);
+        QVERIFY(world.vm().board(world.cloudId));
+        const QList<RecordedRequest> requests = world.service.http().requests();
+        QVERIFY(std::none_of(requests.cbegin(), requests.cend(),
+                             [](const RecordedRequest& request) { return request.method == "DELETE"; }));
+    }
+
+    void archivingGoesThroughTheEngine()
+    {
+        SettingsWorld world;
+        world.select(world.localId);
+        auto model = world.makeModel();
+        model->beginRename();
+        model->archiveBoard(world.localId);
+        QTRY_VERIFY(!world.vm().board(world.localId)->isActive);
+        // An archived board cannot be renamed.
+        QVERIFY(!model->isEditingName());
+        QVERIFY(!model->showsNameEditor());
+    }
+};
+
+QTEST_MAIN(BoardSettingsModelTest)
+#include "BoardSettingsModelTest.moc"

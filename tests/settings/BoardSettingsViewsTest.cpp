@@ -1,0 +1,403 @@
+#include "SettingsWorld.h"
+
+#include "account/AuthState.h"
+#include "model/User.h"
+#include "persistence/InMemoryTokenStore.h"
+#include "settings/AdvancedTabView.h"
+#include "settings/BoardSettingsWindow.h"
+#include "settings/DangerConfirmationDialog.h"
+#include "settings/EmojiSelectionButton.h"
+#include "settings/EntitlementsCard.h"
+#include "settings/GeneralTabView.h"
+#include "settings/JoinBoardDialog.h"
+#include "settings/MemberRow.h"
+#include "settings/NewBoardDialog.h"
+#include "settings/RemoteInfoView.h"
+#include "settings/SettingsTabBar.h"
+#include "settings/StorageOptionCard.h"
+#include "settings/UsersTabView.h"
+#include "ui/ActionButton.h"
+#include "text/EmojiPickerView.h"
+#include "ui/IconButton.h"
+#include "ui/Spinner.h"
+
+#include <qcoro/qcorosignal.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+using namespace pellor;
+using namespace pellor::test;
+
+// The settings window, its dialogs and the new-board and join sheets, offscreen.
+class BoardSettingsViewsTest : public QObject {
+    Q_OBJECT
+
+private:
+    struct WindowWorld : SettingsWorld {
+        InMemoryTokenStore keychain;
+        std::unique_ptr<AuthState> auth;
+
+        WindowWorld()
+        {
+            auth = std::make_unique<AuthState>(AuthState::Services{harness->network.get(), &keychain, nullptr,
+                                                                   &harness->toasts, UrlOpener()});
+            User user;
+            user.id = alice;
+            user.email = QStringLiteral("alice@example.com");
+            auth->setCurrentUser(user);
+        }
+
+        std::unique_ptr<BoardSettingsWindow> open(BoardSettingsTab tab = BoardSettingsTab::general)
+        {
+            auto window = std::make_unique<BoardSettingsWindow>(vm(), *auth, context(), tab);
+            window->show();
+            return window;
+        }
+    };
+
+    static QStringList labelTexts(const QWidget* widget)
+    {
+        QStringList texts;
+        for (const QLabel* label : widget->findChildren<QLabel*>())
+            if (label->isVisibleTo(widget) && !label->text().isEmpty())
+                texts.append(label->text());
+        return texts;
+    }
+
+private slots:
+    void windowOpensOnItsTabAndFollowsTheSelection()
+    {
+        WindowWorld world;
+        world.select(world.localId);
+        auto window = world.open(BoardSettingsTab::users);
+        QCOMPARE(window->windowTitle(), QStringLiteral("Board Settings"));
+        QCOMPARE(window->shownTab(), window->usersTab());
+        QVERIFY(labelTexts(window->usersTab()).contains(QStringLiteral("User management is only available for cloud boards.")));
+
+        world.select(world.cloudId);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->model().isRefreshingBoardDetails(), 20000);
+        QTRY_VERIFY(labelTexts(window->usersTab()).contains(QStringLiteral("Invite Members")));
+        QCOMPARE(window->usersTab()->rows().size(), 1);
+        QVERIFY(window->usersTab()->rows().first()->options().isCurrentUser);
+        QVERIFY(window->usersTab()->refreshButton());
+    }
+
+    void generalTabFollowsOwnershipAndStorage()
+    {
+        WindowWorld world;
+        world.select(world.localId);
+        auto window = world.open();
+        GeneralTabView* general = window->generalTab();
+        QVERIFY(general->renameButton()->isVisibleTo(general));
+        QVERIFY(!general->usageCard()->isVisibleTo(general)); // a local board has no usage card
+        QCOMPARE(general->storageBadge()->storageText(), QStringLiteral("On My Mac"));
+        QCOMPARE(general->ownerLabel()->text(), QStringLiteral("n/a"));
+
+        general->renameButton()->click();
+        QVERIFY(general->showsEditor());
+        QVERIFY(!general->saveButton()->isEnabled());
+        general->nameField()->setText(QStringLiteral("\U0001F389  Plan"));
+        QCOMPARE(general->nameField()->text(), QStringLiteral("Plan"));
+        QCOMPARE(general->emojiButton()->emoji(), std::optional<QString>(QStringLiteral("\U0001F389")));
+        QVERIFY(general->saveButton()->isEnabled());
+        general->saveButton()->click();
+        QVERIFY(!general->showsEditor());
+        QCOMPARE(world.vm().selectedBoard().name, QStringLiteral("\U0001F389 Plan"));
+
+        // Signed out, a cloud board is nobody's: no rename button, usage shown.
+        world.auth->setCurrentUser(std::nullopt);
+        world.select(world.cloudId);
+        QVERIFY(!general->renameButton()->isVisibleTo(general));
+        QVERIFY(general->usageCard()->isVisibleTo(general));
+        QCOMPARE(general->storageBadge()->storageText(), QStringLiteral("In Cloud"));
+        window->tabBar()->tabPressed(BoardSettingsTab::advanced);
+        QVERIFY(window->ownerNotice()->isVisibleTo(window.get()));
+        QCOMPARE(window->shownTab(), general);
+    }
+
+    void archivedCloudBoardIsReadOnlyForItsOwner()
+    {
+        WindowWorld world;
+        QCoro::waitFor(world.vm().archiveBoard(*world.vm().board(world.cloudId), world.context()));
+        world.select(world.cloudId);
+        auto window = world.open(BoardSettingsTab::users);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->model().isRefreshingBoardDetails(), 20000);
+        QVERIFY(window->model().currentUserIsOwner());
+        QTRY_VERIFY(labelTexts(window->usersTab()).contains(QStringLiteral("Invites unavailable")));
+        QVERIFY(!window->usersTab()->generateButton());
+        QCoro::waitFor(window->model().generateInvitationCode()); // refused on an archived board
+        QVERIFY(!window->model().invitationCode());
+
+        GeneralTabView* general = window->generalTab();
+        QVERIFY(general->archivedMarker()->isVisibleTo(general));
+        QVERIFY(!general->renameButton()->isVisibleTo(general));
+
+        window->tabBar()->tabPressed(BoardSettingsTab::advanced);
+        AdvancedTabView* advanced = window->advancedTab();
+        QCOMPARE(advanced->archiveTitle()->text(), QStringLiteral("Board Archived"));
+        QVERIFY(advanced->archivedNote()->isVisibleTo(advanced));
+        QVERIFY(!advanced->archiveButton()->isVisibleTo(advanced));
+    }
+
+    void emojiButtonShowsItsStateAndClears()
+    {
+        EmojiSelectionButton button;
+        QCOMPARE(button.mainButton()->toolTip(), QStringLiteral("Choose emoji"));
+        QVERIFY(!button.clearButton()->isVisibleTo(&button));
+        button.setEmoji(QString());
+        QCOMPARE(button.mainButton()->toolTip(), QStringLiteral("Change emoji"));
+        QVERIFY(button.clearButton()->isVisibleTo(&button));
+        button.setEmoji(QStringLiteral("\U0001F680"));
+        QSignalSpy cleared(&button, &EmojiSelectionButton::cleared);
+        button.clearButton()->click();
+        QCOMPARE(cleared.size(), 1);
+        QCOMPARE(button.emoji(), std::nullopt);
+        QCOMPARE(button.mainButton()->toolTip(), QStringLiteral("Choose emoji"));
+    }
+
+    void emojiPickedFromThePaletteMovesToTheButton()
+    {
+        WindowWorld world;
+        world.select(world.localId);
+        auto window = world.open();
+        GeneralTabView* general = window->generalTab();
+        general->renameButton()->click();
+        general->emojiButton()->press();
+        QVERIFY(general->emojiButton()->palette());
+        EmojiPickerView::insertInto(general->nameField(), QStringLiteral("\U0001F680"));
+        QCOMPARE(general->nameField()->text(), QStringLiteral("Notes"));
+        QCOMPARE(general->emojiButton()->emoji(), std::optional<QString>(QStringLiteral("\U0001F680")));
+    }
+
+    void storageBadgeInvertsItsFlag()
+    {
+        RemoteInfoView badge;
+        badge.setCloud(true);
+        QCOMPARE(badge.storageText(), QStringLiteral("In Cloud"));
+        QSignalSpy requested(&badge, &RemoteInfoView::openRequested);
+        badge.infoButton()->click();
+        QCOMPARE(requested.takeFirst().first().toBool(), true);
+        badge.setOpen(true);
+        badge.infoButton()->click();
+        QCOMPARE(requested.last().first().toBool(), false);
+        badge.setOpen(false);
+    }
+
+    void usageCardBodies()
+    {
+        EntitlementsCard card;
+        card.setState(std::nullopt, false);
+        QCOMPARE(card.body(), EntitlementsCard::Body::unavailable);
+        QCOMPARE(card.bodyTexts(), QStringList{QStringLiteral("Usage unavailable")});
+        card.setState(std::nullopt, true);
+        QCOMPARE(card.body(), EntitlementsCard::Body::placeholders);
+        QVERIFY(card.spinner()->isVisibleTo(&card));
+        card.setState(BoardEntitlements{{0, 1, 0}, {5, 1, 4}}, true);
+        QCOMPARE(card.body(), EntitlementsCard::Body::rows);
+        QVERIFY(card.spinner()->isVisibleTo(&card));
+        QCOMPARE(card.bodyTexts(), (QStringList{"Items", "\u2014", "1 item in use", "Members", "bar", "1/5 in use"}));
+    }
+
+    void invitationCodeIsCopiedExactly()
+    {
+        WindowWorld world;
+        world.select(world.cloudId);
+        auto window = world.open(BoardSettingsTab::users);
+        UsersTabView* users = window->usersTab();
+        // The owner is known once the members have loaded.
+        QTRY_VERIFY_WITH_TIMEOUT(users->generateButton(), 20000);
+        users->generateButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(window->model().invitationCode(), 10000);
+        QVERIFY(users->copyButton());
+        users->copyButton()->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), *window->model().invitationCode());
+        QVERIFY(world.toastLog.isEmpty() || world.lastToastType() != ToastType::Success);
+    }
+
+    void memberRowsOfferActionsToTheOwnerOnly()
+    {
+        BoardUser bob;
+        bob.userId = QUuid::createUuid();
+        bob.email = QStringLiteral("bob&co@example.com");
+        bob.role = BoardRole::editor();
+        MemberRow owned(bob, {false, std::nullopt, true, true});
+        QCOMPARE(owned.menuEntries(), (QStringList{bob.email, "Remove User", "Transfer Ownership"}));
+        MemberRow self(bob, {true, std::nullopt, false, true});
+        QCOMPARE(self.menuEntries(), QStringList{bob.email});
+        MemberRow member(bob, {false, std::nullopt, false, false});
+        QCOMPARE(member.menuEntries(), QStringList{bob.email});
+    }
+
+    void removalDialogClosesOnABoardSwitch()
+    {
+        WindowWorld world;
+        world.addBobToTeam();
+        world.select(world.cloudId);
+        auto window = world.open(BoardSettingsTab::users);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->model().isRefreshingBoardDetails(), 20000);
+        QTRY_COMPARE(window->usersTab()->rows().size(), 2);
+        emit window->usersTab()->rows().last()->removeRequested(window->model().sortedUsers().last());
+        QPointer<DangerConfirmationDialog> removal = window->usersTab()->removalDialog();
+        QVERIFY(removal);
+        QCOMPARE(removal->message(), QStringLiteral("bob@example.com will immediately lose access to this board."));
+        window->usersTab()->presentTransferDialog(window->model().sortedUsers().last());
+        QPointer<DangerConfirmationDialog> transfer = window->usersTab()->transferDialog();
+        QVERIFY(transfer);
+
+        world.select(world.localId);
+        QTRY_VERIFY(!removal || !removal->isVisible());
+        QTRY_VERIFY(!transfer || !transfer->isVisible());
+    }
+
+    void dangerDialogKeys()
+    {
+        int confirmed = 0;
+        DangerConfirmationDialog dialog(QStringLiteral("Delete board?"), QStringLiteral("Gone for everyone."),
+                                        QStringLiteral("Delete Board"), Qt::red, [&] { ++confirmed; });
+        dialog.show();
+        QTest::keyClick(&dialog, Qt::Key_Return);
+        QCOMPARE(confirmed, 1);
+        QVERIFY(dialog.isVisible()); // the caller closes it
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QCOMPARE(confirmed, 1);
+        QVERIFY(!dialog.isVisible());
+        QVERIFY(dialog.primaryButton()->currentColors().fill != dialog.cancelButton()->currentColors().fill);
+    }
+
+    void advancedTabArchivesAndCloses()
+    {
+        WindowWorld world;
+        world.select(world.localId);
+        auto window = world.open();
+        window->tabBar()->tabPressed(BoardSettingsTab::advanced);
+        AdvancedTabView* advanced = window->advancedTab();
+        QCOMPARE(window->shownTab(), advanced);
+        QVERIFY(advanced->deleteButton()->isVisibleTo(advanced));
+        QVERIFY(!advanced->lastBoardWarningRow()->isVisibleTo(advanced));
+
+        advanced->archiveButton()->click();
+        QPointer<DangerConfirmationDialog> archive = advanced->archiveDialog();
+        QVERIFY(archive);
+        // Pressing Delete closes the archive confirmation first.
+        advanced->deleteButton()->click();
+        QTRY_VERIFY(!archive || !archive->isVisible());
+        QTest::keyClick(advanced->deleteDialog(), Qt::Key_Escape);
+        QVERIFY(window->isVisible());
+
+        advanced->archiveButton()->click();
+        QTest::keyClick(advanced->archiveDialog(), Qt::Key_Return);
+        QTRY_VERIFY(!window->isVisible());
+        QTRY_VERIFY(!world.vm().board(world.localId)->isActive);
+    }
+
+    void lastBoardShowsTheWarning()
+    {
+        WindowWorld world;
+        QCoro::waitFor(world.vm().deleteBoard(*world.vm().board(world.localId), world.context()));
+        world.select(world.cloudId);
+        auto window = world.open();
+        QTRY_VERIFY_WITH_TIMEOUT(!window->model().isRefreshingBoardDetails(), 20000);
+        window->tabBar()->tabPressed(BoardSettingsTab::advanced);
+        AdvancedTabView* advanced = window->advancedTab();
+        QVERIFY(!advanced->deleteButton()->isVisibleTo(advanced));
+        QVERIFY(advanced->lastBoardWarningRow()->isVisibleTo(advanced));
+    }
+
+    // ---- New board and join sheets -----------------------------------------------------
+
+    void newBoardSheetSignedOut()
+    {
+        int saves = 0;
+        NewBoardDialog sheet([] { return false; }, [&](QString, bool) -> QCoro::Task<> {
+            ++saves;
+            co_return;
+        });
+        sheet.show();
+        QCOMPARE(sheet.form().selection(), StorageOption::local);
+        QVERIFY(!sheet.card(StorageOption::cloud)->isAvailable());
+        QVERIFY(sheet.card(StorageOption::cloud)->signInHint()->isVisibleTo(&sheet));
+        emit sheet.card(StorageOption::cloud)->tapped();
+        QCOMPARE(sheet.form().selection(), StorageOption::local);
+        QVERIFY(sheet.card(StorageOption::local)->description()->isVisibleTo(&sheet));
+        QVERIFY(!sheet.card(StorageOption::cloud)->description()->isVisibleTo(&sheet));
+
+        QCOMPARE(sheet.counter()->text(), QStringLiteral("0/20"));
+        sheet.nameField()->setText(QStringLiteral("   "));
+        QVERIFY(!sheet.saveButton()->isEnabled());
+        QTest::keyClick(&sheet, Qt::Key_Return);
+        QCOMPARE(saves, 0);
+        QVERIFY(sheet.isVisible());
+        QTest::keyClick(&sheet, Qt::Key_Escape);
+        QVERIFY(!sheet.isVisible());
+        QCOMPARE(saves, 0);
+        QVERIFY(sheet.nameField()->text().isEmpty());
+    }
+
+    void newBoardSheetSavesOnceAndCloses()
+    {
+        QList<QPair<QString, bool>> saved;
+        QTimer gate; // the save's answer comes when the gate fires
+        gate.setSingleShot(true);
+        NewBoardDialog sheet([] { return true; }, [&](QString name, bool cloud) -> QCoro::Task<> {
+            saved.append({name, cloud});
+            co_await qCoro(&gate, &QTimer::timeout);
+        });
+        sheet.show();
+        QCOMPARE(sheet.form().selection(), StorageOption::cloud);
+        sheet.nameField()->setText(QStringLiteral("\U0001F680  Launch ") + QString(30, u'x'));
+        QCOMPARE(sheet.emojiButton()->emoji(), std::optional<QString>(QStringLiteral("\U0001F680")));
+        QCOMPARE(sheet.counter()->text(), QStringLiteral("20/20"));
+        sheet.nameField()->setText(QStringLiteral("  Launch  "));
+        QCOMPARE(sheet.counter()->text(), QStringLiteral("8/20"));
+        emit sheet.card(StorageOption::local)->tapped();
+        sheet.saveButton()->click();
+        QCOMPARE(saved.size(), 1);
+        // A second Save while the first is on its way is ignored.
+        sheet.save();
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(saved.first(), qMakePair(QStringLiteral("\U0001F680 Launch"), false));
+        QVERIFY(sheet.isVisible());
+        gate.start(0);
+        QTRY_VERIFY(!sheet.isVisible());
+        QCOMPARE(sheet.nameField()->text(), QString());
+        QCOMPARE(sheet.emojiButton()->emoji(), std::nullopt);
+    }
+
+    void joinSheetCleansTheCode_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("spaces and line breaks") << " \t AB 12\n" << "AB 12";
+        QTest::newRow("as typed") << "abc-def" << "abc-def";
+        QTest::newRow("blank") << " \n\t " << "";
+    }
+    void joinSheetCleansTheCode()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, code);
+        QStringList joined;
+        JoinBoardDialog sheet([&](QString cleaned) { joined.append(cleaned); });
+        sheet.show();
+        sheet.codeField()->setText(typed);
+        QCOMPARE(sheet.joinButton()->isEnabled(), !code.isEmpty());
+        QTest::keyClick(sheet.codeField(), Qt::Key_Return);
+        if (code.isEmpty()) {
+            QVERIFY(joined.isEmpty());
+            QVERIFY(sheet.isVisible());
+            QTest::keyClick(&sheet, Qt::Key_Escape);
+            QVERIFY(joined.isEmpty());
+        } else {
+            QCOMPARE(joined, QStringList{code});
+        }
+        QVERIFY(!sheet.isVisible());
+    }
+};
+
+QTEST_MAIN(BoardSettingsViewsTest)
+#include "BoardSettingsViewsTest.moc"
