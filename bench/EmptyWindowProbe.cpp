@@ -25,10 +25,9 @@ protected:
         m_painted = true;
         QTimer::singleShot(0, [] {
             // The same round trip as pellor's probe: the X server has the frame.
-            if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
-                xcb_connection_t* connection = x11->connection();
+            auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+            if (xcb_connection_t* connection = x11 ? x11->connection() : nullptr)
                 std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-            }
             std::fflush(stdout);
             std::_Exit(0);
         });

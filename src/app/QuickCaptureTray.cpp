@@ -5,6 +5,7 @@
 #include "app/QuickCaptureComposer.h"
 #include "boards/BoardViewModel.h"
 #include "ui/Icons.h"
+#include "ui/RoundedWindowShape.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -103,6 +104,7 @@ void QuickCaptureTray::showPanel()
     geometry.moveLeft(std::clamp(geometry.left(), area.left(), std::max(area.left(), area.right() - geometry.width())));
     geometry.moveTop(std::clamp(geometry.top(), area.top(), std::max(area.top(), area.bottom() - geometry.height())));
     m_panel->setGeometry(geometry);
+    RoundedWindowShape::apply(m_panel, 4);
     m_panel->show();
     m_panel->raise();
     m_panel->activateWindow();

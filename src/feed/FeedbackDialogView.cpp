@@ -3,6 +3,7 @@
 #include "feed/FeedbackViewModel.h"
 #include "text/EditorView.h"
 #include "ui/Palette.h"
+#include "ui/WindowOutline.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -17,6 +18,9 @@ FeedbackDialogView::FeedbackDialogView(FeedbackViewModel& model, QWidget* parent
     , m_model(model)
 {
     setWindowTitle(QStringLiteral("Share Feedback"));
+    // A sheet hangs from its window: no title bar of its own, just an edge.
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    new WindowOutline(this);
     setWindowModality(Qt::WindowModal);
     setFixedWidth(dialogWidth);
 

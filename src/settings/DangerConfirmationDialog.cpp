@@ -6,6 +6,7 @@
 #include "ui/Animations.h"
 #include "ui/Palette.h"
 #include "ui/PrimaryActionColor.h"
+#include "ui/WindowOutline.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -25,6 +26,9 @@ DangerConfirmationDialog::DangerConfirmationDialog(const QString& title, const Q
     , m_confirm(std::move(confirmAction))
 {
     setWindowTitle(title);
+    // An alert over its window: no title bar of its own, just an edge.
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    new WindowOutline(this);
     setWindowModality(Qt::WindowModal);
     setMinimumWidth(360);
 

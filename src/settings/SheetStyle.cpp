@@ -1,6 +1,7 @@
 #include "settings/SheetStyle.h"
 
 #include "ui/Palette.h"
+#include "ui/WindowOutline.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -18,6 +19,9 @@ void SheetStyle::styleField(QLineEdit* field)
 
 void SheetStyle::prepareSheet(QDialog* sheet, int width)
 {
+    // A sheet hangs from its window: no title bar of its own, just an edge.
+    sheet->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    new WindowOutline(sheet);
     sheet->setWindowModality(Qt::WindowModal);
     sheet->setFixedWidth(width);
     sheet->setAutoFillBackground(true);

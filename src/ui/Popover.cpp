@@ -1,6 +1,7 @@
 #include "ui/Popover.h"
 
 #include "ui/Palette.h"
+#include "ui/RoundedWindowShape.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -129,6 +130,19 @@ void Popover::showAnchored(QWidget* anchor, Edge preferred)
     show();
     raise();
     activateWindow();
+}
+
+void Popover::showEvent(QShowEvent* event)
+{
+    QFrame::showEvent(event);
+    RoundedWindowShape::apply(this, cornerRadius);
+}
+
+void Popover::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    if (isVisible())
+        RoundedWindowShape::apply(this, cornerRadius);
 }
 
 void Popover::paintEvent(QPaintEvent*)

@@ -2,6 +2,7 @@
 
 #include "ui/WindowCaptionButtons.h"
 #include "ui/WindowEdgeResizer.h"
+#include "ui/WindowOutline.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -45,6 +46,7 @@ void WindowChromeManager::configure(QWidget* window)
     window->setAttribute(Qt::WA_Hover);
     new WindowCaptionButtons(window);
     new WindowEdgeResizer(window);
+    new WindowOutline(window);
 }
 
 bool WindowChromeManager::isConfigured(const QWidget* window)
