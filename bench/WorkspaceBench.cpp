@@ -2,13 +2,9 @@
 // 1,000 items until its first rows are laid out and painted, and one
 // keystroke of the search over 5,000 items.
 
+#include "OfflineEngine.h"
+
 #include "boards/BoardViewModel.h"
-#include "api/NetworkService.h"
-#include "boards/ToastManager.h"
-#include "persistence/InMemoryTokenStore.h"
-#include "persistence/LocalStore.h"
-#include "persistence/ModelContainer.h"
-#include "persistence/RevisionHighlightController.h"
 #include "ui/Animations.h"
 #include "workspace/ItemFilter.h"
 #include "workspace/ItemListModel.h"
@@ -21,7 +17,6 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
 
 #include <memory>
 
@@ -46,32 +41,10 @@ Board makeBoard(const QString& name, int itemCount)
     return board;
 }
 
-// An engine with no service, a store in a temporary folder and a workspace over it.
-struct Workspace {
-    QTemporaryDir folder;
-    ModelContainer container{folder.filePath(QStringLiteral("default.store"))};
-    LocalStore settings{folder.filePath(QStringLiteral("settings.ini"))};
-    RevisionHighlightController revisions{settings};
-    ToastManager toasts{[](int, std::function<void()>) {}};
-    InMemoryTokenStore tokens;
-    std::unique_ptr<NetworkService> network;
-    std::unique_ptr<BoardViewModel> engine;
-    std::unique_ptr<WorkspaceViewModel> workspace;
-
-    Workspace()
-    {
-        NetworkService::Options options;
-        options.baseUrl = QStringLiteral("http://127.0.0.1:9");
-        options.log = [](const QString&) {};
-        network = std::make_unique<NetworkService>(options, tokens);
-        BoardViewModel::Dependencies deps;
-        deps.network = network.get();
-        deps.localStore = &settings;
-        deps.revisionHighlightController = &revisions;
-        deps.toastManager = &toasts;
-        engine = std::make_unique<BoardViewModel>(deps);
-        workspace = std::make_unique<WorkspaceViewModel>(*engine, container.mainContext(), settings);
-    }
+// An offline engine and a workspace over it.
+struct Workspace : bench::OfflineEngine {
+    std::unique_ptr<WorkspaceViewModel> workspace =
+        std::make_unique<WorkspaceViewModel>(*engine, container.mainContext(), settings);
 };
 
 void paintViewport(ItemListView& list, QImage& image)

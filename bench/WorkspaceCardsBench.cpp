@@ -3,16 +3,11 @@
 // create: painted rows, no widget per card, texts laid out only for rows the
 // column has revealed.
 
+#include "OfflineEngine.h"
 #include "SampleItems.h"
 
-#include "api/NetworkService.h"
 #include "boards/BoardViewModel.h"
-#include "boards/ToastManager.h"
 #include "cards/ItemCardDelegate.h"
-#include "persistence/InMemoryTokenStore.h"
-#include "persistence/LocalStore.h"
-#include "persistence/ModelContainer.h"
-#include "persistence/RevisionHighlightController.h"
 #include "ui/Animations.h"
 #include "workspace/ItemListModel.h"
 #include "workspace/ItemListView.h"
@@ -24,7 +19,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
-#include <QTemporaryDir>
 
 #include <memory>
 
@@ -46,32 +40,14 @@ Board sampleBoard(int itemCount)
     return board;
 }
 
-// An engine with no service and a workspace showing one board of cards.
-struct Column {
-    QTemporaryDir folder;
-    ModelContainer container{folder.filePath(QStringLiteral("default.store"))};
-    LocalStore settings{folder.filePath(QStringLiteral("settings.ini"))};
-    RevisionHighlightController revisions{settings};
-    ToastManager toasts{[](int, std::function<void()>) {}};
-    InMemoryTokenStore tokens;
-    std::unique_ptr<NetworkService> network;
-    std::unique_ptr<BoardViewModel> engine;
+// An offline engine and a workspace showing one board of cards.
+struct Column : bench::OfflineEngine {
     std::unique_ptr<WorkspaceViewModel> workspace;
     std::unique_ptr<ItemListView> list;
 
     explicit Column(int itemCount)
     {
         Animations::setEnabled(false);
-        NetworkService::Options options;
-        options.baseUrl = QStringLiteral("http://127.0.0.1:9");
-        options.log = [](const QString&) {};
-        network = std::make_unique<NetworkService>(options, tokens);
-        BoardViewModel::Dependencies deps;
-        deps.network = network.get();
-        deps.localStore = &settings;
-        deps.revisionHighlightController = &revisions;
-        deps.toastManager = &toasts;
-        engine = std::make_unique<BoardViewModel>(deps);
         const Board board = sampleBoard(itemCount);
         engine->upsertBoard(board);
         engine->setSelectedBoard(board);
