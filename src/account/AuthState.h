@@ -1,10 +1,10 @@
 #pragma once
 
-#include "account/UrlOpener.h"
 #include "api/AuthRepository.h"
 #include "api/CompletionLatch.h"
 #include "api/UserRepository.h"
 #include "model/User.h"
+#include "ui/UrlOpener.h"
 
 #include <QObject>
 #include <QSet>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "account/UrlOpener.h"
 #include "app/UpdateCheckResult.h"
+#include "ui/UrlOpener.h"
 
 #include <QNetworkAccessManager>
 #include <QObject>

@@ -1,16 +1,16 @@
 #include "feed/ChangelogPopoverView.h"
 
 #include "BuildConfig.h"
-#include "account/UrlOpener.h"
-#include "feed/FeedText.h"
 #include "feed/ChangelogViewModel.h"
+#include "feed/FeedText.h"
 #include "text/MarkdownRenderer.h"
-#include "ui/Popover.h"
 #include "ui/ActionButton.h"
 #include "ui/Icons.h"
 #include "ui/PaddedDivider.h"
 #include "ui/Palette.h"
+#include "ui/Popover.h"
 #include "ui/Spinner.h"
+#include "ui/UrlOpener.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>

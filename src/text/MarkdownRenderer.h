@@ -1,9 +1,9 @@
 #pragma once
 
-#include "account/UrlOpener.h"
 #include "model/BoardUser.h"
 #include "text/RenderedText.h"
 #include "ui/Popover.h"
+#include "ui/UrlOpener.h"
 
 #include <QPointer>
 #include <QWidget>

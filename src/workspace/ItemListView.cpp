@@ -1,6 +1,5 @@
 #include "workspace/ItemListView.h"
 
-#include "account/UrlOpener.h"
 #include "cards/AssigneePickerHeader.h"
 #include "cards/AssigneeSelectionMenu.h"
 #include "cards/CardContextMenu.h"
@@ -12,6 +11,7 @@
 #include "ui/Animations.h"
 #include "ui/Palette.h"
 #include "ui/Popover.h"
+#include "ui/UrlOpener.h"
 #include "workspace/ItemListModel.h"
 #include "workspace/ItemRowDelegate.h"
 #include "workspace/WorkspaceViewModel.h"

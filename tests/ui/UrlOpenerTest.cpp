@@ -1,4 +1,4 @@
-#include "account/UrlOpener.h"
+#include "ui/UrlOpener.h"
 
 #include <QTest>
 
