@@ -5,6 +5,7 @@
 #include "text/RenderedText.h"
 
 #include "SampleItems.h"
+#include "WidgetBenchmarkMain.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -93,11 +94,5 @@ BENCHMARK(typingOneCharacter)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return pellor::bench::runWidgetBenchmarks(argc, argv);
 }

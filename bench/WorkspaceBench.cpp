@@ -3,6 +3,7 @@
 // keystroke of the search over 5,000 items.
 
 #include "OfflineEngine.h"
+#include "WidgetBenchmarkMain.h"
 
 #include "boards/BoardViewModel.h"
 #include "ui/Animations.h"
@@ -112,11 +113,5 @@ BENCHMARK(keystrokeOverFiveThousand)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return pellor::bench::runWidgetBenchmarks(argc, argv);
 }

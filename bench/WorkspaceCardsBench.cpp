@@ -5,6 +5,7 @@
 
 #include "OfflineEngine.h"
 #include "SampleItems.h"
+#include "WidgetBenchmarkMain.h"
 
 #include "boards/BoardViewModel.h"
 #include "cards/ItemCardDelegate.h"
@@ -119,11 +120,5 @@ BENCHMARK(createCardsOfLargeBoard)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return pellor::bench::runWidgetBenchmarks(argc, argv);
 }
