@@ -5,6 +5,7 @@
 #include "model/BoardRole.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
@@ -332,11 +333,14 @@ private slots:
         const QUuid b = QUuid::createUuid();
         workspace.highlightItem(a);
         QTest::qWait(40);
+        QElapsedTimer sinceB;
         workspace.highlightItem(b);
+        sinceB.start();
         QCOMPARE(workspace.highlightedItemId(), std::optional<QUuid>(b));
-        QTest::qWait(35);
-        QCOMPARE(workspace.highlightedItemId(), std::optional<QUuid>(b));
+        // Cleared a full 60 ms after b, not when a's time would have run out;
+        // a slow machine can only make it later.
         QTRY_VERIFY(!workspace.highlightedItemId());
+        QVERIFY2(sinceB.elapsed() >= 50, qPrintable(QString::number(sinceB.elapsed())));
 
         world.engine->flashItem(a);
         QCOMPARE(workspace.highlightedItemId(), std::optional<QUuid>(a));
