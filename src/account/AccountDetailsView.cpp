@@ -12,6 +12,7 @@
 #include "account/SignOutCard.h"
 #include "account/UserViewModel.h"
 #include "ui/Palette.h"
+#include "ui/ScrollColumn.h"
 #include "ui/WindowChromeManager.h"
 
 #include <QPainter>
@@ -28,7 +29,6 @@ AccountDetailsView::AccountDetailsView(AccountDetailsViewModel::Dependencies dep
     : QWidget(parent, Qt::Window)
     , m_model(new AccountDetailsViewModel(std::move(dependencies), this))
     , m_content(new QWidget)
-    , m_scroll(new QScrollArea(this))
     , m_appearance(appearance)
     , m_header(new ProfileHeader)
     , m_bodyLayout(new QVBoxLayout)
@@ -49,16 +49,7 @@ AccountDetailsView::AccountDetailsView(AccountDetailsViewModel::Dependencies dep
     root->addWidget(m_signOut);
     root->addStretch(1);
 
-    QScrollArea* scroll = m_scroll;
-    scroll->setWidget(content);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
+    m_scroll = ScrollColumn::install(this, content);
 
     UserViewModel& user = m_model->userViewModel();
     for (auto signal : {&UserViewModel::userChanged, &UserViewModel::entitlementsChanged, &UserViewModel::plansChanged,

@@ -53,7 +53,7 @@ private:
 
     AccountDetailsViewModel* m_model;
     QWidget* m_content;
-    QScrollArea* m_scroll;
+    QScrollArea* m_scroll = nullptr;
     AppearanceController& m_appearance;
     ProfileHeader* m_header;
     QVBoxLayout* m_bodyLayout;

@@ -1,6 +1,6 @@
 #include "cards/AssigneePickerHeader.h"
 
-#include "cards/CardIcons.h"
+#include "ui/Icons.h"
 #include "ui/Palette.h"
 
 #include <QPainter>
@@ -38,7 +38,7 @@ protected:
             path.addRoundedRect(QRectF(rect()), 7, 7);
             painter.fillPath(path, Palette::withAlpha(Palette::systemGray(), 0.12));
         }
-        const QPixmap icon = CardIcons::pixmap(m_icon, QSize(18, 18), m_iconColor, devicePixelRatioF());
+        const QPixmap icon = Icons::pixmap(m_icon, QSize(18, 18), m_iconColor, devicePixelRatioF());
         painter.drawPixmap(QPointF(8, (height() - 18) / 2.0), icon);
         QFont font = this->font();
         font.setPixelSize(13);

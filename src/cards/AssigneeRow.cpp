@@ -1,9 +1,9 @@
 #include "cards/AssigneeRow.h"
 
 #include "account/AvatarLoader.h"
-#include "cards/CardIcons.h"
 #include "cards/MemberAvatar.h"
 #include "cards/MemberLabels.h"
+#include "ui/Icons.h"
 #include "ui/Palette.h"
 
 #include <QPainter>
@@ -68,7 +68,7 @@ void AssigneeRow::paintBadge(QPainter& painter, const QRectF& badge) const
     const qreal dpr = devicePixelRatioF();
     if (!m_member) {
         painter.fillPath(circle, Palette::withAlpha(Palette::systemGray(), 0.18));
-        const QPixmap mark = CardIcons::pixmap(QStringLiteral("card-questionmark"), QSize(16, 16),
+        const QPixmap mark = Icons::pixmap(QStringLiteral("card-questionmark"), QSize(16, 16),
                                                Palette::withAlpha(Palette::primaryText(), 0.75), dpr);
         painter.drawPixmap(badge.center() - QPointF(8, 8), mark);
         return;
@@ -120,7 +120,7 @@ void AssigneeRow::paintEvent(QPaintEvent*)
                          m_subtitle);
     }
     if (m_selected) {
-        const QPixmap check = CardIcons::pixmap(QStringLiteral("check"), QSize(14, 14), Palette::accentColor(),
+        const QPixmap check = Icons::pixmap(QStringLiteral("check"), QSize(14, 14), Palette::accentColor(),
                                                 devicePixelRatioF());
         painter.drawPixmap(QPointF(width() - 8 - 14, (height() - 14) / 2.0), check);
     }

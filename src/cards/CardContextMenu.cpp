@@ -1,6 +1,6 @@
 #include "cards/CardContextMenu.h"
 
-#include "cards/CardIcons.h"
+#include "ui/Icons.h"
 #include "ui/Palette.h"
 
 namespace pellor {
@@ -23,7 +23,7 @@ CardContextMenu::CardContextMenu(const QList<CardMenuModel::Entry>& entries, QWi
             continue;
         }
         const QColor tint = entry.isDestructive ? Palette::systemRed() : Palette::primaryText();
-        QAction* action = addAction(CardIcons::icon(entry.icon, tint), entry.title);
+        QAction* action = addAction(Icons::icon(entry.icon, tint), entry.title);
         const CardMenuModel::Action which = entry.action;
         connect(action, &QAction::triggered, this, [this, which] { emit chosen(which); });
     }

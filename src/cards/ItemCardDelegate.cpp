@@ -1,14 +1,14 @@
 #include "cards/ItemCardDelegate.h"
 
-#include "cards/CardIcons.h"
+#include "account/AvatarLoader.h"
 #include "cards/ItemCardAIOverlay.h"
 #include "cards/ItemCardRules.h"
 #include "cards/ItemCardViewModel.h"
-#include "cards/MemberLabels.h"
-#include "account/AvatarLoader.h"
 #include "cards/MemberAvatar.h"
+#include "cards/MemberLabels.h"
 #include "text/EditorView.h"
 #include "text/RenderedText.h"
+#include "ui/Icons.h"
 #include "ui/Palette.h"
 #include "ui/StatusColors.h"
 
@@ -196,7 +196,7 @@ void ItemCardDelegate::paintAssignee(QPainter* painter, const QRectF& card, cons
 
     if (!assigned) {
         const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-        const QPixmap person = CardIcons::pixmap(QStringLiteral("person-circle"), button.size().toSize(),
+        const QPixmap person = Icons::pixmap(QStringLiteral("person-circle"), button.size().toSize(),
                                                  Palette::withAlpha(Palette::secondaryLabel(), 0.45 * 1.6), dpr);
         painter->drawPixmap(button.topLeft(), person);
         return;
@@ -237,7 +237,7 @@ void ItemCardDelegate::paintMergeHighlight(QPainter* painter, const QRectF& card
     painter->setPen(purple);
     painter->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, label);
     const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    const QPixmap icon = CardIcons::pixmap(QStringLiteral("card-merge"), QSize(18, 18), purple, dpr);
+    const QPixmap icon = Icons::pixmap(QStringLiteral("card-merge"), QSize(18, 18), purple, dpr);
     painter->drawPixmap(QPointF(textRect.left() - 6 - 18, card.center().y() - 9), icon);
 }
 

@@ -1,6 +1,6 @@
 #include "cards/ItemDetailsView.h"
 
-#include "cards/CardIcons.h"
+#include "ui/Icons.h"
 #include "ui/Palette.h"
 
 #include <QGridLayout>
@@ -40,7 +40,7 @@ ItemDetailsView::ItemDetailsView(const Item& item, QWidget* parent)
     int row = 0;
     for (const auto& entry : rows) {
         auto* icon = new QLabel(this);
-        icon->setPixmap(CardIcons::pixmap(QString::fromLatin1(entry.icon), QSize(14, 14), Palette::secondaryLabel(),
+        icon->setPixmap(Icons::pixmap(QString::fromLatin1(entry.icon), QSize(14, 14), Palette::secondaryLabel(),
                                           devicePixelRatioF()));
         auto* label = new QLabel(entry.label, this);
         auto* value = new QLabel(entry.value, this);

@@ -5,11 +5,11 @@
 #include "settings/BoardSettingsModel.h"
 #include "settings/DangerConfirmationDialog.h"
 #include "settings/SettingsCard.h"
-#include "settings/TabScrollArea.h"
 #include "ui/ActionButton.h"
 #include "ui/Icons.h"
 #include "ui/Palette.h"
 #include "ui/PrimaryActionColor.h"
+#include "ui/ScrollColumn.h"
 #include "ui/StatusColors.h"
 
 #include <QHBoxLayout>
@@ -91,7 +91,7 @@ AdvancedTabView::AdvancedTabView(BoardSettingsModel& model, QWidget* parent)
     column->addWidget(remove);
     column->addStretch(1);
 
-    TabScrollArea::install(this, content);
+    ScrollColumn::install(this, content);
 
     connect(m_archive, &QAbstractButton::clicked, this, &AdvancedTabView::presentArchiveDialog);
     connect(m_delete, &QAbstractButton::clicked, this, &AdvancedTabView::presentDeleteDialog);

@@ -7,12 +7,12 @@
 #include "settings/EntitlementsCard.h"
 #include "settings/RemoteInfoView.h"
 #include "settings/SettingsCard.h"
-#include "settings/TabScrollArea.h"
 #include "settings/ToggleSwitch.h"
 #include "ui/ActionButton.h"
 #include "ui/IconButton.h"
 #include "ui/Icons.h"
 #include "ui/Palette.h"
+#include "ui/ScrollColumn.h"
 
 #include <QBoxLayout>
 #include <QLineEdit>
@@ -142,7 +142,7 @@ GeneralTabView::GeneralTabView(BoardSettingsModel& model, QWidget* parent)
     column->addWidget(quick);
     column->addStretch(1);
 
-    TabScrollArea::install(this, content);
+    ScrollColumn::install(this, content);
 
     connect(m_rename, &QAbstractButton::clicked, this, [this] {
         m_model.beginRename();

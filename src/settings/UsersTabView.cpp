@@ -7,11 +7,11 @@
 #include "settings/MemberRow.h"
 #include "settings/RefreshMembersButton.h"
 #include "settings/SettingsCard.h"
-#include "settings/TabScrollArea.h"
 #include "ui/ActionButton.h"
 #include "ui/IconButton.h"
 #include "ui/Icons.h"
 #include "ui/Palette.h"
+#include "ui/ScrollColumn.h"
 #include "ui/Spinner.h"
 
 #include <QClipboard>
@@ -54,7 +54,7 @@ UsersTabView::UsersTabView(BoardSettingsModel& model, QWidget* parent)
     auto* holder = new QWidget;
     holder->setLayout(m_column);
     m_column->setContentsMargins(0, 0, 0, 0);
-    TabScrollArea::install(this, holder);
+    ScrollColumn::install(this, holder);
 
     connect(&m_model, &BoardSettingsModel::changed, this, &UsersTabView::refresh);
     // Confirmations belong to the board they were opened on.

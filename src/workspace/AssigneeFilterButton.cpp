@@ -3,9 +3,9 @@
 #include "account/AvatarLoader.h"
 #include "cards/AssigneePickerHeader.h"
 #include "cards/AssigneeSelectionMenu.h"
-#include "cards/CardIcons.h"
 #include "cards/MemberAvatar.h"
 #include "cards/MemberLabels.h"
+#include "ui/Icons.h"
 #include "ui/Palette.h"
 #include "workspace/WorkspaceViewModel.h"
 
@@ -147,12 +147,12 @@ void AssigneeFilterButton::paintEvent(QPaintEvent*)
         MemberAvatar::paint(painter, avatar, *member, MemberLabels::initials(*member),
                             {font, Palette::subtleFill(), Palette::primaryText()});
     } else {
-        painter.drawPixmap(avatar.topLeft(), CardIcons::pixmap(QStringLiteral("person-circle"), QSize(int(s), int(s)),
+        painter.drawPixmap(avatar.topLeft(), Icons::pixmap(QStringLiteral("person-circle"), QSize(int(s), int(s)),
                                                                Palette::primaryText(), dpr));
         if (m_workspace.isFilteringUnassigned()) {
             const qreal q = s * 0.55;
             painter.drawPixmap(QPointF(avatar.center().x() - q / 2, avatar.center().y() - q / 2 + s * 0.05),
-                               CardIcons::pixmap(QStringLiteral("card-questionmark"), QSize(int(q), int(q)),
+                               Icons::pixmap(QStringLiteral("card-questionmark"), QSize(int(q), int(q)),
                                                  Palette::primaryText(), dpr));
         }
     }

@@ -57,9 +57,7 @@ ItemListView::ItemListView(WorkspaceViewModel& workspace, QWidget* parent)
     , m_delegate(new ItemRowDelegate(
           [this] {
               ItemColumnViewModel& column = m_workspace.column();
-              return ItemRowDelegate::State{column.hoveredItemId(),
-                                            m_workspace.highlightedItemId(),
-                                            column.isArchivedSectionCollapsed(),
+              return ItemRowDelegate::State{column.isArchivedSectionCollapsed(),
                                             column.isArchivedDropTargeted(),
                                             m_workspace.selectedBoard().isActive,
                                             int(column.activeItems().size())};

@@ -1,10 +1,8 @@
 #pragma once
 
 #include <QStyledItemDelegate>
-#include <QUuid>
 
 #include <functional>
-#include <optional>
 
 namespace pellor {
 
@@ -20,8 +18,6 @@ class ItemRowDelegate : public QStyledItemDelegate {
 public:
     // What the rows need to know about the column beyond their own data.
     struct State {
-        std::optional<QUuid> hoveredItemId;
-        std::optional<QUuid> highlightedItemId;
         bool isArchivedSectionCollapsed = true;
         bool isArchivedDropTargeted = false;
         bool isBoardActive = true;

@@ -1,22 +1,23 @@
-#include "settings/TabScrollArea.h"
+#include "ui/ScrollColumn.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace pellor {
 
-void TabScrollArea::install(QWidget* tab, QWidget* content)
+QScrollArea* ScrollColumn::install(QWidget* host, QWidget* content)
 {
-    auto* scroll = new QScrollArea;
+    auto* scroll = new QScrollArea(host);
     scroll->setWidget(content);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
-    auto* layout = new QVBoxLayout(tab);
+    auto* layout = new QVBoxLayout(host);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);
+    return scroll;
 }
 
 } // namespace pellor
