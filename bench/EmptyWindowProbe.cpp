@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include <xcb/xcb.h>
 
@@ -24,6 +25,12 @@ protected:
             return;
         m_painted = true;
         QTimer::singleShot(0, [] {
+            // Stamped where pellor's probe stamps its first paint, once the
+            // frame has gone out, and in the same words for the timing script.
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            std::fprintf(stderr, "pellor-startup: painted (monotonic %lld us)\n",
+                         static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000);
             // The same round trip as pellor's probe: the X server has the frame.
             auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
             if (xcb_connection_t* connection = x11 ? x11->connection() : nullptr)

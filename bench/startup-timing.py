@@ -67,17 +67,21 @@ def app_environment(home, display):
 
 
 def timed_run(command, environment):
-    """Seconds from exec to exit, and the resident memory the app reported."""
-    began = time.perf_counter()
+    """Seconds from exec to the first paint, which the process stamps with the
+    monotonic clock, and the resident memory it reported (pellor only)."""
+    began = time.clock_gettime(time.CLOCK_MONOTONIC)
     finished = subprocess.run(command, env=environment, capture_output=True, text=True, timeout=120)
-    elapsed = time.perf_counter() - began
     if finished.returncode != 0:
         sys.exit(f"{command[0]} failed ({finished.returncode}):\n{finished.stderr}")
-    rss = None
+    painted = rss = None
     for line in finished.stderr.splitlines():
         if "pellor-startup: painted" in line:
-            rss = int(line.split("rss")[1].split()[0])
-    return elapsed, rss
+            painted = int(line.split("monotonic")[1].split()[0]) / 1e6
+            if " rss " in line:
+                rss = int(line.split(" rss ")[1].split()[0])
+    if painted is None:
+        sys.exit(f"{command[0]} did not report its first paint:\n{finished.stderr}")
+    return painted - began, rss
 
 
 def fill_store(path, boards, items_per_board):

@@ -147,10 +147,14 @@ QCoro::Task<> ContentViewModel::loadInitialBoards()
 
 void ContentViewModel::windowPainted()
 {
+    // On a later turn: the paint pass ends by sending the frame to the screen.
+    if (!m_hasPainted) {
+        m_hasPainted = true;
+        QTimer::singleShot(0, this, &ContentViewModel::firstPainted);
+    }
     if (!m_awaitsPaint)
         return;
     m_awaitsPaint = false;
-    // On a later turn: the paint pass ends by sending the frame to the screen.
     QTimer::singleShot(0, this, &ContentViewModel::paintedWhileLoading);
 }
 

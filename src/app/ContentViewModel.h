@@ -103,6 +103,9 @@ signals:
     // The board the start-up shows first is in, before every board is read.
     void firstBoardShown();
     void paintedWhileLoading();
+    // The window's first frame is on its way to the screen; work that the
+    // first frame does not show starts from here.
+    void firstPainted();
 
 private:
     void selectionChanged();
@@ -115,6 +118,7 @@ private:
     bool m_isOnScreen = false;
     bool m_reportsPaints = false;
     bool m_awaitsPaint = false;
+    bool m_hasPainted = false;
     QUuid m_shownSelectionId;
 };
 

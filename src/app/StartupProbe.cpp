@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include <xcb/xcb.h>
 
@@ -114,7 +115,11 @@ void StartupProbe::trace(const QString& line) const
 {
     if (!m_traces)
         return;
-    std::fprintf(stderr, "pellor-startup: %s (at %lld ms)\n", qPrintable(line), static_cast<long long>(m_clock.elapsed()));
+    // The monotonic clock lets a timing script measure from its own exec.
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::fprintf(stderr, "pellor-startup: %s (at %lld ms, monotonic %lld us)\n", qPrintable(line),
+                 static_cast<long long>(m_clock.elapsed()), static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000);
     std::fflush(stderr);
 }
 

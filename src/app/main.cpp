@@ -1,4 +1,6 @@
 #include "app/AppScenes.h"
+#include "app/ContentViewModel.h"
+#include "app/StartupWarmup.h"
 #include "app/MainWindow.h"
 #include "app/MyApp.h"
 #include "app/SingleInstance.h"
@@ -11,6 +13,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QTimer>
 
 namespace {
 
@@ -34,6 +37,9 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationName("net.pellor");
     QApplication::setApplicationName("Pellor");
     QGuiApplication::setDesktopFileName("net.pellor");
+    // The menus sit in the window's own title band, never in a desktop's
+    // global menu; saying so up front spares every menu bar a bus query.
+    QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
 
     // A "pellor:" URL (the browser's sign-in callback) is the only argument
     // the app reads. A second process hands it to the running one and leaves.
@@ -55,6 +61,8 @@ int main(int argc, char* argv[])
     // Chrome, store and analytics, then the long-lived objects; a store that
     // cannot be opened ends the process here, before any window, with its
     // message in a dialog for whoever started Pellor from a desktop.
+    // Fonts and the session bus get ready on workers meanwhile.
+    pellor::StartupWarmup warmup;
     pellor::MyApp::setFatalReporter(showFatalMessage);
     pellor::MyApp app(pellor::MyApp::Options::standard());
     app.appearanceController().applyToApplication();
@@ -74,7 +82,11 @@ int main(int argc, char* argv[])
     pellor::WindowChromeManager::configure(window);
     pellor::WindowManager::centre(window, nullptr);
     window->show();
-    // The tray's quick capture, on desktops that have a tray.
-    scenes.makeQuickCapture();
+    // The tray's quick capture, on desktops that have a tray, once the window
+    // has painted (or a second on, should it never paint).
+    const auto makeQuickCapture = [&scenes] { scenes.makeQuickCapture(); };
+    QObject::connect(scenes.contentModel(), &pellor::ContentViewModel::firstPainted, window, makeQuickCapture,
+                     Qt::SingleShotConnection);
+    QTimer::singleShot(1000, window, makeQuickCapture);
     return application.exec();
 }

@@ -33,6 +33,10 @@ std::optional<QByteArray> LocalStore::storedData(const QString& name) const
 
 void LocalStore::store(const QString& name, const QByteArray& data)
 {
+    // Every write schedules the file to be saved again, even an unchanged
+    // value, and start-up writes back what it has just read.
+    if (storedData(name) == data)
+        return;
     m_settings->setValue(name, data);
 }
 

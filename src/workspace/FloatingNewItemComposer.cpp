@@ -81,7 +81,31 @@ void ComposerAddButton::paintEvent(QPaintEvent*)
 FloatingNewItemComposer::FloatingNewItemComposer(AppNotifications* notifications, QWidget* parent)
     : QWidget(parent)
     , m_button(new ComposerAddButton(this))
+    , m_notifications(notifications)
 {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->setContentsMargins(0, 0, 0, 0);
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(m_button);
+    layout->addLayout(buttonRow);
+    setAttribute(Qt::WA_TranslucentBackground);
+
+    connect(m_button, &QAbstractButton::clicked, this, [this] {
+        if (m_boardEnabled)
+            emit beginRequested();
+    });
+    setBoardEnabled(true);
+}
+
+EditorView* FloatingNewItemComposer::editor()
+{
+    if (m_editor)
+        return m_editor;
+    // Built on first use: most starts never open the composer, and the
+    // window paints sooner without it.
     EditorView::Options options;
     options.mode = EditorViewModel::Mode::Create;
     options.presentation = EditorView::Presentation::Floating;
@@ -93,28 +117,14 @@ FloatingNewItemComposer::FloatingNewItemComposer(AppNotifications* notifications
     options.allowsColonEmojiPicker = true;
     options.showsContainerBackground = true;
     options.showsContainerBorder = true;
-    m_editor = notifications ? new EditorView(options, *notifications, this) : new EditorView(options, this);
+    m_editor = m_notifications ? new EditorView(options, *m_notifications, this) : new EditorView(options, this);
     m_editor->hide();
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* buttonRow = new QHBoxLayout;
-    buttonRow->setContentsMargins(0, 0, 0, 0);
-    buttonRow->addStretch(1);
-    buttonRow->addWidget(m_button);
-    layout->addWidget(m_editor);
-    layout->addLayout(buttonRow);
-    setAttribute(Qt::WA_TranslucentBackground);
-
-    connect(m_button, &QAbstractButton::clicked, this, [this] {
-        if (m_boardEnabled)
-            emit beginRequested();
-    });
+    static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_editor);
+    m_editor->setMentionCandidates(m_boardUsers);
     connect(m_editor, &EditorView::submitted, this, &FloatingNewItemComposer::submitted);
     connect(m_editor, &EditorView::cancelled, this, &FloatingNewItemComposer::cancelled);
     connect(m_editor, &EditorView::textChanged, this, &FloatingNewItemComposer::draftEdited);
-    setBoardEnabled(true);
+    return m_editor;
 }
 
 void FloatingNewItemComposer::setComposerVisible(bool visible)
@@ -123,7 +133,8 @@ void FloatingNewItemComposer::setComposerVisible(bool visible)
         return;
     m_composerVisible = visible;
     m_button->setVisible(!visible);
-    m_editor->setVisible(visible);
+    if (visible || m_editor)
+        editor()->setVisible(visible);
     if (visible)
         m_editor->setEditorFocused(true);
     updateGeometry();
@@ -131,7 +142,9 @@ void FloatingNewItemComposer::setComposerVisible(bool visible)
 
 void FloatingNewItemComposer::setDraft(const QString& draft)
 {
-    if (m_editor->text() != draft)
+    if (!m_editor && draft.isEmpty())
+        return;
+    if (editor()->text() != draft)
         m_editor->setText(draft);
 }
 
@@ -142,7 +155,9 @@ void FloatingNewItemComposer::setStatusTint(const QColor& tint)
 
 void FloatingNewItemComposer::setBoardUsers(const QList<BoardUser>& users)
 {
-    m_editor->setMentionCandidates(users);
+    m_boardUsers = users;
+    if (m_editor)
+        m_editor->setMentionCandidates(users);
 }
 
 void FloatingNewItemComposer::setBoardEnabled(bool enabled)

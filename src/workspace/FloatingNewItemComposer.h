@@ -54,7 +54,8 @@ public:
     void setBoardEnabled(bool enabled);
 
     ComposerAddButton* addButton() const { return m_button; }
-    EditorView* editor() const { return m_editor; }
+    // The editor, made on first use.
+    EditorView* editor();
 
     static constexpr int maxCharacters = 300;
 
@@ -66,7 +67,9 @@ signals:
 
 private:
     ComposerAddButton* m_button;
-    EditorView* m_editor;
+    AppNotifications* m_notifications;
+    EditorView* m_editor = nullptr;
+    QList<BoardUser> m_boardUsers;
     bool m_composerVisible = false;
     bool m_boardEnabled = true;
 };

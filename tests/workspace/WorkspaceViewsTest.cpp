@@ -281,6 +281,23 @@ private slots:
         QVERIFY(!shown.workspace->isShowingNewItemComposer());
     }
 
+    // The editor is made when the composer first opens, then follows the
+    // draft; closing hides it and clears what it held.
+    void composerEditorMadeOnFirstOpen()
+    {
+        Shown shown;
+        FloatingNewItemComposer* composer = shown.view->composer();
+        QVERIFY(!composer->findChild<EditorView*>());
+        composer->addButton()->click();
+        QVERIFY(composer->editor()->isVisible());
+        shown.workspace->setNewItemDraft(QStringLiteral("half a thought"));
+        QCOMPARE(composer->editor()->text(), QStringLiteral("half a thought"));
+        shown.workspace->cancelNewItem();
+        QVERIFY(!composer->editor()->isVisible());
+        QCOMPARE(composer->editor()->text(), QString());
+        QCOMPARE(composer->findChildren<EditorView*>().size(), 1);
+    }
+
     // The column grows by pages in the view too, and a tab change starts it over.
     void listPagesInTheView()
     {
