@@ -238,7 +238,6 @@ WorkspaceHeaderView::WorkspaceHeaderView(WorkspaceViewModel& workspace, BoardInf
     , m_assigneeFilter(new AssigneeFilterButton(workspace, this))
     , m_searchButton(new IconButton(QStringLiteral("search"), tr("Search items (Ctrl+F)"), this))
     , m_searchPill(new SearchPill(this))
-    , m_searchField(new SearchField(workspace.searchFocusToken(), m_searchPill))
     , m_clearSearch(new IconButton(QStringLiteral("close"), tr("Clear search"), m_searchPill, 12))
     , m_closeSearch(new IconButton(QStringLiteral("close"), tr("Close search"), m_searchPill, 14))
     , m_separator(new VerticalSeparator(this))
@@ -256,7 +255,6 @@ WorkspaceHeaderView::WorkspaceHeaderView(WorkspaceViewModel& workspace, BoardInf
     auto* pillLayout = new QHBoxLayout(m_searchPill);
     pillLayout->setContentsMargins(10 + 14 + 8, 6, 10, 10);
     pillLayout->setSpacing(4);
-    pillLayout->addWidget(m_searchField, 1);
     pillLayout->addWidget(m_clearSearch);
     pillLayout->addWidget(m_closeSearch);
 
@@ -296,8 +294,6 @@ WorkspaceHeaderView::WorkspaceHeaderView(WorkspaceViewModel& workspace, BoardInf
     connect(m_searchButton, &QAbstractButton::clicked, &m_workspace, &WorkspaceViewModel::openSearch);
     connect(m_clearSearch, &QAbstractButton::clicked, &m_workspace, &WorkspaceViewModel::clearSearch);
     connect(m_closeSearch, &QAbstractButton::clicked, &m_workspace, &WorkspaceViewModel::closeSearch);
-    connect(m_searchField, &SearchField::escapePressed, &m_workspace, &WorkspaceViewModel::closeSearch);
-    connect(m_searchField, &QLineEdit::textEdited, &m_workspace.boards(), &BoardViewModel::setSearchQuery);
     connect(m_refresh, &QAbstractButton::clicked, &m_workspace, &WorkspaceViewModel::refreshBoard);
 
     connect(&m_workspace, &WorkspaceViewModel::boardChanged, this, &WorkspaceHeaderView::showBoard);
@@ -305,7 +301,7 @@ WorkspaceHeaderView::WorkspaceHeaderView(WorkspaceViewModel& workspace, BoardInf
     connect(&m_workspace, &WorkspaceViewModel::inviteChanged, this, &WorkspaceHeaderView::showInviteHint);
     connect(&m_workspace, &WorkspaceViewModel::searchChanged, this, &WorkspaceHeaderView::showSearch);
     connect(&m_workspace, &WorkspaceViewModel::searchFocusRequested, this,
-            [this] { m_searchField->setFocusToken(m_workspace.searchFocusToken()); });
+            [this] { searchField()->setFocusToken(m_workspace.searchFocusToken()); });
     connect(&m_workspace, &WorkspaceViewModel::refreshingChanged, this, &WorkspaceHeaderView::showRefresh);
     connect(&m_workspace, &WorkspaceViewModel::boardInfoChanged, this, &WorkspaceHeaderView::showBoardInfo);
     connect(&m_workspace.boards(), &BoardViewModel::boardsChanged, this, &WorkspaceHeaderView::showBoard);
@@ -324,12 +320,25 @@ void WorkspaceHeaderView::showBoard()
     showRefresh();
 }
 
+SearchField* WorkspaceHeaderView::searchField()
+{
+    if (m_searchField)
+        return m_searchField;
+    // Made when search first opens: the window's first paint does without it.
+    m_searchField = new SearchField(m_workspace.searchFocusToken(), m_searchPill);
+    static_cast<QHBoxLayout*>(m_searchPill->layout())->insertWidget(0, m_searchField, 1);
+    connect(m_searchField, &SearchField::escapePressed, &m_workspace, &WorkspaceViewModel::closeSearch);
+    connect(m_searchField, &QLineEdit::textEdited, &m_workspace.boards(), &BoardViewModel::setSearchQuery);
+    return m_searchField;
+}
+
 void WorkspaceHeaderView::showSearch()
 {
     const bool open = m_workspace.isShowingSearch();
     m_searchButton->setVisible(!open);
     m_searchPill->setVisible(open);
-    m_searchField->showText(m_workspace.boards().searchQuery());
+    if (open || m_searchField)
+        searchField()->showText(m_workspace.boards().searchQuery());
     m_clearSearch->setVisible(open && m_workspace.showsClearSearch());
 }
 

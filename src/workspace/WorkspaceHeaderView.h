@@ -87,7 +87,8 @@ public:
     AssigneeFilterButton* assigneeFilter() const { return m_assigneeFilter; }
     IconButton* searchButton() const { return m_searchButton; }
     QWidget* searchPill() const { return m_searchPill; }
-    SearchField* searchField() const { return m_searchField; }
+    // The search field, made when search first opens.
+    SearchField* searchField();
     IconButton* clearSearchButton() const { return m_clearSearch; }
     IconButton* closeSearchButton() const { return m_closeSearch; }
     QWidget* refreshSeparator() const { return m_separator; }
@@ -113,7 +114,7 @@ private:
     AssigneeFilterButton* m_assigneeFilter;
     IconButton* m_searchButton;
     QWidget* m_searchPill;
-    SearchField* m_searchField;
+    SearchField* m_searchField = nullptr;
     IconButton* m_clearSearch;
     IconButton* m_closeSearch;
     QWidget* m_separator;
