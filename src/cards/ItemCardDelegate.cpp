@@ -355,17 +355,10 @@ QWidget* ItemCardDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     if (editorKind(*item) != EditorKind::inlineEditor)
         return nullptr;
 
-    EditorView::Options options;
-    options.mode = EditorViewModel::Mode::Edit;
-    options.presentation = EditorView::Presentation::Embedded;
+    EditorView::Options options =
+        EditorView::Options::withAllTools(EditorViewModel::Mode::Edit, EditorView::Presentation::Embedded);
     options.maxCharacters = 300;
     options.mentionCandidates = cards.members();
-    options.showsCancelButton = true;
-    options.showsEmojiPicker = true;
-    options.showsMarkdownHelpButton = true;
-    options.allowsColonEmojiPicker = true;
-    options.showsContainerBackground = true;
-    options.showsContainerBorder = true;
     EditorView* editor = m_notifications ? new EditorView(options, *m_notifications, parent)
                                          : new EditorView(options, parent);
     const QString start = cards.state(item->id).editedContent.isEmpty() ? item->content

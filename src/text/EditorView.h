@@ -52,6 +52,21 @@ public:
         bool allowsColonEmojiPicker = false;
         bool showsContainerBackground = true;
         bool showsContainerBorder = true;
+
+        // Every tool shown (cancel, emoji picker and its ":" shortcut,
+        // markdown help) in the bordered container: how new and edited items
+        // are written.
+        static Options withAllTools(EditorViewModel::Mode mode, Presentation presentation)
+        {
+            Options options;
+            options.mode = mode;
+            options.presentation = presentation;
+            options.showsCancelButton = true;
+            options.showsEmojiPicker = true;
+            options.showsMarkdownHelpButton = true;
+            options.allowsColonEmojiPicker = true;
+            return options;
+        }
     };
 
     // `notifications` carries the app's save request (Ctrl+S) to every editor.

@@ -106,17 +106,9 @@ EditorView* FloatingNewItemComposer::editor()
         return m_editor;
     // Built on first use: most starts never open the composer, and the
     // window paints sooner without it.
-    EditorView::Options options;
-    options.mode = EditorViewModel::Mode::Create;
-    options.presentation = EditorView::Presentation::Floating;
-    options.allowsEmptySubmission = false;
+    EditorView::Options options =
+        EditorView::Options::withAllTools(EditorViewModel::Mode::Create, EditorView::Presentation::Floating);
     options.maxCharacters = maxCharacters;
-    options.showsCancelButton = true;
-    options.showsEmojiPicker = true;
-    options.showsMarkdownHelpButton = true;
-    options.allowsColonEmojiPicker = true;
-    options.showsContainerBackground = true;
-    options.showsContainerBorder = true;
     m_editor = m_notifications ? new EditorView(options, *m_notifications, this) : new EditorView(options, this);
     m_editor->hide();
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_editor);
