@@ -116,9 +116,23 @@ private slots:
         m_windowManager.setProcessEnvironment(environment);
         m_windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
         QVERIFY(m_windowManager.waitForStarted(5000));
-        QTRY_VERIFY_WITH_TIMEOUT(runClient(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                                     .contains(QStringLiteral("window id")),
-                                 10000);
+        // A cold two-core machine running other tests beside this one can
+        // take many seconds to bring the manager up.
+        bool managed = false;
+        QElapsedTimer waited;
+        waited.start();
+        while (!managed && waited.elapsed() < 45000 && m_windowManager.state() == QProcess::Running) {
+            managed = runClient(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                          .contains(QStringLiteral("window id"));
+            if (!managed)
+                QTest::qWait(200);
+        }
+        QVERIFY2(managed, qPrintable(QStringLiteral("openbox did not manage %1 within %2 ms (%3): %4")
+                                         .arg(m_display)
+                                         .arg(waited.elapsed())
+                                         .arg(m_windowManager.state() == QProcess::Running ? QStringLiteral("still running")
+                                                                                          : QStringLiteral("exited"))
+                                         .arg(QString::fromLocal8Bit(m_windowManager.readAllStandardError()))));
     }
 
     void cleanupTestCase()
