@@ -3,6 +3,7 @@
 // reached the window system, the way pellor does with
 // PELLOR_QUIT_AFTER_FIRST_PAINT.
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QPainter>
 #include <QTimer>
 #include <QtGui/qguiapplication_platform.h>
@@ -10,7 +11,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 
 #include <xcb/xcb.h>
 
@@ -27,10 +27,8 @@ protected:
         QTimer::singleShot(0, [] {
             // Stamped where pellor's probe stamps its first paint, once the
             // frame has gone out, and in the same words for the timing script.
-            timespec now{};
-            clock_gettime(CLOCK_MONOTONIC, &now);
             std::fprintf(stderr, "pellor-startup: painted (monotonic %lld us)\n",
-                         static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000);
+                         QDeadlineTimer::current().deadlineNSecs() / 1000);
             // The same round trip as pellor's probe: the X server has the frame.
             auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
             if (xcb_connection_t* connection = x11 ? x11->connection() : nullptr)

@@ -4,7 +4,7 @@
 #include "account/AccountLabel.h"
 #include "account/AccountPlanCard.h"
 #include "account/AppearanceRow.h"
-#include "account/PlaceholderColumn.h"
+#include "account/ProfileLoadingColumn.h"
 #include "account/PlanCatalog.h"
 #include "account/PlansCard.h"
 #include "account/ProfileHeader.h"
@@ -102,7 +102,7 @@ void AccountDetailsView::showProfile()
     if (user) {
         m_body = makeSectionColumn();
     } else {
-        m_body = new PlaceholderColumn;
+        m_body = new ProfileLoadingColumn;
         m_rowTitles = {QStringLiteral("Handle"), QStringLiteral("Appearance")};
     }
     m_bodyLayout->addWidget(m_body);

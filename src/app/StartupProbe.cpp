@@ -2,6 +2,7 @@
 
 #include "app/ContentViewModel.h"
 
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
@@ -12,7 +13,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 
 #include <xcb/xcb.h>
 
@@ -116,10 +116,8 @@ void StartupProbe::trace(const QString& line) const
     if (!m_traces)
         return;
     // The monotonic clock lets a timing script measure from its own exec.
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
     std::fprintf(stderr, "pellor-startup: %s (at %lld ms, monotonic %lld us)\n", qPrintable(line),
-                 static_cast<long long>(m_clock.elapsed()), static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000);
+                 static_cast<long long>(m_clock.elapsed()), QDeadlineTimer::current().deadlineNSecs() / 1000);
     std::fflush(stderr);
 }
 

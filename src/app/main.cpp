@@ -1,10 +1,10 @@
 #include "app/AppScenes.h"
 #include "app/ContentViewModel.h"
-#include "app/StartupWarmup.h"
 #include "app/MainWindow.h"
 #include "app/MyApp.h"
 #include "app/SingleInstance.h"
 #include "app/StartupProbe.h"
+#include "app/StartupWarmup.h"
 #include "ui/AppearanceController.h"
 #include "ui/MessageBoxSizing.h"
 #include "ui/WindowChromeManager.h"
@@ -58,11 +58,11 @@ int main(int argc, char* argv[])
         break;
     }
 
+    // Fonts and the session bus get ready on workers from here on.
+    pellor::StartupWarmup warmup;
     // Chrome, store and analytics, then the long-lived objects; a store that
     // cannot be opened ends the process here, before any window, with its
     // message in a dialog for whoever started Pellor from a desktop.
-    // Fonts and the session bus get ready on workers meanwhile.
-    pellor::StartupWarmup warmup;
     pellor::MyApp::setFatalReporter(showFatalMessage);
     pellor::MyApp app(pellor::MyApp::Options::standard());
     app.appearanceController().applyToApplication();

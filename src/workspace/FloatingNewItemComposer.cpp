@@ -109,10 +109,10 @@ EditorView* FloatingNewItemComposer::editor()
     EditorView::Options options =
         EditorView::Options::withAllTools(EditorViewModel::Mode::Create, EditorView::Presentation::Floating);
     options.maxCharacters = maxCharacters;
+    options.mentionCandidates = m_boardUsers;
     m_editor = m_notifications ? new EditorView(options, *m_notifications, this) : new EditorView(options, this);
     m_editor->hide();
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_editor);
-    m_editor->setMentionCandidates(m_boardUsers);
     connect(m_editor, &EditorView::submitted, this, &FloatingNewItemComposer::submitted);
     connect(m_editor, &EditorView::cancelled, this, &FloatingNewItemComposer::cancelled);
     connect(m_editor, &EditorView::textChanged, this, &FloatingNewItemComposer::draftEdited);

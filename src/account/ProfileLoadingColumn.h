@@ -6,11 +6,11 @@ namespace pellor {
 
 // What the account window shows while it has no profile: the shapes of its
 // sections as neutral blocks, under the real row titles.
-class PlaceholderColumn : public QWidget {
+class ProfileLoadingColumn : public QWidget {
     Q_OBJECT
 
 public:
-    explicit PlaceholderColumn(QWidget* parent = nullptr);
+    explicit ProfileLoadingColumn(QWidget* parent = nullptr);
 };
 
 } // namespace pellor

@@ -1,4 +1,4 @@
-#include "account/PlaceholderColumn.h"
+#include "account/ProfileLoadingColumn.h"
 
 #include "account/SectionCard.h"
 #include "ui/Palette.h"
@@ -54,7 +54,7 @@ Block* block(int height, double opacity = 0.15)
 
 } // namespace
 
-PlaceholderColumn::PlaceholderColumn(QWidget* parent)
+ProfileLoadingColumn::ProfileLoadingColumn(QWidget* parent)
     : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
