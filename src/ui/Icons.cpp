@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QIconEngine>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 
 // Resources of a static library are registered by hand, once.
@@ -45,38 +46,6 @@ QImage render(const QByteArray& svg, const QSize& pixelSize, const QColor& tint,
     return image;
 }
 
-// Draws the SVG afresh at each requested size, so icons stay crisp at any
-// size and scale.
-class SvgIconEngine : public QIconEngine {
-public:
-    SvgIconEngine(QByteArray svg, QColor tint)
-        : m_svg(std::move(svg))
-        , m_tint(std::move(tint))
-    {
-    }
-
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
-    {
-        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-        QImage image = render(m_svg, rect.size() * ratio, m_tint, mode);
-        image.setDevicePixelRatio(ratio);
-        painter->drawImage(rect, image);
-    }
-
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override
-    {
-        return QPixmap::fromImage(render(m_svg, size, m_tint, mode));
-    }
-
-    QIconEngine* clone() const override { return new SvgIconEngine(m_svg, m_tint); }
-    QString key() const override { return QStringLiteral("pellor.svg"); }
-    bool isNull() override { return m_svg.isEmpty(); }
-
-private:
-    QByteArray m_svg;
-    QColor m_tint;
-};
-
 QByteArray svgData(const QString& name)
 {
     initIconResources();
@@ -86,6 +55,66 @@ QByteArray svgData(const QString& name)
     return file.readAll();
 }
 
+// Parsing and drawing an SVG costs far more than painting its pixels, and
+// views draw their icons on every repaint (a hover, a scroll step), so each
+// rendering is kept by name, size, scale, tint and mode. `svg` is read only
+// when the rendering is not kept yet; a null pixmap means an unknown icon.
+template <typename SvgSource>
+QPixmap cachedRendering(const QString& name, SvgSource svg, const QSize& pixelSize, qreal ratio, const QColor& tint,
+                        QIcon::Mode mode)
+{
+    const QString key = QStringLiteral("pellor-icon/%1/%2x%3@%4/%5/%6")
+                            .arg(name)
+                            .arg(pixelSize.width())
+                            .arg(pixelSize.height())
+                            .arg(ratio)
+                            .arg(tint.isValid() ? tint.rgba() : 0u)
+                            .arg(int(mode));
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap))
+        return pixmap;
+    const QByteArray data = svg();
+    if (data.isEmpty())
+        return {};
+    pixmap = QPixmap::fromImage(render(data, pixelSize, tint, mode));
+    pixmap.setDevicePixelRatio(ratio);
+    QPixmapCache::insert(key, pixmap);
+    return pixmap;
+}
+
+// Draws the SVG at each requested size, so icons stay crisp at any size and
+// scale.
+class SvgIconEngine : public QIconEngine {
+public:
+    SvgIconEngine(QString name, QByteArray svg, QColor tint)
+        : m_name(std::move(name))
+        , m_svg(std::move(svg))
+        , m_tint(std::move(tint))
+    {
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        const auto svg = [this] { return m_svg; };
+        painter->drawPixmap(rect, cachedRendering(m_name, svg, rect.size() * ratio, ratio, m_tint, mode));
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override
+    {
+        return cachedRendering(m_name, [this] { return m_svg; }, size, 1.0, m_tint, mode);
+    }
+
+    QIconEngine* clone() const override { return new SvgIconEngine(m_name, m_svg, m_tint); }
+    QString key() const override { return QStringLiteral("pellor.svg"); }
+    bool isNull() override { return m_svg.isEmpty(); }
+
+private:
+    QString m_name;
+    QByteArray m_svg;
+    QColor m_tint;
+};
+
 } // namespace
 
 QIcon Icons::icon(const QString& name, const QColor& tint)
@@ -93,17 +122,13 @@ QIcon Icons::icon(const QString& name, const QColor& tint)
     QByteArray svg = svgData(name);
     if (svg.isEmpty())
         return QIcon();
-    return QIcon(new SvgIconEngine(std::move(svg), tint));
+    return QIcon(new SvgIconEngine(name, std::move(svg), tint));
 }
 
 QPixmap Icons::pixmap(const QString& name, const QSize& size, const QColor& tint, qreal devicePixelRatio)
 {
-    const QByteArray svg = svgData(name);
-    if (svg.isEmpty())
-        return QPixmap();
-    QPixmap pixmap = QPixmap::fromImage(render(svg, size * devicePixelRatio, tint, QIcon::Normal));
-    pixmap.setDevicePixelRatio(devicePixelRatio);
-    return pixmap;
+    return cachedRendering(name, [&name] { return svgData(name); }, size * devicePixelRatio, devicePixelRatio, tint,
+                           QIcon::Normal);
 }
 
 QStringList Icons::names()

@@ -84,6 +84,7 @@ void ToastOverlay::updatePresentation()
         return;
     m_presented = present;
     if (present) {
+        layoutView();
         m_view->show();
         m_view->raise();
         Animations::animate(this, "presence", 1.0, Animations::defaultDurationMs, QEasingCurve::OutCubic);
@@ -97,7 +98,9 @@ void ToastOverlay::updatePresentation()
 
 void ToastOverlay::layoutView()
 {
-    if (!m_host)
+    // A hidden bubble is placed when it next shows: measuring its text on
+    // every resize of the host (and once at start-up) is wasted work.
+    if (!m_host || (!m_presented && m_view->isHidden()))
         return;
     QRect geometry = restingGeometry(*m_view, m_host->size());
     geometry.translate(0, qRound((1.0 - m_presence) * travel));

@@ -58,6 +58,32 @@ private slots:
         QCOMPARE(qRed(centre), qAlpha(centre));  // premultiplied pure red
         QCOMPARE(qGreen(centre), 0);
     }
+
+    void renderingsAreKeptApartByTintSizeAndScale()
+    {
+        const QString plus = QStringLiteral("plus");
+        const QPixmap red = Icons::pixmap(plus, QSize(24, 24), QColor(255, 0, 0));
+        // The same request again is the kept rendering, not a new one.
+        QCOMPARE(Icons::pixmap(plus, QSize(24, 24), QColor(255, 0, 0)).cacheKey(), red.cacheKey());
+
+        const QImage blue = Icons::pixmap(plus, QSize(24, 24), QColor(0, 0, 255)).toImage();
+        QCOMPARE(qBlue(blue.pixel(12, 12)), qAlpha(blue.pixel(12, 12)));
+        QCOMPARE(qRed(blue.pixel(12, 12)), 0);
+
+        const QPixmap small = Icons::pixmap(plus, QSize(12, 12), QColor(255, 0, 0));
+        QCOMPARE(small.size(), QSize(12, 12));
+        const QPixmap sharp = Icons::pixmap(plus, QSize(12, 12), QColor(255, 0, 0), 2.0);
+        QCOMPARE(sharp.size(), QSize(24, 24));
+        QCOMPARE(sharp.devicePixelRatio(), 2.0);
+        QCOMPARE(small.devicePixelRatio(), 1.0);
+
+        // Icons keep their modes apart too: the disabled look is fainter.
+        const QIcon icon = Icons::icon(plus, QColor(255, 0, 0));
+        const QImage normal = icon.pixmap(QSize(24, 24), QIcon::Normal).toImage();
+        const QImage disabled = icon.pixmap(QSize(24, 24), QIcon::Disabled).toImage();
+        QVERIFY(qAlpha(disabled.pixel(12, 12)) < qAlpha(normal.pixel(12, 12)));
+        QCOMPARE(icon.pixmap(QSize(24, 24), QIcon::Normal).toImage(), normal);
+    }
 };
 
 QTEST_MAIN(IconsTest)
