@@ -57,11 +57,9 @@ QByteArray svgData(const QString& name)
 
 // Parsing and drawing an SVG costs far more than painting its pixels, and
 // views draw their icons on every repaint (a hover, a scroll step), so each
-// rendering is kept by name, size, scale, tint and mode. `svg` is read only
-// when the rendering is not kept yet; a null pixmap means an unknown icon.
-template <typename SvgSource>
-QPixmap cachedRendering(const QString& name, SvgSource svg, const QSize& pixelSize, qreal ratio, const QColor& tint,
-                        QIcon::Mode mode)
+// rendering is kept by name, size, scale, tint and mode. The file is read
+// only when the rendering is not kept yet; a null pixmap means an unknown icon.
+QPixmap cachedRendering(const QString& name, const QSize& pixelSize, qreal ratio, const QColor& tint, QIcon::Mode mode)
 {
     const QString key = QStringLiteral("pellor-icon/%1/%2x%3@%4/%5/%6")
                             .arg(name)
@@ -73,22 +71,21 @@ QPixmap cachedRendering(const QString& name, SvgSource svg, const QSize& pixelSi
     QPixmap pixmap;
     if (QPixmapCache::find(key, &pixmap))
         return pixmap;
-    const QByteArray data = svg();
-    if (data.isEmpty())
+    const QByteArray svg = svgData(name);
+    if (svg.isEmpty())
         return {};
-    pixmap = QPixmap::fromImage(render(data, pixelSize, tint, mode));
+    pixmap = QPixmap::fromImage(render(svg, pixelSize, tint, mode));
     pixmap.setDevicePixelRatio(ratio);
     QPixmapCache::insert(key, pixmap);
     return pixmap;
 }
 
-// Draws the SVG at each requested size, so icons stay crisp at any size and
-// scale.
+// Draws a known icon at each requested size, so icons stay crisp at any size
+// and scale.
 class SvgIconEngine : public QIconEngine {
 public:
-    SvgIconEngine(QString name, QByteArray svg, QColor tint)
+    SvgIconEngine(QString name, QColor tint)
         : m_name(std::move(name))
-        , m_svg(std::move(svg))
         , m_tint(std::move(tint))
     {
     }
@@ -96,22 +93,19 @@ public:
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
     {
         const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-        const auto svg = [this] { return m_svg; };
-        painter->drawPixmap(rect, cachedRendering(m_name, svg, rect.size() * ratio, ratio, m_tint, mode));
+        painter->drawPixmap(rect, cachedRendering(m_name, rect.size() * ratio, ratio, m_tint, mode));
     }
 
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override
     {
-        return cachedRendering(m_name, [this] { return m_svg; }, size, 1.0, m_tint, mode);
+        return cachedRendering(m_name, size, 1.0, m_tint, mode);
     }
 
-    QIconEngine* clone() const override { return new SvgIconEngine(m_name, m_svg, m_tint); }
+    QIconEngine* clone() const override { return new SvgIconEngine(m_name, m_tint); }
     QString key() const override { return QStringLiteral("pellor.svg"); }
-    bool isNull() override { return m_svg.isEmpty(); }
 
 private:
     QString m_name;
-    QByteArray m_svg;
     QColor m_tint;
 };
 
@@ -119,16 +113,14 @@ private:
 
 QIcon Icons::icon(const QString& name, const QColor& tint)
 {
-    QByteArray svg = svgData(name);
-    if (svg.isEmpty())
+    if (svgData(name).isEmpty())
         return QIcon();
-    return QIcon(new SvgIconEngine(name, std::move(svg), tint));
+    return QIcon(new SvgIconEngine(name, tint));
 }
 
 QPixmap Icons::pixmap(const QString& name, const QSize& size, const QColor& tint, qreal devicePixelRatio)
 {
-    return cachedRendering(name, [&name] { return svgData(name); }, size * devicePixelRatio, devicePixelRatio, tint,
-                           QIcon::Normal);
+    return cachedRendering(name, size * devicePixelRatio, devicePixelRatio, tint, QIcon::Normal);
 }
 
 QStringList Icons::names()
