@@ -386,8 +386,12 @@ bool EditorView::eventFilter(QObject* watched, QEvent* event)
         painter.drawPath(shape);
         return true;
     }
-    if (watched == m_textView && event->type() == QEvent::Resize)
+    if (watched == m_textView && event->type() == QEvent::Resize) {
+        // Sized again too: a width measured while the editor was not laid
+        // out yet would otherwise cut the placeholder short.
         m_placeholder->setMaximumWidth(m_textView->width() - 12);
+        m_placeholder->adjustSize();
+    }
     return QWidget::eventFilter(watched, event);
 }
 

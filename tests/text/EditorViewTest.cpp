@@ -74,6 +74,7 @@ private slots:
     void textIsReadWithoutQtRewrites();
     void counterAndButtonFollowTheText();
     void newEditorTakesFocusWithTheCaretAtTheEnd();
+    void placeholderShowsWholeOnceTheEditorWidens();
 };
 
 void EditorViewTest::saveRequestReachesEveryEditorThatCanSubmit()
@@ -281,3 +282,32 @@ void EditorViewTest::newEditorTakesFocusWithTheCaretAtTheEnd()
 
 QTEST_MAIN(EditorViewTest)
 #include "EditorViewTest.moc"
+
+void EditorViewTest::placeholderShowsWholeOnceTheEditorWidens()
+{
+    // The new-item composer's editor starts as narrow as the add button and
+    // grows when the composer opens.
+    AppNotifications notifications;
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    EditorView::Options options;
+    options.mode = EditorViewModel::Mode::Create;
+    auto* editor = new EditorView(options, notifications, &window);
+    layout->addWidget(editor);
+    window.resize(120, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QLabel* placeholder = nullptr;
+    for (QLabel* label : editor->findChildren<QLabel*>()) {
+        if (label->text() == QStringLiteral("Write a new item…"))
+            placeholder = label;
+    }
+    QVERIFY(placeholder);
+    QVERIFY(placeholder->isVisible());
+
+    window.resize(600, 300);
+    QTRY_VERIFY(editor->textView()->width() > 400);
+    QCOMPARE(placeholder->width(), placeholder->sizeHint().width());
+    QVERIFY(placeholder->width() >= placeholder->fontMetrics().horizontalAdvance(placeholder->text()));
+}
