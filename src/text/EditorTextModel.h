@@ -2,6 +2,7 @@
 
 #include "text/TextRange.h"
 
+#include <QList>
 #include <QString>
 
 namespace pellor {
@@ -25,10 +26,20 @@ public:
     // Returns true when the bound text changed.
     bool setEditorText(const QString& display, const TextRange& selection);
 
+    // The text view's undo or redo gave back `display`. It stays as it is: a
+    // sequence the typing rules would replace (the "->" an undo gave back) is
+    // kept as written until an edit touches it. Returns true when the bound
+    // text changed.
+    bool restoreEditorText(const QString& display, const TextRange& selection);
+
+    // Stretches of the bound text the typing rules leave as written.
+    const QList<TextRange>& keptAsWritten() const { return m_kept; }
+
 private:
     QString m_bound;
     QString m_display;
     TextRange m_selection{0, 0};
+    QList<TextRange> m_kept;
 };
 
 } // namespace pellor

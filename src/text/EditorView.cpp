@@ -74,6 +74,7 @@ EditorView::EditorView(const Options& options, AppNotifications& notifications, 
     build();
 
     connect(m_textView, &MarkdownTextEditor::textEdited, &m_model, &EditorViewModel::editorEdited);
+    connect(m_textView, &MarkdownTextEditor::textRestored, &m_model, &EditorViewModel::editorRestored);
     connect(m_textView, &MarkdownTextEditor::selectionEdited, &m_model, &EditorViewModel::setSelection);
     connect(m_textView, &MarkdownTextEditor::focusChanged, this, [this](bool focused) {
         if (focused)

@@ -22,7 +22,11 @@ EditorViewModel::MetadataFetch sharedServiceFetch()
 EditorViewModel::EditorViewModel(QObject* parent)
     : QObject(parent)
     , m_fetch(sharedServiceFetch())
+    , m_typingPause(new QTimer(this))
 {
+    m_typingPause->setSingleShot(true);
+    m_typingPause->setInterval(typingPauseMilliseconds);
+    connect(m_typingPause, &QTimer::timeout, this, [this] { scanLinks(std::nullopt); });
 }
 
 EditorViewModel::~EditorViewModel()
@@ -79,17 +83,27 @@ void EditorViewModel::setText(const QString& text)
         emit editorTextChanged(m_text.editorText(), m_text.selection());
     if (rewritten)
         emit textChanged(m_text.boundText());
-    settle(true);
+    settle(true, std::nullopt); // the caller's text: its links are complete
 }
 
 void EditorViewModel::editorEdited(const QString& editorText, const TextRange& selection)
 {
+    const QString boundBefore = m_text.boundText();
     const bool boundChanged = m_text.setEditorText(editorText, selection);
     if (m_text.editorText() != editorText)
         emit editorTextChanged(m_text.editorText(), m_text.selection());
     if (boundChanged)
         emit textChanged(m_text.boundText());
-    settle(boundChanged);
+    settleEdit(boundBefore, boundChanged);
+}
+
+void EditorViewModel::editorRestored(const QString& editorText, const TextRange& selection)
+{
+    const QString boundBefore = m_text.boundText();
+    const bool boundChanged = m_text.restoreEditorText(editorText, selection);
+    if (boundChanged)
+        emit textChanged(m_text.boundText());
+    settleEdit(boundBefore, boundChanged);
 }
 
 void EditorViewModel::setSelection(const TextRange& selection)
@@ -100,10 +114,39 @@ void EditorViewModel::setSelection(const TextRange& selection)
     refreshMentions();
 }
 
-void EditorViewModel::settle(bool boundChanged)
+void EditorViewModel::settleEdit(const QString& boundBefore, bool boundChanged)
+{
+    // What the edit put in, in the bound text: a link that lies wholly inside
+    // it was pasted or dropped, not typed, and is complete at once.
+    LinkTitler::Typing typing = typingAtCaret();
+    const QString& bound = m_text.boundText();
+    const qsizetype shorter = std::min(bound.size(), boundBefore.size());
+    qsizetype prefix = 0;
+    while (prefix < shorter && bound.at(prefix) == boundBefore.at(prefix))
+        ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < shorter - prefix && bound.at(bound.size() - 1 - suffix) == boundBefore.at(boundBefore.size() - 1 - suffix))
+        ++suffix;
+    typing.insertedStart = prefix;
+    typing.insertedEnd = bound.size() - suffix;
+    settle(boundChanged, typing);
+}
+
+LinkTitler::Typing EditorViewModel::typingAtCaret() const
+{
+    LinkTitler::Typing typing;
+    const TextRange selection = m_text.selection();
+    if (selection.isNone())
+        return typing;
+    const bool guarded = m_text.editorText().startsWith(TypographicReplacements::guard);
+    typing.caret = std::max<qsizetype>(selection.end() - (guarded ? 1 : 0), 0);
+    return typing;
+}
+
+void EditorViewModel::settle(bool boundChanged, const std::optional<LinkTitler::Typing>& typing)
 {
     if (boundChanged)
-        scanLinks();
+        scanLinks(typing);
     refreshMentions();
     emit stateChanged();
 }
@@ -128,6 +171,7 @@ void EditorViewModel::disappear()
     m_text.setBoundText(bound);
     m_text.setSelection(TextRange{});
     m_links.clear();
+    m_typingPause->stop();
     const std::optional<QUuid> hovered = m_mentions.hoveredUserId();
     const QList<BoardUser> candidates = m_mentions.candidates();
     m_mentions = MentionCompletion();
@@ -139,14 +183,26 @@ void EditorViewModel::disappear()
 
 // ---- Links --------------------------------------------------------------------------
 
-void EditorViewModel::scanLinks()
+void EditorViewModel::scanLinks(const std::optional<LinkTitler::Typing>& typing)
 {
     const QString bound = m_text.boundText();
-    LinkTitler::ScanResult result = m_links.scanLinks(bound);
+    LinkTitler::ScanResult result = m_links.scanLinks(bound, typing);
+    // Each edit starts the pause again; it ends in a scan that takes every link as complete.
+    if (result.waitsForTyping)
+        m_typingPause->start();
+    else
+        m_typingPause->stop();
     for (const LinkTitler::PendingFetch& fetch : std::as_const(result.fetches))
         fetchTitle(fetch);
-    if (result.text != bound)
-        setText(result.text); // deep links titled at once; this settles (and scans) again
+    if (result.text == bound)
+        return;
+    // Deep links are titled at once; the new text settles (and is scanned) again.
+    const QString shownBefore = m_text.editorText();
+    m_text.setBoundText(result.text);
+    if (m_text.editorText() != shownBefore)
+        emit editorTextChanged(m_text.editorText(), m_text.selection());
+    emit textChanged(m_text.boundText());
+    settle(true, typing ? std::optional(typingAtCaret()) : std::nullopt);
 }
 
 QCoro::Task<> EditorViewModel::fetchTitle(LinkTitler::PendingFetch fetch)
@@ -168,7 +224,7 @@ QCoro::Task<> EditorViewModel::fetchTitle(LinkTitler::PendingFetch fetch)
     if (m_text.editorText() != shownBefore)
         emit editorTextChanged(m_text.editorText(), m_text.selection());
     emit textChanged(m_text.boundText());
-    settle(true);
+    settle(true, typingAtCaret()); // a link the user is typing meanwhile still waits
 }
 
 // ---- Presentation --------------------------------------------------------------------
@@ -264,6 +320,9 @@ bool EditorViewModel::submit()
     if (isSubmitDisabled() || m_inFlight)
         return false;
     emit focusRequested(false);
+    // The text is finished: a link typed last is complete now.
+    if (m_typingPause->isActive())
+        scanLinks(std::nullopt);
     const QString trimmed = m_text.boundText().trimmed();
     if (trimmed != m_text.boundText()) {
         const QString shownBefore = m_text.editorText();
@@ -298,7 +357,7 @@ bool EditorViewModel::handleReturnKey()
     m_text.setSelection(insertion->selection);
     emit editorTextChanged(m_text.editorText(), m_text.selection());
     emit textChanged(m_text.boundText());
-    settle(true);
+    settle(true, typingAtCaret());
     return true;
 }
 
@@ -312,7 +371,7 @@ void EditorViewModel::insertMention(const BoardUser& user)
     emit editorTextChanged(m_text.editorText(), m_text.selection());
     emit textChanged(m_text.boundText());
     emit focusRequested(true);
-    settle(true);
+    settle(true, typingAtCaret());
 }
 
 void EditorViewModel::setHoveredMention(const std::optional<QUuid>& userId)

@@ -8,6 +8,7 @@
 #include "text/TextRange.h"
 
 #include <QObject>
+#include <QTimer>
 #include <QUrl>
 
 #include <qcorotask.h>
@@ -54,6 +55,8 @@ public:
     void setText(const QString& text);
     // The user edited the text view.
     void editorEdited(const QString& editorText, const TextRange& selection);
+    // The text view's undo or redo: its text is taken as it stands.
+    void editorRestored(const QString& editorText, const TextRange& selection);
     void setSelection(const TextRange& selection);
 
     // The editor came on screen / went away.
@@ -92,6 +95,10 @@ public:
     // User-perceived characters: a family emoji counts one.
     static int graphemeCount(const QString& text);
 
+    // How long typing rests before a link the caret still touches counts as
+    // complete and is titled: about the pause between two words.
+    static constexpr int typingPauseMilliseconds = 500;
+
 signals:
     // The caller's text was rewritten here (normalised, mention, link title, trimmed).
     void textChanged(const QString& text);
@@ -104,8 +111,11 @@ signals:
     void cancelled();
 
 private:
-    void settle(bool boundChanged);
-    void scanLinks();
+    void settle(bool boundChanged, const std::optional<LinkTitler::Typing>& typing);
+    void settleEdit(const QString& boundBefore, bool boundChanged);
+    void scanLinks(const std::optional<LinkTitler::Typing>& typing);
+    // Where the caret stands in the bound text, for links still being typed.
+    LinkTitler::Typing typingAtCaret() const;
     QCoro::Task<> fetchTitle(LinkTitler::PendingFetch fetch);
     void refreshMentions();
 
@@ -121,6 +131,7 @@ private:
     MentionCompletion m_mentions;
     LinkTitler m_links;
     MetadataFetch m_fetch;
+    QTimer* m_typingPause = nullptr;
     // Outstanding fetches hold this to learn whether the editor is still here.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

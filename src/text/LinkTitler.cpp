@@ -20,20 +20,57 @@ QString collapseWhitespace(QString text)
     return text.replace(whitespace, QStringLiteral(" ")).trimmed();
 }
 
-QString escapeBrackets(QString text)
+// What decides, once per text, whether an occurrence of a link is bare: the
+// markdown links and the links the detector finds (both sorted, not overlapping).
+struct LinkContext {
+    QList<LinkDetector::Match> markdownLinks;
+    QList<LinkDetector::Match> links;
+
+    explicit LinkContext(const QString& text)
+        : markdownLinks(LinkDetector::markdownLinkSpans(text))
+        , links(LinkDetector::detect(text))
+    {
+    }
+};
+
+// The first of `spans` that ends after `position`.
+QList<LinkDetector::Match>::const_iterator firstEndingAfter(const QList<LinkDetector::Match>& spans,
+                                                            qsizetype position)
 {
-    return text.replace(u'[', QStringLiteral("\\[")).replace(u']', QStringLiteral("\\]"));
+    return std::partition_point(spans.begin(), spans.end(),
+                                [&](const LinkDetector::Match& span) { return span.end() <= position; });
 }
 
 // An occurrence is bare unless it is a markdown link's target ("](" right
-// before it) or lies inside a markdown link at all.
-bool isBareAt(const QString& text, qsizetype position, qsizetype length, const QList<LinkDetector::Match>& spans)
+// before it), lies inside a markdown link at all, or is only part of a longer
+// link: "https://e" in "https://example.com" is no occurrence of "https://e".
+bool isBareAt(const QString& text, qsizetype position, qsizetype length, const LinkContext& context)
 {
     if (position >= 2 && QStringView(text).mid(position - 2, 2) == u"](")
         return false;
-    return std::none_of(spans.begin(), spans.end(), [&](const LinkDetector::Match& span) {
-        return position >= span.start && position + length <= span.end();
-    });
+    const qsizetype end = position + length;
+    const auto markdown = firstEndingAfter(context.markdownLinks, position);
+    if (markdown != context.markdownLinks.end() && markdown->start <= position && end <= markdown->end())
+        return false;
+    for (auto link = firstEndingAfter(context.links, position);
+         link != context.links.end() && link->start < end; ++link) {
+        if (link->start < position || link->end() > end)
+            return false;
+    }
+    return true;
+}
+
+bool containsBareLinkIn(const QString& link, const QString& text, const LinkContext& context)
+{
+    if (link.isEmpty())
+        return false;
+    qsizetype from = 0;
+    while ((from = text.indexOf(link, from)) >= 0) {
+        if (isBareAt(text, from, link.size(), context))
+            return true;
+        from += std::max<qsizetype>(link.size(), 1);
+    }
+    return false;
 }
 
 QString percentDecoded(const QString& text)
@@ -55,26 +92,19 @@ bool LinkTitler::containsBareLink(const QString& link, const QString& text)
 {
     if (link.isEmpty())
         return false;
-    const QList<LinkDetector::Match> spans = LinkDetector::markdownLinkSpans(text);
-    qsizetype from = 0;
-    while ((from = text.indexOf(link, from)) >= 0) {
-        if (isBareAt(text, from, link.size(), spans))
-            return true;
-        from += std::max<qsizetype>(link.size(), 1);
-    }
-    return false;
+    return containsBareLinkIn(link, text, LinkContext(text));
 }
 
 QString LinkTitler::replacingFirstBareOccurrence(const QString& target, const QString& replacement, const QString& text)
 {
     if (target.isEmpty())
         return text;
-    const QList<LinkDetector::Match> spans = LinkDetector::markdownLinkSpans(text);
+    const LinkContext context(text);
     qsizetype from = 0;
     while ((from = text.indexOf(target, from)) >= 0) {
         const bool onBoundaries = !text.at(from).isLowSurrogate()
             && (from + target.size() >= text.size() || !text.at(from + target.size()).isLowSurrogate());
-        if (onBoundaries && isBareAt(text, from, target.size(), spans)) {
+        if (onBoundaries && isBareAt(text, from, target.size(), context)) {
             QString result = text;
             result.replace(from, target.size(), replacement);
             return result;
@@ -84,12 +114,13 @@ QString LinkTitler::replacingFirstBareOccurrence(const QString& target, const QS
     return text;
 }
 
-LinkTitler::ScanResult LinkTitler::scanLinks(const QString& text)
+LinkTitler::ScanResult LinkTitler::scanLinks(const QString& text, const std::optional<Typing>& typing)
 {
+    const LinkContext context(text);
     const auto stillBare = [&](const QSet<QString>& links) {
         QSet<QString> kept;
         for (const QString& link : links) {
-            if (containsBareLink(link, text))
+            if (containsBareLinkIn(link, text, context))
                 kept.insert(link);
         }
         return kept;
@@ -97,20 +128,38 @@ LinkTitler::ScanResult LinkTitler::scanLinks(const QString& text)
     m_observed = stillBare(m_observed);
     m_inFlight = stillBare(m_inFlight);
 
-    ScanResult result{text, {}};
+    ScanResult result{text, {}, false};
     if (text.isEmpty())
         return result;
-    const QList<LinkDetector::Match> spans = LinkDetector::markdownLinkSpans(text);
-    for (const LinkDetector::Match& match : LinkDetector::detect(text)) {
+    // A link is complete once the user has typed past it (a space or a line
+    // break after it, or after the punctuation that ends it) or brought it in
+    // whole. One the caret still touches may be half typed: "https://e" of
+    // "https://example.com", or "https://example" with the "." just typed.
+    qsizetype wordStart = typing ? std::clamp<qsizetype>(typing->caret, 0, text.size()) : 0;
+    while (wordStart > 0 && !text.at(wordStart - 1).isSpace())
+        --wordStart; // the start of the word the caret ends
+    const auto stillTyped = [&](const LinkDetector::Match& match) {
+        if (!typing || typing->caret < match.start || match.end() < wordStart)
+            return false;
+        return !(typing->insertedStart <= match.start && match.end() <= typing->insertedEnd);
+    };
+    for (const LinkDetector::Match& match : context.links) {
         const QString scheme = match.url.scheme().toLower();
         if (scheme.isEmpty())
             continue;
-        if (!isBareAt(text, match.start, match.length, spans))
+        if (!isBareAt(text, match.start, match.length, context))
             continue;
+        const bool deepLink = deepLinkSchemes.contains(scheme);
+        if (!deepLink && scheme != u"http" && scheme != u"https")
+            continue;
+        if (stillTyped(match)) {
+            result.waitsForTyping = true;
+            continue;
+        }
         const QString linkText = text.mid(match.start, match.length);
-        if (deepLinkSchemes.contains(scheme)) {
+        if (deepLink) {
             result.text = convertDeepLink(linkText, match.url, result.text);
-        } else if (scheme == u"http" || scheme == u"https") {
+        } else {
             if (m_observed.contains(linkText) || m_inFlight.contains(linkText))
                 continue;
             m_inFlight.insert(linkText);
@@ -149,7 +198,7 @@ std::optional<QString> LinkTitler::markdownLink(const LinkMetadata& metadata)
             title = title.trimmed();
         }
     }
-    title = escapeBrackets(collapseWhitespace(title));
+    title = escapedMarkdownText(collapseWhitespace(title));
     if (title.isEmpty())
         return std::nullopt;
 
@@ -165,9 +214,29 @@ std::optional<QString> LinkTitler::markdownLink(const LinkMetadata& metadata)
         summary.replace(u'\n', u' ');
         summary = summary.trimmed();
         if (!summary.isEmpty())
-            line += QStringLiteral("\n> ") + summary;
+            line += QStringLiteral("\n> ") + escapedMarkdownText(summary);
     }
     return line;
+}
+
+QString LinkTitler::escapedMarkdownText(const QString& text)
+{
+    // Brackets would end the label, a trailing backslash would escape its
+    // closing bracket, "<" starts an autolink or a tag (a second link, or one
+    // in place of the typed address), and the rest start emphasis, code,
+    // strike-through or a table cell. "&" only matters where it starts a
+    // character reference, which would show as the character it names.
+    static const QString markup = QStringLiteral("\\[]<>`*_~|");
+    static const QRegularExpression reference(QStringLiteral("\\G&(?:#[0-9]{1,7}|#[xX][0-9a-fA-F]{1,6}|[A-Za-z][A-Za-z0-9]{0,31});"));
+    QString escaped;
+    escaped.reserve(text.size() + text.size() / 8);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (markup.contains(c) || (c == u'&' && reference.match(text, i).hasMatch()))
+            escaped += u'\\';
+        escaped += c;
+    }
+    return escaped;
 }
 
 std::optional<QString> LinkTitler::deepLinkTitle(const QUrl& url)
@@ -243,7 +312,7 @@ QString LinkTitler::convertDeepLink(const QString& linkText, const QUrl& url, co
     const std::optional<QString> title = deepLinkTitle(url);
     if (!title)
         return text;
-    const QString label = escapeBrackets(collapseWhitespace(*title));
+    const QString label = escapedMarkdownText(collapseWhitespace(*title));
     if (label.isEmpty())
         return text;
     return replacingFirstBareOccurrence(

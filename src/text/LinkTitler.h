@@ -22,13 +22,24 @@ public:
         QUrl url;         // the full address, scheme included
     };
 
+    // Where the user is typing, in the scanned text: a link the caret touches
+    // may still be half typed, unless the edit brought it in whole (a paste).
+    struct Typing {
+        qsizetype caret = -1;
+        qsizetype insertedStart = 0; // what the last edit put in, [start, end)
+        qsizetype insertedEnd = 0;
+    };
+
     struct ScanResult {
         QString text; // the text with deep links converted
         QList<PendingFetch> fetches;
+        // A link was passed over as still being typed: scan again once typing pauses.
+        bool waitsForTyping = false;
     };
 
-    // Run with the normalised bound text each time it settles.
-    ScanResult scanLinks(const QString& text);
+    // Run with the normalised bound text each time it settles. Without
+    // `typing`, every link counts as complete.
+    ScanResult scanLinks(const QString& text, const std::optional<Typing>& typing = std::nullopt);
 
     // The bound text after a fetch for `linkText` finished, converted when the
     // link is still bare and the metadata gives a title.
@@ -41,9 +52,14 @@ public:
     const QSet<QString>& observedLinks() const { return m_observed; }
     const QSet<QString>& inFlightLinks() const { return m_inFlight; }
 
+    // Bare: not a markdown link's target nor inside a markdown link, and the
+    // whole link there, not the start or the end of a longer one.
     static bool containsBareLink(const QString& link, const QString& text);
     static QString replacingFirstBareOccurrence(const QString& target, const QString& replacement, const QString& text);
     static std::optional<QString> markdownLink(const LinkMetadata& metadata);
+    // `text` as markdown that reads as exactly that text: every character
+    // that would start markup is escaped.
+    static QString escapedMarkdownText(const QString& text);
     static std::optional<QString> deepLinkTitle(const QUrl& url);
     static std::optional<QString> obsidianNoteTitle(const QUrl& url);
 

@@ -2,7 +2,9 @@
 
 #include "ui/Palette.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -10,6 +12,8 @@
 #include <QTextCursor>
 
 #include <unicode/uchar.h>
+
+#include <memory>
 
 namespace pellor {
 
@@ -63,9 +67,24 @@ void MarkdownTextEditor::setRawText(const QString& text)
         ++suffix;
     m_programmatic = true;
     QTextCursor cursor(document());
+    // A rewrite is one step of the undo history, so an undo gives back what
+    // was typed ("->" for "→"). Only the guard in front of an emoji joins the
+    // edit that called for it: it is no step the user could see.
+    const QString removed = current.mid(prefix, current.size() - prefix - suffix);
+    const QString inserted = text.mid(prefix, text.size() - prefix - suffix);
+    const bool guardOnly = (removed + inserted) == QString(QChar(0x200B));
+    if (guardOnly && document()->availableUndoSteps() > 0)
+        cursor.joinPreviousEditBlock();
+    else
+        cursor.beginEditBlock();
+    // The new text goes in before the old comes out: the step then ends in a
+    // removal, which the characters typed next do not merge into.
+    cursor.setPosition(int(current.size() - suffix));
+    cursor.insertText(inserted);
     cursor.setPosition(int(prefix));
     cursor.setPosition(int(current.size() - suffix), QTextCursor::KeepAnchor);
-    cursor.insertText(text.mid(prefix, text.size() - prefix - suffix));
+    cursor.removeSelectedText();
+    cursor.endEditBlock();
     m_lastText = text;
     m_programmatic = false;
 }
@@ -140,12 +159,42 @@ void MarkdownTextEditor::keyPressEvent(QKeyEvent* event)
         insertLineBreak();
         return;
     }
+    if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)) {
+        stepThroughHistory(event->matches(QKeySequence::Redo));
+        event->accept();
+        return;
+    }
     if ((isReturn && (modifiers & Qt::ControlModifier)) || event->key() == Qt::Key_Escape) {
         // Submit and cancel belong to the editor around this view.
         event->ignore();
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+void MarkdownTextEditor::contextMenuEvent(QContextMenuEvent* event)
+{
+    std::unique_ptr<QMenu> menu(createStandardContextMenu(event->pos()));
+    // The menu's Undo and Redo go the same way as the keys.
+    for (QAction* action : menu->actions()) {
+        const bool undo = action->objectName() == u"edit-undo";
+        if (!undo && action->objectName() != u"edit-redo")
+            continue;
+        action->disconnect();
+        connect(action, &QAction::triggered, this, [this, undo] { stepThroughHistory(!undo); });
+    }
+    menu->exec(event->globalPos());
+}
+
+void MarkdownTextEditor::stepThroughHistory(bool forward)
+{
+    m_inHistory = true;
+    if (forward)
+        redo();
+    else
+        undo();
+    m_inHistory = false;
+    ensureCursorVisible();
 }
 
 void MarkdownTextEditor::focusInEvent(QFocusEvent* event)
@@ -182,6 +231,11 @@ void MarkdownTextEditor::onContentsChanged()
     QString text = rawText();
     if (text == m_lastText)
         return; // a format-only change
+    if (m_inHistory) {
+        m_lastText = text;
+        emit textRestored(text, selection());
+        return;
+    }
     if (replaceColonWithEmoji())
         text = rawText();
     m_lastText = text;

@@ -53,6 +53,8 @@ public:
 signals:
     // The user changed the text; `selection` is the one after the edit.
     void textEdited(const QString& text, const pellor::TextRange& selection);
+    // Undo or redo gave back an earlier text.
+    void textRestored(const QString& text, const pellor::TextRange& selection);
     void selectionEdited(const pellor::TextRange& selection);
     void focusChanged(bool focused);
     // A lone colon was typed: show the emoji palette at the caret.
@@ -60,6 +62,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
@@ -69,12 +72,15 @@ private:
     void onContentsChanged();
     void onCursorMoved();
     bool replaceColonWithEmoji();
+    // Undo or redo, with the change it makes reported as restored, not typed.
+    void stepThroughHistory(bool forward);
     void checkColonTrigger();
 
     std::function<bool()> m_onInsertNewline;
     bool m_emojiShortcuts = false;
     std::optional<qsizetype> m_colonTrigger;
     bool m_programmatic = false;
+    bool m_inHistory = false;
     QString m_lastText;
 };
 

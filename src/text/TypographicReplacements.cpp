@@ -75,9 +75,9 @@ QString maskedForLinks(const QString& text)
     return masked;
 }
 
-QList<Span> protectedSpans(const QString& text)
+QList<Span> protectedSpans(const QString& text, const QList<Span>& kept)
 {
-    QList<Span> spans;
+    QList<Span> spans = kept;
     addCodeSpans(text, spans);
     for (const LinkDetector::Match& link : LinkDetector::detect(maskedForLinks(text)))
         spans.append(Span{link.start, link.end()});
@@ -106,6 +106,15 @@ QList<Span> protectedSpans(const QString& text)
     return merged;
 }
 
+// Whether the character at `position` follows an odd run of backslashes.
+bool isEscaped(const QString& text, qsizetype position)
+{
+    qsizetype backslashes = 0;
+    while (position - backslashes > 0 && text.at(position - backslashes - 1) == u'\\')
+        ++backslashes;
+    return backslashes % 2 == 1;
+}
+
 bool touchesFraction(QChar c)
 {
     return c.isDigit() || c == u'/';
@@ -123,6 +132,10 @@ QString normalizePlain(const QString& text, QList<qsizetype>& tracked)
         found.clear();
         for (qsizetype from = 0; (from = current.indexOf(sequence, from)) >= 0;) {
             const qsizetype after = from + sequence.size();
+            if (isEscaped(current, from)) {
+                from += 1; // "\<-" is markdown for a literal "<-": it stays as written
+                continue;
+            }
             const bool touched = fraction
                 && ((from > 0 && touchesFraction(current.at(from - 1)))
                     || (after < current.size() && touchesFraction(current.at(after))));
@@ -166,9 +179,9 @@ QString normalizePlain(const QString& text, QList<qsizetype>& tracked)
     return current;
 }
 
-QString normalizeOnce(const QString& text, QList<qsizetype>& tracked)
+QString normalizeOnce(const QString& text, QList<qsizetype>& tracked, const QList<Span>& kept)
 {
-    const QList<Span> spans = protectedSpans(text);
+    const QList<Span> spans = protectedSpans(text, kept);
     QString result;
     result.reserve(text.size());
     QList<qsizetype> mapped = tracked;
@@ -228,16 +241,40 @@ QString TypographicReplacements::normalize(const QString& text)
 
 QString TypographicReplacements::normalize(const QString& text, QList<qsizetype>& tracked)
 {
+    QList<TextRange> kept;
+    return normalize(text, tracked, kept);
+}
+
+QString TypographicReplacements::normalize(const QString& text, QList<qsizetype>& tracked, QList<TextRange>& kept)
+{
+    // The kept stretches ride along with the tracked offsets, so they still
+    // cover the same characters after each pass.
+    QList<qsizetype> offsets = tracked;
+    for (const TextRange& range : std::as_const(kept))
+        offsets << range.location << range.end();
+    const qsizetype ownCount = tracked.size();
+    const auto keptSpans = [&] {
+        QList<Span> spans;
+        for (qsizetype i = ownCount; i + 1 < offsets.size(); i += 2)
+            spans.append(Span{offsets[i], offsets[i + 1]});
+        return spans;
+    };
+
     // A replacement can change what the protection finds (a link's extent, a
     // code span), so the rules run until the text holds still: normalising a
     // normalised text changes nothing. Every replacement shortens the text,
     // so this ends; it is one pass more than the changes need.
     QString current = text;
     while (!current.isEmpty()) {
-        QString next = normalizeOnce(current, tracked);
+        QString next = normalizeOnce(current, offsets, keptSpans());
         if (next == current)
             break;
         current = std::move(next);
+    }
+    tracked = offsets.mid(0, ownCount);
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        const qsizetype start = offsets[ownCount + 2 * i];
+        kept[i] = TextRange{start, offsets[ownCount + 2 * i + 1] - start};
     }
     return current;
 }

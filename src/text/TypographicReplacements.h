@@ -16,13 +16,17 @@ public:
     static const QList<QPair<QString, QString>>& table();
 
     // Applies the table in order over the whole text, except inside links,
-    // markdown link targets, inline code and @mentions, which stay as typed.
+    // markdown link targets, inline code and @mentions, which stay as typed,
+    // and a sequence whose first character is escaped with a backslash.
     // "1/4" and "3/4" become fractions only when no digit or "/" touches them.
     static QString normalize(const QString& text);
     // The same, moving each of `tracked` (offsets into `text`) to where it
     // lands in the result; an offset inside a replaced sequence lands after
     // its replacement.
     static QString normalize(const QString& text, QList<qsizetype>& tracked);
+    // The same, leaving the `kept` stretches as they are (and moving them
+    // with the text).
+    static QString normalize(const QString& text, QList<qsizetype>& tracked, QList<TextRange>& kept);
 
     // True for a character (grapheme cluster) that shows as an emoji: "😀",
     // a keycap, "#", "©", "™"; not a plain letter or digit.

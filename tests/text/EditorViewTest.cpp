@@ -14,6 +14,10 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <qcorotimer.h>
+
+#include <chrono>
+
 using namespace pellor;
 
 namespace {
@@ -59,6 +63,54 @@ void focus(EditorView* editor)
     QTRY_VERIFY(editor->textView()->hasFocus());
 }
 
+// A shown, focused editor in a window of its own.
+struct ShownEditor {
+    AppNotifications notifications;
+    EditorView editor{EditorView::Options{}, notifications};
+
+    bool show()
+    {
+        editor.resize(500, 200);
+        editor.show();
+        QApplication::setActiveWindow(&editor);
+        if (!QTest::qWaitForWindowActive(&editor))
+            return false;
+        focus(&editor);
+        return true;
+    }
+};
+
+// Link metadata answered after a fixed delay, with every address asked for.
+struct ScriptedMetadata {
+    int delayMilliseconds = 20;
+    QStringList requests;
+
+    EditorViewModel::MetadataFetch fetch()
+    {
+        return [this](QUrl url) -> QCoro::Task<std::optional<LinkMetadata>> {
+            requests << url.toString();
+            co_await QCoro::sleepFor(std::chrono::milliseconds(delayMilliseconds));
+            LinkMetadata metadata;
+            metadata.url = url;
+            metadata.title = QStringLiteral("Example Domain");
+            co_return metadata;
+        };
+    }
+};
+
+// Ctrl+Z until the text stops changing; the texts it went through.
+QStringList undoAll(MarkdownTextEditor* view)
+{
+    QStringList seen{view->rawText()};
+    for (int step = 0; step < 20; ++step) {
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        if (view->rawText() == seen.last())
+            break;
+        seen << view->rawText();
+    }
+    return seen;
+}
+
 } // namespace
 
 class EditorViewTest : public QObject {
@@ -75,6 +127,11 @@ private slots:
     void counterAndButtonFollowTheText();
     void newEditorTakesFocusWithTheCaretAtTheEnd();
     void placeholderShowsWholeOnceTheEditorWidens();
+    void typedLinkIsTitledOnceWhole_data();
+    void typedLinkIsTitledOnceWhole();
+    void undoGivesBackWhatWasTyped_data();
+    void undoGivesBackWhatWasTyped();
+    void guardStaysOutOfTheText();
 };
 
 void EditorViewTest::saveRequestReachesEveryEditorThatCanSubmit()
@@ -310,4 +367,115 @@ void EditorViewTest::placeholderShowsWholeOnceTheEditorWidens()
     QTRY_VERIFY(editor->textView()->width() > 400);
     QCOMPARE(placeholder->width(), placeholder->sizeHint().width());
     QVERIFY(placeholder->width() >= placeholder->fontMetrics().horizontalAdvance(placeholder->text()));
+}
+
+void EditorViewTest::typedLinkIsTitledOnceWhole_data()
+{
+    QTest::addColumn<int>("answerDelay");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("requested");
+
+    for (const int delay : {20, 500}) {
+        const QByteArray speed = delay == 20 ? "fast answer, " : "slow answer, ";
+        QTest::newRow(speed + "typed on") << delay << "see https://example.com and more"
+                                          << "see [Example Domain](https://example.com) and more"
+                                          << "https://example.com";
+        QTest::newRow(speed + "typing pauses") << delay << "see https://example.com"
+                                               << "see [Example Domain](https://example.com)"
+                                               << "https://example.com";
+        QTest::newRow(speed + "comma after") << delay << "see example.com/docs, then"
+                                             << "see [Example Domain](http://example.com/docs), then"
+                                             << "http://example.com/docs";
+    }
+}
+
+void EditorViewTest::typedLinkIsTitledOnceWhole()
+{
+    // Typed at a person's speed, every prefix of the address ("https://e",
+    // "example.co") is a link too; only the whole address is asked for and titled.
+    QFETCH(int, answerDelay);
+    QFETCH(QString, keys);
+    QFETCH(QString, expected);
+    QFETCH(QString, requested);
+    ShownEditor shown;
+    ScriptedMetadata metadata{answerDelay, {}};
+    shown.editor.model().setMetadataFetch(metadata.fetch());
+    QVERIFY(shown.show());
+
+    QTest::keyClicks(shown.editor.textView(), keys, Qt::NoModifier, 30);
+    QTRY_COMPARE_WITH_TIMEOUT(shown.editor.text(), expected, 3000);
+    QCOMPARE(metadata.requests, QStringList{requested});
+    QCOMPARE(shown.editor.textView()->rawText(), expected);
+    QTest::qWait(EditorViewModel::typingPauseMilliseconds + answerDelay + 50);
+    QCOMPARE(shown.editor.text(), expected); // titled once
+    QCOMPARE(metadata.requests.size(), 1);
+}
+
+void EditorViewTest::undoGivesBackWhatWasTyped_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("shown");    // after typing
+    QTest::addColumn<QString>("restored"); // the undo that gives back what was typed
+
+    QTest::newRow("arrow inside") << "one -> two" << "one → two" << "one ->";
+    QTest::newRow("arrow at the end") << "one ->" << "one →" << "one ->";
+    QTest::newRow("ellipsis") << "wait..." << "wait…" << "wait...";
+    QTest::newRow("copyright") << "(c) 2025" << "© 2025" << "(c)";
+    QTest::newRow("dashes") << "a -- b" << "a – b" << "a --";
+}
+
+void EditorViewTest::undoGivesBackWhatWasTyped()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, shown);
+    QFETCH(QString, restored);
+    ShownEditor editor;
+    QVERIFY(editor.show());
+    MarkdownTextEditor* view = editor.editor.textView();
+    QTest::keyClicks(view, keys, Qt::NoModifier, 5);
+    QCOMPARE(editor.editor.text(), shown);
+
+    const QStringList steps = undoAll(view);
+    // Every step is a new text (no undo is replaced again), the replacement
+    // comes back as typed and stays, and undo goes on to the empty text.
+    QCOMPARE(QSet<QString>(steps.begin(), steps.end()).size(), steps.size());
+    QVERIFY2(steps.contains(restored), qPrintable(steps.join(" | ")));
+    QCOMPARE(steps.last(), QString());
+    QCOMPARE(editor.editor.text(), QString());
+
+    // Redo goes forward through the same texts, the kept sequence included.
+    const QKeyCombination redo = QKeySequence::keyBindings(QKeySequence::Redo).first()[0];
+    QStringList forward{view->rawText()};
+    for (int step = 0; step < 20 && view->document()->isRedoAvailable(); ++step) {
+        QTest::keyClick(view, redo.key(), redo.keyboardModifiers());
+        if (view->rawText() != forward.last())
+            forward.prepend(view->rawText());
+    }
+    QCOMPARE(forward, steps);
+    QCOMPARE(editor.editor.text(), shown);
+}
+
+void EditorViewTest::guardStaysOutOfTheText()
+{
+    // The zero-width space in front of a leading emoji is the display's own:
+    // typed in front of it (Home, then keys), it never reaches the text.
+    ShownEditor shown;
+    QVERIFY(shown.show());
+    shown.editor.setText(QStringLiteral("😀 party"));
+    MarkdownTextEditor* view = shown.editor.textView();
+    QCOMPARE(view->rawText(), QStringLiteral("\u200B😀 party"));
+    QTest::keyClick(view, Qt::Key_Home);
+    QTest::keyClicks(view, QStringLiteral("big "), Qt::NoModifier, 5);
+    QCOMPARE(shown.editor.text(), QStringLiteral("big 😀 party"));
+    QCOMPARE(view->rawText(), QStringLiteral("big 😀 party"));
+    QCOMPARE(shown.editor.counterLabel()->text(), QString::number(300 - 11));
+    QCOMPARE(view->selection(), (TextRange{4, 0}));
+
+    // Deleting what was typed brings the guard back in front of the emoji.
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(view, Qt::Key_Backspace);
+    QCOMPARE(shown.editor.text(), QStringLiteral("😀 party"));
+    QCOMPARE(view->rawText(), QStringLiteral("\u200B😀 party"));
+    QVERIFY(!shown.editor.text().contains(QChar(0x200B)));
 }

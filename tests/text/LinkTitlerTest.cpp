@@ -1,4 +1,5 @@
 #include "text/LinkTitler.h"
+#include "text/MarkdownParser.h"
 #include "text/TypographicReplacements.h"
 
 #include <QtTest>
@@ -23,6 +24,8 @@ class LinkTitlerTest : public QObject {
 private slots:
     void markdownLink_data();
     void markdownLink();
+    void titleStaysText_data();
+    void titleStaysText();
     void bareOccurrences_data();
     void bareOccurrences();
     void deepLinkTitles_data();
@@ -31,6 +34,7 @@ private slots:
     void sameLinkTwice();
     void linkEditedDuringFetchIsLeftAlone();
     void deepLinksConvertAtOnce();
+    void linkStillTypedWaits();
     void otherSchemesAndMarkdownLinksAreLeftAlone();
 };
 
@@ -65,6 +69,46 @@ void LinkTitlerTest::markdownLink()
     QCOMPARE(LinkTitler::markdownLink(metadata).value_or(QString()), markdown);
 }
 
+void LinkTitlerTest::titleStaysText_data()
+{
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("angle-bracket autolink") << "<https://evil.example/>";
+    QTest::newRow("written references") << "&lt;https://evil.example/&gt; &#65; &amp;";
+    QTest::newRow("mailto") << "Write to <mailto:a@evil.example> today";
+    QTest::newRow("trailing backslash") << "C:\\Temp\\";
+    QTest::newRow("stars") << "**Bold** and *claim* 2*3*4";
+    QTest::newRow("underscores") << "snake_case __init__ _x_";
+    QTest::newRow("backticks") << "Use `code` or ``two``";
+    QTest::newRow("brackets") << "[draft] ][ [x](https://evil.example)";
+    QTest::newRow("tags") << "<b>Bold</b> <img src=x>";
+    QTest::newRow("strike and pipes") << "~~gone~~ | A | B";
+    QTest::newRow("arrows") << "a <- b <= c >= d -> e";
+    QTest::newRow("plain ampersand") << "Tom & Jerry; R&D";
+}
+
+void LinkTitlerTest::titleStaysText()
+{
+    // The item's one link goes to the address that was typed, and its label
+    // reads as the page's title, after the typing rules ran over it.
+    QFETCH(QString, title);
+    const QString address = "https://typed.example/page";
+    const std::optional<QString> markdown = LinkTitler::markdownLink(generic(address, title));
+    QVERIFY(markdown);
+    const QString item = TypographicReplacements::normalize("see " + *markdown + " now");
+    QString label;
+    QString rest;
+    for (const ParsedRun& run : MarkdownParser::parse(item).runs) {
+        QVERIFY2(run.link.isEmpty() || run.link == address, qPrintable(run.link));
+        const InlineIntents markup = InlineIntent::InlineHTML | InlineIntent::Code | InlineIntent::Emphasis
+            | InlineIntent::StrongEmphasis | InlineIntent::Strikethrough;
+        QVERIFY2(!(run.intents & markup), qPrintable(run.text));
+        (run.link.isEmpty() ? rest : label) += run.text;
+    }
+    QCOMPARE(label, title);
+    QCOMPARE(rest, "see  now");
+}
+
 void LinkTitlerTest::bareOccurrences_data()
 {
     QTest::addColumn<QString>("text");
@@ -78,6 +122,13 @@ void LinkTitlerTest::bareOccurrences_data()
     QTest::newRow("inside a label") << "[see x.org](https://x.org)" << false << "[see x.org](https://x.org)";
     QTest::newRow("inside a target path") << "[a](https://y.org/?u=x.org)" << false << "[a](https://y.org/?u=x.org)";
     QTest::newRow("absent") << "nothing" << false << "nothing";
+    // Only the whole link counts: the start or the end of a longer one does not.
+    QTest::newRow("longer host") << "see x.org.uk" << false << "see x.org.uk";
+    QTest::newRow("longer path") << "see x.org/a" << false << "see x.org/a";
+    QTest::newRow("end of a longer host") << "see ax.org" << false << "see ax.org";
+    QTest::newRow("part of a longer address") << "https://x.org" << false << "https://x.org";
+    QTest::newRow("full stop after") << "see x.org." << true << "see X.";
+    QTest::newRow("longer, then whole") << "x.org/a and x.org" << true << "x.org/a and X";
 }
 
 void LinkTitlerTest::bareOccurrences()
@@ -173,6 +224,41 @@ void LinkTitlerTest::deepLinksConvertAtOnce()
                         "[My Note](obsidian://open?file=Notes%2FMy-Note)");
     QVERIFY(scan.fetches.isEmpty());
     QVERIFY(titler.observedLinks().isEmpty());
+}
+
+void LinkTitlerTest::linkStillTypedWaits()
+{
+    // Typed key by key, "https://e" is a link already: with the caret at its
+    // end it waits, and a scan once typing pauses (no caret) takes it.
+    LinkTitler titler;
+    const QString half = "see https://e";
+    auto scan = titler.scanLinks(half, LinkTitler::Typing{half.size(), half.size() - 1, half.size()});
+    QVERIFY(scan.fetches.isEmpty());
+    QVERIFY(scan.waitsForTyping);
+    QVERIFY(titler.inFlightLinks().isEmpty());
+
+    // Typed past its end (a space, punctuation, a line break): complete.
+    for (const QString& after : {QString(" "), QString(", "), QString("\n")}) {
+        LinkTitler typed;
+        const QString text = "see https://example.com" + after;
+        scan = typed.scanLinks(text, LinkTitler::Typing{text.size(), text.size() - 1, text.size()});
+        QCOMPARE(scan.fetches.size(), 1);
+        QCOMPARE(scan.fetches[0].linkText, "https://example.com");
+        QVERIFY(!scan.waitsForTyping);
+    }
+
+    // Pasted whole: complete at once, the caret at its end or not.
+    const QString pasted = "see https://example.com";
+    scan = titler.scanLinks(pasted, LinkTitler::Typing{pasted.size(), 4, pasted.size()});
+    QCOMPARE(scan.fetches.size(), 1);
+
+    // Deep links wait the same way, then convert.
+    LinkTitler deep;
+    const QString link = "open pellor://board?title=Pl";
+    scan = deep.scanLinks(link, LinkTitler::Typing{link.size(), link.size() - 1, link.size()});
+    QCOMPARE(scan.text, link);
+    QVERIFY(scan.waitsForTyping);
+    QCOMPARE(deep.scanLinks(link).text, "open [Pl](pellor://board?title=Pl)");
 }
 
 void LinkTitlerTest::otherSchemesAndMarkdownLinksAreLeftAlone()
