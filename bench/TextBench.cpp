@@ -2,10 +2,13 @@
 // build and layout at card width) beside Qt's own markdown import of the same
 // texts; 10 KB descriptions of one repeated shape, whose content pass must
 // stay under 20 ms (the summary at the end gives the medians); and link-title
-// parsing of 128 KiB pages. Run: TextBench (QT_QPA_PLATFORM=offscreen is set
+// parsing of 128 KiB pages; and the editor's work for one keystroke in a
+// 10 KB item (typing rules and the link scan). Run: TextBench (QT_QPA_PLATFORM=offscreen is set
 // when unset).
-#include "text/RichTextRenderer.h"
+#include "text/EditorTextModel.h"
 #include "text/LinkMetadataService.h"
+#include "text/LinkTitler.h"
+#include "text/RichTextRenderer.h"
 #include "text/TextDocumentBuilder.h"
 
 #include "MedianReporter.h"
@@ -125,6 +128,7 @@ BENCHMARK(pathological)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 struct LongShape {
     const char* name;
     QString unit;
+    QString head = {}; // written once, before the units
 };
 
 const std::vector<LongShape>& longShapes()
@@ -142,6 +146,10 @@ const std::vector<LongShape>& longShapes()
         {"dates", QStringLiteral("2025-04-01 ")},
         {"words", QStringLiteral("plain words wrap ")},
         {"clock", QStringLiteral("%1 ")}, // every time a different one
+        // A one-cell header over a delimiter row of thousands of cells.
+        {"table", QStringLiteral("|-"), QStringLiteral("|a\n")},
+        // An address followed by thousands of closing brackets.
+        {"brackets", QStringLiteral(")"), QStringLiteral("see https://example.com/a")},
     };
     return shapes;
 }
@@ -149,9 +157,10 @@ const std::vector<LongShape>& longShapes()
 constexpr qsizetype longSize = 10 * 1024;
 constexpr double longTargetMilliseconds = 20.0;
 
-QString longText(const QString& unit)
+QString longText(const LongShape& shape)
 {
-    QString text;
+    const QString& unit = shape.unit;
+    QString text = shape.head;
     text.reserve(longSize + unit.size());
     for (int index = 0;; ++index) {
         const QString next = unit.contains(u'%')
@@ -167,20 +176,20 @@ QString longText(const QString& unit)
 void longDescription(benchmark::State& state)
 {
     const LongShape& shape = longShapes().at(size_t(state.range(0)));
-    const QString text = longText(shape.unit);
+    const QString text = longText(shape);
     const QList<BoardUser> users = members();
     for (auto _ : state)
         benchmark::DoNotOptimize(RichTextRenderer::render(text, users));
     state.SetLabel(QStringLiteral("%1, %2 units").arg(QLatin1String(shape.name)).arg(text.size()).toStdString());
     state.SetBytesProcessed(state.iterations() * text.size() * 2);
 }
-BENCHMARK(longDescription)->DenseRange(0, 11)->Unit(benchmark::kMillisecond);
+BENCHMARK(longDescription)->DenseRange(0, 13)->Unit(benchmark::kMillisecond);
 
 // The same, laid out at card width.
 void longDescriptionLaidOut(benchmark::State& state)
 {
     const LongShape& shape = longShapes().at(size_t(state.range(0)));
-    const QString text = longText(shape.unit);
+    const QString text = longText(shape);
     const QList<BoardUser> users = members();
     for (auto _ : state) {
         QTextDocument document;
@@ -188,7 +197,29 @@ void longDescriptionLaidOut(benchmark::State& state)
     }
     state.SetLabel(QStringLiteral("%1, %2 units").arg(QLatin1String(shape.name)).arg(text.size()).toStdString());
 }
-BENCHMARK(longDescriptionLaidOut)->DenseRange(0, 11)->Unit(benchmark::kMillisecond);
+BENCHMARK(longDescriptionLaidOut)->DenseRange(0, 13)->Unit(benchmark::kMillisecond);
+
+// One keystroke at the end of a 10 KB item in the editor: the typing rules
+// over the whole text, then the link scan of the settled text.
+void longKeystroke(benchmark::State& state)
+{
+    const LongShape& shape = longShapes().at(size_t(state.range(0)));
+    const QString text = longText(shape);
+    EditorTextModel model;
+    model.setBoundText(text);
+    LinkTitler links;
+    links.scanLinks(model.boundText());
+    for (auto _ : state) {
+        const QString typed = model.editorText() + u'x';
+        model.setEditorText(typed, TextRange{typed.size(), 0});
+        benchmark::DoNotOptimize(links.scanLinks(model.boundText(), LinkTitler::Typing{typed.size(), typed.size() - 1, typed.size()}));
+        state.PauseTiming();
+        model.setBoundText(text); // back to the 10 KB text for the next keystroke
+        state.ResumeTiming();
+    }
+    state.SetLabel(QStringLiteral("%1, %2 units").arg(QLatin1String(shape.name)).arg(text.size()).toStdString());
+}
+BENCHMARK(longKeystroke)->DenseRange(0, 13)->Unit(benchmark::kMillisecond);
 
 // Link titles: one page at the 128 KiB limit, parsed for a generic site and
 // for the movie site (structured data, meta tags), in shapes that broke
@@ -232,12 +263,16 @@ public:
             const double pass = medianTime("longDescription" + arg);
             const double passCpu = medianCpuTime("longDescription" + arg);
             const double laidOut = medianTime("longDescriptionLaidOut" + arg);
+            const double keystroke = medianTime("longKeystroke" + arg);
             if (pass > 0)
                 std::printf("10 KB %-9s content pass %6.2f ms (processor %6.2f ms) %s\n", longShapes()[shape].name,
                             pass, passCpu, pass < longTargetMilliseconds ? "under 20 ms" : "OVER the 20 ms target");
             if (laidOut > 0)
                 std::printf("10 KB %-9s with Qt's document layout at card width: %6.2f ms\n", longShapes()[shape].name,
                             laidOut);
+            if (keystroke > 0)
+                std::printf("10 KB %-9s one keystroke in the editor %6.2f ms %s\n", longShapes()[shape].name, keystroke,
+                            keystroke < longTargetMilliseconds ? "under 20 ms" : "OVER the 20 ms target");
         }
     }
 };

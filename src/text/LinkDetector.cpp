@@ -4,6 +4,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <iterator>
+#include <map>
 
 namespace pellor {
 
@@ -24,21 +26,26 @@ const QSet<QString>& knownTopLevelDomains()
     return domains;
 }
 
+// The match without trailing punctuation and unbalanced closing brackets.
+// The brackets are counted once and the counts follow each character cut, so
+// a link followed by thousands of ")" costs one pass, not one per bracket.
 qsizetype trimmedLength(const QString& text, qsizetype start, qsizetype length)
 {
+    static const QString brackets = QStringLiteral("()[]{}");
+    qsizetype counts[6] = {};
+    for (const QChar c : QStringView(text).mid(start, length)) {
+        if (const qsizetype kind = brackets.indexOf(c); kind >= 0)
+            ++counts[kind];
+    }
     while (length > 0) {
         const QChar last = text.at(start + length - 1);
         if (QStringLiteral(".,;:!?'\"*_~").contains(last)) {
             --length;
             continue;
         }
-        const auto unbalanced = [&](QChar open, QChar close) {
-            if (last != close)
-                return false;
-            const QStringView piece = QStringView(text).mid(start, length);
-            return piece.count(open) < piece.count(close);
-        };
-        if (unbalanced(u'(', u')') || unbalanced(u'[', u']') || unbalanced(u'{', u'}')) {
+        const qsizetype kind = brackets.indexOf(last);
+        if (kind >= 0 && kind % 2 == 1 && counts[kind - 1] < counts[kind]) {
+            --counts[kind];
             --length;
             continue;
         }
@@ -47,11 +54,22 @@ qsizetype trimmedLength(const QString& text, qsizetype start, qsizetype length)
     return length;
 }
 
-bool overlaps(const QList<LinkDetector::Match>& found, qsizetype start, qsizetype end)
-{
-    return std::any_of(found.begin(), found.end(),
-                       [&](const LinkDetector::Match& m) { return start < m.end() && m.start < end; });
-}
+// The matches found so far, by start: whether a new one overlaps any of them
+// is a look at its two neighbours.
+class FoundSpans {
+public:
+    bool overlaps(qsizetype start, qsizetype end) const
+    {
+        auto next = m_spans.lower_bound(start);
+        if (next != m_spans.end() && next->first < end)
+            return true;
+        return next != m_spans.begin() && std::prev(next)->second > start;
+    }
+    void add(qsizetype start, qsizetype end) { m_spans.emplace(start, end); }
+
+private:
+    std::map<qsizetype, qsizetype> m_spans;
+};
 
 } // namespace
 
@@ -60,6 +78,7 @@ QList<LinkDetector::Match> LinkDetector::detect(const QString& text)
     QList<Match> found;
     if (text.isEmpty())
         return found;
+    FoundSpans taken;
 
     static const QRegularExpression scheme(
         QStringLiteral(R"((?<![\w.+-])[A-Za-z][A-Za-z0-9+.-]*://[^\s<>"`]+)"));
@@ -78,12 +97,14 @@ QList<LinkDetector::Match> LinkDetector::detect(const QString& text)
             const QRegularExpressionMatch match = it.next();
             const qsizetype start = match.capturedStart();
             const qsizetype length = trimmedLength(text, start, match.capturedLength());
-            if (length <= 0 || overlaps(found, start, start + length))
+            if (length <= 0 || taken.overlaps(start, start + length))
                 continue;
             const QString piece = text.mid(start, length);
             const QUrl url = makeUrl(piece, match);
-            if (url.isValid() && !url.scheme().isEmpty())
+            if (url.isValid() && !url.scheme().isEmpty()) {
                 found.append(Match{start, length, url});
+                taken.add(start, start + length);
+            }
         }
     };
 

@@ -18,6 +18,7 @@
 #include <qcorofuture.h>
 #include <qcoronetworkreply.h>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
 
@@ -174,22 +175,60 @@ QCoro::Task<std::optional<LinkMetadata>> LinkMetadataService::metadata(QUrl url)
         co_return fallbackMetadata(url);
 
     const QString html = decodeBody(*body, *truncated);
-    // A hostile page (thousands of nested tags) can keep the parser busy for
-    // a good part of a second, so the parse runs on a pool thread, never the
-    // window's; it reads nothing of the service.
     const bool movieSite = !url.host().isEmpty() && isMovieSite(url.host());
-    auto promise = std::make_shared<QPromise<std::optional<LinkMetadata>>>();
-    QFuture<std::optional<LinkMetadata>> parsing = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([html, url, movieSite, promise] {
-        promise->addResult(parsePage(html, url, movieSite));
-        promise->finish();
-    });
-    std::optional<LinkMetadata> parsed = co_await parsing;
+    std::optional<LinkMetadata> parsed = co_await parseOffThread(html, url, movieSite);
     if (!parsed)
         co_return fallbackMetadata(url);
     m_cache.insert(url, *parsed);
     co_return parsed;
+}
+
+namespace {
+
+// The parse's answer or the deadline, whichever comes first.
+struct ParseRace {
+    QPromise<std::optional<LinkMetadata>> promise;
+    std::atomic_bool settled = false;
+
+    void settle(std::optional<LinkMetadata> result)
+    {
+        if (settled.exchange(true))
+            return;
+        promise.addResult(std::move(result));
+        promise.finish();
+    }
+};
+
+// Page parses run here, never on the window's thread. gumbo frees its tree
+// recursively, a frame per level of nesting, and a page at the size limit
+// can nest some 44,000 levels deep ("<b>" repeated), which overflows the
+// usual thread stack; these threads get one that holds that many frames
+// with room to spare, also in a sanitiser build.
+QThreadPool& parsePool()
+{
+    static QThreadPool* const pool = [] {
+        auto* threads = new QThreadPool;
+        threads->setStackSize(LinkMetadataService::parseStackBytes);
+        threads->setMaxThreadCount(2);
+        return threads;
+    }();
+    return *pool;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<LinkMetadata>> LinkMetadataService::parseOffThread(QString html, QUrl url, bool movieSite)
+{
+    auto race = std::make_shared<ParseRace>();
+    QFuture<std::optional<LinkMetadata>> answer = race->promise.future();
+    race->promise.start();
+    // A parse still running at the deadline is left to finish on its own
+    // (gumbo cannot be stopped); its answer is dropped and the address title stands.
+    QTimer::singleShot(m_parseDeadlineMilliseconds, this, [race] { race->settle(std::nullopt); });
+    parsePool().start([html = std::move(html), url = std::move(url), movieSite, race] {
+        race->settle(parsePage(html, url, movieSite));
+    });
+    co_return co_await answer;
 }
 
 QString LinkMetadataService::decodeBody(QByteArray body, bool truncated)

@@ -56,14 +56,24 @@ public:
 
     static constexpr qsizetype maxBodyBytes = 131072;
     static constexpr int timeoutMilliseconds = 8000;
+    // A page that keeps the parser busy longer gets the address title.
+    static constexpr int parseDeadlineMilliseconds = 1000;
+    // The stack of the threads that parse pages: deep enough for the most
+    // nested page the size limit lets through.
+    static constexpr uint parseStackBytes = 64u * 1024 * 1024;
+
+    void setParseDeadline(int milliseconds) { m_parseDeadlineMilliseconds = milliseconds; }
 
 private:
+    // The page parse on a parsing thread, or nothing once the deadline passed.
+    QCoro::Task<std::optional<LinkMetadata>> parseOffThread(QString html, QUrl url, bool movieSite);
     LinkMetadata fallbackTitle(const QUrl& url) const;
     std::optional<LinkMetadata> fallbackMetadata(const QUrl& url);
 
     QString m_movieSiteDomain;
     QNetworkAccessManager m_network;
     QHash<QUrl, LinkMetadata> m_cache;
+    int m_parseDeadlineMilliseconds = parseDeadlineMilliseconds;
 };
 
 } // namespace pellor

@@ -4,8 +4,11 @@
 #include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
 
+#include <QByteArrayView>
+#include <QList>
 #include <QSet>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -239,11 +242,144 @@ cmark_parser* newParser()
     return parser;
 }
 
+// ---- Tables that cannot be ---------------------------------------------------------
+//
+// The table extension splits a candidate delimiter row and its header into
+// cells at a cost that grows with the square of their cell count, before it
+// compares the counts. A row of thousands of cells under a one-cell header
+// (or the other way round) is never a table, as the counts must match; such a
+// delimiter row gets a backslash before its first "-" or ":", which reads the
+// same in a paragraph and in a table cell but is no delimiter row.
+
+constexpr int cellsWorthChecking = 64;
+
+struct Line {
+    qsizetype begin = 0;
+    qsizetype end = 0; // the line ending excluded
+};
+
+QList<Line> linesOf(const QByteArray& text)
+{
+    QList<Line> lines;
+    qsizetype begin = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) != '\n' && text.at(i) != '\r')
+            continue;
+        lines.append(Line{begin, i});
+        if (text.at(i) == '\r' && i + 1 < text.size() && text.at(i + 1) == '\n')
+            ++i;
+        begin = i + 1;
+    }
+    lines.append(Line{begin, text.size()});
+    return lines;
+}
+
+// The line without the indentation and block-quote markers in front.
+QByteArrayView rowContent(const QByteArray& text, const Line& line)
+{
+    qsizetype begin = line.begin;
+    while (begin < line.end && (text.at(begin) == ' ' || text.at(begin) == '\t' || text.at(begin) == '>'))
+        ++begin;
+    qsizetype end = line.end;
+    while (end > begin && (text.at(end - 1) == ' ' || text.at(end - 1) == '\t'))
+        --end;
+    return QByteArrayView(text.constData() + begin, end - begin);
+}
+
+// Cells of a row split at its unescaped pipes; pipes at either end open or close it.
+int cellCount(QByteArrayView row)
+{
+    if (row.isEmpty())
+        return 0;
+    int pipes = 0;
+    for (qsizetype i = 0; i < row.size(); ++i) {
+        if (row.at(i) == '\\')
+            ++i;
+        else if (row.at(i) == '|')
+            ++pipes;
+    }
+    const bool leading = row.front() == '|';
+    const bool trailing = row.size() > 1 && row.back() == '|' && row.at(row.size() - 2) != '\\';
+    return pipes + 1 - (leading ? 1 : 0) - (trailing ? 1 : 0);
+}
+
+// The cells of a delimiter row with at least one pipe ("|---|:-:|"), or -1.
+int delimiterCells(QByteArrayView row)
+{
+    if (!row.contains('|') || !row.contains('-'))
+        return -1;
+    for (const char c : row) {
+        if (c != '|' && c != '-' && c != ':' && c != ' ' && c != '\t')
+            return -1;
+    }
+    return cellCount(row);
+}
+
+// The first and last line (0-based) of a block.
+struct LineSpan {
+    qsizetype first = 0;
+    qsizetype last = 0;
+};
+
+// Code and HTML blocks, where a backslash would show.
+QList<LineSpan> literalBlocks(const QByteArray& text)
+{
+    QList<LineSpan> blocks;
+    std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new(CMARK_OPT_DEFAULT));
+    if (!parser)
+        return blocks;
+    cmark_parser_feed(parser.get(), text.constData(), size_t(text.size()));
+    std::unique_ptr<cmark_node, NodeDeleter> root(cmark_parser_finish(parser.get()));
+    if (!root)
+        return blocks;
+    cmark_iter* iter = cmark_iter_new(root.get());
+    for (cmark_event_type event; (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
+        cmark_node* node = cmark_iter_get_node(iter);
+        const cmark_node_type type = cmark_node_get_type(node);
+        if (event == CMARK_EVENT_ENTER && (type == CMARK_NODE_CODE_BLOCK || type == CMARK_NODE_HTML_BLOCK))
+            blocks.append(LineSpan{cmark_node_get_start_line(node) - 1, cmark_node_get_end_line(node) - 1});
+    }
+    cmark_iter_free(iter);
+    return blocks;
+}
+
+void disarmMismatchedDelimiterRows(QByteArray& text)
+{
+    const QList<Line> lines = linesOf(text);
+    QList<qsizetype> rows;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const int cells = delimiterCells(rowContent(text, lines[i]));
+        if (cells < 0)
+            continue;
+        const int header = cellCount(rowContent(text, lines[i - 1]));
+        if (header != cells && std::max(header, cells) >= cellsWorthChecking)
+            rows.append(i);
+    }
+    if (rows.isEmpty())
+        return;
+    const QList<LineSpan> literal = literalBlocks(text);
+    // From the last row up, so the earlier offsets hold.
+    for (auto row = rows.crbegin(); row != rows.crend(); ++row) {
+        const bool inLiteral = std::any_of(literal.begin(), literal.end(),
+                                           [&](const LineSpan& block) { return block.first <= *row && *row <= block.last; });
+        if (inLiteral)
+            continue;
+        const Line& line = lines[*row];
+        for (qsizetype at = line.begin; at < line.end; ++at) {
+            if (text.at(at) == '-' || text.at(at) == ':') {
+                text.insert(at, '\\');
+                break;
+            }
+        }
+    }
+}
+
 } // namespace
 
 ParsedMarkdown MarkdownParser::parse(const QString& source)
 {
-    const QByteArray utf8 = source.toUtf8();
+    QByteArray utf8 = source.toUtf8();
+    disarmMismatchedDelimiterRows(utf8);
     std::unique_ptr<cmark_parser, ParserDeleter> parser(newParser());
     if (!parser)
         return plain(source);

@@ -34,6 +34,8 @@ void LinkDetectorTest::detect_data()
     QTest::newRow("markdown target") << "[a](https://x.org)" << QStringList{"https://x.org => https://x.org"};
     QTest::newRow("scheme alone") << "http:// and https://" << QStringList{};
     QTest::newRow("two links") << "a.com b.org" << QStringList{"a.com => http://a.com", "b.org => http://b.org"};
+    QTest::newRow("thousands of closing brackets")
+        << "see https://x.org/a(b)" + QString(5000, u')') << QStringList{"https://x.org/a(b) => https://x.org/a(b)"};
 }
 
 void LinkDetectorTest::detect()

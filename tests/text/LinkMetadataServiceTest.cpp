@@ -94,6 +94,7 @@ private slots:
     void pagesReadAsABrowserWould();
     void largeBrokenPagesStillParse_data();
     void largeBrokenPagesStillParse();
+    void deepPagesParseWithinTheirDeadline();
     void yearsInAnyDigits_data();
     void yearsInAnyDigits();
     void oneSharedInstance();
@@ -418,6 +419,31 @@ void LinkMetadataServiceTest::largeBrokenPagesStillParse()
     QVERIFY(movie && generic);
     QCOMPARE(generic->title, title);
     QCOMPARE(movie->source, LinkMetadata::Source::Imdb);
+}
+
+void LinkMetadataServiceTest::deepPagesParseWithinTheirDeadline()
+{
+    const auto nested = [](const QByteArray& title, const QByteArray& unit) {
+        QByteArray page = "<title>" + title + "</title>";
+        while (page.size() + unit.size() <= LinkMetadataService::maxBodyBytes)
+            page += unit;
+        return page;
+    };
+    // As deep as a page at the size limit nests: freeing the tree takes a
+    // stack frame per level, on the parsing thread's own large stack.
+    m_server.page("deepest", nested("Deepest", "<b>"));
+    LinkMetadataService service("");
+    const auto deepest = fetch(service, m_server.url("deepest"));
+    QVERIFY(deepest);
+    QCOMPARE(deepest->title, QStringLiteral("Deepest"));
+
+    // A parse that outlasts its deadline gives the address title.
+    m_server.page("slow", nested("Slow", "<div>"));
+    LinkMetadataService hurried("");
+    hurried.setParseDeadline(1);
+    const auto slow = fetch(hurried, m_server.url("slow"));
+    QVERIFY(slow);
+    QVERIFY2(slow->title.startsWith(QStringLiteral("127 0 0 1 \u2013 ")), qPrintable(slow->title));
 }
 
 void LinkMetadataServiceTest::yearsInAnyDigits_data()

@@ -1,4 +1,5 @@
 #include "text/BadgeTextObject.h"
+#include "text/MarkdownParser.h"
 #include "text/RichTextRenderer.h"
 #include "text/TemporalFormatter.h"
 #include "text/TextDocumentBuilder.h"
@@ -61,6 +62,7 @@ private slots:
     void badgeFontFollowsTheText();
     void mentionsNameMembers();
     void documentLaysOutBlocksAndBadges();
+    void rowsWhoseCellsCannotMatchAreText();
 };
 
 void RichTextRendererTest::outputText_data()
@@ -242,3 +244,26 @@ void RichTextRendererTest::documentLaysOutBlocksAndBadges()
 
 QTEST_MAIN(RichTextRendererTest)
 #include "RichTextRendererTest.moc"
+
+void RichTextRendererTest::rowsWhoseCellsCannotMatchAreText()
+{
+    // A delimiter row far wider than its header (or the other way round) can
+    // never start a table: it reads as the text it is, wherever it stands.
+    const QString wide = QString("|-").repeated(100);
+    const auto isTable = [](const ParsedMarkdown& parsed) {
+        return std::any_of(parsed.runs.begin(), parsed.runs.end(),
+                           [](const ParsedRun& run) { return run.firstOf(BlockComponent::Kind::Table); });
+    };
+    const ParsedMarkdown paragraph = MarkdownParser::parse("|a\n" + wide);
+    QVERIFY(!isTable(paragraph));
+    QCOMPARE(paragraph.plainText(), "|a " + wide); // the line break is a soft one
+    QCOMPARE(MarkdownParser::parse(wide.mid(0, 8) + "\n" + wide).plainText(), wide.mid(0, 8) + " " + wide);
+    const ParsedMarkdown code = MarkdownParser::parse("```\n|a\n" + wide + "\n```");
+    QCOMPARE(code.plainText(), "|a\n" + wide);
+    const ParsedMarkdown quoted = MarkdownParser::parse("> |a\n> " + wide);
+    QCOMPARE(quoted.plainText(), "|a " + wide);
+
+    // As wide a table whose rows match stays a table.
+    const QString header = "|" + QString("a|").repeated(100);
+    QVERIFY(isTable(MarkdownParser::parse(header + "\n" + wide + "|\n" + header)));
+}
