@@ -79,6 +79,12 @@ QList<TextRange> replaceableSequences(const QString& text)
 
 } // namespace
 
+TextRange EditorTextModel::insertedRange(const QString& before, const QString& after)
+{
+    const Change change = changeBetween(before, after);
+    return TextRange{change.start, after.size() - change.suffix - change.start};
+}
+
 bool EditorTextModel::setBoundText(const QString& text)
 {
     followEdit(m_kept, m_bound, text);

@@ -32,6 +32,10 @@ public:
     // text changed.
     bool restoreEditorText(const QString& display, const TextRange& selection);
 
+    // What an edit put in: the stretch of `after` that differs from `before`
+    // once their common start and end are set aside.
+    static TextRange insertedRange(const QString& before, const QString& after);
+
     // Stretches of the bound text the typing rules leave as written.
     const QList<TextRange>& keptAsWritten() const { return m_kept; }
 

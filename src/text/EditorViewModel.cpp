@@ -119,16 +119,9 @@ void EditorViewModel::settleEdit(const QString& boundBefore, bool boundChanged)
     // What the edit put in, in the bound text: a link that lies wholly inside
     // it was pasted or dropped, not typed, and is complete at once.
     LinkTitler::Typing typing = typingAtCaret();
-    const QString& bound = m_text.boundText();
-    const qsizetype shorter = std::min(bound.size(), boundBefore.size());
-    qsizetype prefix = 0;
-    while (prefix < shorter && bound.at(prefix) == boundBefore.at(prefix))
-        ++prefix;
-    qsizetype suffix = 0;
-    while (suffix < shorter - prefix && bound.at(bound.size() - 1 - suffix) == boundBefore.at(boundBefore.size() - 1 - suffix))
-        ++suffix;
-    typing.insertedStart = prefix;
-    typing.insertedEnd = bound.size() - suffix;
+    const TextRange inserted = EditorTextModel::insertedRange(boundBefore, m_text.boundText());
+    typing.insertedStart = inserted.location;
+    typing.insertedEnd = inserted.end();
     settle(boundChanged, typing);
 }
 

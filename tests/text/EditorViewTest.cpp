@@ -8,6 +8,7 @@
 #include "ui/Palette.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -129,6 +130,7 @@ private slots:
     void placeholderShowsWholeOnceTheEditorWidens();
     void typedLinkIsTitledOnceWhole_data();
     void typedLinkIsTitledOnceWhole();
+    void pastedLinkIsTitledAtOnce();
     void undoGivesBackWhatWasTyped_data();
     void undoGivesBackWhatWasTyped();
     void guardStaysOutOfTheText();
@@ -410,6 +412,21 @@ void EditorViewTest::typedLinkIsTitledOnceWhole()
     QTest::qWait(EditorViewModel::typingPauseMilliseconds + answerDelay + 50);
     QCOMPARE(shown.editor.text(), expected); // titled once
     QCOMPARE(metadata.requests.size(), 1);
+}
+
+void EditorViewTest::pastedLinkIsTitledAtOnce()
+{
+    ShownEditor shown;
+    ScriptedMetadata metadata;
+    shown.editor.model().setMetadataFetch(metadata.fetch());
+    QVERIFY(shown.show());
+    QTest::keyClicks(shown.editor.textView(), QStringLiteral("see "), Qt::NoModifier, 10);
+    QGuiApplication::clipboard()->setText(QStringLiteral("https://example.com/pasted"));
+    QTest::keyClick(shown.editor.textView(), Qt::Key_V, Qt::ControlModifier);
+    // Well before typing would count as paused.
+    QTRY_COMPARE_WITH_TIMEOUT(shown.editor.text(), QStringLiteral("see [Example Domain](https://example.com/pasted)"),
+                              EditorViewModel::typingPauseMilliseconds - 100);
+    QCOMPARE(metadata.requests, QStringList{QStringLiteral("https://example.com/pasted")});
 }
 
 void EditorViewTest::undoGivesBackWhatWasTyped_data()
