@@ -28,6 +28,7 @@
 #include "persistence/ModelContainer.h"
 #include "reports/BoardDashboardWindow.h"
 #include "reports/DashboardCalendar.h"
+#include "ui/LinkRouter.h"
 #include "ui/WindowManager.h"
 
 #include <algorithm>
@@ -200,6 +201,11 @@ MainWindow* AppScenes::makeMainWindow()
     connectBoardSheets(*content);
     connectRailToFeed(*content);
     m_mainWindow = new MainWindow(*m_contentModel, content, *m_commands);
+    // A "pellor:" link clicked in item text is handled as if the desktop had sent it.
+    LinkRouter::setAppHandler(m_mainWindow, [window = m_mainWindow](const QUrl& url) {
+        window->openUrl(url.toString(QUrl::FullyEncoded));
+        return true;
+    });
     // The commands answer in every window, as a shared menu bar would.
     m_mainWindow->addActions({m_commands->newItem(), m_commands->syncBoardItems(), m_commands->refreshAllBoards(),
                               m_commands->toggleSidebar(), m_commands->checkForUpdates(), m_commands->quit()});

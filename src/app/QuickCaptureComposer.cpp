@@ -2,6 +2,7 @@
 
 #include "app/QuickCaptureViewModel.h"
 #include "text/EditorView.h"
+#include "ui/ElidedLabel.h"
 #include "ui/Palette.h"
 #include "ui/Spinner.h"
 
@@ -76,8 +77,10 @@ QWidget* QuickCaptureComposer::makeNoBoardPage()
                          13, QFont::Normal, Palette::secondaryLabel(), page);
     hint->setWordWrap(true);
     column->addWidget(hint);
-    column->addWidget(label(QStringLiteral("Board -> Settings -> Enable Quick Capture Board."), 13, QFont::DemiBold,
-                            Palette::primaryText(), page));
+    QLabel* path = label(QStringLiteral("Board -> Settings -> Enable Quick Capture Board."), 13, QFont::DemiBold,
+                         Palette::primaryText(), page);
+    path->setWordWrap(true);
+    column->addWidget(path);
     column->addStretch();
     return page;
 }
@@ -106,7 +109,14 @@ QWidget* QuickCaptureComposer::makeEditorPage(AppNotifications& notifications)
     column->setSpacing(12);
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
-    m_boardName = label(QString(), 12, QFont::DemiBold, Palette::primaryText(), page);
+    // One line, cut in the middle when it has to be, so "TODO" always keeps its place.
+    m_boardName = new ElidedLabel(page);
+    QFont nameFont = m_boardName->font();
+    nameFont.setPointSizeF(12);
+    nameFont.setWeight(QFont::DemiBold);
+    m_boardName->setFont(nameFont);
+    m_boardName->setColor(Palette::primaryText());
+    m_boardName->setElideMode(Qt::ElideMiddle);
     header->addWidget(m_boardName, 1);
     header->addSpacing(12);
     header->addWidget(label(QStringLiteral("TODO"), 12, QFont::DemiBold, Palette::primaryText(), page));
@@ -165,9 +175,8 @@ void QuickCaptureComposer::refresh()
     }
     if (const std::optional<Board> board = m_model.board()) {
         m_boardName->setToolTip(board->name);
-        m_boardName->setProperty("fullName", board->name.toUpper());
+        m_boardName->setText(board->name.toUpper());
         m_editor->setMentionCandidates(board->users);
-        updateBoardName();
     }
     const bool submitting = m_model.isSubmitting();
     m_editor->setFocusOnAppear(m_model.focusesEditorOnAppear());
@@ -178,18 +187,9 @@ void QuickCaptureComposer::refresh()
         m_saving->raise();
 }
 
-void QuickCaptureComposer::updateBoardName()
-{
-    // One line, cut in the middle, so "TODO" always keeps its place.
-    const QString full = m_boardName->property("fullName").toString();
-    const int width = std::max(40, m_boardName->width());
-    m_boardName->setText(m_boardName->fontMetrics().elidedText(full, Qt::ElideMiddle, width));
-}
-
 void QuickCaptureComposer::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    updateBoardName();
     m_saving->setGeometry(m_editorPage->rect());
 }
 

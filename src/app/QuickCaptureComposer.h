@@ -2,13 +2,13 @@
 
 #include <QWidget>
 
-class QLabel;
 class QStackedLayout;
 
 namespace pellor {
 
 class AppNotifications;
 class EditorView;
+class ElidedLabel;
 class QuickCaptureViewModel;
 
 // The quick-capture panel's content: a hint while no board is chosen, a
@@ -26,6 +26,7 @@ public:
     QWidget* loadingPage() const { return m_loading; }
     QWidget* editorPage() const { return m_editorPage; }
     QWidget* savingOverlay() const { return m_saving; }
+    ElidedLabel* boardNameLabel() const { return m_boardName; }
 
     static constexpr int panelWidth = 360;
 
@@ -38,7 +39,6 @@ private:
     QWidget* makeLoadingPage();
     QWidget* makeEditorPage(AppNotifications& notifications);
     void refresh();
-    void updateBoardName();
 
     QuickCaptureViewModel& m_model;
     QStackedLayout* m_pages = nullptr;
@@ -46,7 +46,7 @@ private:
     QWidget* m_loading = nullptr;
     QWidget* m_editorPage = nullptr;
     QWidget* m_saving = nullptr;
-    QLabel* m_boardName = nullptr;
+    ElidedLabel* m_boardName = nullptr;
     EditorView* m_editor = nullptr;
 };
 

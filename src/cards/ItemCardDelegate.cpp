@@ -276,7 +276,7 @@ void ItemCardDelegate::paintWorking(QPainter* painter, const QRectF& card) const
 }
 
 ItemCardDelegate::Part ItemCardDelegate::hitTest(const QRect& card, const Item& item, const QPoint& point,
-                                                 QUrl* link) const
+                                                 QUrl* link, MentionRange* mention) const
 {
     if (!card.contains(point))
         return Part::none;
@@ -285,18 +285,36 @@ ItemCardDelegate::Part ItemCardDelegate::hitTest(const QRect& card, const Item& 
     if (!m_cards.isEditing(item) && !m_cards.state(item.id).magicState.isShown()) {
         const int width = std::max(card.width() - 2 * paddingX, 40);
         const RenderedText& text = m_texts.text(item, width);
-        const QPointF local = point - QPointF(card.left() + paddingX, card.top() + paddingY);
+        const QPointF local = point - textOrigin(card);
         const bool truncated = m_cards.isContentTruncated(item);
         if (local.y() >= 0 && (!truncated || local.y() < ItemCardRules::collapsedHeight)) {
             const RenderedText::Hit hit = text.hitTest(local);
-            if (hit.kind == RenderedText::Hit::Kind::Link) {
+            switch (hit.kind) {
+            case RenderedText::Hit::Kind::Link:
                 if (link)
                     *link = hit.url;
                 return Part::link;
+            case RenderedText::Hit::Kind::Mention:
+                if (mention)
+                    *mention = hit.mention;
+                return Part::mention;
+            case RenderedText::Hit::Kind::None:
+                break;
             }
         }
     }
     return Part::card;
+}
+
+QRectF ItemCardDelegate::mentionRect(const QRect& card, const Item& item, const MentionRange& mention) const
+{
+    const int width = std::max(card.width() - 2 * paddingX, 40);
+    return m_texts.text(item, width).mentionRect(mention).translated(textOrigin(card));
+}
+
+QPointF ItemCardDelegate::textOrigin(const QRect& card)
+{
+    return QPointF(card.left() + paddingX, card.top() + paddingY);
 }
 
 QPixmap ItemCardDelegate::dragPreview(const Item& item, qreal devicePixelRatio)

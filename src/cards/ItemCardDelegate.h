@@ -2,6 +2,7 @@
 
 #include "cards/ItemCardTextCache.h"
 #include "model/Item.h"
+#include "text/MentionRange.h"
 
 #include <QHash>
 #include <QStyledItemDelegate>
@@ -32,7 +33,7 @@ public:
         std::function<std::optional<QUuid>()> highlightedItemId;
     };
 
-    enum class Part { none, card, assigneeButton, link };
+    enum class Part { none, card, assigneeButton, link, mention };
     enum class EditorKind { none, inlineEditor, proposal };
 
     ItemCardDelegate(ItemCardViewModel& cards, Access access, QObject* parent = nullptr);
@@ -48,7 +49,11 @@ public:
     // tall the whole text is, which decides whether it is cut.
     int cardHeight(const Item& item, int cardWidth) const;
     void paintCard(QPainter* painter, const QRectF& card, const Item& item, bool hasFocus) const;
-    Part hitTest(const QRect& card, const Item& item, const QPoint& point, QUrl* link = nullptr) const;
+    // What lies under `point`; a link's address or a mention goes to the pointer given.
+    Part hitTest(const QRect& card, const Item& item, const QPoint& point, QUrl* link = nullptr,
+                 MentionRange* mention = nullptr) const;
+    // Where a mention of the card's text stands, in the coordinates of `card`.
+    QRectF mentionRect(const QRect& card, const Item& item, const MentionRange& mention) const;
     static QRectF assigneeButtonRect(const QRectF& card);
     // The 60 × 24 pill a dragged card shows under the pointer.
     static QPixmap dragPreview(const Item& item, qreal devicePixelRatio);
@@ -83,6 +88,7 @@ private:
     void paintMergeHighlight(QPainter* painter, const QRectF& card) const;
     void paintWorking(QPainter* painter, const QRectF& card) const;
     int textHeight(const Item& item, int cardWidth) const;
+    static QPointF textOrigin(const QRect& card);
 
     ItemCardViewModel& m_cards;
     Access m_access;

@@ -10,7 +10,7 @@
 #include "ui/Palette.h"
 #include "ui/Popover.h"
 #include "ui/Spinner.h"
-#include "ui/UrlOpener.h"
+#include "ui/LinkRouter.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -195,7 +195,7 @@ void ChangelogPopoverView::rebuildList()
         delete item;
     }
     m_markedVersions.clear();
-    const UrlOpener webOnly([](const QUrl& url) { return opensLink(url) && QDesktopServices::openUrl(url); });
+    const LinkRouter webOnly([](const QUrl& url) { return opensLink(url) && QDesktopServices::openUrl(url); }, {});
     QFont lineFont = font();
     lineFont.setPointSizeF(11);
     for (const ChangelogEntry& entry : m_model->entries()) {
@@ -221,7 +221,7 @@ void ChangelogPopoverView::rebuildList()
             lineRow->setSpacing(8);
             lineRow->addWidget(new Bullet(block), 0, Qt::AlignTop);
             auto* text = new MarkdownRenderer(line, {}, block);
-            text->setUrlOpener(webOnly);
+            text->setLinkRouter(webOnly);
             text->setBaseFont(lineFont);
             lineRow->addWidget(text, 1);
             blockLayout->addLayout(lineRow);

@@ -1,6 +1,6 @@
 #include "feed/NotificationRowView.h"
 
-#include "feed/ElidedLabel.h"
+#include "ui/ElidedLabel.h"
 #include "feed/FeedText.h"
 #include "feed/ReadMarkerButton.h"
 #include "feed/RelativeTimeText.h"

@@ -4,12 +4,8 @@
 #include "ui/Popover.h"
 
 #include <QEvent>
-#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
-
-#include <algorithm>
 
 namespace pellor {
 
@@ -126,7 +122,7 @@ void MarkdownRenderer::mousePressEvent(QMouseEvent* event)
         break;
     case RenderedText::Hit::Kind::Link:
         m_pressedOnTarget = true;
-        emit linkActivated(hit.url, m_opener.open(hit.url));
+        emit linkActivated(hit.url, m_links.open(hit.url));
         break;
     }
     event->accept();
@@ -170,20 +166,7 @@ void MarkdownRenderer::showMentionPopover(const MentionRange& mention)
         return;
     const QRectF local = m_rendered.mentionRect(mention);
     const QRect anchor(mapToGlobal(local.topLeft().toPoint()), local.size().toSize().expandedTo(QSize(1, 1)));
-
-    auto* popover = new Popover(this);
-    popover->setAttribute(Qt::WA_DeleteOnClose);
-    auto* card = new MentionPopoverView(mention.user, popover);
-    card->setFixedWidth(std::clamp(card->sizeHint().width(), popoverMinWidth, popoverMaxWidth));
-    popover->setContentWidget(card);
-    popover->adjustSize();
-
-    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->availableGeometry() : QRect(anchor.center() - QPoint(2000, 2000), QSize(4000, 4000));
-    const Popover::Placement placement = Popover::place(anchor, popover->sizeHint(), area, Popover::Edge::Below);
-    popover->setGeometry(placement.geometry);
-    popover->show();
-    m_popover = popover;
+    m_popover = MentionPopoverView::showBelow(mention.user, anchor, this);
 }
 
 } // namespace pellor

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "model/BoardUser.h"
+#include "text/MentionPopoverView.h"
 #include "text/RenderedText.h"
 #include "ui/Popover.h"
-#include "ui/UrlOpener.h"
+#include "ui/LinkRouter.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -29,8 +30,8 @@ public:
     // Text smaller than an item's (a preview, a list of changes); none keeps the item size.
     void setBaseFont(const std::optional<QFont>& font);
 
-    // Links go to the desktop through this opener (tests pass their own).
-    void setUrlOpener(UrlOpener opener) { m_opener = std::move(opener); }
+    // Where clicked links go (tests pass their own).
+    void setLinkRouter(LinkRouter links) { m_links = std::move(links); }
 
     const RenderedText& rendered() const { return m_rendered; }
     // The member card open for a clicked mention, if any.
@@ -41,8 +42,8 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-    static constexpr int popoverMinWidth = 220;
-    static constexpr int popoverMaxWidth = 260;
+    static constexpr int popoverMinWidth = MentionPopoverView::minimumWidth;
+    static constexpr int popoverMaxWidth = MentionPopoverView::maximumWidth;
 
 signals:
     void mentionSelected(const pellor::MentionRange& mention);
@@ -65,7 +66,7 @@ private:
     mutable RenderedText m_rendered;
     QList<BoardUser> m_members;
     std::optional<QFont> m_baseFont;
-    UrlOpener m_opener;
+    LinkRouter m_links;
     QPointer<Popover> m_popover;
     bool m_pressedOnTarget = false;
 };

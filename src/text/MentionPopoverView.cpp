@@ -2,13 +2,18 @@
 
 #include "text/AvatarView.h"
 #include "text/MentionCard.h"
+#include "ui/ElidedLabel.h"
 #include "ui/Palette.h"
+#include "ui/Popover.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace pellor {
 
@@ -17,21 +22,19 @@ namespace {
 constexpr int inset = 16;
 constexpr int spacing = 12;
 
-QLabel* textLabel(const QString& text, qreal pointSize, QFont::Weight weight, const QColor& color, int width,
-                  QWidget* parent)
+ElidedLabel* textLabel(const QString& text, qreal pointSize, QFont::Weight weight, const QColor& color, QWidget* parent)
 {
-    auto* label = new QLabel(parent);
+    auto* label = new ElidedLabel(parent);
     QFont font = label->font();
     font.setPointSizeF(pointSize);
     font.setWeight(weight);
     label->setFont(font);
-    label->setTextFormat(Qt::PlainText);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    // A long name or address is cut, never widening the card.
-    label->setText(QFontMetrics(font).elidedText(text, Qt::ElideRight, width));
+    label->setColor(color);
+    label->setText(text);
     label->setToolTip(text);
+    // The card grows with the text up to its widest; only what is still too
+    // long is cut.
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     return label;
 }
 
@@ -51,14 +54,29 @@ MentionPopoverView::MentionPopoverView(const BoardUser& user, QWidget* parent)
     avatar->setAddress(user.avatarUrl.value_or(QString()));
     row->addWidget(avatar, 0, Qt::AlignTop);
 
-    const int textWidth = maximumWidth - 2 * inset - avatarSize - spacing;
     auto* column = new QVBoxLayout;
     column->setSpacing(4);
-    column->addWidget(textLabel(MentionCard::displayName(user), 15, QFont::DemiBold, Palette::primaryText(),
-                                textWidth, this));
-    column->addWidget(textLabel(user.email, 13, QFont::Normal, Palette::secondaryLabel(), textWidth, this));
+    column->addWidget(textLabel(MentionCard::displayName(user), 15, QFont::DemiBold, Palette::primaryText(), this));
+    column->addWidget(textLabel(user.email, 13, QFont::Normal, Palette::secondaryLabel(), this));
     column->addStretch();
     row->addLayout(column, 1);
+}
+
+Popover* MentionPopoverView::showBelow(const BoardUser& user, const QRect& anchor, QWidget* parent)
+{
+    auto* popover = new Popover(parent);
+    popover->setAttribute(Qt::WA_DeleteOnClose);
+    auto* card = new MentionPopoverView(user, popover);
+    card->setFixedWidth(std::clamp(card->sizeHint().width(), minimumWidth, maximumWidth));
+    popover->setContentWidget(card);
+    popover->adjustSize();
+
+    QScreen* screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(anchor.center() - QPoint(2000, 2000), QSize(4000, 4000));
+    const Popover::Placement placement = Popover::place(anchor, popover->sizeHint(), area, Popover::Edge::Below);
+    popover->setGeometry(placement.geometry);
+    popover->show();
+    return popover;
 }
 
 void MentionPopoverView::paintEvent(QPaintEvent*)

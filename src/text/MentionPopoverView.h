@@ -6,6 +6,8 @@
 
 namespace pellor {
 
+class Popover;
+
 // The small card a clicked mention opens: the member's picture (or
 // initials), name and e-mail.
 class MentionPopoverView : public QWidget {
@@ -16,6 +18,12 @@ public:
 
     const BoardUser& user() const { return m_user; }
 
+    // Opens the card for `user` in a transient popover below `anchor` (global
+    // coordinates), as wide as its text within 220 to 260 points. The popover
+    // deletes itself once closed.
+    static Popover* showBelow(const BoardUser& user, const QRect& anchor, QWidget* parent);
+
+    static constexpr int minimumWidth = 220;
     static constexpr int maximumWidth = 260;
     static constexpr int avatarSize = 48;
 

@@ -8,10 +8,10 @@
 #include "cards/ItemDetailsView.h"
 #include "cards/MemberLabels.h"
 #include "model/ItemTransfer.h"
+#include "text/MentionPopoverView.h"
 #include "ui/Animations.h"
 #include "ui/Palette.h"
 #include "ui/Popover.h"
-#include "ui/UrlOpener.h"
 #include "workspace/ItemListModel.h"
 #include "workspace/ItemRowDelegate.h"
 #include "workspace/WorkspaceViewModel.h"
@@ -123,7 +123,7 @@ ItemListView::ItemListView(WorkspaceViewModel& workspace, QWidget* parent)
     connect(&cards, &ItemCardViewModel::cardChanged, this, &ItemListView::cardChanged);
     connect(&cards, &ItemCardViewModel::detailsRequested, this, &ItemListView::showDetails);
     connect(&cards, &ItemCardViewModel::assigneePickerRequested, this, &ItemListView::showAssigneePicker);
-    connect(m_cards, &ItemCardDelegate::linkActivated, this, [](const QUrl& url) { UrlOpener().open(url); });
+    connect(m_cards, &ItemCardDelegate::linkActivated, this, [this](const QUrl& url) { m_links.open(url); });
     connect(&m_workspace, &WorkspaceViewModel::highlightedItemIdChanged, this, [this] { viewport()->update(); });
     connect(&m_workspace, &WorkspaceViewModel::scrollToItemRequested, this, &ItemListView::scrollToItem);
     connect(&m_workspace, &WorkspaceViewModel::boardChanged, this, [this] {
@@ -272,9 +272,9 @@ void ItemListView::updateHover(const QPoint& point)
     if (item) {
         const bool onButton = m_cards->hitTest(card, *item, point) == ItemCardDelegate::Part::assigneeButton;
         m_workspace.cards().setHoveringAssigneeButton(item->id, onButton);
-        QUrl link;
-        const bool onLink = m_cards->hitTest(card, *item, point, &link) == ItemCardDelegate::Part::link;
-        viewport()->setCursor(onButton || onLink ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        const ItemCardDelegate::Part part = m_cards->hitTest(card, *item, point);
+        const bool onText = part == ItemCardDelegate::Part::link || part == ItemCardDelegate::Part::mention;
+        viewport()->setCursor(onButton || onText ? Qt::PointingHandCursor : Qt::ArrowCursor);
     } else {
         viewport()->unsetCursor();
     }
@@ -315,13 +315,18 @@ void ItemListView::mousePressEvent(QMouseEvent* event)
         setFocus(Qt::MouseFocusReason);
         setCurrentIndex(m_model->indexOfItem(item->id));
         QUrl link;
-        switch (m_cards->hitTest(card, *item, point, &link)) {
+        MentionRange mention;
+        switch (m_cards->hitTest(card, *item, point, &link, &mention)) {
         case ItemCardDelegate::Part::assigneeButton:
             m_workspace.cards().toggleAssigneePicker(*item);
             event->accept();
             return;
         case ItemCardDelegate::Part::link:
             emit m_cards->linkActivated(link);
+            event->accept();
+            return;
+        case ItemCardDelegate::Part::mention:
+            showMentionCard(card, *item, mention);
             event->accept();
             return;
         default:
@@ -662,6 +667,16 @@ void ItemListView::resizeEvent(QResizeEvent* event)
         m_lastWidth = width();
         scheduleDelayedItemsLayout();
     }
+}
+
+void ItemListView::showMentionCard(const QRect& card, const Item& item, const MentionRange& mention)
+{
+    // One member card at a time, below the clicked mention.
+    if (m_mentionPopover)
+        m_mentionPopover->close();
+    const QRectF local = m_cards->mentionRect(card, item, mention);
+    const QRect anchor(viewport()->mapToGlobal(local.topLeft().toPoint()), local.size().toSize().expandedTo(QSize(1, 1)));
+    m_mentionPopover = MentionPopoverView::showBelow(mention.user, anchor, this);
 }
 
 } // namespace pellor

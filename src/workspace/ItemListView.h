@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QListView>
+#include "ui/LinkRouter.h"
 #include "ui/Popover.h"
 #include "workspace/ViewMode.h"
 
@@ -24,6 +25,7 @@ class ItemListModel;
 class ItemRowDelegate;
 class WorkspaceViewModel;
 struct Item;
+struct MentionRange;
 
 // The scrolling column of the selected board's items, shown as cards. It
 // follows the column's view model row by row and turns pointer and keys into
@@ -45,6 +47,10 @@ public:
     QShortcut* copyShortcut() const { return m_copy; }
     Popover* assigneePopover() const { return m_assigneePopover; }
     Popover* detailsPopover() const { return m_detailsPopover; }
+    // The member card open for a clicked mention, if any.
+    Popover* mentionPopover() const { return m_mentionPopover; }
+    // Where links clicked on cards go (tests pass their own).
+    void setLinkRouter(LinkRouter links) { m_links = std::move(links); }
 
     void setNotifications(AppNotifications* notifications);
     // Space kept free below the last row for the composer.
@@ -91,6 +97,7 @@ private:
     void showAssigneePicker(const QUuid& itemId);
     void showDetails(const QUuid& itemId);
     void showPopoverBelowRect(Popover* popover, const QRect& viewportRect);
+    void showMentionCard(const QRect& card, const Item& item, const MentionRange& mention);
 
     WorkspaceViewModel& m_workspace;
     ItemListModel* m_model;
@@ -110,6 +117,8 @@ private:
     QTimer m_workingFrame;
     QPointer<Popover> m_assigneePopover;
     QPointer<Popover> m_detailsPopover;
+    QPointer<Popover> m_mentionPopover;
+    LinkRouter m_links;
 };
 
 } // namespace pellor

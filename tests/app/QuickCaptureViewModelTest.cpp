@@ -3,8 +3,11 @@
 #include "persistence/AppNotifications.h"
 #include "text/EditorView.h"
 #include "text/MarkdownTextEditor.h"
+#include "ui/ElidedLabel.h"
 
+#include <QLabel>
 #include <QSignalSpy>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <qcorotimer.h>
@@ -86,6 +89,8 @@ private slots:
     void failedAddKeepsTheDraft();
     void cancelClearsTheDraftAndRefocuses();
     void composerShowsTheStateAndCoversTheEditorWhileSaving();
+    void headerShowsTheBoardNameOnTheFirstOpen();
+    void noBoardHintsShowWhole();
 };
 
 void QuickCaptureViewModelTest::threeStates()
@@ -250,6 +255,70 @@ void QuickCaptureViewModelTest::composerShowsTheStateAndCoversTheEditorWhileSavi
     QVERIFY(!composer.savingOverlay()->isVisible());
     QCOMPARE(composer.editor()->text(), QString());
     QCOMPARE(engine.added.size(), 1);
+}
+
+// The tray's panel: made hidden, then sized to its content and shown.
+struct Panel {
+    QWidget window;
+    QuickCaptureComposer* composer;
+
+    Panel(QuickCaptureViewModel& model, AppNotifications& notifications)
+    {
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        composer = new QuickCaptureComposer(model, notifications, &window);
+        layout->addWidget(composer);
+    }
+    bool open()
+    {
+        window.adjustSize();
+        window.show();
+        return QTest::qWaitForWindowExposed(&window);
+    }
+};
+
+void QuickCaptureViewModelTest::headerShowsTheBoardNameOnTheFirstOpen()
+{
+    Engine engine;
+    AppNotifications notifications;
+    QuickCaptureViewModel model(engine.dependencies());
+    Panel panel(model, notifications);
+    // The board is chosen while the panel is closed, before its first open.
+    engine.choose();
+    engine.board->name = QStringLiteral("Launch plan for spring");
+    model.refreshState();
+    QVERIFY(panel.open());
+    ElidedLabel* name = panel.composer->boardNameLabel();
+    QCOMPARE(name->shownText(), QStringLiteral("LAUNCH PLAN FOR SPRING"));
+
+    // Closed, another board chosen, opened again.
+    panel.window.hide();
+    engine.board->name = QStringLiteral("Groceries");
+    model.refreshState();
+    QVERIFY(panel.open());
+    QCOMPARE(name->shownText(), QStringLiteral("GROCERIES"));
+
+    // A name too long for the line is cut in its middle, keeping both ends.
+    engine.board->name = QStringLiteral("A very long board name that goes on and on past the panel's edge for sure");
+    model.refreshState();
+    const QString shown = name->shownText();
+    QVERIFY2(shown.startsWith(u"A VERY") && shown.endsWith(u"SURE") && shown.contains(u'…'), qPrintable(shown));
+}
+
+void QuickCaptureViewModelTest::noBoardHintsShowWhole()
+{
+    Engine engine;
+    AppNotifications notifications;
+    QuickCaptureViewModel model(engine.dependencies());
+    Panel panel(model, notifications);
+    QVERIFY(panel.open());
+    const QList<QLabel*> labels = panel.composer->noBoardPage()->findChildren<QLabel*>();
+    QCOMPARE(labels.size(), 3);
+    for (QLabel* label : labels) {
+        const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 10'000),
+                                                               Qt::TextWordWrap, label->text());
+        QVERIFY2(needed.width() <= label->width() && needed.height() <= label->height(), qPrintable(label->text()));
+    }
 }
 
 QTEST_MAIN(QuickCaptureViewModelTest)

@@ -1,5 +1,6 @@
 #include "text/MarkdownRenderer.h"
 #include "text/MentionPopoverView.h"
+#include "ui/ElidedLabel.h"
 #include "ui/Popover.h"
 
 #include <QMouseEvent>
@@ -56,6 +57,8 @@ private slots:
     void documentIsRebuiltOnlyForNewContent();
     void plainTextClicksPassThrough();
     void mentionClickOpensTheMemberCard();
+    void memberCardCutsOnlyWhatDoesNotFit_data();
+    void memberCardCutsOnlyWhatDoesNotFit();
     void linkClicksOpenOnlyAllowedSchemes_data();
     void linkClicksOpenOnlyAllowedSchemes();
 };
@@ -112,7 +115,7 @@ void MarkdownRendererTest::plainTextClicksPassThrough()
 {
     Card card;
     auto* renderer = new MarkdownRenderer(QStringLiteral("plain words here and [a link](https://example.com)"), {}, &card);
-    renderer->setUrlOpener(UrlOpener([](const QUrl&) { return true; }));
+    renderer->setLinkRouter(LinkRouter([](const QUrl&) { return true; }, {}));
     renderer->setGeometry(0, 0, 400, 60);
     card.resize(400, 100);
     card.show();
@@ -164,28 +167,71 @@ void MarkdownRendererTest::mentionClickOpensTheMemberCard()
     QVERIFY(popover->geometry().top() >= renderer->mapToGlobal(local.bottomLeft().toPoint()).y());
 }
 
+void MarkdownRendererTest::memberCardCutsOnlyWhatDoesNotFit_data()
+{
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("fifteen characters") << "ada@example.com" << "Ada" << false;
+    QTest::newRow("two-word name") << "ann@example.com" << "Ann Lee" << false;
+    QTest::newRow("too long") << "annabelle.whitmore-hargreaves@engineering.example.com" << "Ann" << true;
+}
+
+void MarkdownRendererTest::memberCardCutsOnlyWhatDoesNotFit()
+{
+    QFETCH(QString, email);
+    QFETCH(QString, name);
+    QFETCH(bool, cut);
+    QPointer<Popover> popover = MentionPopoverView::showBelow(member(email, name), QRect(40, 40, 30, 16), nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(popover));
+    auto* card = popover->findChild<MentionPopoverView*>();
+    QVERIFY(card);
+    QVERIFY(card->width() >= MentionPopoverView::minimumWidth && card->width() <= MentionPopoverView::maximumWidth);
+    QStringList shown;
+    for (const ElidedLabel* label : card->findChildren<ElidedLabel*>())
+        shown << label->shownText();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.first(), name);
+    if (cut) {
+        QCOMPARE(card->width(), MentionPopoverView::maximumWidth);
+        QVERIFY2(shown.last().endsWith(u'…') && email.startsWith(shown.last().chopped(1)), qPrintable(shown.last()));
+    } else {
+        QCOMPARE(shown.last(), email);
+    }
+    popover->close();
+    QTRY_VERIFY(!popover);
+}
+
 void MarkdownRendererTest::linkClicksOpenOnlyAllowedSchemes_data()
 {
     QTest::addColumn<QString>("target");
-    QTest::addColumn<bool>("opened");
-    QTest::newRow("https") << "https://example.com/page" << true;
-    QTest::newRow("mailto") << "mailto:ann@example.com" << true;
-    QTest::newRow("file refused") << "file:///etc/passwd" << false;
-    QTest::newRow("javascript refused") << "javascript:alert(1)" << false;
-    QTest::newRow("other app refused") << "ssh://example.com" << false;
+    QTest::addColumn<QString>("goesTo");
+    QTest::newRow("https") << "https://example.com/page" << "desktop";
+    QTest::newRow("mailto") << "mailto:ann@example.com" << "desktop";
+    QTest::newRow("note") << "obsidian://open?vault=Work&file=Plans%2FQ3" << "desktop";
+    QTest::newRow("our own link") << "pellor://board/launch" << "app";
+    QTest::newRow("file refused") << "file:///etc/passwd" << "nowhere";
+    QTest::newRow("javascript refused") << "javascript:alert(1)" << "nowhere";
+    QTest::newRow("other app refused") << "ssh://example.com" << "nowhere";
 }
 
 void MarkdownRendererTest::linkClicksOpenOnlyAllowedSchemes()
 {
     QFETCH(QString, target);
-    QFETCH(bool, opened);
-    QList<QUrl> launched;
+    QFETCH(QString, goesTo);
+    QList<QUrl> desktop;
+    QList<QUrl> app;
     Card card;
     auto* renderer = new MarkdownRenderer(QStringLiteral("Open [the page](%1) now").arg(target), {}, &card);
-    renderer->setUrlOpener(UrlOpener([&launched](const QUrl& url) {
-        launched << url;
-        return true;
-    }));
+    renderer->setLinkRouter(LinkRouter(
+        [&desktop](const QUrl& url) {
+            desktop << url;
+            return true;
+        },
+        [&app](const QUrl& url) {
+            app << url;
+            return true;
+        }));
     renderer->setGeometry(0, 0, 400, 60);
     card.resize(400, 100);
     card.show();
@@ -195,12 +241,12 @@ void MarkdownRendererTest::linkClicksOpenOnlyAllowedSchemes()
     const QPoint link = centreOf(*renderer, QStringLiteral("the page"));
     QVERIFY(link.x() >= 0);
     QTest::mouseClick(renderer, Qt::LeftButton, {}, link);
-    QCOMPARE(launched.size(), opened ? 1 : 0);
-    if (opened)
-        QCOMPARE(launched.first(), QUrl(target));
+    const QList<QUrl> expected{QUrl(target)};
+    QCOMPARE(desktop, goesTo == u"desktop" ? expected : QList<QUrl>());
+    QCOMPARE(app, goesTo == u"app" ? expected : QList<QUrl>());
     // A refused link is still the renderer's click (it never reaches the card).
     QCOMPARE(activated.count(), 1);
-    QCOMPARE(activated.first().at(1).toBool(), opened);
+    QCOMPARE(activated.first().at(1).toBool(), goesTo != u"nowhere");
     QCOMPARE(card.presses, 0);
 }
 

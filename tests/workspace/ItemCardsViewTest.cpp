@@ -14,6 +14,8 @@
 #include "cards/ItemCardViewModel.h"
 #include "model/BoardRole.h"
 #include "text/EditorView.h"
+#include "text/MentionPopoverView.h"
+#include "text/RenderedText.h"
 #include "ui/Animations.h"
 #include "ui/AppearanceController.h"
 
@@ -21,6 +23,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QStyleFactory>
+#include <QTextDocument>
 #include <QTest>
 
 using namespace pellor;
@@ -75,6 +78,19 @@ struct CardsShown {
 
     ItemListView& list() const { return *view->itemList(); }
     QPoint cardCentre(const QUuid& id) const { return list().cardRectOf(id).center(); }
+    // The centre of `needle` as the card shows it, in the list's viewport.
+    QPoint textCentre(const Item& item, const QString& needle) const
+    {
+        const QRect card = list().cardRectOf(item.id);
+        const RenderedText& text = list().cardDelegate().textCache().text(item, card.width() - 2 * ItemCardDelegate::paddingX);
+        const qsizetype at = text.document()->toRawText().indexOf(needle);
+        if (at < 0)
+            return {-1, -1};
+        return text.rangeRect(at, needle.size())
+            .translated(card.left() + ItemCardDelegate::paddingX, card.top() + ItemCardDelegate::paddingY)
+            .center()
+            .toPoint();
+    }
     const Board& selected() { return harness.vm().selectedBoard(); }
 };
 
@@ -110,6 +126,74 @@ private slots:
         QTRY_VERIFY(shown.list().cardRectOf(longItem.id).height() > collapsed);
         QTest::mouseClick(shown.list().viewport(), Qt::LeftButton, {}, shown.cardCentre(shortItem.id));
         QVERIFY(!cards.state(shortItem.id).isExpanded);
+    }
+
+    // A click on a mention opens that member's card below it, as rendered
+    // text does elsewhere; the item's card itself neither opens nor closes.
+    void mentionClickOpensTheMemberCard()
+    {
+        CardsShown shown({QStringLiteral("Ask @ada and then @grace about it")});
+        const Item item = shown.items.at(0);
+        ItemListView& list = shown.list();
+        const QPoint ada = shown.textCentre(item, QStringLiteral("@ada"));
+        QVERIFY(ada.x() >= 0);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, ada);
+        QPointer<Popover> first = list.mentionPopover();
+        QVERIFY(first);
+        QTRY_VERIFY(first->isVisible());
+        auto* card = first->findChild<MentionPopoverView*>();
+        QVERIFY(card);
+        QCOMPARE(card->user().email, QStringLiteral("ada@example.com"));
+        QVERIFY(card->width() >= MentionPopoverView::minimumWidth && card->width() <= MentionPopoverView::maximumWidth);
+        QVERIFY(first->geometry().top() >= list.viewport()->mapToGlobal(ada).y());
+        QVERIFY(!shown.workspace->cards().state(item.id).isExpanded);
+
+        // A click outside the open card closes it, as every popup does; the
+        // next click on a mention opens that member's card.
+        const QPoint grace = shown.textCentre(item, QStringLiteral("@grace"));
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, grace);
+        QTRY_VERIFY(!first);
+        if (!list.mentionPopover())
+            QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, grace);
+        QVERIFY(list.mentionPopover());
+        QCOMPARE(list.mentionPopover()->findChild<MentionPopoverView*>()->user().email,
+                 QStringLiteral("grace@example.com"));
+        list.mentionPopover()->close();
+        QTRY_VERIFY(!list.mentionPopover());
+
+        // Plain words are the card's: no member card.
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, shown.textCentre(item, QStringLiteral("about")));
+        QVERIFY(!list.mentionPopover());
+    }
+
+    // Links clicked on a card: a note goes to the desktop, an app link stays
+    // in the app, a file link goes nowhere.
+    void linkClicksOnCardsFollowTheirScheme()
+    {
+        CardsShown shown({QStringLiteral("See [the note](obsidian://open?vault=Work&file=Plan), "
+                                         "[the board](pellor://board/launch) and [a file](file:///etc/passwd)")});
+        const Item item = shown.items.at(0);
+        QList<QUrl> desktop;
+        QList<QUrl> app;
+        shown.list().setLinkRouter(LinkRouter(
+            [&desktop](const QUrl& url) {
+                desktop << url;
+                return true;
+            },
+            [&app](const QUrl& url) {
+                app << url;
+                return true;
+            }));
+        auto click = [&](const QString& label) {
+            const QPoint at = shown.textCentre(item, label);
+            QVERIFY2(at.x() >= 0, qPrintable(label));
+            QTest::mouseClick(shown.list().viewport(), Qt::LeftButton, {}, at);
+        };
+        click(QStringLiteral("the note"));
+        click(QStringLiteral("the board"));
+        click(QStringLiteral("a file"));
+        QCOMPARE(desktop, QList<QUrl>{QUrl(QStringLiteral("obsidian://open?vault=Work&file=Plan"))});
+        QCOMPARE(app, QList<QUrl>{QUrl(QStringLiteral("pellor://board/launch"))});
     }
 
     // Double-clicking opens the inline editor; another card's edit takes it over

@@ -1,6 +1,8 @@
-#include "feed/ElidedLabel.h"
+#include "ui/ElidedLabel.h"
 
 #include <QPainter>
+
+#include <cmath>
 
 namespace pellor {
 
@@ -23,9 +25,21 @@ void ElidedLabel::setColor(const QColor& color)
     update();
 }
 
+void ElidedLabel::setElideMode(Qt::TextElideMode mode)
+{
+    m_elideMode = mode;
+    update();
+}
+
+QString ElidedLabel::shownText() const
+{
+    return fontMetrics().elidedText(m_text, m_elideMode, width());
+}
+
 QSize ElidedLabel::sizeHint() const
 {
-    return {fontMetrics().horizontalAdvance(m_text), fontMetrics().height()};
+    // Rounded up, so a label given its hint shows the whole text.
+    return {int(std::ceil(QFontMetricsF(font(), this).horizontalAdvance(m_text))) + 1, fontMetrics().height()};
 }
 
 QSize ElidedLabel::minimumSizeHint() const
@@ -38,8 +52,7 @@ void ElidedLabel::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setPen(m_color.isValid() ? m_color : palette().color(QPalette::WindowText));
     // Line breaks were flattened by the caller; any left would not show on one line.
-    const QString line = fontMetrics().elidedText(m_text, Qt::ElideRight, width());
-    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
+    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownText());
 }
 
 } // namespace pellor

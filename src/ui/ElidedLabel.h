@@ -4,7 +4,8 @@
 
 namespace pellor {
 
-// One line of plain text cut off with an ellipsis at its end when too long.
+// One line of plain text, cut with an ellipsis only when it does not fit the
+// width the label has when it is drawn (at its end unless told otherwise).
 class ElidedLabel : public QWidget {
     Q_OBJECT
 
@@ -14,6 +15,9 @@ public:
     void setText(const QString& text);
     const QString& text() const { return m_text; }
     void setColor(const QColor& color);
+    void setElideMode(Qt::TextElideMode mode);
+    // The text as it reads at the label's present width.
+    QString shownText() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -24,6 +28,7 @@ protected:
 private:
     QString m_text;
     QColor m_color;
+    Qt::TextElideMode m_elideMode = Qt::ElideRight;
 };
 
 } // namespace pellor
