@@ -4,6 +4,7 @@
 #include "text/EditorView.h"
 #include "ui/Palette.h"
 #include "ui/Spinner.h"
+#include "ui/ToolTipText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -164,7 +165,7 @@ void QuickCaptureComposer::refresh()
         break;
     }
     if (const std::optional<Board> board = m_model.board()) {
-        m_boardName->setToolTip(board->name);
+        m_boardName->setToolTip(ToolTipText::plain(board->name));
         m_boardName->setProperty("fullName", board->name.toUpper());
         m_editor->setMentionCandidates(board->users);
         updateBoardName();

@@ -3,6 +3,7 @@
 #include "text/AvatarView.h"
 #include "text/MentionCard.h"
 #include "ui/Palette.h"
+#include "ui/ToolTipText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,7 +32,7 @@ QLabel* textLabel(const QString& text, qreal pointSize, QFont::Weight weight, co
     label->setPalette(palette);
     // A long name or address is cut, never widening the card.
     label->setText(QFontMetrics(font).elidedText(text, Qt::ElideRight, width));
-    label->setToolTip(text);
+    label->setToolTip(ToolTipText::plain(text));
     return label;
 }
 
