@@ -11,6 +11,7 @@
 #include "ui/Palette.h"
 #include "ui/Popover.h"
 #include "ui/Spinner.h"
+#include "ui/ToolTipText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -168,7 +169,7 @@ void AccountButton::showState()
         fillOfflineInfo();
 
     const auto& user = m_userVM.user();
-    m_avatarButton->setToolTip(avatarToolTip());
+    m_avatarButton->setToolTip(ToolTipText::plain(avatarToolTip()));
     if (user && AvatarLoader::isUsableAddress(user->avatarUrl)) {
         m_avatar->setPicture(QUrl(*user->avatarUrl));
         m_avatar->setFallback({QStringLiteral("person-circle-fill"), 0.3, false});

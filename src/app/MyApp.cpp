@@ -95,12 +95,15 @@ MyApp::StoreFolder MyApp::storeDirectory(const QString& dataLocation, const QStr
 std::unique_ptr<ModelContainer> MyApp::makeModelContainer(const QString& dataLocation, const QString& identifier)
 {
     const StoreFolder folder = storeDirectory(dataLocation, identifier);
+    const QString name = identifier.isEmpty() ? QString::fromLatin1(defaultIdentifier) : identifier;
+    const QString storeFile = (folder.error.isEmpty() ? folder.path : QDir::cleanPath(dataLocation + u'/' + name)) + u'/'
+        + QString::fromLatin1(storeFileName);
     if (!folder.error.isEmpty())
-        stopForStoreFailure(folder.error);
+        stopForStoreFailure(folder.error, storeFile);
     try {
-        return std::make_unique<ModelContainer>(folder.path + u'/' + QString::fromLatin1(storeFileName));
+        return std::make_unique<ModelContainer>(storeFile);
     } catch (const StoreError& error) {
-        stopForStoreFailure(error.message());
+        stopForStoreFailure(error.message(), storeFile);
     }
 }
 
@@ -122,9 +125,10 @@ void MyApp::setFatalReporter(FatalReporter reporter)
     fatalReporter() = std::move(reporter);
 }
 
-void MyApp::stopForStoreFailure(const QString& errorText)
+void MyApp::stopForStoreFailure(const QString& errorText, const QString& storeFile)
 {
-    const QString message = storeFailureMessage(errorText);
+    const QString message =
+        storeFailureMessage(errorText) + QStringLiteral("\nStore file: ") + QDir::toNativeSeparators(storeFile);
     const QByteArray printed = message.toLocal8Bit();
     std::fprintf(stderr, "%s\n", printed.constData());
     std::fflush(stderr);

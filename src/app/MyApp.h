@@ -81,10 +81,11 @@ public:
 
     // "Setting up the store failed: <error>".
     static QString storeFailureMessage(const QString& errorText);
-    // Prints the message on standard error, hands it to the fatal reporter
-    // (the app shows it in a dialog) and ends the process with status 1.
-    // No window has been shown and nothing written to the store by then.
-    [[noreturn]] static void stopForStoreFailure(const QString& errorText);
+    // Prints the message and the store file's path on standard error, hands
+    // both to the fatal reporter (the app shows them in a dialog) and ends
+    // the process with status 1. No window has been shown and nothing
+    // written to the store by then.
+    [[noreturn]] static void stopForStoreFailure(const QString& errorText, const QString& storeFile);
 
     // Shows a message that ends the process; returns once the user has read it.
     using FatalReporter = std::function<void(const QString& message)>;

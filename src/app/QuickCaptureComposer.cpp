@@ -5,6 +5,7 @@
 #include "ui/ElidedLabel.h"
 #include "ui/Palette.h"
 #include "ui/Spinner.h"
+#include "ui/ToolTipText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -174,7 +175,7 @@ void QuickCaptureComposer::refresh()
         break;
     }
     if (const std::optional<Board> board = m_model.board()) {
-        m_boardName->setToolTip(board->name);
+        m_boardName->setToolTip(ToolTipText::plain(board->name));
         m_boardName->setText(board->name.toUpper());
         m_editor->setMentionCandidates(board->users);
     }

@@ -1,7 +1,7 @@
 #include "app/UpdatePrompt.h"
 
 #include "app/UpdaterViewModel.h"
-#include "ui/MessageBoxSizing.h"
+#include "ui/AlertChrome.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -46,7 +46,6 @@ QString UpdatePrompt::text(const UpdateCheckResult& result, const QString& curre
 void UpdatePrompt::present(const UpdateCheckResult& result)
 {
     QMessageBox box(m_window);
-    box.setTextFormat(Qt::PlainText);
     box.setWindowTitle(tr("Software Update"));
     box.setText(title(result));
     box.setInformativeText(text(result, m_updater.options().currentVersion));
@@ -59,7 +58,7 @@ void UpdatePrompt::present(const UpdateCheckResult& result)
     } else {
         box.addButton(QMessageBox::Ok);
     }
-    MessageBoxSizing::fitTitle(box);
+    AlertChrome::apply(box);
     box.exec();
     if (download && box.clickedButton() == download)
         m_updater.openDownloadPage(result);

@@ -6,7 +6,7 @@
 #include "app/StartupProbe.h"
 #include "app/StartupWarmup.h"
 #include "ui/AppearanceController.h"
-#include "ui/MessageBoxSizing.h"
+#include "ui/AlertChrome.h"
 #include "ui/WindowChromeManager.h"
 #include "ui/WindowManager.h"
 
@@ -23,7 +23,7 @@ void showFatalMessage(const QString& message)
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Pellor"), QStringLiteral("Pellor cannot start."),
                     QMessageBox::Close);
     box.setInformativeText(message);
-    pellor::MessageBoxSizing::fitTitle(box);
+    pellor::AlertChrome::apply(box);
     box.exec();
 }
 

@@ -118,16 +118,26 @@ QCoro::Task<> BoardViewModel::deleteBoard(Board board, ModelContext& context)
 
 QCoro::Task<> BoardViewModel::archiveBoard(Board board, ModelContext& context)
 {
+    co_await setBoardActive(std::move(board), false, context);
+}
+
+QCoro::Task<> BoardViewModel::unarchiveBoard(Board board, ModelContext& context)
+{
+    co_await setBoardActive(std::move(board), true, context);
+}
+
+QCoro::Task<> BoardViewModel::setBoardActive(Board board, bool active, ModelContext& context)
+{
     std::exception_ptr failure;
     if (board.syncWithServer) {
         try {
-            co_await m_boardRepo.setBoardActive(board.id, false);
+            co_await m_boardRepo.setBoardActive(board.id, active);
         } catch (...) {
             failure = std::current_exception();
         }
     }
 
-    // Archive the board as it is now, not the copy the caller started with.
+    // Change the board as it is now, not the copy the caller started with.
     std::optional<Board> current = this->board(board.id);
     if (!failure && !current) {
         if (board.syncWithServer)
@@ -136,7 +146,7 @@ QCoro::Task<> BoardViewModel::archiveBoard(Board board, ModelContext& context)
     }
 
     if (!failure) {
-        current->isActive = false;
+        current->isActive = active;
         current->updatedAt = QDateTime::currentDateTimeUtc();
         try {
             LocalDataService::updateLocalBoard(*current, context);
@@ -151,9 +161,13 @@ QCoro::Task<> BoardViewModel::archiveBoard(Board board, ModelContext& context)
     }
 
     upsertBoard(*current);
-    clearHighlight(board.id);
-    showSuccessToast(QStringLiteral("Archived board \"%1\"").arg(current->name), 2.5);
-    track(AnalyticsEvent::boardArchived, {{QStringLiteral("storage"), storageName(current->syncWithServer)}});
+    if (active) {
+        showSuccessToast(QStringLiteral("Unarchived board \"%1\"").arg(current->name), 2.5);
+    } else {
+        clearHighlight(board.id);
+        showSuccessToast(QStringLiteral("Archived board \"%1\"").arg(current->name), 2.5);
+        track(AnalyticsEvent::boardArchived, {{QStringLiteral("storage"), storageName(current->syncWithServer)}});
+    }
     ensureValidSelection();
 }
 

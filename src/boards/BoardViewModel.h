@@ -169,6 +169,8 @@ public:
     QCoro::Task<BoardDetails> loadBoardDetails(QUuid boardId);
     QCoro::Task<> deleteBoard(Board board, ModelContext& context);
     QCoro::Task<> archiveBoard(Board board, ModelContext& context);
+    // Brings an archived board back to the board list.
+    QCoro::Task<> unarchiveBoard(Board board, ModelContext& context);
 
     // ---- Loading from the store --------------------------------------------------
     // No service calls here, so these run in one piece.
@@ -275,6 +277,8 @@ private:
     std::optional<QList<Board>> fetchListedBoards(ModelContext& context, bool isLoggedIn);
     QList<Board> makeBoards(const QList<Board>& storedBoards, ModelContext& context, bool readsItems);
     void track(AnalyticsEvent event, const QVariantMap& properties);
+    // Archiving and unarchiving: the service first for a cloud board, then the store.
+    QCoro::Task<> setBoardActive(Board board, bool active, ModelContext& context);
 
     // What storing a sync's answer did: the items it received or removed,
     // and the first words of each local change the service's copy replaced.

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
+
 namespace pellor {
 
 AssigneeRow::AssigneeRow(const BoardUser& member, const QString& label, const QString& subtitle, bool isSelected,
@@ -42,9 +44,50 @@ AssigneeRow::AssigneeRow(bool isSelected, QWidget* parent)
     setAccessibleName(m_title);
 }
 
+QFont AssigneeRow::titleFont() const
+{
+    QFont titleFont = font();
+    titleFont.setPixelSize(13);
+    titleFont.setWeight(QFont::Medium);
+    return titleFont;
+}
+
+QFont AssigneeRow::subtitleFont() const
+{
+    QFont subtitleFont = font();
+    subtitleFont.setPixelSize(10);
+    subtitleFont.setWeight(QFont::DemiBold);
+    return subtitleFont;
+}
+
+qreal AssigneeRow::textLeft() const
+{
+    return 8 + badgeSize + 10;
+}
+
+// The right inset, and the check mark with its gap on the chosen row.
+static constexpr qreal rightInset = 8;
+static constexpr qreal checkRoom = 14 + 8;
+
+qreal AssigneeRow::textWidth() const
+{
+    return std::max<qreal>(width() - textLeft() - rightInset - (m_selected ? checkRoom : 0), 10);
+}
+
+QString AssigneeRow::shownTitle() const
+{
+    return QFontMetricsF(titleFont()).elidedText(m_title, Qt::ElideRight, textWidth());
+}
+
+QString AssigneeRow::shownSubtitle() const
+{
+    return QFontMetricsF(subtitleFont()).elidedText(m_subtitle, Qt::ElideRight, textWidth());
+}
+
 QSize AssigneeRow::sizeHint() const
 {
-    return {196, rowHeight};
+    const qreal subtitle = QFontMetricsF(subtitleFont()).horizontalAdvance(m_subtitle);
+    return {std::max(196, int(std::ceil(textLeft() + subtitle + checkRoom + rightInset))), rowHeight};
 }
 
 void AssigneeRow::enterEvent(QEnterEvent* event)
@@ -95,15 +138,10 @@ void AssigneeRow::paintEvent(QPaintEvent*)
     const QRectF badge(8, (height() - badgeSize) / 2.0, badgeSize, badgeSize);
     paintBadge(painter, badge);
 
-    const qreal textLeft = badge.right() + 10;
-    const qreal checkWidth = m_selected ? 12 + 8 : 0;
-    const qreal textWidth = std::max<qreal>(width() - 8 - textLeft - checkWidth, 10);
-    QFont titleFont = font();
-    titleFont.setPixelSize(13);
-    titleFont.setWeight(QFont::Medium);
-    QFont subtitleFont = font();
-    subtitleFont.setPixelSize(10);
-    subtitleFont.setWeight(QFont::DemiBold);
+    const qreal textLeft = this->textLeft();
+    const qreal textWidth = this->textWidth();
+    const QFont titleFont = this->titleFont();
+    const QFont subtitleFont = this->subtitleFont();
     const QFontMetricsF titleMetrics(titleFont);
     const QFontMetricsF subtitleMetrics(subtitleFont);
     const qreal blockHeight = titleMetrics.height() + (m_subtitle.isEmpty() ? 0 : 2 + subtitleMetrics.height());
@@ -111,13 +149,13 @@ void AssigneeRow::paintEvent(QPaintEvent*)
     painter.setFont(titleFont);
     painter.setPen(Palette::primaryText());
     painter.drawText(QRectF(textLeft, y, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     titleMetrics.elidedText(m_title, Qt::ElideRight, textWidth));
+                     shownTitle());
     if (!m_subtitle.isEmpty()) {
         y += titleMetrics.height() + 2;
         painter.setFont(subtitleFont);
         painter.setPen(Palette::secondaryLabel());
         painter.drawText(QRectF(textLeft, y, textWidth, subtitleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         m_subtitle);
+                         shownSubtitle());
     }
     if (m_selected) {
         const QPixmap check = Icons::pixmap(QStringLiteral("check"), QSize(14, 14), Palette::accentColor(),

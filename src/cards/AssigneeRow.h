@@ -26,6 +26,12 @@ public:
     const QString& subtitle() const { return m_subtitle; }
     const QString& initials() const { return m_initials; }
 
+    // The lines as painted at the row's width: cut with "…" when too long.
+    QString shownTitle() const;
+    QString shownSubtitle() const;
+
+    // Wide enough for the line below the name (never cut in the usual
+    // popover); names themselves are cut rather than widen the popover.
     QSize sizeHint() const override;
 
     static constexpr int badgeSize = 28;
@@ -38,6 +44,10 @@ protected:
 
 private:
     void paintBadge(QPainter& painter, const QRectF& badge) const;
+    QFont titleFont() const;
+    QFont subtitleFont() const;
+    qreal textLeft() const;
+    qreal textWidth() const;
 
     std::optional<BoardUser> m_member;
     QString m_title;

@@ -32,7 +32,9 @@ AssigneeSelectionMenu::AssigneeSelectionMenu(Config config, QWidget* header, boo
 
     const int rowCount = int(m_config.users.size()) + (m_config.showsUnassignedOption ? 1 : 0);
     if (rowCount == 0) {
-        auto* empty = new QLabel(m_config.emptyMessage, this);
+        auto* empty = new QLabel(this);
+        empty->setTextFormat(Qt::PlainText);
+        empty->setText(m_config.emptyMessage);
         QFont font = empty->font();
         font.setPixelSize(12);
         empty->setFont(font);

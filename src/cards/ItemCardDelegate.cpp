@@ -11,6 +11,7 @@
 #include "ui/Icons.h"
 #include "ui/Palette.h"
 #include "ui/StatusColors.h"
+#include "ui/ToolTipText.h"
 
 #include <QAbstractItemView>
 #include <QDateTime>
@@ -424,7 +425,7 @@ bool ItemCardDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, con
     if (event->type() == QEvent::ToolTip && item) {
         const QRect card = m_access.cardRect(option.rect, index);
         if (hitTest(card, *item, event->pos()) == Part::assigneeButton) {
-            QToolTip::showText(event->globalPos(), m_cards.assigneeHelpText(*item), view);
+            QToolTip::showText(event->globalPos(), ToolTipText::plain(m_cards.assigneeHelpText(*item)), view);
             return true;
         }
         QToolTip::hideText();

@@ -46,6 +46,7 @@ ItemDetailsView::ItemDetailsView(const Item& item, QWidget* parent)
         auto* value = new QLabel(entry.value, this);
         value->setObjectName(QStringLiteral("detailValue"));
         for (QLabel* text : {label, value}) {
+            text->setTextFormat(Qt::PlainText); // an author's name is shown as written
             QFont font = text->font();
             font.setPixelSize(12);
             text->setFont(font);

@@ -268,9 +268,14 @@ void NotificationPopoverView::rebuildRows()
             m_rowsHolder);
         HoverHighlightModifier::install(row,
                                         HoverHighlightStyle::background(Palette::withAlpha(Palette::systemGray(), 0.3), 0));
-        m_rowsLayout->insertWidget(at++, row);
         auto* divider = new PaddedDivider(Palette::hairline(), 12, m_rowsHolder);
+        m_rowsLayout->insertWidget(at++, row);
         m_rowsLayout->insertWidget(at++, divider);
+        // A layout shows the widgets it is given in an open popover only on
+        // the next turn of the event loop, and counts hidden ones as nothing:
+        // shown now, the height measured next counts them.
+        row->show();
+        divider->show();
     }
 }
 

@@ -3,11 +3,12 @@
 #include "ui/ElidedLabel.h"
 #include "feed/FeedText.h"
 #include "feed/ReadMarkerButton.h"
-#include "feed/RelativeTimeText.h"
 #include "text/MarkdownRenderer.h"
 #include "ui/Popover.h"
 #include "ui/Icons.h"
 #include "ui/Palette.h"
+#include "ui/RelativeTime.h"
+#include "ui/ToolTipText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -69,7 +70,7 @@ NotificationRowView::NotificationRowView(const QList<NotificationTitle::Run>& ti
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
     titleLine->addWidget(m_title, 1);
     m_time = textLabel(FeedText::font(this, 10), Palette::secondaryLabel(), this);
-    m_time->setText(RelativeTimeText::format(item.createdAt));
+    m_time->setText(RelativeTime::text(item.createdAt, RelativeTime::Style::Short));
     titleLine->addWidget(m_time, 0, Qt::AlignTop);
     column->addLayout(titleLine);
 
@@ -142,7 +143,7 @@ void NotificationRowView::showPreview()
         return;
     if (assigned) {
         m_plainPreview->setText(*text);
-        m_plainPreview->setToolTip(*text);
+        m_plainPreview->setToolTip(ToolTipText::plain(*text));
     } else {
         m_markdownPreview->setText(*text);
     }

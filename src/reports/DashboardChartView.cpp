@@ -4,9 +4,10 @@
 #include "ui/Palette.h"
 
 #include <QFontMetricsF>
-#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
 
 namespace pellor {
 
@@ -69,29 +70,73 @@ void DashboardChartView::paintPill(QPainter& painter, const QRectF& rect, const 
     painter.drawText(rect, Qt::AlignCenter, text);
 }
 
-void DashboardChartView::drawForeground(QPainter* painter, const QRectF& rect)
+QList<PlacedValueLabel> DashboardChartView::placedLabels() const
 {
-    QChartView::drawForeground(painter, rect);
-    const QList<ChartValueLabel> labels = currentLabels();
-    if (labels.isEmpty())
-        return;
-    const QFont font = ReportFonts::caption2();
-    const qreal gap = 4;
-    QHash<int, QRectF> lastInLane;
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    for (const ChartValueLabel& label : labels) {
+    return place(currentLabels(), ReportFonts::caption2(), sceneRect());
+}
+
+QList<PlacedValueLabel> DashboardChartView::place(const QList<ChartValueLabel>& labels, const QFont& font,
+                                                  const QRectF& bounds)
+{
+    constexpr qreal gap = 4;       // between a point and the label above it
+    constexpr qreal clearance = 2; // kept free around a label
+    const auto pillFor = [&](const ChartValueLabel& label) {
         QRectF pill = pillRect(label.text, font);
         QPointF centre = label.at + QPointF(0, label.offsetY);
         if (!label.centered)
             centre.ry() -= pill.height() / 2 + gap;
-        pill.translate(centre);
-        // Long series would bury the chart under labels: skip those that
-        // would cover the last one drawn in the same lane.
-        const auto previous = lastInLane.constFind(label.lane);
-        if (previous != lastInLane.cend() && previous->adjusted(-2, 0, 2, 0).intersects(pill))
-            continue;
-        lastInLane.insert(label.lane, pill);
+        return pill.translated(centre);
+    };
+
+    QList<PlacedValueLabel> pinned;
+    QList<PlacedValueLabel> others;
+    for (const ChartValueLabel& label : labels)
+        (label.pinned ? pinned : others).append({label, pillFor(label)});
+
+    // Pinned labels, top to bottom, each moved below the one above when they would meet.
+    std::stable_sort(pinned.begin(), pinned.end(),
+                     [](const PlacedValueLabel& a, const PlacedValueLabel& b) { return a.pill.top() < b.pill.top(); });
+    for (qsizetype index = 1; index < pinned.size(); ++index) {
+        const QRectF& above = pinned.at(index - 1).pill;
+        QRectF& pill = pinned[index].pill;
+        if (above.adjusted(-clearance, 0, clearance, clearance).intersects(pill))
+            pill.moveTop(above.bottom() + clearance);
+    }
+    if (!pinned.isEmpty() && bounds.isValid()) {
+        // The group as a whole stays inside the chart.
+        const qreal below = pinned.last().pill.bottom() - bounds.bottom();
+        const qreal room = pinned.first().pill.top() - bounds.top();
+        const qreal lift = std::min(std::max<qreal>(below, 0), std::max<qreal>(room, 0));
+        for (PlacedValueLabel& placed : pinned)
+            placed.pill.translate(0, -lift);
+    }
+
+    // The rest, latest first, where they cover nothing already placed.
+    std::stable_sort(others.begin(), others.end(),
+                     [](const PlacedValueLabel& a, const PlacedValueLabel& b) { return a.label.at.x() > b.label.at.x(); });
+    QList<PlacedValueLabel> placed = pinned;
+    for (const PlacedValueLabel& candidate : others) {
+        const QRectF room = candidate.pill.adjusted(-clearance, -clearance, clearance, clearance);
+        const bool covers = std::any_of(placed.cbegin(), placed.cend(),
+                                        [&](const PlacedValueLabel& shown) { return shown.pill.intersects(room); });
+        if (!covers)
+            placed.append(candidate);
+    }
+    return placed;
+}
+
+void DashboardChartView::drawForeground(QPainter* painter, const QRectF& rect)
+{
+    QChartView::drawForeground(painter, rect);
+    const QList<PlacedValueLabel> labels = placedLabels();
+    if (labels.isEmpty())
+        return;
+    const QFont font = ReportFonts::caption2();
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    for (const PlacedValueLabel& placed : labels) {
+        const ChartValueLabel& label = placed.label;
+        const QRectF& pill = placed.pill;
         paintPill(*painter, pill, label.text, label.color, font);
         if (!label.caption.isEmpty()) {
             painter->setFont(font);

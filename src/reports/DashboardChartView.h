@@ -20,7 +20,13 @@ struct ChartValueLabel {
     QString caption;
     qreal offsetY = 0;     // moves the label up (negative) or down
     bool centered = false; // centred on `at`; otherwise just above it
-    int lane = 0;          // labels of one lane that would cover each other are thinned out
+    bool pinned = false;   // always shown (the latest day's); others give way where they would overlap
+};
+
+// A value label where it is drawn.
+struct PlacedValueLabel {
+    ChartValueLabel label;
+    QRectF pill;
 };
 
 // A chart that knows whether the pointer is over it, and while it is, draws
@@ -39,6 +45,13 @@ public:
     // Asked for the labels each time the hovered chart is drawn, so they follow resizes.
     void setLabelSource(LabelSource source) { m_labels = std::move(source); }
     QList<ChartValueLabel> currentLabels() const;
+
+    // The labels drawn now, where they are drawn (none unless hovered).
+    QList<PlacedValueLabel> placedLabels() const;
+    // Where labels go: the pinned ones always, moved down past each other
+    // where they would overlap and kept inside `bounds`; then the others from
+    // the latest (rightmost) back, each only where it covers none placed.
+    static QList<PlacedValueLabel> place(const QList<ChartValueLabel>& labels, const QFont& font, const QRectF& bounds);
 
     // The value pill's shape for a text, centred on the origin.
     static QRectF pillRect(const QString& text, const QFont& font);

@@ -202,13 +202,13 @@ DashboardChartView* DashboardCharts::progressTrend(const QList<BoardDashboardMet
     });
     view->setLabelSource([chart, marks] {
         QList<ChartValueLabel> labels;
-        for (int lane = 0; lane < marks.size(); ++lane) {
-            const Marks& mark = marks.at(lane);
+        for (const Marks& mark : marks) {
             const QList<QPointF> values = mark.series->points();
+            // Today's figures always show; earlier days give way where labels would meet.
             for (int index = 0; index < values.size(); ++index)
                 labels.append({scenePosition(chart, values.at(index), mark.series),
                                DashboardFormat::countText(mark.counts.at(index)), mark.color, {}, mark.offset, false,
-                               lane});
+                               index == values.size() - 1});
         }
         return labels;
     });

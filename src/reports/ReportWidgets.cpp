@@ -7,7 +7,9 @@ namespace pellor {
 
 QLabel* ReportWidgets::label(const QString& text, const QFont& font, const QColor& color)
 {
-    auto* label = new QLabel(text);
+    auto* label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
     label->setFont(font);
     setTextColor(label, color);
     return label;

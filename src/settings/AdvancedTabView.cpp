@@ -37,7 +37,7 @@ AdvancedTabView::AdvancedTabView(BoardSettingsModel& model, QWidget* parent)
     , m_archiveTitle(new AccountLabel(QString(), AccountFonts::headline(), Palette::primaryText()))
     , m_archiveSubtitle(new AccountLabel(QString(), AccountFonts::caption(), Palette::secondaryLabel()))
     , m_archive(new ActionButton(QStringLiteral("Archive"), ActionButtonStyle::Variant::Primary))
-    , m_archivedNote(new AccountLabel(QStringLiteral("Already archived"), AccountFonts::body(), Palette::secondaryLabel()))
+    , m_unarchive(new ActionButton(QStringLiteral("Unarchive"), ActionButtonStyle::Variant::Primary))
     , m_delete(new ActionButton(QStringLiteral("Delete"), ActionButtonStyle::Variant::Primary))
     , m_lastBoard(new AccountLabel(QStringLiteral("Keep at least one board"), AccountFonts::callout(),
                                    StatusColors::systemOrange()))
@@ -51,6 +51,8 @@ AdvancedTabView::AdvancedTabView(BoardSettingsModel& model, QWidget* parent)
     m_archive->setIcon(Icons::icon(QStringLiteral("archive"), QColor(Qt::white)));
     m_archive->setMinimumWidth(96);
     PrimaryActionColor::set(m_archive, StatusColors::systemOrange());
+    m_unarchive->setIcon(Icons::icon(QStringLiteral("archive"), QColor(Qt::white)));
+    m_unarchive->setMinimumWidth(96);
     auto* archive = new SettingsCard(Qt::Horizontal, 16, QMargins(16, 18, 16, 18), 16);
     auto* archiveTexts = new QVBoxLayout;
     archiveTexts->setSpacing(4);
@@ -59,7 +61,7 @@ AdvancedTabView::AdvancedTabView(BoardSettingsModel& model, QWidget* parent)
     archive->contentLayout()->addWidget(m_archiveIcon);
     archive->contentLayout()->addLayout(archiveTexts, 1);
     archive->contentLayout()->addWidget(m_archive);
-    archive->contentLayout()->addWidget(m_archivedNote);
+    archive->contentLayout()->addWidget(m_unarchive);
     column->addWidget(archive);
 
     m_delete->setIcon(Icons::icon(QStringLiteral("trash"), QColor(Qt::white)));
@@ -95,6 +97,7 @@ AdvancedTabView::AdvancedTabView(BoardSettingsModel& model, QWidget* parent)
 
     connect(m_archive, &QAbstractButton::clicked, this, &AdvancedTabView::presentArchiveDialog);
     connect(m_delete, &QAbstractButton::clicked, this, &AdvancedTabView::presentDeleteDialog);
+    connect(m_unarchive, &QAbstractButton::clicked, this, [this] { m_model.unarchiveBoard(m_model.board().id); });
     connect(&m_model, &BoardSettingsModel::changed, this, &AdvancedTabView::refresh);
     connect(&m_model, &BoardSettingsModel::boardSwitched, this, &AdvancedTabView::closeDialogs);
     refresh();
@@ -111,7 +114,7 @@ void AdvancedTabView::refresh()
         active ? QStringLiteral("Hide the board from the sidebar. You can bring it back from the Archived boards filter.")
                : QStringLiteral("This board is hidden in the Archived boards filter."));
     m_archive->setVisible(active);
-    m_archivedNote->setVisible(!active);
+    m_unarchive->setVisible(!active);
     const bool lastBoard = m_model.boardCount() == 1;
     m_delete->setVisible(!lastBoard);
     m_lastBoardRow->setVisible(lastBoard);

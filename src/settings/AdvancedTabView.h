@@ -15,7 +15,8 @@ class BoardSettingsModel;
 
 // The Advanced tab (owners only): archive and delete, each behind a
 // confirmation. Confirming hands the board to the model and asks for the
-// window to close (`dismissRequested`).
+// window to close (`dismissRequested`). An archived board offers Unarchive
+// instead, which needs no confirmation and leaves the window open.
 class AdvancedTabView : public QWidget {
     Q_OBJECT
 
@@ -24,7 +25,7 @@ public:
 
     ActionButton* archiveButton() const { return m_archive; }
     ActionButton* deleteButton() const { return m_delete; }
-    QLabel* archivedNote() const { return m_archivedNote; }
+    ActionButton* unarchiveButton() const { return m_unarchive; }
     QLabel* lastBoardWarning() const { return m_lastBoard; }
     QWidget* lastBoardWarningRow() const { return m_lastBoardRow; }
     QLabel* archiveTitle() const { return m_archiveTitle; }
@@ -46,7 +47,7 @@ private:
     QLabel* m_archiveTitle;
     QLabel* m_archiveSubtitle;
     ActionButton* m_archive;
-    QLabel* m_archivedNote;
+    ActionButton* m_unarchive;
     ActionButton* m_delete;
     QLabel* m_lastBoard;
     QWidget* m_lastBoardRow = nullptr;

@@ -528,6 +528,13 @@ void BoardSettingsModel::archiveBoard(const QUuid& confirmedBoardId)
     m_deps.boards->archiveBoard(m_board, *m_deps.context);
 }
 
+void BoardSettingsModel::unarchiveBoard(const QUuid& boardId)
+{
+    if (boardId != m_board.id || m_board.isActive)
+        return;
+    m_deps.boards->unarchiveBoard(m_board, *m_deps.context);
+}
+
 void BoardSettingsModel::deleteBoard(const QUuid& confirmedBoardId)
 {
     if (confirmedBoardId != m_board.id)

@@ -129,6 +129,7 @@ public:
     // Both act only on the board shown when the confirmation opened, and only
     // while it is still shown; the engine's task runs on after the window closes.
     void archiveBoard(const QUuid& confirmedBoardId);
+    void unarchiveBoard(const QUuid& boardId);
     void deleteBoard(const QUuid& confirmedBoardId);
 
 signals:

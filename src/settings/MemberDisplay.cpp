@@ -1,6 +1,7 @@
 #include "settings/MemberDisplay.h"
 
 #include "ui/Palette.h"
+#include "ui/RelativeTime.h"
 #include "ui/StatusColors.h"
 
 #include <QLocale>
@@ -64,37 +65,13 @@ std::optional<QDateTime> MemberDisplay::parseGrantedAt(const QString& grantedAt)
     return parsed;
 }
 
-QString MemberDisplay::relativeText(const QDateTime& date, const QDateTime& now)
-{
-    const qint64 seconds = date.secsTo(now);
-    const qint64 magnitude = std::abs(seconds);
-    const auto phrase = [&](qint64 amount, const char* unit) {
-        const QString unitText = QString::fromLatin1(unit) + (amount == 1 ? QString() : QStringLiteral("s"));
-        return seconds >= 0 ? QStringLiteral("%1 %2 ago").arg(amount).arg(unitText)
-                            : QStringLiteral("in %1 %2").arg(amount).arg(unitText);
-    };
-    if (magnitude < 60)
-        return phrase(magnitude, "second");
-    if (magnitude < 3600)
-        return phrase(magnitude / 60, "minute");
-    if (magnitude < 86400)
-        return phrase(magnitude / 3600, "hour");
-    if (magnitude < 7 * 86400)
-        return phrase(magnitude / 86400, "day");
-    if (magnitude < 30 * 86400)
-        return phrase(magnitude / (7 * 86400), "week");
-    if (magnitude < 365 * 86400)
-        return phrase(magnitude / (30 * 86400), "month");
-    return phrase(magnitude / (365 * 86400), "year");
-}
-
 std::optional<QString> MemberDisplay::metadataDescription(const QString& grantedAt, const QDateTime& now)
 {
     const std::optional<QDateTime> granted = parseGrantedAt(grantedAt);
     if (!granted)
         return std::nullopt;
     const QLocale locale;
-    return QStringLiteral("Added ") + relativeText(*granted, now) + QStringLiteral(" \u2022 ")
+    return QStringLiteral("Added ") + RelativeTime::text(*granted, RelativeTime::Style::Full, now, locale) + QStringLiteral(" \u2022 ")
         + locale.toString(granted->toLocalTime().date(), QLocale::ShortFormat) + u' '
         + locale.toString(granted->toLocalTime().time(), QLocale::ShortFormat);
 }
@@ -106,6 +83,13 @@ QString MemberDisplay::membersSubtitle(qsizetype count, const std::optional<Boar
             return QStringLiteral("Add teammates to collaborate in real time");
         return QStringLiteral("%1 %2 on this board").arg(count).arg(count == 1 ? u"person" : u"people");
     }
+    // A limit below 1 is an unlimited plan: the seats in use, without a limit.
+    if (seats->limit < 1)
+        return QStringLiteral("%1 %2 \u2022 %3 %4 used")
+            .arg(count)
+            .arg(count == 1 ? u"member" : u"members")
+            .arg(seats->usage)
+            .arg(seats->usage == 1 ? u"seat" : u"seats");
     return QStringLiteral("%1 %2 \u2022 %3 of %4 seats used")
         .arg(count)
         .arg(count == 1 ? u"member" : u"members")

@@ -36,7 +36,6 @@ public:
     static QString membersSubtitle(qsizetype count, const std::optional<BoardEntitlement>& seats);
     // The grant time, when the text is an internet date-time.
     static std::optional<QDateTime> parseGrantedAt(const QString& grantedAt);
-    static QString relativeText(const QDateTime& date, const QDateTime& now);
 };
 
 } // namespace pellor

@@ -5,6 +5,7 @@
 #include "ui/ElidedLabel.h"
 #include "ui/Palette.h"
 #include "ui/Popover.h"
+#include "ui/ToolTipText.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -31,7 +32,7 @@ ElidedLabel* textLabel(const QString& text, qreal pointSize, QFont::Weight weigh
     label->setFont(font);
     label->setColor(color);
     label->setText(text);
-    label->setToolTip(text);
+    label->setToolTip(ToolTipText::plain(text));
     // The card grows with the text up to its widest; only what is still too
     // long is cut.
     label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

@@ -1,6 +1,7 @@
 #include "ui/WindowManager.h"
 
 #include "ui/WindowChromeManager.h"
+#include "ui/WindowCloseKeys.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -70,6 +71,7 @@ QWidget* WindowManager::open(const QString& identifier, const std::optional<QStr
     }
     if (WindowChromeManager::isEligible(created))
         WindowChromeManager::configure(created);
+    WindowCloseKeys::install(created);
     m_windows.insert(key(identifier, value), created);
     centre(created, anchorFor(created));
     created->show();

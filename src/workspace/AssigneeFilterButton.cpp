@@ -8,6 +8,7 @@
 #include "ui/Icons.h"
 #include "ui/Palette.h"
 #include "workspace/WorkspaceViewModel.h"
+#include "ui/ToolTipText.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -61,7 +62,8 @@ QString AssigneeFilterButton::helpText(bool filteringUnassigned, const std::opti
 void AssigneeFilterButton::refresh()
 {
     setVisible(m_workspace.isAssigneeFilterShown());
-    setToolTip(helpText(m_workspace.isFilteringUnassigned(), m_workspace.assigneeFilterUserId(), chosenMember()));
+    setToolTip(ToolTipText::plain(
+        helpText(m_workspace.isFilteringUnassigned(), m_workspace.assigneeFilterUserId(), chosenMember())));
     // A reset of the filter (another board, members changed) closes the popover.
     if (m_popover && !m_workspace.isAssigneeFilterShown())
         m_popover->close();

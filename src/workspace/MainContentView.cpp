@@ -139,9 +139,13 @@ void MainContentView::showComposer()
 void MainContentView::placeOverlays()
 {
     if (m_composer->isComposerVisible()) {
-        const int width = std::max(this->width() - 2 * composerInset, 200);
+        // The editor is at most its own maximum wide and sits at the trailing
+        // edge, where the add button was.
+        const int width =
+            std::min(std::max(this->width() - 2 * composerInset, 200), m_composer->editor()->maximumWidth());
         const int height = m_composer->editor()->sizeHint().height() + 8;
-        m_composer->setGeometry(composerInset, this->height() - composerInset - height, width, height);
+        m_composer->setGeometry(this->width() - composerInset - width, this->height() - composerInset - height, width,
+                                height);
     } else {
         // The button's shadow reaches past the circle; the circle keeps the inset.
         const QSize button = m_composer->addButton()->sizeHint();

@@ -64,6 +64,41 @@ QRect StatusTabsView::tabRect(ViewMode mode) const
     return QRect(left, padding, right - left, rowHeight);
 }
 
+QFont StatusTabsView::titleFont() const
+{
+    QFont titleFont = font();
+    titleFont.setPixelSize(14);
+    titleFont.setWeight(QFont::DemiBold);
+    titleFont.setStyleStrategy(QFont::PreferAntialias);
+    return titleFont;
+}
+
+StatusTabsView::TabContent StatusTabsView::tabContent(ViewMode mode) const
+{
+    constexpr qreal iconSize = 15;
+    constexpr qreal spacing = 6;
+    constexpr qreal inset = 6; // keeps neighbouring tabs' texts apart
+    const QRectF tab = tabRect(mode);
+    const qreal room = std::max<qreal>(tab.width() - 2 * inset, 0);
+    const QFontMetricsF metrics(titleFont());
+    const QString title = m_counts.tabTitle(mode);
+    const qreal titleWidth = metrics.horizontalAdvance(title);
+
+    TabContent content;
+    if (iconSize + spacing + titleWidth <= room) {
+        const qreal left = tab.center().x() - (iconSize + spacing + titleWidth) / 2;
+        content.icon = QRectF(left, tab.center().y() - iconSize / 2, iconSize, iconSize);
+        content.text = QRectF(left + iconSize + spacing, tab.top(), titleWidth, tab.height());
+        content.title = title;
+        return content;
+    }
+    // Narrow: the title alone, its count kept by cutting in the middle.
+    content.title = metrics.elidedText(title, Qt::ElideMiddle, room);
+    const qreal width = std::min(metrics.horizontalAdvance(content.title), room);
+    content.text = QRectF(tab.center().x() - width / 2, tab.top(), width, tab.height());
+    return content;
+}
+
 QRectF StatusTabsView::underlineRect(const QRectF& tab)
 {
     const qreal width = std::max(tab.width() - 32, 0.0);
@@ -104,11 +139,7 @@ void StatusTabsView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QFont titleFont = font();
-    titleFont.setPixelSize(14);
-    titleFont.setWeight(QFont::DemiBold);
-    titleFont.setStyleStrategy(QFont::PreferAntialias);
-    const QFontMetrics metrics(titleFont);
+    const QFont titleFont = this->titleFont();
 
     for (ViewMode mode : allViewModes()) {
         const QRectF tab = tabRect(mode);
@@ -135,16 +166,12 @@ void StatusTabsView::paintEvent(QPaintEvent*)
         if (!selected && m_hovered == mode)
             iconColor = viewModeTintColor(mode);
 
-        const QString title = m_counts.tabTitle(mode);
-        const int iconSize = 15;
-        const int spacing = 6;
-        const qreal contentWidth = iconSize + spacing + metrics.horizontalAdvance(title);
-        const qreal left = tab.center().x() - contentWidth / 2;
-        paintIcon(painter, mode, QRectF(left, tab.center().y() - iconSize / 2.0, iconSize, iconSize), iconColor);
+        const TabContent content = tabContent(mode);
+        if (content.icon)
+            paintIcon(painter, mode, *content.icon, iconColor);
         painter.setFont(titleFont);
         painter.setPen(textColor);
-        painter.drawText(QRectF(left + iconSize + spacing, tab.top(), contentWidth, tab.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter, title);
+        painter.drawText(content.text, Qt::AlignLeft | Qt::AlignVCenter, content.title);
     }
 
     if (!m_underline.isNull()) {

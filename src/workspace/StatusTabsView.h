@@ -34,6 +34,16 @@ public:
 
     std::optional<ViewMode> dropHover() const { return m_dropHover; }
     QRect tabRect(ViewMode mode) const;
+
+    // What a tab shows at the current width: the icon and the whole title
+    // when they fit, else the title alone, cut in its middle when even that
+    // is too long; always inside the tab.
+    struct TabContent {
+        std::optional<QRectF> icon;
+        QRectF text;
+        QString title;
+    };
+    TabContent tabContent(ViewMode mode) const;
     // Where the underline rests under a tab: 16 points in from each side, never negative.
     static QRectF underlineRect(const QRectF& tab);
 
@@ -63,6 +73,7 @@ private:
     void setDropHover(std::optional<ViewMode> mode);
     void moveUnderline(bool animated);
     void paintIcon(QPainter& painter, ViewMode mode, const QRectF& box, const QColor& color) const;
+    QFont titleFont() const;
 
     ViewMode m_selected = ViewMode::inProgress;
     StatusCounts m_counts;

@@ -238,7 +238,7 @@ WorkspaceHeaderView::WorkspaceHeaderView(WorkspaceViewModel& workspace, BoardInf
     , m_assigneeFilter(new AssigneeFilterButton(workspace, this))
     , m_searchButton(new IconButton(QStringLiteral("search"), tr("Search items (Ctrl+F)"), this))
     , m_searchPill(new SearchPill(this))
-    , m_clearSearch(new IconButton(QStringLiteral("close"), tr("Clear search"), m_searchPill, 12))
+    , m_clearSearch(new IconButton(QStringLiteral("close-circle-fill"), tr("Clear search"), m_searchPill, 14))
     , m_closeSearch(new IconButton(QStringLiteral("close"), tr("Close search"), m_searchPill, 14))
     , m_separator(new VerticalSeparator(this))
     , m_refresh(new RefreshButton(this))

@@ -15,6 +15,13 @@
 #include "ui/Animations.h"
 #include "ui/ToastOverlay.h"
 #include "ui/WindowManager.h"
+#include "account/ProfileHeader.h"
+#include "cards/AssigneeSelectionMenu.h"
+#include "cards/ItemDetailsView.h"
+#include "feed/NotificationRowView.h"
+#include "reports/DashboardSection.h"
+#include "settings/DangerConfirmationDialog.h"
+#include "ui/ToolTipText.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -22,7 +29,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QSplitter>
+#include <QPointer>
 #include <QTest>
+#include <QTextDocument>
 
 #include <memory>
 
@@ -101,6 +110,90 @@ private slots:
         QCOMPARE(window->content()->workspace()->header()->boardInfoButton()->text(), name);
     }
 
+    // In the smallest window the status tabs still keep to themselves.
+    void smallestWindowKeepsTheTabsApart()
+    {
+        World world;
+        MainWindow* window = world.show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window->resize(window->minimumSize());
+        QCOMPARE(window->size(), QSize(640, 420));
+        StatusTabsView* tabs = window->content()->workspace()->tabs();
+        tabs->setCounts({2, 123, 4567});
+        QTRY_VERIFY(tabs->width() < 480);
+        qreal previousRight = -1;
+        for (ViewMode mode : allViewModes()) {
+            const StatusTabsView::TabContent content = tabs->tabContent(mode);
+            QRectF ink = content.icon ? content.text.united(*content.icon) : content.text;
+            QVERIFY(QRectF(tabs->tabRect(mode)).contains(ink));
+            QVERIFY(ink.left() > previousRight);
+            previousRight = ink.right();
+        }
+    }
+
+    // Names, addresses and other text from outside are shown as written in
+    // every label that carries them: never read as markup.
+    void outsideTextIsPlain_data()
+    {
+        QTest::addColumn<QString>("view");
+        for (const char* view : {"item details", "profile header", "notification row", "confirmation", "picker",
+                                 "dashboard section"})
+            QTest::newRow(view) << QString::fromLatin1(view);
+    }
+    void outsideTextIsPlain()
+    {
+        QFETCH(QString, view);
+        const QString outside = QStringLiteral("<b>x</b>@example.com");
+        World world;
+        std::unique_ptr<QWidget> shown;
+        if (view == QLatin1String("item details")) {
+            Item item;
+            item.author = outside;
+            shown = std::make_unique<ItemDetailsView>(item);
+        } else if (view == QLatin1String("profile header")) {
+            auto header = std::make_unique<ProfileHeader>();
+            User user;
+            user.email = outside;
+            user.displayName = outside;
+            header->setUser(user);
+            shown = std::move(header);
+        } else if (view == QLatin1String("notification row")) {
+            NotificationItem item;
+            item.id = QUuid::createUuid();
+            item.createdAt = QDateTime::currentDateTimeUtc();
+            shown = std::make_unique<NotificationRowView>(
+                QList<NotificationTitle::Run>{{outside, false}}, item, world.app->modelContainer().mainContext(),
+                [](const NotificationItem&) {}, [](const NotificationItem&, const std::optional<NotificationItemDetails>&) {});
+        } else if (view == QLatin1String("confirmation")) {
+            shown = std::make_unique<DangerConfirmationDialog>(outside, outside, QStringLiteral("Remove"), Qt::red, [] {});
+        } else if (view == QLatin1String("picker")) {
+            AssigneeSelectionMenu::Config config;
+            config.emptyMessage = outside;
+            shown = std::make_unique<AssigneeSelectionMenu>(config, nullptr, false);
+        } else {
+            shown = std::make_unique<DashboardSection>(outside, outside, outside, DashboardSection::defaultChartHeight);
+        }
+        shown->show();
+        int showing = 0;
+        for (const QLabel* label : shown->findChildren<QLabel*>()) {
+            if (!label->text().contains(outside) && !label->text().contains(outside.toHtmlEscaped()))
+                continue;
+            ++showing;
+            if (label->textFormat() == Qt::PlainText)
+                continue;
+            // Markup made by the view itself: what it shows must be the text as written.
+            QTextDocument rendered;
+            rendered.setHtml(label->text());
+            QVERIFY2(label->textFormat() == Qt::RichText && rendered.toPlainText().contains(outside),
+                     qPrintable(label->text()));
+        }
+        QVERIFY(showing > 0);
+        QTextDocument tip;
+        tip.setHtml(ToolTipText::plain(outside));
+        QCOMPARE(tip.toPlainText(), outside);
+        QCOMPARE(ToolTipText::plain(QStringLiteral("Plain name")), QStringLiteral("Plain name"));
+    }
+
     // The key monitor and the menu commands reach the window.
     void shortcutsAndCommands()
     {
@@ -176,6 +269,16 @@ private slots:
         closeAuxiliaryWindows();
         QVERIFY(!opened->isVisible());
         QVERIFY(window->isVisible());
+
+        // Escape and Ctrl+W, typed wherever the focus is in the window, close it too.
+        for (const QKeyCombination& key : {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::CTRL, Qt::Key_W)}) {
+            QPointer<QWidget> reopened = world.windows.open(id);
+            QVERIFY(QTest::qWaitForWindowExposed(reopened));
+            QWidget* target = reopened->focusWidget() ? reopened->focusWidget() : reopened.data();
+            QTest::keyClick(target, key.key(), key.keyboardModifiers());
+            QTRY_VERIFY(!reopened || !reopened->isVisible());
+            QVERIFY(window->isVisible());
+        }
     }
 
     // Saves a picture of the main window where PELLOR_SCREENSHOT says, to

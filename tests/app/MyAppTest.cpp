@@ -167,6 +167,9 @@ private slots:
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 1);
         QVERIFY2(errors.contains(QStringLiteral("Setting up the store failed: ") + reason), qPrintable(errors));
+        // The message names the store file, so whoever reads it knows what to look at.
+        QVERIFY2(errors.contains(QStringLiteral("Store file: ") + dataHome + QStringLiteral("/net.pellor/default.store")),
+                 qPrintable(errors));
         QVERIFY(process.readAllStandardOutput().isEmpty());
     }
 

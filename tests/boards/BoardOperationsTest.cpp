@@ -218,6 +218,51 @@ private slots:
         QVERIFY(storedArchived);
     }
 
+    void unarchivingReturnsTheBoardToTheList_data()
+    {
+        QTest::addColumn<bool>("cloud");
+        QTest::newRow("local") << false;
+        QTest::newRow("cloud") << true;
+    }
+
+    void unarchivingReturnsTheBoardToTheList()
+    {
+        QFETCH(bool, cloud);
+        World world;
+        const QUuid id = cloud ? world.boardId : world.local.id;
+        QCoro::waitFor(world.vm().archiveBoard(*world.vm().board(id), world.context()));
+        QCOMPARE(world.vm().archivedBoards().size(), 1);
+        const int before = world.requests();
+
+        QCoro::waitFor(world.vm().unarchiveBoard(*world.vm().board(id), world.context()));
+        QVERIFY(world.vm().board(id)->isActive);
+        QCOMPARE(world.vm().archivedBoards().size(), 0);
+        QCOMPARE(world.vm().displayedBoards().size(), 2);
+        const QString name = cloud ? QStringLiteral("Team") : QStringLiteral("Mine");
+        QCOMPARE(world.harness->toastText(), QStringLiteral("Unarchived board \"%1\"").arg(name));
+        bool storedActive = false;
+        for (const Board& b : LocalDataService::fetchBoards(world.context()))
+            storedActive = storedActive || (b.id == id && b.isActive);
+        QVERIFY(storedActive);
+        if (cloud)
+            QCOMPARE(world.service.boardActive(id), std::optional<bool>(true));
+        else
+            QCOMPARE(world.requests(), before); // a local board stays off the network
+    }
+
+    void aRefusedUnarchiveKeepsTheBoardArchived()
+    {
+        World world;
+        QCoro::waitFor(world.vm().archiveBoard(world.cloud(), world.context()));
+        world.service.failNext("PATCH", world.boardPath(),
+                               ScriptedResponse::json(409, QJsonObject{{"code", "CONFLICT"}, {"message", "Board is busy."}}));
+        QCoro::waitFor(world.vm().unarchiveBoard(world.cloud(), world.context()));
+        QCOMPARE(world.harness->toastText(), QStringLiteral("Board is busy."));
+        QVERIFY(!world.cloud().isActive);
+        QCOMPARE(world.service.boardActive(world.boardId), std::optional<bool>(false));
+        QCOMPARE(world.vm().archivedBoards().size(), 1);
+    }
+
     void aRefusedArchiveChangesNothing()
     {
         World world;

@@ -2,6 +2,7 @@
 #include "cards/AssigneeRow.h"
 #include "cards/AssigneeSelectionMenu.h"
 #include "cards/MemberLabels.h"
+#include "ui/Popover.h"
 
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -91,6 +92,34 @@ private slots:
         rows.at(0)->click();
         QCOMPARE(picked, QList<QUuid>{users.at(1).userId});
         QCOMPARE(unassignedClicks, 1);
+    }
+
+    // Shown in a popover as the assignee filter shows it, with and without a
+    // scroll bar, the "Unassigned" line reads whole; squeezed, it ends in "…".
+    void unassignedSubtitleIsNeverCut_data()
+    {
+        QTest::addColumn<int>("members");
+        QTest::newRow("two members") << 2;
+        QTest::newRow("scrolling list") << 8;
+    }
+    void unassignedSubtitleIsNeverCut()
+    {
+        QFETCH(int, members);
+        AssigneeSelectionMenu::Config settings = config(::members(members), true);
+        settings.isUnassignedSelected = true;
+        QWidget anchor;
+        anchor.resize(40, 20);
+        anchor.show();
+        Popover popover(&anchor);
+        popover.setContentWidget(new AssigneeSelectionMenu(settings, nullptr, false));
+        popover.showAnchored(&anchor, Popover::Edge::Below);
+        QVERIFY(QTest::qWaitForWindowExposed(&popover));
+        AssigneeRow* unassigned = qobject_cast<AssigneeSelectionMenu*>(popover.contentWidget())->rows().at(0);
+        QTRY_VERIFY(unassigned->isVisible());
+        QCOMPARE(unassigned->shownSubtitle(), QStringLiteral("Items without an assignee"));
+
+        unassigned->resize(150, unassigned->height());
+        QVERIFY(unassigned->shownSubtitle().endsWith(QChar(0x2026)));
     }
 
     void headerShowsOnlyWhenAsked()

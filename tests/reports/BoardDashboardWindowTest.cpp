@@ -164,6 +164,48 @@ private slots:
             QVERIFY(activity->sceneRect().contains(label.at));
     }
 
+    // Pointing at the progress chart of a busy board shows the latest day's three
+    // figures, always, and as many earlier ones as fit without two labels meeting.
+    void progressLabelsShowTodayAndNeverOverlap()
+    {
+        EngineHarness harness;
+        harness.vm().setSelectedBoard(busyBoard());
+        BoardDashboardWindow window(harness.vm(), fixedCalendar());
+        window.resize(1100, 720);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* trend = qobject_cast<DashboardChartView*>(window.view()->progressTrend()->content());
+        QVERIFY(trend);
+        QTest::mouseMove(trend->viewport(), trend->viewport()->rect().center());
+        QTRY_VERIFY(trend->isHovering());
+
+        const QList<PlacedValueLabel> placed = trend->placedLabels();
+        int today = 0;
+        for (const ChartValueLabel& label : trend->currentLabels())
+            today += label.pinned ? 1 : 0;
+        QCOMPARE(today, 3);
+        int shownToday = 0;
+        for (qsizetype a = 0; a < placed.size(); ++a) {
+            shownToday += placed.at(a).label.pinned ? 1 : 0;
+            for (qsizetype b = a + 1; b < placed.size(); ++b)
+                QVERIFY2(!placed.at(a).pill.intersects(placed.at(b).pill),
+                         qPrintable(placed.at(a).label.text + u'/' + placed.at(b).label.text));
+        }
+        QCOMPARE(shownToday, 3);
+        QVERIFY(placed.size() > 3 * 3); // earlier days show too where there is room
+        QVERIFY(placed.size() < trend->currentLabels().size()); // but not all of 90 days
+
+        // Three figures of one day at the same height are stacked, not piled up.
+        ChartValueLabel same{QPointF(200, 100), QStringLiteral("12"), Qt::green, {}, 0, false, true};
+        const QList<PlacedValueLabel> stacked =
+            DashboardChartView::place({same, same, same}, QFont(), QRectF(0, 0, 400, 300));
+        QCOMPARE(stacked.size(), 3);
+        QVERIFY(!stacked.at(0).pill.intersects(stacked.at(1).pill));
+        QVERIFY(!stacked.at(1).pill.intersects(stacked.at(2).pill));
+
+        QTest::mouseMove(&window, QPoint(2, 2));
+    }
+
     // Under a real display, PELLOR_SCREENSHOT_DIR saves the window with a busy board, hovered.
     void screenshot()
     {

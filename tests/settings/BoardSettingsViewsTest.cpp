@@ -141,8 +141,17 @@ private slots:
         window->tabBar()->tabPressed(BoardSettingsTab::advanced);
         AdvancedTabView* advanced = window->advancedTab();
         QCOMPARE(advanced->archiveTitle()->text(), QStringLiteral("Board Archived"));
-        QVERIFY(advanced->archivedNote()->isVisibleTo(advanced));
         QVERIFY(!advanced->archiveButton()->isVisibleTo(advanced));
+
+        // Unarchive, pressed as a user does, brings the board back; the window stays.
+        QVERIFY(advanced->unarchiveButton()->isVisibleTo(advanced));
+        QTest::mouseClick(advanced->unarchiveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(world.vm().board(world.cloudId)->isActive, 10000);
+        QCOMPARE(world.service.boardActive(world.cloudId), std::optional<bool>(true));
+        QTRY_COMPARE(advanced->archiveTitle()->text(), QStringLiteral("Archive Board"));
+        QVERIFY(advanced->archiveButton()->isVisibleTo(advanced));
+        QVERIFY(!advanced->unarchiveButton()->isVisibleTo(advanced));
+        QVERIFY(window->isVisible());
     }
 
     void emojiButtonShowsItsStateAndClears()

@@ -1,5 +1,6 @@
 #include "settings/MemberDisplay.h"
 #include "settings/UsageDisplay.h"
+#include "ui/RelativeTime.h"
 
 #include <QTest>
 
@@ -91,6 +92,10 @@ private slots:
                                     << QStringLiteral("1 member \u2022 2 of 5 seats used");
         QTest::newRow("no member with seats") << 0 << Seats(BoardEntitlement{5, 0, 5})
                                               << QStringLiteral("0 members \u2022 0 of 5 seats used");
+        QTest::newRow("unlimited seats") << 3 << Seats(BoardEntitlement{-1, 3, -1})
+                                         << QStringLiteral("3 members \u2022 3 seats used");
+        QTest::newRow("one unlimited seat") << 1 << Seats(BoardEntitlement{-1, 1, -1})
+                                            << QStringLiteral("1 member \u2022 1 seat used");
     }
     void subtitles()
     {
@@ -98,6 +103,37 @@ private slots:
         QFETCH(Seats, seats);
         QFETCH(QString, subtitle);
         QCOMPARE(MemberDisplay::membersSubtitle(count, seats), subtitle);
+    }
+
+    void relativeTimes_data()
+    {
+        QTest::addColumn<qint64>("secondsAgo");
+        QTest::addColumn<bool>("full");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("now") << qint64(0) << false << "en_US" << "now";
+        QTest::newRow("seconds") << qint64(5) << false << "en_US" << "5 sec. ago";
+        QTest::newRow("minutes") << qint64(5 * 60 + 59) << false << "en_US" << "5 min. ago";
+        QTest::newRow("hours") << qint64(3 * 3600) << false << "en_US" << "3 hr. ago";
+        QTest::newRow("ahead") << qint64(-2 * 86400) << false << "en_US" << "in 2 days";
+        QTest::newRow("one week") << qint64(7 * 86400) << false << "en_US" << "1 wk. ago";
+        QTest::newRow("C reads English") << qint64(3600) << false << "C" << "1 hr. ago";
+        QTest::newRow("full minutes") << qint64(5 * 60) << true << "en_US" << "5 minutes ago";
+        QTest::newRow("full one day") << qint64(86400) << true << "en_US" << "1 day ago";
+        QTest::newRow("full months") << qint64(61 * 86400) << true << "en_US" << "2 months ago";
+        QTest::newRow("full years") << qint64(800 * 86400) << true << "en_US" << "2 years ago";
+        QTest::newRow("German") << qint64(2 * 86400) << true << "de_DE" << "vor 2 Tagen";
+    }
+    void relativeTimes()
+    {
+        QFETCH(qint64, secondsAgo);
+        QFETCH(bool, full);
+        QFETCH(QString, locale);
+        QFETCH(QString, text);
+        const QDateTime now = QDateTime::fromString(QStringLiteral("2025-03-10T12:00:00Z"), Qt::ISODate);
+        QCOMPARE(RelativeTime::text(now.addSecs(-secondsAgo), full ? RelativeTime::Style::Full : RelativeTime::Style::Short,
+                                    now, QLocale(locale)),
+                 text);
     }
 
     void grantTimes()

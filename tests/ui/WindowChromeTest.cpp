@@ -1,3 +1,4 @@
+#include "ui/AlertChrome.h"
 #include "ui/FillIntoTitlebar.h"
 #include "ui/PaddedDivider.h"
 #include "ui/TitlebarHeightReader.h"
@@ -5,6 +6,10 @@
 #include "ui/WindowChromeManager.h"
 #include "ui/WindowDragArea.h"
 #include "ui/WindowEdgeResizer.h"
+#include "ui/WindowOutline.h"
+
+#include <QLabel>
+#include <QMessageBox>
 
 #include <QPushButton>
 #include <QSignalSpy>
@@ -223,6 +228,25 @@ private slots:
         QCOMPARE(spy.count(), 0);
         QTest::mousePress(area, Qt::LeftButton, {}, QPoint(290, 190));
         QCOMPARE(spy.count(), 1);
+    }
+
+    // The app's message boxes carry its own edge, not the window manager's
+    // title bar, and show what they are given as written.
+    void alertsWearTheAppsChrome()
+    {
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Pellor"), QStringLiteral("Pellor cannot start."),
+                        QMessageBox::Close);
+        box.setInformativeText(QStringLiteral("Store file: /tmp/<b>x</b>/default.store"));
+        pellor::AlertChrome::apply(box);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QVERIFY(box.windowFlags().testFlag(Qt::FramelessWindowHint));
+        QVERIFY(box.findChild<pellor::WindowOutline*>());
+        auto* details = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+        QVERIFY(details);
+        QCOMPARE(details->textFormat(), Qt::PlainText);
+        QCOMPARE(box.textFormat(), Qt::PlainText);
+        box.close();
     }
 
     void dividerIsInset()

@@ -145,6 +145,44 @@ private slots:
         QCOMPARE(underline.bottom(), 36.0);
     }
 
+    // However narrow the bar, each tab's icon and title stay inside the tab,
+    // so no two tabs overlap; wide enough, every tab shows its icon and whole title.
+    void tabsNeverOverlap_data()
+    {
+        QTest::addColumn<int>("barWidth");
+        QTest::addColumn<bool>("roomy");
+        QTest::newRow("wide") << 600 << true;
+        QTest::newRow("smallest window") << 380 << false;
+        QTest::newRow("narrower") << 260 << false;
+        QTest::newRow("squeezed") << 150 << false;
+    }
+    void tabsNeverOverlap()
+    {
+        QFETCH(int, barWidth);
+        QFETCH(bool, roomy);
+        StatusTabsView tabs;
+        tabs.setCounts({2, 1234, 56});
+        tabs.resize(barWidth, 40);
+        tabs.show();
+        QRectF previous;
+        for (ViewMode mode : allViewModes()) {
+            const StatusTabsView::TabContent content = tabs.tabContent(mode);
+            const QRectF tab = tabs.tabRect(mode);
+            QRectF ink = content.text;
+            if (content.icon)
+                ink = ink.united(*content.icon);
+            QVERIFY2(tab.contains(ink), qPrintable(content.title));
+            QVERIFY(previous.isNull() || previous.right() < ink.left());
+            previous = ink;
+            QVERIFY(!content.title.isEmpty());
+            if (roomy) {
+                QVERIFY(content.icon);
+                QCOMPARE(content.title, tabs.counts().tabTitle(mode));
+            }
+        }
+        QVERIFY(!tabs.grab().isNull());
+    }
+
     // A drop on a tab hands the first transfer and the tab's mode over; an empty drag is refused.
     void tabsTakeDrops()
     {
@@ -232,7 +270,19 @@ private slots:
         QTest::keyClicks(header->searchField(), QStringLiteral("it"));
         QCOMPARE(shown.harness.vm().searchQuery(), QStringLiteral("it"));
         QVERIFY(header->clearSearchButton()->isVisible());
-        header->clearSearchButton()->click();
+        // Clear draws a filled circle round its x: far more ink than Close's bare x.
+        const auto ink = [](QWidget* button) {
+            const QImage image = button->grab().toImage();
+            const QRgb background = image.pixel(0, 0);
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    count += image.pixel(x, y) != background;
+            return count;
+        };
+        QVERIFY2(ink(header->clearSearchButton()) > 2 * ink(header->closeSearchButton()),
+                 qPrintable(QStringLiteral("%1 / %2").arg(ink(header->clearSearchButton())).arg(ink(header->closeSearchButton()))));
+        QTest::mouseClick(header->clearSearchButton(), Qt::LeftButton);
         QVERIFY(shown.harness.vm().searchQuery().isEmpty());
         QVERIFY(header->searchField()->text().isEmpty());
         QVERIFY(!header->clearSearchButton()->isVisible());
@@ -279,6 +329,29 @@ private slots:
         composer->addButton()->click();
         QCOMPARE(begins.count(), 0);
         QVERIFY(!shown.workspace->isShowingNewItemComposer());
+    }
+
+    // Opened from the add button, the editor sits at the trailing edge where the
+    // button was, at most its maximum wide; in a narrow window it fills the width.
+    void composerOpensAtTheTrailingEdge_data()
+    {
+        QTest::addColumn<int>("windowWidth");
+        QTest::newRow("wide") << 1100;
+        QTest::newRow("narrow") << 500;
+    }
+    void composerOpensAtTheTrailingEdge()
+    {
+        QFETCH(int, windowWidth);
+        Shown shown;
+        shown.view->resize(windowWidth, 700);
+        FloatingNewItemComposer* composer = shown.view->composer();
+        const QRect button = composer->geometry();
+        QTest::mouseClick(composer->addButton(), Qt::LeftButton, {}, composer->addButton()->rect().center());
+        QVERIFY(composer->editor()->isVisible());
+        const QRect editor = composer->geometry();
+        QCOMPARE(editor.width(), std::min(windowWidth - 48, composer->editor()->maximumWidth()));
+        QVERIFY(std::abs(editor.right() - (shown.view->width() - 1 - 24)) <= 1);
+        QVERIFY(editor.right() >= button.center().x());
     }
 
     // The editor is made when the composer first opens, then follows the
