@@ -197,38 +197,12 @@ std::optional<QJsonValueConstRef> JsonReader::optional(const char* key) const
     return *found;
 }
 
-namespace {
-
-// Whether the text holds 16 digits in a row, a decimal point allowed among
-// them. A number that reads as -2^63 needs 16 significant digits (with 15,
-// the nearest literals miss it by thousands, far more than a double's step
-// there), so text without such a run holds none.
-bool hasSixteenDigitRun(const QByteArray& bytes)
-{
-    int run = 0;
-    for (const char c : bytes) {
-        if ((c >= '0' && c <= '9') || c == '.') {
-            if (++run == 16)
-                return true;
-        } else {
-            run = 0;
-        }
-    }
-    return false;
-}
-
-} // namespace
-
 void JsonReader::refuseNumbersBeyondRange(const QByteArray& bytes)
 {
     // Qt's parser turns a number into a 64-bit integer whenever its double
     // value fits, and every literal a little below -2^63 rounds to exactly
     // -2^63: read from the document, it would pass as the minimum. Only the
     // text tells, so long negative literals are checked here, outside strings.
-    // Answers rarely hold any long run of digits: one quick pass rules that
-    // out before the careful walk past every string.
-    if (!hasSixteenDigitRun(bytes))
-        return;
     static const QByteArray minimum = QByteArrayLiteral("-9223372036854775808");
     constexpr double minimumValue = -9223372036854775808.0;
     const char* const begin = bytes.constData();
