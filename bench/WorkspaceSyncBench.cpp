@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 using namespace pellor;
@@ -167,19 +168,39 @@ public:
         tick();
         return double(m_longest) / 1e6;
     }
+    // The most processor time the main thread spent between two turns: the
+    // stall less the time a busy machine kept the thread waiting.
+    double longestBusyMs()
+    {
+        tick();
+        return double(m_longestBusy) / 1e6;
+    }
 
 private:
+    static qint64 threadCpuNs()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    }
+
     void tick()
     {
         const qint64 now = m_clock.nsecsElapsed();
+        const qint64 cpu = threadCpuNs();
         m_longest = std::max(m_longest, now - m_last);
+        if (m_lastCpu > 0)
+            m_longestBusy = std::max(m_longestBusy, cpu - m_lastCpu);
         m_last = now;
+        m_lastCpu = cpu;
     }
 
     QTimer m_ticks;
     QElapsedTimer m_clock;
     qint64 m_last = 0;
     qint64 m_longest = 0;
+    qint64 m_lastCpu = 0;
+    qint64 m_longestBusy = 0;
 };
 
 void spin(int milliseconds)
@@ -235,6 +256,7 @@ void syncTwoThousandChanges(benchmark::State& state)
     spin(300); // the first paint and the first page steps
 
     double longest = 0;
+    double longestBusy = 0;
     for (auto _ : state) {
         QEventLoop loop;
         bool synced = false;
@@ -245,10 +267,12 @@ void syncTwoThousandChanges(benchmark::State& state)
         const double stall = meter.longestMs();
         state.SetIterationTime(stall / 1000.0);
         longest = std::max(longest, stall);
+        longestBusy = std::max(longestBusy, meter.longestBusyMs());
         if (!synced || world.engine->board(boardId)->items.size() != boardSize)
             state.SkipWithError("the sync did not apply every change");
     }
     state.counters["longest_stall_ms"] = longest;
+    state.counters["longest_busy_ms"] = longestBusy;
     if (list)
         state.counters["rows"] = list->listModel().rowCount();
 }
@@ -261,9 +285,14 @@ public:
         MedianReporter::Finalize();
         const double shown = medianCounter("syncTwoThousandChanges/shown:1/iterations:6/manual_time", "longest_stall_ms");
         const double hidden = medianCounter("syncTwoThousandChanges/shown:0/iterations:6/manual_time", "longest_stall_ms");
+        const double shownBusy = medianCounter("syncTwoThousandChanges/shown:1/iterations:6/manual_time", "longest_busy_ms");
+        const double hiddenBusy = medianCounter("syncTwoThousandChanges/shown:0/iterations:6/manual_time", "longest_busy_ms");
         std::printf("Longest main-thread stall of a 2,000-change sync (median of the repetitions' worst): "
                     "board shown %.1f ms %s; nothing shown %.1f ms\n",
                     shown, shown <= 50.0 ? "(within the 50 ms target)" : "(OVER the 50 ms target)", hidden);
+        std::printf("The same in the main thread's processor time between two turns: board shown %.1f ms; "
+                    "nothing shown %.1f ms\n",
+                    shownBusy, hiddenBusy);
     }
 };
 
