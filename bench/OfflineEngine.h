@@ -1,7 +1,8 @@
 #pragma once
 
-// A board engine with no reachable service, over a store and settings in a
-// temporary folder: what the workspace benchmarks drive.
+// A board engine over a store and settings in a temporary folder: what the
+// workspace benchmarks drive. By default no service is reachable; given a
+// service's address and a token, it talks to that service.
 
 #include "api/NetworkService.h"
 #include "boards/BoardViewModel.h"
@@ -27,10 +28,13 @@ struct OfflineEngine {
     std::unique_ptr<NetworkService> network;
     std::unique_ptr<BoardViewModel> engine;
 
-    OfflineEngine()
+    explicit OfflineEngine(const QString& baseUrl = QStringLiteral("http://127.0.0.1:9"),
+                           const QString& accessToken = QString())
     {
+        if (!accessToken.isEmpty())
+            tokens.save(accessToken, TokenStore::accessTokenAccount());
         NetworkService::Options options;
-        options.baseUrl = QStringLiteral("http://127.0.0.1:9");
+        options.baseUrl = baseUrl;
         options.log = [](const QString&) {};
         network = std::make_unique<NetworkService>(options, tokens);
         BoardViewModel::Dependencies deps;

@@ -139,6 +139,11 @@ public:
                         decode, ratio, parse, ratio <= 2.0 ? "(within the 2x target)" : "(OVER the 2x target)");
             if (records > 0)
                 std::printf("; building the records alone %.2fx", records / parse);
+            // Processor time, which a machine busy with other work inflates less.
+            const double parseCpu = medianCpuTime(std::string("BM_BareParse/") + style);
+            const double decodeCpu = medianCpuTime(std::string("BM_StrictDecode/") + style);
+            if (parseCpu > 0)
+                std::printf("; in processor time %.2fx", decodeCpu / parseCpu);
             std::printf("\n");
         }
     }

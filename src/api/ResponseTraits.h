@@ -38,7 +38,6 @@ inline QJsonDocument parseResponseBody(const QByteArray& body)
         throw JsonDecodingError(QString(), QStringLiteral("the answer is not JSON (%1 at offset %2)")
                                                .arg(parseError.errorString())
                                                .arg(parseError.offset));
-    JsonReader::refuseNumbersBeyondRange(body);
     return document;
 }
 
@@ -56,7 +55,7 @@ struct RecordTraits {
         const QJsonDocument document = parseResponseBody(body);
         if (!document.isObject())
             throw JsonDecodingError(QString(), QStringLiteral("expected an object"));
-        return T::fromJson(document.object());
+        return JsonReader::readWithin64Bits(body, [&] { return T::fromJson(document.object()); });
     }
 };
 
@@ -97,17 +96,19 @@ struct ResponseTraits<QList<T>> {
         const QJsonDocument document = detail::parseResponseBody(body);
         if (!document.isArray())
             throw JsonDecodingError(QString(), QStringLiteral("expected an array"));
-        const QJsonArray array = document.array();
-        QList<T> records;
-        records.reserve(array.size());
-        for (qsizetype index = 0; index < array.size(); ++index) {
-            try {
-                records.append(ResponseTraits<T>::fromValue(array.at(index)));
-            } catch (const JsonDecodingError& error) {
-                throw error.nestedIn(QStringLiteral("[%1]").arg(index));
+        return JsonReader::readWithin64Bits(body, [&] {
+            const QJsonArray array = document.array();
+            QList<T> records;
+            records.reserve(array.size());
+            for (qsizetype index = 0; index < array.size(); ++index) {
+                try {
+                    records.append(ResponseTraits<T>::fromValue(array.at(index)));
+                } catch (const JsonDecodingError& error) {
+                    throw error.nestedIn(QStringLiteral("[%1]").arg(index));
+                }
             }
-        }
-        return records;
+            return records;
+        });
     }
 };
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace pellor {
 
@@ -270,6 +271,8 @@ bool JsonReader::readInt64(QJsonValueConstRef value, qint64& out)
     const qint64 low = value.toInteger(0);
     if (low == 0 && value.toInteger(1) != 0)
         return false;
+    if (low == std::numeric_limits<qint64>::min())
+        ++t_minimumReads;
     out = low;
     return true;
 }

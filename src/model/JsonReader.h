@@ -87,8 +87,15 @@ public:
     static QString convertFromSnakeCase(QStringView key);
 
     // Throws when the JSON text holds a number below the signed 64-bit range
-    // that a parsed document would read as -2^63. Run on every answer body.
+    // that a parsed document would read as -2^63.
     static void refuseNumbersBeyondRange(const QByteArray& bytes);
+
+    // Runs `read` over the document parsed from `bytes` and refuses the answer
+    // when the text holds a number below the 64-bit range. The text is looked
+    // at only when some whole number read as exactly -2^63, the one value such
+    // a number can pass as, so the usual answer is not scanned twice.
+    template <typename Read>
+    static auto readWithin64Bits(const QByteArray& bytes, Read&& read);
 
     static QString typeName(QJsonValue::Type type);
     static QString typeName(const QJsonValue& value) { return typeName(value.type()); }
@@ -108,6 +115,9 @@ private:
         QString key;
         Iterator value;
     };
+
+    // Whole numbers this thread has read as exactly -2^63.
+    inline static thread_local quint64 t_minimumReads = 0;
 
     QJsonObject m_object;
     // The object's members in its (sorted) order.
@@ -194,6 +204,16 @@ auto JsonReader::value(const char* key, Read&& read) const
     }
 }
 
+template <typename Read>
+auto JsonReader::readWithin64Bits(const QByteArray& bytes, Read&& read)
+{
+    const quint64 minimumReadsBefore = t_minimumReads;
+    auto result = read();
+    if (t_minimumReads != minimumReadsBefore)
+        refuseNumbersBeyondRange(bytes);
+    return result;
+}
+
 // Parses a whole response body whose top level is one record.
 template <typename T>
 T decodeJson(const QByteArray& bytes)
@@ -208,8 +228,7 @@ T decodeJson(const QByteArray& bytes)
     }
     if (!document.isObject())
         throw JsonDecodingError(QString(), QStringLiteral("expected an object at the top level"));
-    JsonReader::refuseNumbersBeyondRange(bytes);
-    return T::fromJson(document.object());
+    return JsonReader::readWithin64Bits(bytes, [&] { return T::fromJson(document.object()); });
 }
 
 // Parses a whole response body whose top level is an array of records.
@@ -226,22 +245,23 @@ QList<T> decodeJsonList(const QByteArray& bytes)
     }
     if (!document.isArray())
         throw JsonDecodingError(QString(), QStringLiteral("expected an array at the top level"));
-    JsonReader::refuseNumbersBeyondRange(bytes);
-    const QJsonArray array = document.array();
-    QList<T> records;
-    records.reserve(array.size());
-    for (qsizetype index = 0; index < array.size(); ++index) {
-        const QString where = QStringLiteral("[%1]").arg(index);
-        const QJsonValue element = array.at(index);
-        if (!element.isObject())
-            throw JsonDecodingError(where, QStringLiteral("expected an object, found %1").arg(JsonReader::typeName(element)));
-        try {
-            records.append(T::fromJson(element.toObject()));
-        } catch (const JsonDecodingError& error) {
-            throw error.nestedIn(where);
+    return JsonReader::readWithin64Bits(bytes, [&] {
+        const QJsonArray array = document.array();
+        QList<T> records;
+        records.reserve(array.size());
+        for (qsizetype index = 0; index < array.size(); ++index) {
+            const QString where = QStringLiteral("[%1]").arg(index);
+            const QJsonValue element = array.at(index);
+            if (!element.isObject())
+                throw JsonDecodingError(where, QStringLiteral("expected an object, found %1").arg(JsonReader::typeName(element)));
+            try {
+                records.append(T::fromJson(element.toObject()));
+            } catch (const JsonDecodingError& error) {
+                throw error.nestedIn(where);
+            }
         }
-    }
-    return records;
+        return records;
+    });
 }
 
 } // namespace pellor

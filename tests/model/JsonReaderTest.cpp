@@ -147,6 +147,8 @@ private slots:
         QTest::newRow("far below") << QByteArray("-18446744073709551616") << false << qint64(0);
         QTest::newRow("far above") << QByteArray("18446744073709551616") << false << qint64(0);
         QTest::newRow("exponent below") << QByteArray("-1e19") << false << qint64(0);
+        QTest::newRow("decimal exponent rounding to the minimum") << QByteArray("-922337203685477.6e4") << false << qint64(0);
+        QTest::newRow("sixteen digits rounding to the minimum") << QByteArray("-9223372036854776e3") << false << qint64(0);
         QTest::newRow("small negative") << QByteArray("-42") << true << qint64(-42);
     }
     void readsSixtyFourBitsWithinRangeOnly()

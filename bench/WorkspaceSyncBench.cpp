@@ -1,0 +1,315 @@
+// A Ctrl+R that brings 2,000 changes made on another computer to a cloud
+// board of 2,000 items: 1,800 items edited (a quarter of them moved to
+// another status), 100 deleted and 100 added. It measures the longest time
+// the main thread goes without turning its event loop, from the start of the
+// sync until its rows are painted, once with the board on screen (workspace
+// and item column shown) and once with nothing shown, in the same run. The
+// benchmark's time is the longest stall of each sync; the summary at the end
+// prints the medians beside the 50 ms target.
+
+#include "OfflineEngine.h"
+
+#include "support/FakeService.h"
+
+#include "model/RemoteItem.h"
+#include "model/SyncResponse.h"
+#include "model/UuidText.h"
+#include "model/WireDate.h"
+#include "persistence/LocalBoard.h"
+#include "persistence/LocalDataService.h"
+#include "ui/Animations.h"
+#include "workspace/ItemListModel.h"
+#include "workspace/ItemListView.h"
+#include "workspace/WorkspaceViewModel.h"
+
+#include "MedianReporter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QThread>
+#include <QTimer>
+
+#include <qcoro/qcorotask.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+
+using namespace pellor;
+
+namespace {
+
+constexpr int boardSize = 2000;
+constexpr int deletedPerSync = 100;
+constexpr int addedPerSync = 100;
+const QString accessToken = QStringLiteral("token-a");
+const QStringList wireStatuses{QStringLiteral("TODO"), QStringLiteral("IN_PROGRESS"), QStringLiteral("DONE")};
+
+RemoteItem makeItem(const QUuid& boardId, int serial)
+{
+    RemoteItem item;
+    item.id = QUuid::createUuid();
+    item.content = QStringLiteral("Item %1: pick up the **groceries** and call the plumber").arg(serial);
+    item.status = wireStatuses.at(serial % 3);
+    item.boardId = boardId;
+    item.createdAt = QStringLiteral("2025-03-01T10:00:00Z");
+    item.createdBy = QUuid::fromString(QStringLiteral("AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE"));
+    item.author = QStringLiteral("ann@example.com");
+    item.order = serial;
+    item.updatedAt = WireDate::format(QDateTime::fromSecsSinceEpoch(1'740'000'000 + serial, Qt::UTC));
+    item.revision = serial + 1;
+    return item;
+}
+
+// The other computer's changes, one round per sync. Lives on the service's
+// thread once the service answers.
+class OtherComputer {
+public:
+    OtherComputer(const QUuid& boardId, QList<RemoteItem> items)
+        : m_boardId(boardId)
+        , m_items(std::move(items))
+        , m_serial(int(m_items.size()))
+    {
+    }
+
+    QByteArray nextAnswer()
+    {
+        ++m_round;
+        SyncResponse answer;
+        answer.boardName = QStringLiteral("Big board");
+        for (int index = 0; index < deletedPerSync; ++index)
+            answer.deletedItems.append(m_items.takeFirst().id);
+        for (qsizetype index = 0; index < m_items.size(); ++index) {
+            RemoteItem& item = m_items[index];
+            item.content = QStringLiteral("Round %1: item %2, pick up the **groceries** and call the plumber")
+                               .arg(m_round)
+                               .arg(index);
+            if (index % 4 == 0)
+                item.status = wireStatuses.at((wireStatuses.indexOf(item.status) + 1) % 3);
+            item.updatedAt = WireDate::format(QDateTime::fromSecsSinceEpoch(1'750'000'000 + m_round * 10'000 + int(index), Qt::UTC));
+            item.revision = ++m_revision + 10 * boardSize;
+            answer.modifiedItems.append(item);
+        }
+        for (int index = 0; index < addedPerSync; ++index) {
+            RemoteItem item = makeItem(m_boardId, ++m_serial);
+            item.revision = ++m_revision + 10 * boardSize;
+            m_items.append(item);
+            answer.newItems.append(item);
+        }
+        answer.latestCheckpoint = m_revision + 10 * boardSize;
+        return QJsonDocument(answer.toJson()).toJson(QJsonDocument::Compact);
+    }
+
+private:
+    QUuid m_boardId;
+    QList<RemoteItem> m_items;
+    int m_serial = 0;
+    int m_round = 0;
+    qint64 m_revision = 0;
+};
+
+// The fake service on a thread of its own, so that building its answers is
+// not counted against the client's main thread.
+class ServiceThread {
+public:
+    ServiceThread(const QUuid& boardId, const QList<RemoteItem>& items)
+    {
+        m_anchor.moveToThread(&m_thread);
+        m_thread.start();
+        QMetaObject::invokeMethod(
+            &m_anchor,
+            [&] {
+                m_service = std::make_unique<test::FakeService>();
+                auto other = std::make_shared<OtherComputer>(boardId, items);
+                m_service->handle("POST", QStringLiteral("/api/boards/%1/sync").arg(uuidText(boardId)),
+                                  [other](const test::RecordedRequest&) {
+                                      return test::ScriptedResponse::text(200, other->nextAnswer(), "application/json");
+                                  });
+            },
+            Qt::BlockingQueuedConnection);
+    }
+
+    ~ServiceThread()
+    {
+        QMetaObject::invokeMethod(&m_anchor, [&] { m_service.reset(); }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+    QString baseUrl() const { return m_service->baseUrl(); }
+
+private:
+    QThread m_thread;
+    QObject m_anchor;
+    std::unique_ptr<test::FakeService> m_service;
+};
+
+// The longest gap between two turns of the main thread's event loop, seen
+// through a timer that asks to run every millisecond.
+class StallMeter {
+public:
+    StallMeter()
+    {
+        m_ticks.setTimerType(Qt::PreciseTimer);
+        m_ticks.setInterval(1);
+        QObject::connect(&m_ticks, &QTimer::timeout, [this] { tick(); });
+        m_clock.start();
+        m_last = 0;
+        m_ticks.start();
+    }
+
+    double longestMs()
+    {
+        tick();
+        return double(m_longest) / 1e6;
+    }
+    // The most processor time the main thread spent between two turns: the
+    // stall less the time a busy machine kept the thread waiting.
+    double longestBusyMs()
+    {
+        tick();
+        return double(m_longestBusy) / 1e6;
+    }
+
+private:
+    static qint64 threadCpuNs()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    }
+
+    void tick()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        const qint64 cpu = threadCpuNs();
+        m_longest = std::max(m_longest, now - m_last);
+        if (m_lastCpu > 0)
+            m_longestBusy = std::max(m_longestBusy, cpu - m_lastCpu);
+        m_last = now;
+        m_lastCpu = cpu;
+    }
+
+    QTimer m_ticks;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+    qint64 m_lastCpu = 0;
+    qint64 m_longestBusy = 0;
+};
+
+void spin(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+QCoro::Task<> syncOnce(BoardViewModel& engine, QUuid boardId, ModelContext& context, bool& synced, QEventLoop& loop)
+{
+    const std::optional<Board> board = engine.board(boardId);
+    synced = board && co_await engine.syncBoard(*board, context, true);
+    loop.quit();
+}
+
+// Arg 1: the board is on screen (its workspace and item column shown); 0: nothing is shown.
+void syncTwoThousandChanges(benchmark::State& state)
+{
+    const bool shown = state.range(0) != 0;
+    Animations::setEnabled(false);
+
+    const QUuid boardId = QUuid::createUuid();
+    QList<RemoteItem> items;
+    for (int serial = 0; serial < boardSize; ++serial)
+        items.append(makeItem(boardId, serial));
+    ServiceThread service(boardId, items);
+
+    bench::OfflineEngine world(service.baseUrl(), accessToken);
+    ModelContext& context = world.container.mainContext();
+    Board board;
+    board.id = boardId;
+    board.name = QStringLiteral("Big board");
+    board.createdAt = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+    board.updatedAt = board.createdAt;
+    board.syncWithServer = true;
+    board.createdBy = QStringLiteral("n/a");
+    context.transaction([&] {
+        context.insert(LocalBoard::fromBoard(board));
+        LocalDataService::applyRemoteItems(items, context);
+    });
+    world.engine->loadBoards(context, true);
+    world.engine->setSelectedBoard(*world.engine->board(boardId));
+
+    std::unique_ptr<WorkspaceViewModel> workspace;
+    std::unique_ptr<ItemListView> list;
+    if (shown) {
+        workspace = std::make_unique<WorkspaceViewModel>(*world.engine, context, world.settings);
+        list = std::make_unique<ItemListView>(*workspace);
+        list->resize(900, 800);
+        list->show();
+    }
+    spin(300); // the first paint and the first page steps
+
+    double longest = 0;
+    double longestBusy = 0;
+    for (auto _ : state) {
+        QEventLoop loop;
+        bool synced = false;
+        StallMeter meter;
+        syncOnce(*world.engine, boardId, context, synced, loop);
+        loop.exec();
+        spin(60); // the repaint the sync asked for
+        const double stall = meter.longestMs();
+        state.SetIterationTime(stall / 1000.0);
+        longest = std::max(longest, stall);
+        longestBusy = std::max(longestBusy, meter.longestBusyMs());
+        if (!synced || world.engine->board(boardId)->items.size() != boardSize)
+            state.SkipWithError("the sync did not apply every change");
+    }
+    state.counters["longest_stall_ms"] = longest;
+    state.counters["longest_busy_ms"] = longestBusy;
+    if (list)
+        state.counters["rows"] = list->listModel().rowCount();
+}
+BENCHMARK(syncTwoThousandChanges)->ArgName("shown")->Arg(1)->Arg(0)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
+
+class StallReporter : public bench::MedianReporter {
+public:
+    void Finalize() override
+    {
+        MedianReporter::Finalize();
+        const double shown = medianCounter("syncTwoThousandChanges/shown:1/iterations:6/manual_time", "longest_stall_ms");
+        const double hidden = medianCounter("syncTwoThousandChanges/shown:0/iterations:6/manual_time", "longest_stall_ms");
+        const double shownBusy = medianCounter("syncTwoThousandChanges/shown:1/iterations:6/manual_time", "longest_busy_ms");
+        const double hiddenBusy = medianCounter("syncTwoThousandChanges/shown:0/iterations:6/manual_time", "longest_busy_ms");
+        std::printf("Longest main-thread stall of a 2,000-change sync (median of the repetitions' worst): "
+                    "board shown %.1f ms %s; nothing shown %.1f ms\n",
+                    shown, shown <= 50.0 ? "(within the 50 ms target)" : "(OVER the 50 ms target)", hidden);
+        std::printf("The same in the main thread's processor time between two turns: board shown %.1f ms; "
+                    "nothing shown %.1f ms\n",
+                    shownBusy, hiddenBusy);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::vector<char*> args = bench::withInterleavedRepetitions(argc, argv);
+    int count = int(args.size()) - 1;
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 1;
+    StallReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
