@@ -214,6 +214,15 @@ private slots:
         }
         QCOMPARE(areaOf(first), 0);
         QCOMPARE(reached.size(), areas.size());
+        // On request (PELLOR_FOCUS_SCREENSHOT_DIR, under Xvfb), pictures of the ring on a sidebar row and on a card.
+        if (const QString folder = qEnvironmentVariable("PELLOR_FOCUS_SCREENSHOT_DIR"); !folder.isEmpty()) {
+            content->sidebar()->listView()->setFocus(Qt::TabFocusReason);
+            QTest::qWait(300);
+            QVERIFY(world.window->grab().save(folder + QStringLiteral("/sidebar-focus.png")));
+            list->setFocus(Qt::TabFocusReason);
+            QTest::qWait(300);
+            QVERIFY(world.window->grab().save(folder + QStringLiteral("/card-focus.png")));
+        }
 
         // A click ends keyboard use: the ring goes.
         QWidget* rail = content->rail()->boardsButton();
