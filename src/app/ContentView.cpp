@@ -10,6 +10,7 @@
 #include "sidebar/SidebarViewModel.h"
 #include "ui/Animations.h"
 #include "ui/Palette.h"
+#include "ui/TabStops.h"
 #include "ui/ToastOverlay.h"
 #include "ui/WindowChromeManager.h"
 #include "workspace/MainContentView.h"
@@ -233,6 +234,18 @@ void ContentView::showEvent(QShowEvent* event)
             WindowChromeManager::configure(window());
     });
     m_model.appear();
+}
+
+bool ContentView::moveFocus(bool forward)
+{
+    QList<QWidget*> areas{m_rail, m_overview, m_sidebar};
+    areas += m_workspace->tabAreas();
+    return TabStops::step(TabStops::inAreas(areas), forward);
+}
+
+bool ContentView::focusNextPrevChild(bool next)
+{
+    return moveFocus(next) || QWidget::focusNextPrevChild(next);
 }
 
 void ContentView::paintEvent(QPaintEvent*)

@@ -44,6 +44,10 @@ public:
     // The boards overview while it covers the board area (or fades away), else none.
     BoardsOverviewView* boardsOverview() const { return m_overview; }
 
+    // Moves keyboard focus one stop on or back, in the window's one order:
+    // rail, sidebar (or the overview in its place), then the workspace.
+    bool moveFocus(bool forward);
+
     // The sidebar column's width now (0 while hidden).
     int sidebarWidth() const;
     void setSidebarWidth(int width);
@@ -57,6 +61,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void showSidebarVisibility();

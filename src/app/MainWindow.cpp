@@ -15,6 +15,12 @@
 
 namespace pellor {
 
+// Tab from nowhere (nothing focused yet) starts the content's order too.
+bool MainWindow::focusNextPrevChild(bool next)
+{
+    return (m_content && m_content->moveFocus(next)) || QWidget::focusNextPrevChild(next);
+}
+
 MainWindow::MainWindow(ContentViewModel& model, ContentView* content, const AppCommands& commands, QWidget* parent)
     : QWidget(parent)
     , m_model(model)

@@ -7,6 +7,7 @@
 #include "app/StartupWarmup.h"
 #include "ui/AppearanceController.h"
 #include "ui/AlertChrome.h"
+#include "ui/PopupHoverSync.h"
 #include "ui/WindowChromeManager.h"
 #include "ui/WindowManager.h"
 
@@ -66,6 +67,7 @@ int main(int argc, char* argv[])
     pellor::MyApp::setFatalReporter(showFatalMessage);
     pellor::MyApp app(pellor::MyApp::Options::standard());
     app.appearanceController().applyToApplication();
+    pellor::PopupHoverSync::install();
 
     pellor::AppScenes scenes(app, pellor::WindowManager::shared());
     pellor::MainWindow* window = scenes.makeMainWindow();

@@ -8,6 +8,7 @@
 #include "cards/MemberLabels.h"
 #include "text/EditorView.h"
 #include "text/RenderedText.h"
+#include "ui/AppStyle.h"
 #include "ui/Icons.h"
 #include "ui/Palette.h"
 #include "ui/StatusColors.h"
@@ -173,11 +174,8 @@ void ItemCardDelegate::paintCard(QPainter* painter, const QRectF& bounds, const 
     painter->setPen(QPen(border, borderWidth));
     painter->drawPath(roundedCard(card.adjusted(borderWidth / 2 - 0.5, borderWidth / 2 - 0.5, 0.5 - borderWidth / 2,
                                                 0.5 - borderWidth / 2)));
-    if (hasFocus) {
-        // Keyboard focus: a ring just outside the card.
-        painter->setPen(QPen(Palette::withAlpha(Palette::accentColor(), 0.8), 1.5));
-        painter->drawRoundedRect(card.adjusted(-2.5, -2.5, 2.5, 2.5), cornerRadius + 2, cornerRadius + 2);
-    }
+    if (hasFocus)
+        AppStyle::paintFocusRing(painter, card, cornerRadius); // keyboard focus, just outside the card
     if (state.isDropTargeted)
         paintMergeHighlight(painter, card);
     painter->restore();

@@ -178,17 +178,17 @@ void ItemCardViewModel::pointerEntered(const Item& item)
     emit cardChanged(item.id);
 }
 
-void ItemCardViewModel::pointerLeft(const Item& item)
+void ItemCardViewModel::pointerLeft(const QUuid& itemId)
 {
-    if (m_states.contains(item.id)) {
-        ItemCardState& card = mutableState(item.id);
+    if (m_states.contains(itemId)) {
+        ItemCardState& card = mutableState(itemId);
         card.isHovering = false;
         card.isHoveringAssigneeButton = false;
     }
     // A card entered meanwhile keeps the hover it wrote.
-    if (m_environment.hoveredItemId() == item.id)
+    if (m_environment.hoveredItemId() == itemId)
         m_environment.setHoveredItemId(std::nullopt);
-    emit cardChanged(item.id);
+    emit cardChanged(itemId);
 }
 
 void ItemCardViewModel::setHoveringAssigneeButton(const QUuid& itemId, bool hovering)

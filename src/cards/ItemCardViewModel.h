@@ -83,7 +83,9 @@ public:
 
     // ---- Pointer ------------------------------------------------------------------------
     void pointerEntered(const Item& item);
-    void pointerLeft(const Item& item);
+    void pointerLeft(const Item& item) { pointerLeft(item.id); }
+    // Also for a card no longer listed, so its hover ends with it.
+    void pointerLeft(const QUuid& itemId);
     void setHoveringAssigneeButton(const QUuid& itemId, bool hovering);
 
     // ---- Assignee ------------------------------------------------------------------------

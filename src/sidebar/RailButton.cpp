@@ -16,7 +16,8 @@ RailButton::RailButton(const QString& iconName, const QString& toolTip, QWidget*
     setToolTip(toolTip);
     setAccessibleName(toolTip);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab, never focused by a click; Space presses it.
+    setFocusPolicy(Qt::TabFocus);
     setFixedSize(sizeHint());
     HoverHighlightModifier::install(this, HoverHighlightStyle::background(Palette::withAlpha(Palette::systemGray(), 0.3),
                                                                          cornerRadius));
@@ -58,11 +59,13 @@ QRect RailButton::badgeRect() const
     const QFontMetrics metrics(badgeFont());
     const int height = metrics.height() + 2 * 2 - 2;
     const int width = std::max(height, metrics.horizontalAdvance(m_badgeText) + 2 * 5);
-    // Over the icon's top trailing corner, nudged outwards.
+    // Its top trailing corner sits 8 px right of and above the icon's, so it
+    // grows leftwards over the icon and stays inside the button, which clips.
     const QRect icon((this->width() - iconSize) / 2, (this->height() - iconSize) / 2, iconSize, iconSize);
-    const QPoint centre = icon.topRight() + QPoint(4, -1);
     QRect badge(0, 0, width, height);
-    badge.moveCenter(centre);
+    badge.moveTopRight(icon.topRight() + QPoint(8, -8));
+    badge.moveLeft(std::max(0, std::min(badge.left(), this->width() - width)));
+    badge.moveTop(std::max(0, badge.top()));
     return badge;
 }
 

@@ -6,6 +6,7 @@
 #include "ui/Palette.h"
 
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace pellor {
@@ -105,6 +106,16 @@ Popover* presentPopover(QPointer<Popover>& popover, bool presented, QWidget* anc
     if (content)
         popover->setContentWidget(content());
     QObject::connect(popover, &Popover::closed, owner, std::move(dismissed));
+    // The press that closes the popover on another rail button opens that entry.
+    QObject::connect(popover, &Popover::pressedOutside, owner, [owner, anchor](const QPoint& globalPos) {
+        for (RailButton* button : owner->findChildren<RailButton*>()) {
+            if (button == anchor || !button->isVisible()
+                || !button->rect().contains(button->mapFromGlobal(globalPos)))
+                continue;
+            QTimer::singleShot(0, button, &QAbstractButton::click);
+            return;
+        }
+    });
     popover->showAnchored(anchor, Popover::Edge::Right);
     return popover;
 }

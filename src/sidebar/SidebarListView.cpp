@@ -51,7 +51,8 @@ SidebarListView::SidebarListView(SidebarModel& model, SidebarBoardsViewModel& li
     setItemDelegate(new SidebarRowDelegate(this));
     setFrameShape(QFrame::NoFrame);
     setSelectionMode(QAbstractItemView::NoSelection);
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches the list; arrows move through the boards, Return or Space selects one.
+    setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setUniformItemSizes(false);
@@ -290,13 +291,82 @@ QMenu* SidebarListView::makeContextMenu(const QModelIndex& index)
     return menu;
 }
 
+int SidebarListView::boardRowFrom(int row, int step) const
+{
+    for (int at = row + step; at >= 0 && at < m_model.rowCount(); at += step) {
+        if (m_model.row(at)->kind == SidebarRow::Kind::board)
+            return at;
+    }
+    return -1;
+}
+
+void SidebarListView::focusInEvent(QFocusEvent* event)
+{
+    // Focus starts on the selected board, or the first one.
+    const SidebarRow* current = m_model.row(currentIndex().row());
+    if (!current || current->kind != SidebarRow::Kind::board) {
+        int start = boardRowFrom(-1, 1);
+        for (int row = start; row >= 0; row = boardRowFrom(row, 1)) {
+            if (m_model.index(row).data(SidebarModel::SelectedRole).toBool()) {
+                start = row;
+                break;
+            }
+        }
+        if (start >= 0)
+            setCurrentIndex(m_model.index(start));
+    }
+    QListView::focusInEvent(event);
+}
+
+void SidebarListView::keyPressEvent(QKeyEvent* event)
+{
+    const int current = currentIndex().row();
+    switch (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier ? event->key() : 0) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End: {
+        int row = -1;
+        if (event->key() == Qt::Key_Up)
+            row = boardRowFrom(current, -1);
+        else if (event->key() == Qt::Key_Down)
+            row = boardRowFrom(current, 1);
+        else if (event->key() == Qt::Key_Home)
+            row = boardRowFrom(-1, 1);
+        else
+            row = boardRowFrom(m_model.rowCount(), -1);
+        if (row >= 0) {
+            setCurrentIndex(m_model.index(row));
+            scrollTo(currentIndex());
+            emit boardClicked(m_model.row(row)->board);
+        }
+        event->accept();
+        return;
+    }
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (const SidebarRow* row = m_model.row(current); row && row->kind == SidebarRow::Kind::board)
+            emit boardClicked(row->board);
+        event->accept();
+        return;
+    default:
+        break;
+    }
+    QListView::keyPressEvent(event);
+}
+
 void SidebarListView::contextMenuEvent(QContextMenuEvent* event)
 {
-    QMenu* menu = makeContextMenu(indexAt(viewport()->mapFrom(this, event->pos())));
+    // A right click comes through the viewport, in its coordinates; the menu key
+    // comes to the list itself and means the current row.
+    const bool byMouse = event->reason() == QContextMenuEvent::Mouse;
+    const QModelIndex index = byMouse ? indexAt(event->pos()) : currentIndex();
+    QMenu* menu = makeContextMenu(index);
     if (!menu)
         return;
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
+    menu->popup(byMouse ? event->globalPos() : viewport()->mapToGlobal(visualRect(index).center()));
 }
 
 bool SidebarListView::viewportEvent(QEvent* event)

@@ -46,6 +46,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
@@ -64,6 +66,8 @@ private:
     void openPalette(const QModelIndex& index);
     void setHoveredDivider(std::optional<QUuid> id);
     void keepSpinnerTurning();
+    // The next board row from `row` in direction `step`, or -1.
+    int boardRowFrom(int row, int step) const;
 
     SidebarModel& m_model;
     SidebarBoardsViewModel& m_list;

@@ -2,7 +2,9 @@
 
 #include "sidebar/SidebarMenuRow.h"
 #include "ui/Animations.h"
+#include "ui/AppStyle.h"
 #include "ui/Icons.h"
+#include "ui/KeyboardFocusRing.h"
 #include "ui/PaddedDivider.h"
 #include "ui/Palette.h"
 #include "ui/Popover.h"
@@ -20,6 +22,9 @@ SidebarMainHeader::SidebarMainHeader(MenuProvider menu, int contentLeadingInset,
     , m_leadingInset(contentLeadingInset)
 {
     setMouseTracking(true);
+    // The title opens its menu from the keyboard too (Return or Space); the ring goes round the title.
+    setFocusPolicy(Qt::TabFocus);
+    setProperty(KeyboardFocusRing::ownRingProperty, true);
 }
 
 QSize SidebarMainHeader::sizeHint() const
@@ -48,6 +53,8 @@ void SidebarMainHeader::setSidebarMode(SidebarMode mode)
     m_mode = mode;
     if (mode == SidebarMode::archived && m_menu)
         m_menu->close();
+    // Archived boards' title is a plain label: no Tab stop.
+    setFocusPolicy(mode == SidebarMode::active ? Qt::TabFocus : Qt::NoFocus);
     setCursor(mode == SidebarMode::active ? Qt::PointingHandCursor : Qt::ArrowCursor);
     update();
 }
@@ -135,6 +142,8 @@ void SidebarMainHeader::paintEvent(QPaintEvent*)
         shape.addRoundedRect(QRectF(button), 8, 8);
         painter.fillPath(shape, Palette::withAlpha(Palette::systemGray(), 0.3));
     }
+    if (KeyboardFocusRing::showsFocusOf(this))
+        AppStyle::paintFocusRing(&painter, QRectF(button).adjusted(2, 2, -2, -2), 6);
     const QRect text(button.left() + 8, button.top(), button.width() - 8 - 6 - 12 - 8, button.height());
     painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetrics(titleFont()).elidedText(m_title, Qt::ElideRight, text.width()));
@@ -154,6 +163,22 @@ void SidebarMainHeader::mousePressEvent(QMouseEvent* event)
         return;
     }
     QWidget::mousePressEvent(event);
+}
+
+void SidebarMainHeader::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (event->modifiers() == Qt::NoModifier && m_mode == SidebarMode::active
+        && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+        toggleMenu();
+        // Opened from the keyboard, the menu takes the keys: Tab moves through its rows, Space picks one.
+        if (isMenuPresented()) {
+            if (auto* first = m_menu->findChild<SidebarMenuRow*>())
+                first->setFocus(Qt::TabFocusReason);
+        }
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void SidebarMainHeader::mouseMoveEvent(QMouseEvent* event)

@@ -48,6 +48,7 @@ public:
     void toggleMenu();
     // The title button's area, where a click toggles the menu.
     QRect titleButtonRect() const;
+    bool isTitleHovered() const { return m_hovered; }
 
     qreal chevronTurn() const { return m_chevronTurn; }
     void setChevronTurn(qreal turn);
@@ -58,6 +59,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:

@@ -3,6 +3,8 @@
 #include "boards/BoardViewModel.h"
 #include "sidebar/SidebarDividerColors.h"
 #include "sidebar/SidebarModel.h"
+#include "ui/AppStyle.h"
+#include "ui/KeyboardFocusRing.h"
 #include "ui/Palette.h"
 
 #include <QPainter>
@@ -149,6 +151,9 @@ void SidebarRowDelegate::paintBoard(QPainter* painter, const QStyleOptionViewIte
         shape.addRoundedRect(QRectF(body), 8, 8);
         painter->fillPath(shape, Palette::withAlpha(Palette::systemGray(), 0.3));
     }
+    // The row keyboard focus is on, while the keyboard moves it.
+    if (option.state.testFlag(QStyle::State_HasFocus) && KeyboardFocusRing::isKeyboardDriven())
+        AppStyle::paintFocusRing(painter, QRectF(body).adjusted(2, 1, -2, -1), 5);
 
     // Trailing signals first, so the name takes whatever width is left.
     int trailing = body.right() - 6;

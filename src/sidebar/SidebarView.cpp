@@ -51,6 +51,7 @@ SidebarView::SidebarView(SidebarViewModel& model, SidebarBoardsViewModel& list, 
     m_hideOpacity->setOpacity(0);
     m_hide->setGraphicsEffect(m_hideOpacity);
     m_hide->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_hide->setFocusPolicy(Qt::NoFocus); // invisible, so no Tab stop; Ctrl+` hides the sidebar
     m_hide->raise();
     connect(m_hide, &QAbstractButton::clicked, this, &SidebarView::hideRequested);
     for (QWidget* watched : {static_cast<QWidget*>(m_header->mainHeader()), m_listView->viewport(),

@@ -1,6 +1,7 @@
 #include "ui/AppStyle.h"
 
 #include "ui/Icons.h"
+#include "ui/KeyboardFocusRing.h"
 #include "ui/Palette.h"
 
 #include <QAbstractItemView>
@@ -43,6 +44,43 @@ void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
             || qobject_cast<const QAbstractItemView*>(widget->parentWidget())))
         return;
     QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+void AppStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                           const QWidget* widget) const
+{
+    if (element == CE_FocusFrame) {
+        // The frame lies `focusRingMargin` outside the control on every side.
+        const QRectF control = QRectF(option->rect).adjusted(focusRingMargin, focusRingMargin, -focusRingMargin,
+                                                             -focusRingMargin);
+        paintFocusRing(painter, control, 6);
+        return;
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
+}
+
+void AppStyle::paintFocusRing(QPainter* painter, const QRectF& shape, qreal radius)
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(Palette::accentColor(), 2));
+    painter->setBrush(Qt::NoBrush);
+    // One pixel clear of the shape, two wide.
+    painter->drawRoundedRect(shape.adjusted(-2, -2, 2, 2), radius + 2, radius + 2);
+    painter->restore();
+}
+
+void AppStyle::polish(QApplication* application)
+{
+    QProxyStyle::polish(application);
+    if (!m_focusRing)
+        m_focusRing = new KeyboardFocusRing(this);
+}
+
+void AppStyle::unpolish(QApplication* application)
+{
+    delete m_focusRing;
+    QProxyStyle::unpolish(application);
 }
 
 void AppStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
@@ -99,6 +137,8 @@ int AppStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const 
         return scrollBarExtent;
     if (metric == PM_ScrollBarSliderMin)
         return 24;
+    if (metric == PM_FocusFrameHMargin || metric == PM_FocusFrameVMargin)
+        return focusRingMargin;
     return QProxyStyle::pixelMetric(metric, option, widget);
 }
 
@@ -108,6 +148,11 @@ int AppStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidge
     // A click on the track jumps to that place, as on the desktop's other lists.
     if (hint == SH_ScrollBar_LeftClickAbsolutePosition)
         return true;
+    // The ring lies over its control's neighbours, unmasked, so its rounded corners stay whole.
+    if (hint == SH_FocusFrame_AboveWidget)
+        return true;
+    if (hint == SH_FocusFrame_Mask)
+        return false;
     return QProxyStyle::styleHint(hint, option, widget, returnData);
 }
 

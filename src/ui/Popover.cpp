@@ -4,6 +4,7 @@
 #include "ui/RoundedWindowShape.h"
 
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
@@ -154,6 +155,13 @@ void Popover::paintEvent(QPaintEvent*)
     painter.fillPath(shape, Palette::itemCardBackground());
     painter.setPen(QPen(Palette::strongHairline(), 1));
     painter.drawPath(shape);
+}
+
+void Popover::mousePressEvent(QMouseEvent* event)
+{
+    if (!rect().contains(event->position().toPoint()))
+        emit pressedOutside(event->globalPosition().toPoint());
+    QFrame::mousePressEvent(event);
 }
 
 void Popover::hideEvent(QHideEvent* event)

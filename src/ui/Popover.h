@@ -42,12 +42,16 @@ public:
 
 signals:
     void closed();
+    // A press outside closes the popover and goes no further; whoever
+    // anchored it may act on it (global coordinates).
+    void pressedOutside(const QPoint& globalPos);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     QPointer<QWidget> m_content;

@@ -21,7 +21,7 @@ AssigneeFilterButton::AssigneeFilterButton(WorkspaceViewModel& workspace, QWidge
 {
     setFixedSize(sizeHint());
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setAccessibleName(tr("Filter by assignee"));
     connect(this, &QAbstractButton::clicked, this, &AssigneeFilterButton::togglePopover);
     connect(&m_workspace, &WorkspaceViewModel::filterChanged, this, &AssigneeFilterButton::refresh);

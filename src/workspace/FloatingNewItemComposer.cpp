@@ -1,6 +1,8 @@
 #include "workspace/FloatingNewItemComposer.h"
 
 #include "text/EditorView.h"
+#include "ui/AppStyle.h"
+#include "ui/KeyboardFocusRing.h"
 #include "ui/Palette.h"
 
 #include <QEnterEvent>
@@ -16,7 +18,9 @@ ComposerAddButton::ComposerAddButton(QWidget* parent)
     : QAbstractButton(parent)
 {
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab; the ring goes round the circle, not the shadow's margin.
+    setFocusPolicy(Qt::TabFocus);
+    setProperty(KeyboardFocusRing::ownRingProperty, true);
     setAccessibleName(tr("Add new item"));
     setFixedSize(sizeHint());
 }
@@ -72,6 +76,8 @@ void ComposerAddButton::paintEvent(QPaintEvent*)
         painter.setPen(QPen(Palette::withAlpha(Qt::white, 0.95), 2));
         painter.drawEllipse(circle.adjusted(1, 1, -1, -1));
     }
+    if (KeyboardFocusRing::showsFocusOf(this))
+        AppStyle::paintFocusRing(&painter, circle, diameter / 2.0);
     painter.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap));
     const QPointF c = circle.center();
     painter.drawLine(QPointF(c.x() - 8, c.y()), QPointF(c.x() + 8, c.y()));

@@ -17,6 +17,7 @@
 #include "workspace/WorkspaceViewModel.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QMimeData>
@@ -84,6 +85,8 @@ ItemListView::ItemListView(WorkspaceViewModel& workspace, QWidget* parent)
     setUniformItemSizes(false);
     setFocusPolicy(Qt::StrongFocus);
     verticalScrollBar()->setSingleStep(24);
+    // A wheel step or a jump moves the cards under a resting pointer.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { refreshHoverFromPointer(); });
     QPalette colours = palette();
     colours.setColor(QPalette::Base, Palette::mainContentBackground());
     colours.setColor(QPalette::Window, Palette::mainContentBackground());
@@ -172,9 +175,9 @@ void ItemListView::showRows(bool startOver)
         scrollToTop();
     } else
         m_model->apply(rows);
-    if (m_hoveredCard && !itemOf(*m_hoveredCard))
-        m_hoveredCard.reset();
     syncCardWidgets();
+    // Rows moved under a resting pointer: the card under it is the hovered one now.
+    refreshHoverFromPointer();
 }
 
 void ItemListView::setBottomPadding(int padding)
@@ -252,12 +255,9 @@ void ItemListView::setHoveredCard(const std::optional<QUuid>& itemId)
     ItemCardViewModel& cards = m_workspace.cards();
     const std::optional<QUuid> previous = m_hoveredCard;
     m_hoveredCard = itemId;
-    if (previous) {
-        if (const Item* item = itemOf(*previous))
-            cards.pointerLeft(*item);
-        else if (m_workspace.column().hoveredItemId() == previous)
-            m_workspace.column().setHoveredItemId(std::nullopt);
-    }
+    // A card that left the rows is told too, so it shows no hover wherever it appears next.
+    if (previous)
+        cards.pointerLeft(*previous);
     if (itemId) {
         if (const Item* item = itemOf(*itemId))
             cards.pointerEntered(*item);
@@ -278,6 +278,35 @@ void ItemListView::updateHover(const QPoint& point)
     } else {
         viewport()->unsetCursor();
     }
+}
+
+std::optional<QPoint> ItemListView::pointerInViewport() const
+{
+    if (!viewport()->isVisible())
+        return std::nullopt;
+    const QPoint global = QCursor::pos();
+    const QPoint point = viewport()->mapFromGlobal(global);
+    if (!viewport()->rect().contains(point))
+        return std::nullopt;
+    // A popup or another window over the list keeps the pointer off the cards.
+    if (QApplication::activePopupWidget())
+        return std::nullopt;
+    const QWidget* under = QApplication::widgetAt(global);
+    if (under && under != viewport() && !viewport()->isAncestorOf(under))
+        return std::nullopt;
+    return point;
+}
+
+void ItemListView::refreshHoverFromPointer()
+{
+    const std::optional<QPoint> point = pointerInViewport();
+    if (!point) {
+        setHoveredCard(std::nullopt);
+        return;
+    }
+    // Hit tests need the rows where they are now, not where the next paint puts them.
+    executeDelayedItemsLayout();
+    updateHover(*point);
 }
 
 void ItemListView::updateCopyShortcut()
@@ -401,6 +430,35 @@ void ItemListView::keyPressEvent(QKeyEvent* event)
         }
     }
     QListView::keyPressEvent(event);
+}
+
+void ItemListView::focusInEvent(QFocusEvent* event)
+{
+    const Qt::FocusReason reason = event->reason();
+    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason) {
+        setProperty(ItemCardDelegate::keyboardFocusProperty, true);
+        // Tab lands on a card in sight: the current one, else the first one shown.
+        const QModelIndex current = currentIndex();
+        const bool currentShown = current.isValid() && isItemKind(m_model->row(current.row()).kind)
+            && viewport()->rect().intersects(visualRect(current));
+        if (!currentShown) {
+            for (int row = 0; row < m_model->rowCount(); ++row) {
+                const QModelIndex index = m_model->index(row);
+                if (isItemKind(m_model->row(row).kind) && viewport()->rect().intersects(visualRect(index))) {
+                    setCurrentIndex(index);
+                    break;
+                }
+            }
+        }
+    }
+    QListView::focusInEvent(event);
+    viewport()->update();
+}
+
+void ItemListView::focusOutEvent(QFocusEvent* event)
+{
+    QListView::focusOutEvent(event);
+    viewport()->update();
 }
 
 void ItemListView::contextMenuEvent(QContextMenuEvent* event)

@@ -75,6 +75,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -89,6 +91,10 @@ private:
     const Item* cardItemAt(const QPoint& point, QRect* card = nullptr) const;
     const Item* itemOf(const QUuid& itemId) const;
     void updateHover(const QPoint& point);
+    // Where the pointer rests in the viewport; nothing when it is elsewhere or covered.
+    std::optional<QPoint> pointerInViewport() const;
+    // Re-reads the hovered card from the pointer after rows changed or scrolled.
+    void refreshHoverFromPointer();
     void setHoveredCard(const std::optional<QUuid>& itemId);
     void setDropTarget(const std::optional<QUuid>& itemId, const std::optional<struct ItemTransfer>& dragged);
     void updateCopyShortcut();

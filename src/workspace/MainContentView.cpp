@@ -118,6 +118,11 @@ MainContentView::MainContentView(WorkspaceViewModel& workspace, AppNotifications
 
 MainContentView::~MainContentView() = default;
 
+QList<QWidget*> MainContentView::tabAreas() const
+{
+    return {m_showSidebar, m_header, m_tabs, m_list, m_composer};
+}
+
 void MainContentView::showItems()
 {
     m_tabs->setCounts(StatusCounts::of(m_workspace.filteredItems()));

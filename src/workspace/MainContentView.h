@@ -41,6 +41,8 @@ public:
     ItemListView* itemList() const { return m_list; }
     FloatingNewItemComposer* composer() const { return m_composer; }
     IconButton* showSidebarButton() const { return m_showSidebar; }
+    // The workspace's parts in Tab order: header, status tabs, items, composer.
+    QList<QWidget*> tabAreas() const;
 
     void setSidebarHidden(bool hidden);
     bool isSidebarHidden() const { return m_sidebarHidden; }

@@ -1,6 +1,8 @@
 #include "workspace/StatusTabsView.h"
 
 #include "ui/Animations.h"
+#include "ui/AppStyle.h"
+#include "ui/KeyboardFocusRing.h"
 #include "ui/Palette.h"
 
 #include <QDragEnterEvent>
@@ -19,6 +21,9 @@ StatusTabsView::StatusTabsView(QWidget* parent)
     setMouseTracking(true);
     setAcceptDrops(true);
     setCursor(Qt::PointingHandCursor);
+    // One Tab stop for the three tabs; Left and Right choose among them.
+    setFocusPolicy(Qt::TabFocus);
+    setProperty(KeyboardFocusRing::ownRingProperty, true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_underlineAnimation->setDuration(320);
     m_underlineAnimation->setEasingCurve(QEasingCurve::OutCubic);
@@ -174,11 +179,32 @@ void StatusTabsView::paintEvent(QPaintEvent*)
         painter.drawText(content.text, Qt::AlignLeft | Qt::AlignVCenter, content.title);
     }
 
+    if (KeyboardFocusRing::showsFocusOf(this))
+        AppStyle::paintFocusRing(&painter, QRectF(tabRect(m_selected)).adjusted(4, 4, -4, -4), 6);
+
     if (!m_underline.isNull()) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(viewModeTintColor(m_selected));
         painter.drawRoundedRect(m_underline, 1, 1);
     }
+}
+
+void StatusTabsView::keyPressEvent(QKeyEvent* event)
+{
+    const QList<ViewMode>& modes = allViewModes();
+    const int at = int(modes.indexOf(m_selected));
+    int next = at;
+    if (event->key() == Qt::Key_Left)
+        next = at - 1;
+    else if (event->key() == Qt::Key_Right)
+        next = at + 1;
+    else {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (next >= 0 && next < modes.size())
+        emit tabClicked(modes.at(next));
+    event->accept();
 }
 
 void StatusTabsView::paintIcon(QPainter& painter, ViewMode mode, const QRectF& box, const QColor& color) const

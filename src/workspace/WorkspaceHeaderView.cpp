@@ -87,7 +87,7 @@ HeaderTextButton::HeaderTextButton(const QString& text, bool isBoardName, QWidge
 {
     setText(text);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
 }
 
 QFont HeaderTextButton::labelFont() const
@@ -168,7 +168,7 @@ RefreshButton::RefreshButton(QWidget* parent)
 {
     setFixedSize(32, 32);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setAccessibleName(tr("Refresh board"));
     m_spinner->move(8, 8);
     m_spinner->hide();

@@ -3,18 +3,31 @@
 #include "app/ContentView.h"
 #include "app/ContentViewModel.h"
 #include "app/MainWindow.h"
+#include "boards/BoardViewModel.h"
 #include "persistence/LocalBoard.h"
+#include "persistence/LocalItem.h"
 #include "persistence/ModelContainer.h"
 #include "sidebar/RailButton.h"
 #include "sidebar/RailView.h"
 #include "sidebar/RailViewModel.h"
+#include "sidebar/SidebarListView.h"
 #include "sidebar/SidebarModel.h"
 #include "sidebar/SidebarView.h"
 #include "ui/Animations.h"
+#include "ui/AppearanceController.h"
+#include "ui/Palette.h"
 #include "ui/WindowManager.h"
+#include "workspace/FloatingNewItemComposer.h"
+#include "workspace/ItemListView.h"
+#include "workspace/MainContentView.h"
+#include "workspace/StatusTabsView.h"
+#include "workspace/WorkspaceHeaderView.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QSet>
 #include <QTest>
+#include <qcoro/qcorotask.h>
 
 #include <memory>
 
@@ -99,6 +112,163 @@ private slots:
         rail->boardsButton()->click();
         QVERIFY(!world.window->content()->model().isBoardsOverviewPresented());
         QCOMPARE(world.rows(), QStringList{QStringLiteral("Notes")});
+    }
+
+    // Tab walks the window in one order (rail, sidebar, header, tabs, items,
+    // composer) and wraps round; each stop is a visible control with a ring in
+    // the accent colour. In the sidebar, arrows select the next board.
+    void keyboardWalksTheWindow()
+    {
+        World world(true);
+        const Board notes = world.store(QStringLiteral("Notes"), false);
+        world.store(QStringLiteral("Errands"), false);
+        Item item;
+        item.id = QUuid::createUuid();
+        item.boardId = notes.id;
+        item.content = QStringLiteral("Water the plants");
+        item.status = ItemStatus::inProgress;
+        item.createdAt = QDateTime::currentDateTimeUtc();
+        item.updatedAt = item.createdAt;
+        world.context().insert(LocalItem::fromItem(item));
+        world.app->appearanceController().applyToApplication();
+        world.window = world.scenes->makeMainWindow();
+        world.window->resize(1100, 700);
+        world.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(world.window));
+        QApplication::setActiveWindow(world.window);
+        QVERIFY(QTest::qWaitForWindowActive(world.window));
+        BoardViewModel& boards = world.app->boardViewModel();
+        QCoro::waitFor(boards.selectBoard(*boards.board(notes.id), world.context()));
+        ContentView* content = world.window->content();
+        MainContentView* workspace = content->workspace();
+        ItemListView* list = workspace->itemList();
+        QTRY_VERIFY(list->cardRectOf(item.id).isValid());
+
+        const QList<QWidget*> areas{content->rail(),
+                                    content->sidebar(),
+                                    workspace->header(),
+                                    workspace->tabs(),
+                                    workspace->itemList(),
+                                    workspace->composer()};
+        auto areaOf = [&](const QWidget* widget) {
+            for (int i = 0; i < areas.size(); ++i) {
+                if (areas.at(i) == widget || areas.at(i)->isAncestorOf(widget))
+                    return i;
+            }
+            return -1;
+        };
+        // Where the ring of the focused control is drawn, in window coordinates.
+        auto ringArea = [&](QWidget* focus) {
+            QRect rect(focus->mapTo(world.window, QPoint(0, 0)), focus->size());
+            if (focus == list)
+                rect = QRect(list->viewport()->mapTo(world.window, list->cardRectOf(item.id).topLeft()),
+                             list->cardRectOf(item.id).size());
+            if (auto* rows = qobject_cast<QAbstractItemView*>(focus); rows && focus != list)
+                rect = QRect(rows->viewport()->mapTo(world.window, rows->visualRect(rows->currentIndex()).topLeft()),
+                             rows->visualRect(rows->currentIndex()).size());
+            return rect.adjusted(-4, -4, 4, 4);
+        };
+        auto accentPixels = [&](const QRect& area) {
+            const QImage picture = world.window->grab().toImage();
+            const QColor accent = Palette::accentColor();
+            int count = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    if (!picture.rect().contains(x, y))
+                        continue;
+                    const QColor pixel = picture.pixelColor(x, y);
+                    if (std::abs(pixel.red() - accent.red()) + std::abs(pixel.green() - accent.green())
+                            + std::abs(pixel.blue() - accent.blue()) < 60)
+                        ++count;
+                }
+            }
+            return count;
+        };
+
+        QWidget* first = nullptr;
+        int lastArea = 0;
+        QSet<int> reached;
+        QStringList walk;
+        for (int stop = 0; stop < 40; ++stop) {
+            QWidget* from = QApplication::focusWidget() ? QApplication::focusWidget() : world.window;
+            QTest::keyClick(from, Qt::Key_Tab);
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            if (!first)
+                first = focus;
+            else if (focus == first)
+                break; // round once
+            const QString name = QString::fromLatin1(focus->metaObject()->className()) + QLatin1Char(' ')
+                + focus->accessibleName();
+            walk.append(name);
+            QVERIFY2(focus->isVisible(), qPrintable(name));
+            const int area = areaOf(focus);
+            if (area < lastArea && reached.size() == areas.size()) {
+                QCOMPARE(area, 0); // wrapped round to the rail
+                break;
+            }
+            QVERIFY2(area >= lastArea, qPrintable(walk.join(QStringLiteral(" → "))));
+            lastArea = area;
+            reached.insert(area);
+            QVERIFY2(accentPixels(ringArea(focus)) >= 30, qPrintable(name + QStringLiteral(": no focus ring")));
+        }
+        QCOMPARE(areaOf(first), 0);
+        QCOMPARE(reached.size(), areas.size());
+        // On request (PELLOR_FOCUS_SCREENSHOT_DIR, under Xvfb), pictures of the ring on a sidebar row and on a card.
+        if (const QString folder = qEnvironmentVariable("PELLOR_FOCUS_SCREENSHOT_DIR"); !folder.isEmpty()) {
+            content->sidebar()->listView()->setFocus(Qt::TabFocusReason);
+            QTest::qWait(300);
+            QVERIFY(world.window->grab().save(folder + QStringLiteral("/sidebar-focus.png")));
+            list->setFocus(Qt::TabFocusReason);
+            QTest::qWait(300);
+            QVERIFY(world.window->grab().save(folder + QStringLiteral("/card-focus.png")));
+        }
+
+        // A click ends keyboard use: the ring goes.
+        QWidget* rail = content->rail()->boardsButton();
+        rail->setFocus(Qt::TabFocusReason);
+        QVERIFY(accentPixels(ringArea(rail)) >= 30);
+        QTest::mouseClick(rail, Qt::LeftButton);
+        QCOMPARE(accentPixels(ringArea(rail)), 0);
+
+        // Arrows in the sidebar select the neighbouring boards; Return keeps the one shown.
+        SidebarListView* sidebar = content->sidebar()->listView();
+        sidebar->setFocus(Qt::TabFocusReason);
+        const QStringList names = world.rows();
+        const int at = int(names.indexOf(boards.selectedBoard().name));
+        QVERIFY(at >= 0 && at + 1 < names.size());
+        QTest::keyClick(sidebar, Qt::Key_Down);
+        QTRY_COMPARE(boards.selectedBoard().name, names.at(at + 1));
+        QTest::keyClick(sidebar, Qt::Key_Up);
+        QTRY_COMPARE(boards.selectedBoard().name, names.at(at));
+        QTest::keyClick(sidebar, Qt::Key_Return);
+        QTRY_COMPARE(boards.selectedBoard().name, names.at(at));
+    }
+
+    // While a rail popover is open, a click on another rail button both
+    // closes it and opens that button's entry.
+    void railClickWhilePopoverOpenOpensTheOther()
+    {
+        World world(true);
+        world.window = world.scenes->makeMainWindow();
+        world.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(world.window));
+        RailView* rail = world.window->content()->rail();
+        RailViewModel* model = world.window->content()->railModel();
+        rail->setNotificationPopoverContent([] { return new QLabel(QStringLiteral("Notifications")); });
+        rail->setChangelogPopoverContent([] { return new QLabel(QStringLiteral("Changelog")); });
+        QTest::mouseClick(rail->notificationsButton(), Qt::LeftButton);
+        QVERIFY(model->isNotificationPopoverPresented());
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QTest::mouseClick(rail->changelogButton(), Qt::LeftButton);
+        QTRY_VERIFY(model->isChangelogPopoverPresented());
+        QVERIFY(!model->isNotificationPopoverPresented());
+        // A click on the open popover's own button only closes it.
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QTest::mouseClick(rail->changelogButton(), Qt::LeftButton);
+        QTRY_VERIFY(!model->isChangelogPopoverPresented());
+        QTest::qWait(20);
+        QVERIFY(!model->isChangelogPopoverPresented());
     }
 
     // Signed in, both groups show with the dotted line between them; on

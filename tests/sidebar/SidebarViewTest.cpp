@@ -11,9 +11,17 @@
 #include "sidebar/SidebarModel.h"
 #include "sidebar/SidebarView.h"
 #include "sidebar/SidebarViewModel.h"
+#include "sidebar/RailButton.h"
+#include "sidebar/RailViewModel.h"
+#include "sidebar/SidebarDividerPalette.h"
+#include "sidebar/SidebarRowDelegate.h"
 #include "ui/Animations.h"
+#include "ui/PopupHoverSync.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QCursor>
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -221,6 +229,118 @@ private slots:
         QCOMPARE(header->title(), QStringLiteral("Archived"));
         header->toggleMenu();
         QVERIFY(!header->isMenuPresented());
+    }
+
+    // A right click anywhere on a row, its top pixels included, opens that row's menu.
+    void rightClickOpensThatRowsMenu_data()
+    {
+        QTest::addColumn<int>("row"); // in "A, |, B, C, --, X, Y"
+        QTest::addColumn<bool>("atTop");
+        QTest::newRow("divider line, middle") << 1 << false;
+        QTest::newRow("divider line, top") << 1 << true;
+        QTest::newRow("board row, middle") << 2 << false;
+        QTest::newRow("board row, top") << 2 << true;
+        QTest::newRow("last board of a group, top") << 3 << true;
+    }
+    void rightClickOpensThatRowsMenu()
+    {
+        QFETCH(int, row);
+        QFETCH(bool, atTop);
+        SidebarWorld world;
+        world.list.refreshEntries();
+        world.list.insertDivider(SidebarSection::local, 0, true);
+        SidebarView view(world.model, world.list, world.harness.vm());
+        view.resize(260, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(rowsText(*view.rows()), QStringLiteral("A, |, B, C, --, X, Y"));
+        SidebarListView* list = view.listView();
+        const QRect rect = list->visualRect(view.rows()->index(row));
+        QTRY_VERIFY(rect.isValid());
+        const QPoint point(rect.center().x(), atTop ? rect.top() + 1 : rect.center().y());
+        auto texts = [](const QMenu* menu) {
+            QStringList texts;
+            for (QAction* action : menu->actions())
+                texts.append(action->text());
+            return texts;
+        };
+        const std::unique_ptr<QMenu> expected(list->makeContextMenu(view.rows()->index(row)));
+        QContextMenuEvent event(QContextMenuEvent::Mouse, point, list->viewport()->mapToGlobal(point));
+        QApplication::sendEvent(list->viewport(), &event);
+        auto* shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(shown);
+        QCOMPARE(texts(shown), texts(expected.get()));
+        shown->close();
+    }
+
+    // Hover is read again from the pointer once a popup closes: a divider's
+    // controls and the header title's highlight do not stay behind.
+    void hoverEndsWhenAPopupCloses()
+    {
+        PopupHoverSync::install();
+        SidebarWorld world;
+        world.list.refreshEntries();
+        world.list.insertDivider(SidebarSection::local, 0, true);
+        SidebarView view(world.model, world.list, world.harness.vm());
+        view.resize(260, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QApplication::setActiveWindow(&view);
+        SidebarListView* list = view.listView();
+        QWidget* viewport = list->viewport();
+        const QRect divider = list->visualRect(view.rows()->index(1));
+        QTRY_VERIFY(divider.isValid());
+        const QPoint away = view.mapToGlobal(QPoint(130, 560));
+
+        QCursor::setPos(viewport->mapToGlobal(divider.center()));
+        QTest::mouseMove(viewport, divider.center());
+        QVERIFY(list->activeDivider());
+        const QPoint colour = SidebarRowDelegate::dividerColorButtonRect(divider).center();
+        QTest::mouseMove(viewport, colour);
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, colour);
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QCursor::setPos(away);
+        emit QApplication::activePopupWidget()->findChild<SidebarDividerPalette*>()->colorSelected(
+            SidebarDividerColor::teal);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QTRY_VERIFY(!list->activeDivider());
+        QCOMPARE(view.rows()->row(1)->divider.color, SidebarDividerColor::teal);
+
+        SidebarMainHeader* header = view.header()->mainHeader();
+        const QPoint title = header->titleButtonRect().center();
+        QCursor::setPos(header->mapToGlobal(title));
+        QTest::mouseMove(header, title);
+        QVERIFY(header->isTitleHovered());
+        QTest::mouseClick(header, Qt::LeftButton, {}, title);
+        QTRY_VERIFY(header->isMenuPresented());
+        QCursor::setPos(away);
+        header->menuPopover()->close();
+        QTRY_VERIFY(!header->isTitleHovered());
+    }
+
+    // The unread badge lies whole inside its 40 px rail button, up to "99+".
+    void railBadgeStaysInside_data()
+    {
+        QTest::addColumn<int>("unread");
+        QTest::newRow("1") << 1;
+        QTest::newRow("42") << 42;
+        QTest::newRow("99+") << 250;
+    }
+    void railBadgeStaysInside()
+    {
+        QFETCH(int, unread);
+        RailButton button(QStringLiteral("bell"), QStringLiteral("Notifications"));
+        button.setBadgeText(RailViewModel::badgeText(unread));
+        const QRect badge = button.badgeRect();
+        QVERIFY(QRect(QPoint(0, 0), button.size()).contains(badge));
+        QFont font = button.font();
+        font.setPixelSize(10);
+        font.setWeight(QFont::DemiBold);
+        QVERIFY(badge.width() >= QFontMetrics(font).horizontalAdvance(button.badgeText()) + 10);
+        // The capsule's red reaches its trailing end in the picture.
+        const QImage picture = button.grab().toImage();
+        const QColor trailing = picture.pixelColor(badge.right() - 1, badge.center().y());
+        QVERIFY2(trailing.red() > 150 && trailing.green() < 120, qPrintable(trailing.name()));
     }
 
     void clickingARowSelectsItsBoard()

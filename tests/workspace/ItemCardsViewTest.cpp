@@ -1,4 +1,5 @@
 #include "workspace/AssigneeFilterButton.h"
+#include "workspace/ItemColumnViewModel.h"
 #include "workspace/ItemListModel.h"
 #include "workspace/ItemListView.h"
 #include "workspace/MainContentView.h"
@@ -20,6 +21,10 @@
 #include "ui/AppearanceController.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWheelEvent>
 #include <QMimeData>
 #include <QPainter>
 #include <QStyleFactory>
@@ -266,6 +271,73 @@ private slots:
         emit editor->cancelled();
         QVERIFY(!shown.workspace->column().editingItemId());
         QTRY_VERIFY(!list.cardWidget(item.id));
+    }
+
+    // The hovered card follows the pointer while it rests: a card moved away
+    // by its menu (Done) or scrolled away by a wheel step is no longer the one
+    // Ctrl+C copies, and keeps no hover look.
+    void hoverFollowsTheRestingPointer()
+    {
+        QStringList contents;
+        for (int i = 0; i < 16; ++i)
+            contents << QStringLiteral("card %1").arg(i);
+        CardsShown shown(contents);
+        ItemListView& list = shown.list();
+        QWidget* viewport = list.viewport();
+        ItemColumnViewModel& column = shown.workspace->column();
+        ItemCardViewModel& cards = shown.workspace->cards();
+        QApplication::setActiveWindow(shown.view.get());
+        // The pointer rests at `point`: where Qt's cursor says it is, and a move there.
+        auto restAt = [&](const QPoint& point) {
+            QCursor::setPos(viewport->mapToGlobal(point));
+            QMouseEvent move(QEvent::MouseMove, point, viewport->mapToGlobal(point), Qt::NoButton, Qt::NoButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(viewport, &move);
+        };
+        auto cardUnder = [&](const QPoint& point) -> std::optional<QUuid> {
+            for (const Item& item : shown.items) {
+                if (list.cardRectOf(item.id).contains(point))
+                    return item.id;
+            }
+            return std::nullopt;
+        };
+
+        const Item moved = shown.items.at(0);
+        const QPoint point = shown.cardCentre(moved.id);
+        restAt(point);
+        QCOMPARE(column.hoveredItemId(), moved.id);
+        // Right click → Done, through the menu the event opens.
+        QTimer::singleShot(0, [] {
+            auto* menu = qobject_cast<CardContextMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            emit menu->chosen(CardMenuModel::Action::done);
+            menu->close();
+        });
+        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, point, viewport->mapToGlobal(point));
+        QApplication::sendEvent(viewport, &rightClick);
+        QTRY_VERIFY(!list.cardRectOf(moved.id).isValid());
+        QCOMPARE(QCursor::pos(), viewport->mapToGlobal(point)); // the pointer never moved
+        QVERIFY(column.hoveredItemId() != moved.id);
+        QCOMPARE(column.hoveredItemId(), cardUnder(point));
+        QVERIFY(!cards.state(moved.id).isHovering);
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        QTest::keyClick(&list, Qt::Key_C, Qt::ControlModifier);
+        QVERIFY(QGuiApplication::clipboard()->text() != moved.content);
+
+        // A wheel step under the resting pointer scrolls another card under it.
+        const Item first = shown.items.at(1);
+        restAt(shown.cardCentre(first.id));
+        QCOMPARE(column.hoveredItemId(), first.id);
+        const QPoint at = shown.cardCentre(first.id);
+        for (int step = 0; step < 6 && cardUnder(at) == first.id; ++step) {
+            QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(viewport, &wheel);
+            QCOMPARE(column.hoveredItemId(), cardUnder(at));
+        }
+        QVERIFY(list.verticalScrollBar()->value() > 0);
+        QVERIFY(cardUnder(at) != first.id);
+        QVERIFY(!cards.state(first.id).isHovering);
     }
 
     // A handmade drop of one card on another merges them; on itself it is refused.

@@ -1,0 +1,141 @@
+#include "ui/KeyboardFocusRing.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QFocusFrame>
+#include <QKeyEvent>
+
+namespace pellor {
+
+namespace {
+
+KeyboardFocusRing* installedRing = nullptr;
+
+// A list (or its viewport) shows focus on its current row, not round itself.
+QAbstractItemView* listOf(QWidget* widget)
+{
+    if (auto* view = qobject_cast<QAbstractItemView*>(widget))
+        return view;
+    return widget ? qobject_cast<QAbstractItemView*>(widget->parentWidget()) : nullptr;
+}
+
+bool drawsOwnRing(QWidget* widget)
+{
+    return listOf(widget) || widget->property(KeyboardFocusRing::ownRingProperty).toBool();
+}
+
+// Lists and controls with their own ring paint it (or stop painting it) now.
+void repaintOwnRing(QWidget* widget)
+{
+    if (!widget)
+        return;
+    if (QAbstractItemView* view = listOf(widget))
+        view->viewport()->update();
+    else if (drawsOwnRing(widget))
+        widget->update();
+}
+
+} // namespace
+
+KeyboardFocusRing::KeyboardFocusRing(QObject* parent)
+    : QObject(parent)
+{
+    installedRing = this;
+    qApp->installEventFilter(this);
+}
+
+KeyboardFocusRing::~KeyboardFocusRing()
+{
+    if (installedRing == this)
+        installedRing = nullptr;
+    delete m_frame;
+}
+
+KeyboardFocusRing* KeyboardFocusRing::current()
+{
+    return installedRing;
+}
+
+bool KeyboardFocusRing::isKeyboardDriven()
+{
+    return installedRing && installedRing->m_keyboard;
+}
+
+bool KeyboardFocusRing::showsFocusOf(const QWidget* widget)
+{
+    return widget && widget->hasFocus() && isKeyboardDriven();
+}
+
+QWidget* KeyboardFocusRing::ringedWidget() const
+{
+    return m_frame && m_frame->isVisible() ? m_frame->widget() : nullptr;
+}
+
+bool KeyboardFocusRing::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (m_keyboard) {
+            setKeyboardDriven(false);
+            follow(nullptr);
+        }
+        break;
+    case QEvent::FocusIn: {
+        if (!watched->isWidgetType())
+            break;
+        auto* widget = static_cast<QWidget*>(watched);
+        switch (static_cast<QFocusEvent*>(event)->reason()) {
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+        case Qt::ShortcutFocusReason:
+            setKeyboardDriven(true);
+            break;
+        case Qt::MouseFocusReason:
+            setKeyboardDriven(false);
+            break;
+        default:
+            break; // a window or popup gave focus back: keep the way focus moved before
+        }
+        follow(m_keyboard ? widget : nullptr);
+        break;
+    }
+    case QEvent::FocusOut:
+        if (watched == m_focused)
+            follow(nullptr);
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void KeyboardFocusRing::setKeyboardDriven(bool keyboard)
+{
+    if (m_keyboard == keyboard)
+        return;
+    m_keyboard = keyboard;
+    repaintOwnRing(m_focused);
+}
+
+void KeyboardFocusRing::follow(QWidget* widget)
+{
+    QWidget* previous = m_focused;
+    m_focused = widget;
+    repaintOwnRing(previous);
+    repaintOwnRing(widget);
+    QWidget* ringed = widget && !widget->isWindow() && !drawsOwnRing(widget) ? widget : nullptr;
+    if (!ringed) {
+        if (m_frame)
+            m_frame->setWidget(nullptr);
+        return;
+    }
+    // The frame lives with the control's parent and goes when it goes.
+    if (!m_frame)
+        m_frame = new QFocusFrame;
+    m_frame->setWidget(ringed);
+    m_frame->show();
+}
+
+} // namespace pellor
