@@ -289,23 +289,21 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
                 || changedMeanwhile.contains(itemId))
                 continue; // lives on elsewhere now, or changed again here
             const auto pending = unsyncedById.constFind(itemId);
-            if (pending != unsyncedById.constEnd()) {
+            if (pending != unsyncedById.constEnd() && conflicted.contains(itemId)) {
+                // The item left the board before this computer's change
+                // reached it (its upload was refused).
                 if (const std::optional<QUuid> target = unansweredMoveTarget(itemId)) {
-                    // This computer moved the item away and the answer was
-                    // lost: this deletion is that move. The later change
-                    // follows the item to the board it went to, whose sync
-                    // settles it.
+                    // This computer moved it away and the answer was lost:
+                    // the later change follows the item to the board it
+                    // went to, whose sync settles it.
                     relocated.insert(itemId, *target);
                     applied.otherBoards.insert(*target);
                     continue;
                 }
-                if (conflicted.contains(itemId)) {
-                    // Gone from the board before this computer's change reached it.
-                    if (pending->deletedAt)
-                        applied.settledDeletions.insert(itemId, firstWords(pending->content));
-                    else
-                        applied.lost.append({LostChange::Kind::deletedThere, firstWords(pending->content)});
-                }
+                if (pending->deletedAt)
+                    applied.settledDeletions.insert(itemId, firstWords(pending->content));
+                else
+                    applied.lost.append({LostChange::Kind::deletedThere, firstWords(pending->content)});
             }
             removed.append(itemId);
             applied.touched.insert(itemId);
