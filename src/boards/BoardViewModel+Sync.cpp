@@ -313,7 +313,7 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
         for (const Rebase& rebase : std::as_const(rebased))
             LocalDataService::rebaseLocalItem(rebase.id, board.id, rebase.revision, context);
         for (auto target = relocated.cbegin(); target != relocated.cend(); ++target)
-            LocalDataService::relocateLocalItem(target.key(), target.value(), context);
+            LocalDataService::relocateLocalItem(target.key(), board.id, target.value(), context);
         LocalDataService::deleteLocalItemsOfBoard(board.id, removed, context);
 
         // What was uploaded and came back neither as a copy nor as a conflict

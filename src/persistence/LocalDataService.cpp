@@ -268,12 +268,6 @@ void LocalDataService::rebaseLocalItem(const QUuid& id, const QUuid& boardId, qi
     context.transaction([&] { context.run(sql, {uuidText(boardId), revision, uuidText(id)}); });
 }
 
-void LocalDataService::relocateLocalItem(const QUuid& id, const QUuid& boardId, ModelContext& context)
-{
-    static const QString sql = QStringLiteral("UPDATE LocalItem SET boardId = ? WHERE id = ?");
-    context.transaction([&] { context.run(sql, {uuidText(boardId), uuidText(id)}); });
-}
-
 namespace {
 
 constexpr qsizetype keptUnansweredWrites = 8;
@@ -298,7 +292,28 @@ QList<LocalItem> readUnansweredWrites(const QUuid& id, ModelContext& context, bo
     return writes;
 }
 
+QVariant unansweredWritesText(const QList<LocalItem>& writes)
+{
+    if (writes.isEmpty())
+        return QVariant();
+    QJsonArray array;
+    for (const LocalItem& write : writes)
+        array.append(write.toRemoteItem().toJson());
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
 } // namespace
+
+void LocalDataService::relocateLocalItem(const QUuid& id, const QUuid& fromBoardId, const QUuid& toBoardId,
+                                         ModelContext& context)
+{
+    static const QString sql = QStringLiteral("UPDATE LocalItem SET boardId = ?, unansweredWrites = ? WHERE id = ?");
+    context.transaction([&] {
+        QList<LocalItem> writes = readUnansweredWrites(id, context);
+        writes.removeIf([&](const LocalItem& write) { return write.boardId == fromBoardId; });
+        context.run(sql, {uuidText(toBoardId), unansweredWritesText(writes), uuidText(id)});
+    });
+}
 
 void LocalDataService::noteUnansweredWrite(const LocalItem& sent, ModelContext& context)
 {
@@ -311,10 +326,7 @@ void LocalDataService::noteUnansweredWrite(const LocalItem& sent, ModelContext& 
         writes.append(sent);
         while (writes.size() > keptUnansweredWrites)
             writes.removeFirst();
-        QJsonArray array;
-        for (const LocalItem& write : std::as_const(writes))
-            array.append(write.toRemoteItem().toJson());
-        context.run(sql, {QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)), uuidText(sent.id)});
+        context.run(sql, {unansweredWritesText(writes), uuidText(sent.id)});
     });
 }
 

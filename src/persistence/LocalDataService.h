@@ -93,9 +93,12 @@ public:
     // Keeps a stored item's pending change but moves it onto the service's
     // board and revision, so that its upload is not taken for a stale write.
     static void rebaseLocalItem(const QUuid& id, const QUuid& boardId, qint64 revision, ModelContext& context);
-    // Keeps a stored item's pending change and what it remembers, but moves
-    // it onto another board, keeping its revision.
-    static void relocateLocalItem(const QUuid& id, const QUuid& boardId, ModelContext& context);
+    // Keeps a stored item's pending change, but moves it from one board onto
+    // another, keeping its revision. Of the changes it remembers sending
+    // without an answer (below), those that named the board it leaves go, so
+    // it is never sent back there on their account.
+    static void relocateLocalItem(const QUuid& id, const QUuid& fromBoardId, const QUuid& toBoardId,
+                                  ModelContext& context);
     // Removes the given items only where they are stored on that board.
     static void deleteLocalItemsOfBoard(const QUuid& boardId, const QList<QUuid>& ids, ModelContext& context);
 
