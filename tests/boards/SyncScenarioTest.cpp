@@ -40,9 +40,10 @@ private:
         {
         }
 
-        // Short, so answers that come after it cost little time; the fake
-        // answers everything else at once.
-        TwoComputers world{std::chrono::milliseconds(300)};
+        // Short, so answers that come after it cost little time, yet long
+        // enough that a busy machine never runs into it: the fake answers
+        // everything else at once.
+        TwoComputers world{std::chrono::milliseconds(1000)};
         QRandomGenerator random;
         int nextToken = 0;
         int nextVersion = 0;
