@@ -434,15 +434,22 @@ QCoro::Task<NetworkService::Received> NetworkService::transfer(const ApiRequest&
     // on a connection of their own (never a stale kept-alive one, where a drop
     // is likely) with a body that cannot be rewound, which turns Qt's resend
     // into a failure the caller sees.
+    //
+    // This coroutine resumes inside one of the reply's own signals (its
+    // finished signal, emitted from Qt's time-out or socket handling), and
+    // the rest of the call runs on that stack. So neither the reply nor the
+    // manager that owns it may be destroyed when this frame ends: both go
+    // through deleteLater, the reply first, once Qt has left them.
+    const auto later = [](QObject* object) { object->deleteLater(); };
     const bool idempotent = isIdempotent(request.method);
-    std::unique_ptr<QNetworkAccessManager> ownConnection;
+    std::unique_ptr<QNetworkAccessManager, decltype(later)> ownConnection(nullptr, later);
     SingleUseBody* singleUseBody = nullptr;
     QNetworkReply* sent = nullptr;
     if (idempotent) {
         sent = request.body ? m_network.sendCustomRequest(networkRequest, request.method, *request.body)
                             : m_network.sendCustomRequest(networkRequest, request.method);
     } else {
-        ownConnection = std::make_unique<QNetworkAccessManager>();
+        ownConnection.reset(new QNetworkAccessManager);
         const QByteArray body = request.body.value_or(QByteArray());
         networkRequest.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
         networkRequest.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
@@ -450,7 +457,8 @@ QCoro::Task<NetworkService::Received> NetworkService::transfer(const ApiRequest&
         sent = ownConnection->sendCustomRequest(networkRequest, request.method, singleUseBody);
         singleUseBody->setParent(sent); // read until the reply is done, gone with it
     }
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(sent, [](QNetworkReply* r) { r->deleteLater(); });
+    // Declared after the manager, so released before it.
+    std::unique_ptr<QNetworkReply, decltype(later)> reply(sent, later);
 
     // The request may carry the bearer token (or, for the refresh and the
     // logout, the refresh token): it follows redirects on the same origin only.

@@ -54,7 +54,7 @@ QCoro::Task<> BoardViewModel::setItemArchived(Item item, Board board, ModelConte
             if (co_await handleBoardAccessError(failure, board.id, context))
                 co_return;
             if (outcomeUnknown(failure))
-                noteUnacknowledgedWrite(changed);
+                noteUnacknowledgedWrite(changed, context);
             // Kept here, unsynced: the board's next sync uploads it.
             changed.updatedAt = QDateTime::currentDateTimeUtc();
             changed.didSync = false;
@@ -62,7 +62,7 @@ QCoro::Task<> BoardViewModel::setItemArchived(Item item, Board board, ModelConte
                           2.5);
             allWell = false;
         } else {
-            forgetUnacknowledgedWrite(item.id);
+            forgetUnacknowledgedWrite(item.id, context);
         }
     }
 

@@ -59,6 +59,7 @@ QCoro::Task<bool> BoardViewModel::placeNewItem(Item item, Board board, ModelCont
     const bool cloud = board.syncWithServer;
     Item added = item;
     bool serviceHasIt = false;
+    bool unanswered = false; // sent, and no answer came
     QString message = QStringLiteral("Item added");
     ToastType toastType = ToastType::Success;
 
@@ -82,8 +83,8 @@ QCoro::Task<bool> BoardViewModel::placeNewItem(Item item, Board board, ModelCont
         if (failure) {
             if (co_await handleBoardAccessError(failure, board.id, context))
                 co_return false;
-            if (outcomeUnknown(failure))
-                noteUnacknowledgedWrite(item);
+            // Noted once the row is stored, which keeps the note.
+            unanswered = outcomeUnknown(failure);
             // Kept here, unsynced: the board's next sync uploads it.
             added.updatedAt = QDateTime::currentDateTimeUtc();
             added.didSync = false;
@@ -105,7 +106,9 @@ QCoro::Task<bool> BoardViewModel::placeNewItem(Item item, Board board, ModelCont
 
     noteItemWritten(added.id);
     if (serviceHasIt)
-        forgetUnacknowledgedWrite(added.id);
+        forgetUnacknowledgedWrite(added.id, context);
+    else if (unanswered)
+        noteUnacknowledgedWrite(item, context);
 
     if (std::optional<Board> current = this->board(board.id)) {
         current->items.append(added);
@@ -172,9 +175,9 @@ QCoro::Task<> BoardViewModel::updateItem(Item item, Board board, ModelContext& c
         if (serviceFailure && co_await handleBoardAccessError(serviceFailure, board.id, context))
             co_return;
         if (serviceFailure && outcomeUnknown(serviceFailure))
-            noteUnacknowledgedWrite(item);
+            noteUnacknowledgedWrite(item, context);
         if (!serviceFailure)
-            forgetUnacknowledgedWrite(item.id);
+            forgetUnacknowledgedWrite(item.id, context);
     }
 
     if (!serviceFailure) {
@@ -251,10 +254,10 @@ QCoro::Task<> BoardViewModel::deleteItem(Item item, Board board, ModelContext& c
         if (failure && outcomeUnknown(failure)) {
             Item sent = item;
             sent.deletedAt = QDateTime::currentDateTimeUtc();
-            noteUnacknowledgedWrite(sent);
+            noteUnacknowledgedWrite(sent, context);
         }
         if (serviceDeleted)
-            forgetUnacknowledgedWrite(item.id);
+            forgetUnacknowledgedWrite(item.id, context);
     }
     if (!failure) {
         try {

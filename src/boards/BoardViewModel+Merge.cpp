@@ -98,9 +98,9 @@ QCoro::Task<> BoardViewModel::mergeItem(ItemTransfer transfer, Item target, Boar
             if (session != m_signOutCount)
                 co_return; // signed out meanwhile: the items are gone with the account's data
             if (!failure)
-                forgetUnacknowledgedWrite(target.id);
+                forgetUnacknowledgedWrite(target.id, context);
             else if (outcomeUnknown(failure))
-                noteUnacknowledgedWrite(mergedTarget);
+                noteUnacknowledgedWrite(mergedTarget, context);
             if (failure) {
                 if (!co_await handleBoardAccessError(failure, board.id, context))
                     showErrorToast(QStringLiteral("Couldn't update the destination item. ")
@@ -130,7 +130,7 @@ QCoro::Task<> BoardViewModel::mergeItem(ItemTransfer transfer, Item target, Boar
             const ItemResponse answer = co_await m_boardRepo.deleteItem(board.id, source.id);
             if (session != m_signOutCount)
                 co_return;
-            forgetUnacknowledgedWrite(source.id);
+            forgetUnacknowledgedWrite(source.id, context);
             LocalDataService::deleteLocalItem(source.id, context);
             noteItemWritten(source.id);
             revision = std::max(answer.revision, revision);

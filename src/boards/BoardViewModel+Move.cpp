@@ -67,6 +67,14 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
         }
         if (session != m_signOutCount)
             co_return finish(networkError, true); // the boards left with the account
+        // The item stays where it is on a failure, but a move left
+        // unanswered may have been applied: the sync must know the item on
+        // the target board as this computer's own write, or a later change
+        // made here would lose to it.
+        if (!failure)
+            forgetUnacknowledgedWrite(itemId, context);
+        else if (outcomeUnknown(failure))
+            noteUnacknowledgedWrite(moved, context);
         if (!failure) {
             try {
                 // Over the stored item as it is now: the move takes only the board.

@@ -125,7 +125,7 @@ QCoro::Task<> BoardViewModel::syncAllCloudBoards(ModelContext& context, bool isA
 QCoro::Task<> BoardViewModel::clearCloudDataAfterSignOut(ModelContext& context)
 {
     ++m_signOutCount; // answers still on their way belong to the old session
-    m_unacknowledgedWrites.clear();
+    m_settledDeletions.clear();
 
     QSet<QUuid> cloudBoards;
     for (const Board& board : std::as_const(m_boards)) {

@@ -1,5 +1,6 @@
 #include "boards/BoardViewModel.h"
 
+#include "boards/ErrorText.h"
 #include "boards/ItemUpdateRequests.h"
 #include "persistence/LocalDataService.h"
 #include "persistence/ModelContext.h"
@@ -49,6 +50,13 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::changeItemStatus(Item it
             }
             if (session != m_signOutCount)
                 co_return MoveResult{QStringLiteral("Network error: could not move item"), true};
+            // Nothing changes here on a failure, but an unanswered change may
+            // have been applied: the sync must know the new status as this
+            // computer's own, or a later offline change would lose to it.
+            if (!failure)
+                forgetUnacknowledgedWrite(item.id, context);
+            else if (outcomeUnknown(failure))
+                noteUnacknowledgedWrite(changed, context);
         }
         if (!failure) {
             try {

@@ -84,7 +84,7 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
         // writes if the service shows them later.
         if (outcomeUnknown(failure) && session == m_signOutCount) {
             for (const LocalItem& item : sent)
-                noteUnacknowledgedWrite(item);
+                noteUnacknowledgedWrite(item, context);
         }
         co_return co_await failSync(failure, boardId, context, showToast, board.syncWithServer);
     }
@@ -117,7 +117,8 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
     m_revisionHighlightController->storeCheckpoint(boardId, response.latestCheckpoint);
 
     for (const QUuid& itemId : std::as_const(applied->touched))
-        forgetUnacknowledgedWrite(itemId);
+        m_settledDeletions.remove(itemId);
+    m_settledDeletions.insert(applied->settledDeletions);
     loadItemsInto(*current, context);
     // Another board held here may still list an item this sync moved onto
     // this board or removed: it reads its items again, so no stale copy is
@@ -129,7 +130,7 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
                });
     };
     for (const Board& held : std::as_const(m_boards)) {
-        if (listsTouched(held))
+        if (listsTouched(held) || applied->otherBoards.contains(held.id))
             staleBoards.append(held.id);
     }
     if (listsTouched(m_selectedBoard) && !staleBoards.contains(m_selectedBoard.id))
@@ -140,7 +141,7 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
     clearHighlight(boardId);
     if (showToast)
         showSuccessToast(QStringLiteral("Board refreshed"), 2.5);
-    reportReplacedChanges(applied->replaced);
+    reportLostChanges(applied->lost);
     setRefreshState(BoardRefreshState::success, boardId, 3.0);
     track(AnalyticsEvent::boardRefreshCompleted, {{QStringLiteral("storage"), storageName(current->syncWithServer)},
                                                   {QStringLiteral("result"), QStringLiteral("success")}});
@@ -186,9 +187,24 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
         const QHash<QUuid, LocalDataService::StoredItemState> states = LocalDataService::fetchItemStates(ids, context);
         const auto writtenMeanwhile = [&](const QUuid& itemId) { return m_itemWrites.value(itemId, 0) > writesBefore; };
         const auto isOwnWrite = [&](const QUuid& itemId, const RemoteItem& copy) {
-            const QList<LocalItem> writes = m_unacknowledgedWrites.value(itemId);
+            const QList<LocalItem> writes = LocalDataService::unansweredWrites(itemId, context);
             return std::any_of(writes.cbegin(), writes.cend(),
                                [&](const LocalItem& sent) { return sameUserFields(sent, copy); });
+        };
+        // The stored board this computer last sent the item to, in a change
+        // whose answer never came.
+        const auto unansweredMoveTarget = [&](const QUuid& itemId) -> std::optional<QUuid> {
+            const QList<LocalItem> writes = LocalDataService::unansweredWrites(itemId, context);
+            for (auto write = writes.crbegin(); write != writes.crend(); ++write) {
+                if (write->boardId != board.id && !write->deletedAt
+                    && LocalDataService::localBoardExists(write->boardId, context))
+                    return write->boardId;
+            }
+            return std::nullopt;
+        };
+        const auto lostChange = [](const LocalItem& pending) {
+            return LostChange{pending.deletedAt ? LostChange::Kind::cameBack : LostChange::Kind::replaced,
+                              firstWords(pending.content)};
         };
 
         SyncApplied applied;
@@ -199,9 +215,12 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
             qint64 revision;
         };
         QList<Rebase> rebased;
+        QHash<QUuid, QUuid> relocated; // item, the board it moves to at its own revision
         for (const RemoteItem& copy : std::as_const(received)) {
             const auto state = states.constFind(copy.id);
             if (state == states.constEnd()) {
+                if (const auto settled = m_settledDeletions.constFind(copy.id); settled != m_settledDeletions.constEnd())
+                    applied.lost.append({LostChange::Kind::cameBack, *settled});
                 taken.append(copy);
                 applied.touched.insert(copy.id);
                 continue;
@@ -213,8 +232,18 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
                     continue;
                 if (!state->didSync) {
                     const std::optional<LocalItem> pending = LocalDataService::fetchLocalItem(copy.id, context);
-                    if (pending && !sameUserFields(*pending, copy))
-                        applied.replaced.append(firstWords(pending->content));
+                    if (pending && !sameUserFields(*pending, copy)) {
+                        if (isOwnWrite(copy.id, copy)) {
+                            // This computer's own move, whose answer was
+                            // lost: the later change follows the item here
+                            // and goes up on the service's revision.
+                            rebased.append({copy.id, copy.revision});
+                            applied.touched.insert(copy.id);
+                            applied.otherBoards.insert(state->boardId);
+                            continue;
+                        }
+                        applied.lost.append(lostChange(*pending));
+                    }
                 }
                 taken.append(copy);
                 applied.touched.insert(copy.id);
@@ -245,7 +274,7 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
                 // wins whole, a deletion mark included, and the user hears of it.
                 taken.append(copy);
                 if (conflicted.contains(copy.id) || pending->deletedAt)
-                    applied.replaced.append(firstWords(pending->content));
+                    applied.lost.append(lostChange(*pending));
             } else {
                 // Changed again while the request was out: it goes up with the
                 // next sync, where the service settles it.
@@ -260,8 +289,22 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
                 || changedMeanwhile.contains(itemId))
                 continue; // lives on elsewhere now, or changed again here
             const auto pending = unsyncedById.constFind(itemId);
-            if (pending != unsyncedById.constEnd() && !pending->deletedAt && conflicted.contains(itemId))
-                applied.replaced.append(firstWords(pending->content));
+            if (pending != unsyncedById.constEnd() && conflicted.contains(itemId)) {
+                // The item left the board before this computer's change
+                // reached it (its upload was refused).
+                if (const std::optional<QUuid> target = unansweredMoveTarget(itemId)) {
+                    // This computer moved it away and the answer was lost:
+                    // the later change follows the item to the board it
+                    // went to, whose sync settles it.
+                    relocated.insert(itemId, *target);
+                    applied.otherBoards.insert(*target);
+                    continue;
+                }
+                if (pending->deletedAt)
+                    applied.settledDeletions.insert(itemId, firstWords(pending->content));
+                else
+                    applied.lost.append({LostChange::Kind::deletedThere, firstWords(pending->content)});
+            }
             removed.append(itemId);
             applied.touched.insert(itemId);
         }
@@ -269,6 +312,8 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
         LocalDataService::storeServiceCopies(taken, context);
         for (const Rebase& rebase : std::as_const(rebased))
             LocalDataService::rebaseLocalItem(rebase.id, board.id, rebase.revision, context);
+        for (auto target = relocated.cbegin(); target != relocated.cend(); ++target)
+            LocalDataService::relocateLocalItem(target.key(), board.id, target.value(), context);
         LocalDataService::deleteLocalItemsOfBoard(board.id, removed, context);
 
         // What was uploaded and came back neither as a copy nor as a conflict
@@ -284,14 +329,28 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
     });
 }
 
-void BoardViewModel::reportReplacedChanges(const QStringList& replaced)
+void BoardViewModel::reportLostChanges(const QList<LostChange>& lost)
 {
-    if (replaced.isEmpty())
+    if (lost.isEmpty())
         return;
-    QString message = QStringLiteral("Your change to \u201C%1\u201D was replaced by the version on the server.")
-                          .arg(replaced.first());
-    if (replaced.size() > 1)
-        message += QStringLiteral(" %1 more changes were replaced too.").arg(replaced.size() - 1);
+    const LostChange& first = lost.first();
+    QString message;
+    switch (first.kind) {
+    case LostChange::Kind::replaced:
+        message = QStringLiteral("Your change to \u201C%1\u201D was replaced by the version on the server.");
+        break;
+    case LostChange::Kind::deletedThere:
+        message = QStringLiteral("\u201C%1\u201D was deleted on another computer, so your change to it was not kept.");
+        break;
+    case LostChange::Kind::cameBack:
+        message = QStringLiteral("\u201C%1\u201D, which you deleted, was changed on another computer and is back.");
+        break;
+    }
+    message = message.arg(first.words);
+    if (const qsizetype more = lost.size() - 1; more == 1)
+        message += QStringLiteral(" 1 more change was replaced too.");
+    else if (more > 1)
+        message += QStringLiteral(" %1 more changes were replaced too.").arg(more);
     showInfoToast(message, 4.0);
 }
 

@@ -3,6 +3,7 @@
 #include "api/NetworkService.h"
 #include "boards/ToastManager.h"
 #include "persistence/Analytics.h"
+#include "persistence/LocalDataService.h"
 #include "persistence/LocalStore.h"
 #include "persistence/LocalStoreKey.h"
 #include "persistence/RevisionHighlightController.h"
@@ -358,22 +359,27 @@ void BoardViewModel::noteItemWritten(const QUuid& itemId)
     m_itemWrites.insert(itemId, ++m_itemWriteSerial);
 }
 
-void BoardViewModel::noteUnacknowledgedWrite(const Item& sent)
+void BoardViewModel::noteUnacknowledgedWrite(const Item& sent, ModelContext& context)
 {
-    noteUnacknowledgedWrite(LocalItem::fromItem(sent));
+    noteUnacknowledgedWrite(LocalItem::fromItem(sent), context);
 }
 
-void BoardViewModel::noteUnacknowledgedWrite(const LocalItem& sent)
+void BoardViewModel::noteUnacknowledgedWrite(const LocalItem& sent, ModelContext& context)
 {
-    QList<LocalItem>& writes = m_unacknowledgedWrites[sent.id];
-    writes.append(sent);
-    if (writes.size() > 8)
-        writes.removeFirst();
+    // A store that cannot take the note only costs the later change its
+    // protection; the operation itself goes on.
+    try {
+        LocalDataService::noteUnansweredWrite(sent, context);
+    } catch (const std::exception&) {
+    }
 }
 
-void BoardViewModel::forgetUnacknowledgedWrite(const QUuid& itemId)
+void BoardViewModel::forgetUnacknowledgedWrite(const QUuid& itemId, ModelContext& context)
 {
-    m_unacknowledgedWrites.remove(itemId);
+    try {
+        LocalDataService::forgetUnansweredWrites(itemId, context);
+    } catch (const std::exception&) {
+    }
 }
 
 // ---- Toasts -------------------------------------------------------------------------

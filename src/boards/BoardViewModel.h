@@ -280,18 +280,30 @@ private:
     // Archiving and unarchiving: the service first for a cloud board, then the store.
     QCoro::Task<> setBoardActive(Board board, bool active, ModelContext& context);
 
+    // A change made on this computer that a sync could not keep, named by
+    // the item's first words: the service's copy replaced it, the item was
+    // deleted on another computer, or an item deleted here came back.
+    struct LostChange {
+        enum class Kind { replaced, deletedThere, cameBack };
+        Kind kind = Kind::replaced;
+        QString words;
+    };
     // What storing a sync's answer did: the items it received or removed,
-    // and the first words of each local change the service's copy replaced.
+    // the local changes it could not keep, other boards whose stored items
+    // it changed, and the deletions made here that the service settled
+    // without taking them (the item was gone from the board already).
     struct SyncApplied {
         QSet<QUuid> touched;
-        QStringList replaced;
+        QList<LostChange> lost;
+        QSet<QUuid> otherBoards;
+        QHash<QUuid, QString> settledDeletions;
     };
     // The store half of a sync, in one transaction; throws when it fails.
     // None when the board is no longer stored (nothing was written).
     std::optional<SyncApplied> applySyncResponse(const Board& board, const SyncResponse& response,
                                                  const QList<LocalItem>& sent, quint64 writesBefore,
                                                  ModelContext& context);
-    void reportReplacedChanges(const QStringList& replaced);
+    void reportLostChanges(const QList<LostChange>& lost);
     QCoro::Task<bool> failSync(std::exception_ptr error, QUuid boardId, ModelContext& context, bool showToast,
                                bool syncWithServer);
 
@@ -310,10 +322,11 @@ private:
     void noteItemWritten(const QUuid& itemId);
     // A change sent to the service whose answer never came: it may have
     // been applied. A sync that finds the service's copy equal to it knows
-    // the copy is this computer's own write, not someone else's.
-    void noteUnacknowledgedWrite(const Item& sent);
-    void noteUnacknowledgedWrite(const LocalItem& sent);
-    void forgetUnacknowledgedWrite(const QUuid& itemId);
+    // the copy is this computer's own write, not someone else's. Kept with
+    // the stored item, so a restart does not forget it; best effort.
+    void noteUnacknowledgedWrite(const Item& sent, ModelContext& context);
+    void noteUnacknowledgedWrite(const LocalItem& sent, ModelContext& context);
+    void forgetUnacknowledgedWrite(const QUuid& itemId, ModelContext& context);
 
     static Board makePlaceholderBoard();
     static QString storageName(bool syncWithServer);
@@ -349,8 +362,10 @@ private:
     quint64 m_signOutCount = 0;
     QHash<QUuid, quint64> m_itemWrites;
     quint64 m_itemWriteSerial = 0;
-    // Per item, the few latest changes sent without an answer.
-    QHash<QUuid, QList<LocalItem>> m_unacknowledgedWrites;
+    // Items deleted here whose deletion a sync found already made on the
+    // service (by a move or deletion on another computer), with their first
+    // words: should the item turn up on another board, the user hears of it.
+    QHash<QUuid, QString> m_settledDeletions;
 };
 
 } // namespace pellor

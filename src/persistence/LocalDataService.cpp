@@ -6,6 +6,9 @@
 #include "model/UuidText.h"
 #include "model/WireDate.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlQuery>
 
 namespace pellor {
@@ -179,7 +182,7 @@ void storeRemoteItems(const QList<RemoteItem>& items, const std::optional<QUuid>
             .arg(StoreSchema::itemColumns(), QLatin1String(deletionAndSyncedMark));
     };
     static const QString merging = statement("didSync = MAX(LocalItem.didSync, excluded.didSync)");
-    static const QString whole = statement("deletedAt = NULL, didSync = 1");
+    static const QString whole = statement("deletedAt = NULL, didSync = 1, unansweredWrites = NULL");
     const QString& sql = wholeCopies ? whole : merging;
     context.transaction([&] {
         for (const RemoteItem& remote : items) {
@@ -260,8 +263,83 @@ void LocalDataService::storeServiceCopies(const QList<RemoteItem>& items, ModelC
 
 void LocalDataService::rebaseLocalItem(const QUuid& id, const QUuid& boardId, qint64 revision, ModelContext& context)
 {
-    static const QString sql = QStringLiteral("UPDATE LocalItem SET boardId = ?, revision = ? WHERE id = ?");
+    static const QString sql
+        = QStringLiteral("UPDATE LocalItem SET boardId = ?, revision = ?, unansweredWrites = NULL WHERE id = ?");
     context.transaction([&] { context.run(sql, {uuidText(boardId), revision, uuidText(id)}); });
+}
+
+namespace {
+
+constexpr qsizetype keptUnansweredWrites = 8;
+
+QList<LocalItem> readUnansweredWrites(const QUuid& id, ModelContext& context, bool* stored = nullptr)
+{
+    static const QString sql = QStringLiteral("SELECT unansweredWrites FROM LocalItem WHERE id = ?");
+    QSqlQuery& query = context.run(sql, {uuidText(id)});
+    const bool found = query.next();
+    const QByteArray text = found ? query.value(0).toString().toUtf8() : QByteArray();
+    query.finish();
+    if (stored)
+        *stored = found;
+    QList<LocalItem> writes;
+    for (const QJsonValue& value : QJsonDocument::fromJson(text).array()) {
+        try {
+            writes.append(LocalItem::fromRemote(RemoteItem::fromJson(value.toObject())));
+        } catch (const std::exception&) {
+            // Not one of ours: skipped, like a write never noted.
+        }
+    }
+    return writes;
+}
+
+QVariant unansweredWritesText(const QList<LocalItem>& writes)
+{
+    if (writes.isEmpty())
+        return QVariant();
+    QJsonArray array;
+    for (const LocalItem& write : writes)
+        array.append(write.toRemoteItem().toJson());
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+void LocalDataService::relocateLocalItem(const QUuid& id, const QUuid& fromBoardId, const QUuid& toBoardId,
+                                         ModelContext& context)
+{
+    static const QString sql = QStringLiteral("UPDATE LocalItem SET boardId = ?, unansweredWrites = ? WHERE id = ?");
+    context.transaction([&] {
+        QList<LocalItem> writes = readUnansweredWrites(id, context);
+        writes.removeIf([&](const LocalItem& write) { return write.boardId == fromBoardId; });
+        context.run(sql, {uuidText(toBoardId), unansweredWritesText(writes), uuidText(id)});
+    });
+}
+
+void LocalDataService::noteUnansweredWrite(const LocalItem& sent, ModelContext& context)
+{
+    static const QString sql = QStringLiteral("UPDATE LocalItem SET unansweredWrites = ? WHERE id = ?");
+    context.transaction([&] {
+        bool stored = false;
+        QList<LocalItem> writes = readUnansweredWrites(sent.id, context, &stored);
+        if (!stored)
+            return;
+        writes.append(sent);
+        while (writes.size() > keptUnansweredWrites)
+            writes.removeFirst();
+        context.run(sql, {unansweredWritesText(writes), uuidText(sent.id)});
+    });
+}
+
+QList<LocalItem> LocalDataService::unansweredWrites(const QUuid& id, ModelContext& context)
+{
+    return readUnansweredWrites(id, context);
+}
+
+void LocalDataService::forgetUnansweredWrites(const QUuid& id, ModelContext& context)
+{
+    static const QString sql
+        = QStringLiteral("UPDATE LocalItem SET unansweredWrites = NULL WHERE id = ? AND unansweredWrites IS NOT NULL");
+    context.transaction([&] { context.run(sql, {uuidText(id)}); });
 }
 
 void LocalDataService::deleteLocalItemsOfBoard(const QUuid& boardId, const QList<QUuid>& ids, ModelContext& context)

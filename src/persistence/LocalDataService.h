@@ -93,6 +93,12 @@ public:
     // Keeps a stored item's pending change but moves it onto the service's
     // board and revision, so that its upload is not taken for a stale write.
     static void rebaseLocalItem(const QUuid& id, const QUuid& boardId, qint64 revision, ModelContext& context);
+    // Keeps a stored item's pending change, but moves it from one board onto
+    // another, keeping its revision. Of the changes it remembers sending
+    // without an answer (below), those that named the board it leaves go, so
+    // it is never sent back there on their account.
+    static void relocateLocalItem(const QUuid& id, const QUuid& fromBoardId, const QUuid& toBoardId,
+                                  ModelContext& context);
     // Removes the given items only where they are stored on that board.
     static void deleteLocalItemsOfBoard(const QUuid& boardId, const QList<QUuid>& ids, ModelContext& context);
 
@@ -115,6 +121,19 @@ public:
     // is not stored.
     static std::optional<Item> applyItemChange(const Item& base, const Item& changed,
                                                const std::optional<ItemChangeAnswer>& answer, ModelContext& context);
+
+    // ---- Changes sent without an answer ---------------------------------------
+    // A change sent to the service whose answer never came may have been
+    // applied. The item's row keeps the few latest such changes (as sent),
+    // so a later sync can tell the service's copy is this computer's own
+    // write, also after a restart. They go with the row, and a copy from the
+    // service that wins, or a rebase onto one, settles them.
+
+    // Remembers `sent` with the stored item of its id; nothing when none is stored.
+    static void noteUnansweredWrite(const LocalItem& sent, ModelContext& context);
+    // Oldest first; empty when there are none or the item is not stored.
+    static QList<LocalItem> unansweredWrites(const QUuid& id, ModelContext& context);
+    static void forgetUnansweredWrites(const QUuid& id, ModelContext& context);
 
     // Marks the given items of the board as known to the service. The sync
     // passes the items it uploaded (unchanged since it collected them) and

@@ -39,7 +39,8 @@ const char* const createStatements[] = {
         deletedAt INTEGER,
         archivedAt INTEGER,
         revision INTEGER NOT NULL DEFAULT 0,
-        didSync INTEGER NOT NULL DEFAULT 0
+        didSync INTEGER NOT NULL DEFAULT 0,
+        unansweredWrites TEXT
     ))",
     // A board's items, newest update first.
     "CREATE INDEX IF NOT EXISTS LocalItem_board_updatedAt ON LocalItem (boardId, updatedAt)",
@@ -52,6 +53,18 @@ void run(QSqlDatabase& database, const QString& statement)
     QSqlQuery query(database);
     if (!query.exec(statement))
         throw StoreError(QStringLiteral("The store could not be set up: %1").arg(StoreError::describe(query.lastError())));
+}
+
+bool hasColumn(QSqlDatabase& database, const QString& table, const QString& column)
+{
+    QSqlQuery query(database);
+    if (!query.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table)))
+        throw StoreError(QStringLiteral("The store could not be read: %1").arg(StoreError::describe(query.lastError())));
+    while (query.next()) {
+        if (query.value(1).toString() == column)
+            return true;
+    }
+    return false;
 }
 
 int storedVersion(QSqlDatabase& database)
@@ -75,6 +88,10 @@ void StoreSchema::apply(QSqlDatabase& database)
     try {
         for (const char* statement : createStatements)
             run(database, QString::fromUtf8(statement));
+        // Stores of 1.0 lack the changes sent without an answer; their items
+        // start with none.
+        if (!hasColumn(database, QStringLiteral("LocalItem"), QStringLiteral("unansweredWrites")))
+            run(database, QStringLiteral("ALTER TABLE LocalItem ADD COLUMN unansweredWrites TEXT"));
         run(database, QStringLiteral("PRAGMA user_version = %1").arg(userVersion));
         run(database, QStringLiteral("COMMIT"));
     } catch (const StoreError&) {

@@ -7,11 +7,14 @@ namespace pellor {
 
 // The layout of the store file: the tables LocalBoard and LocalItem with the
 // attribute names of the models, their indexes, and the schema version kept
-// in the file's user_version (major * 10000 + minor * 100 + patch).
+// in the file's user_version (major * 10000 + minor * 100 + patch). Beside
+// the model's fields an item row keeps the changes this computer sent for it
+// without getting an answer (LocalDataService); 1.1 added that column, and a
+// 1.0 file gains it when opened.
 class StoreSchema {
 public:
-    static QString versionText() { return QStringLiteral("1.0.0"); }
-    static constexpr int userVersion = 1'00'00;
+    static QString versionText() { return QStringLiteral("1.1.0"); }
+    static constexpr int userVersion = 1'01'00;
 
     // Creates what is missing in a new file and checks the version of an
     // existing one. Throws StoreError for a file written by a newer schema

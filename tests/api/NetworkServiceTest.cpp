@@ -94,6 +94,7 @@ private slots:
     void transportFailures();
     void timeoutEndsTheCall_data();
     void timeoutEndsTheCall();
+    void answersAfterTheTimeoutFindNothingFreed();
     void concurrentUnauthorizedShareOneRefresh();
     void withoutTokenNoAuthorizationHeader();
     void refreshNeverCarriesBearer();
@@ -342,6 +343,34 @@ void NetworkServiceTest::timeoutEndsTheCall()
     QCOMPARE(error->path, QStringLiteral("/api/slow"));
     QCOMPARE(error->message, QStringLiteral("The request timed out."));
     QTest::qWait(300); // whatever the ended transfer still has queued must find nothing freed
+}
+
+// Each method times out while the service is still working and answers a
+// second later; the event loop runs on well past the late answers. Every
+// object Qt was inside when the time-out fired must still be there.
+void NetworkServiceTest::answersAfterTheTimeoutFindNothingFreed()
+{
+    Harness h(QStringLiteral("a1"), QStringLiteral("r1"), 500ms);
+    const QList<QByteArray> methods{"POST", "PATCH", "DELETE"};
+    std::vector<QCoro::Task<test::Outcome<InvitationResponse>>> calls;
+    for (const QByteArray& method : methods) {
+        const QString path = QStringLiteral("/api/slow/") + QString::fromLatin1(method).toLower();
+        h.server.script(method, path, codeAnswer(QStringLiteral("late")).after(1500ms));
+        calls.push_back(test::captureOutcome(h.client->send<InvitationResponse>(h.client->makeRequest(path, method))));
+    }
+    for (size_t index = 0; index < calls.size(); ++index) {
+        const auto error = QCoro::waitFor(std::move(calls[index])).error<ApiError>();
+        QVERIFY2(error, methods.at(qsizetype(index)).constData());
+        QCOMPARE(error->code, QStringLiteral("Request Failed"));
+        QCOMPARE(error->message, QStringLiteral("The request timed out."));
+    }
+    QTest::qWait(2000);
+
+    // The client goes on as before.
+    h.server.script("POST", QStringLiteral("/api/after"), codeAnswer(QStringLiteral("on time")));
+    const auto after = test::awaitOutcome(h.client->send<InvitationResponse>(h.client->makeRequest(QStringLiteral("/api/after"), "POST")));
+    QVERIFY(after.succeeded());
+    QCOMPARE(after.value->code, QStringLiteral("on time"));
 }
 
 void NetworkServiceTest::concurrentUnauthorizedShareOneRefresh()

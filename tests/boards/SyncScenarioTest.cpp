@@ -14,8 +14,9 @@ using namespace pellor::test;
 // Random scenarios on two computers sharing two cloud boards: adds, edits,
 // status changes, archiving, deletions, merges and moves between any two
 // boards, syncs, restarts, a computer offline, service outages, single calls
-// refused, dropped or applied without an answer, and syncs overlapping an
-// operation. After each scenario both computers sync until quiet; then both
+// refused, dropped, applied without an answer or answered only after the
+// client's time-out (status changes and moves get such faults of their own),
+// and syncs overlapping an operation. After each scenario both computers sync until quiet; then both
 // stores must hold what the service holds, nothing may wait for upload, and
 // every item the user did not delete must still exist somewhere.
 //
@@ -39,7 +40,10 @@ private:
         {
         }
 
-        TwoComputers world;
+        // Short, so answers that come after it cost little time, yet long
+        // enough that a busy machine never runs into it: the fake answers
+        // everything else at once.
+        TwoComputers world{std::chrono::milliseconds(1000)};
         QRandomGenerator random;
         int nextToken = 0;
         int nextVersion = 0;
@@ -99,6 +103,18 @@ private:
                 kept.remove(token);
         }
 
+        // Now and then the service applies the next call but its answer is
+        // lost or comes too late.
+        void maybeLoseTheAnswer(Computer& computer)
+        {
+            if (pick(4) != 0)
+                return;
+            const bool late = pick(6) == 0;
+            log << nameOf(computer) + (late ? "'s next answer is late" : "'s next answer is lost");
+            world.service.faultNextRequest(computer.token, late ? StatefulFakeService::Fault::answerLate
+                                                                : StatefulFakeService::Fault::answerLost);
+        }
+
         void step()
         {
             Computer& computer = someone();
@@ -120,6 +136,7 @@ private:
                 }
             } else if (roll < 37) {
                 if (const std::optional<Item> item = someItem(computer, boardId)) {
+                    maybeLoseTheAnswer(computer);
                     log << who + " changes the status of " + item->content;
                     computer.vm().setSelectedBoard(computer.board(boardId));
                     const ItemStatus status = allItemStatuses().at(pick(3));
@@ -155,6 +172,7 @@ private:
                 // item would differ from the service by design.
                 const bool archiveStaysLocal = item && item->archivedAt && boardId == computer.localBoardId;
                 if (item && targetId != boardId && !archiveStaysLocal) {
+                    maybeLoseTheAnswer(computer);
                     log << who + " moves " + item->content + " from " + boardName(boardId) + " to " + boardName(targetId);
                     QCoro::waitFor(computer.vm().moveItem(item->id, computer.board(boardId), computer.board(targetId),
                                                           computer.context()));
@@ -194,8 +212,9 @@ private:
             } else {
                 static const QList<StatefulFakeService::Fault> faults{StatefulFakeService::Fault::refused,
                                                                        StatefulFakeService::Fault::dropped,
-                                                                       StatefulFakeService::Fault::answerLost};
-                const StatefulFakeService::Fault fault = faults.at(pick(3));
+                                                                       StatefulFakeService::Fault::answerLost,
+                                                                       StatefulFakeService::Fault::answerLate};
+                const StatefulFakeService::Fault fault = faults.at(pick(4));
                 log << who + QStringLiteral("'s next call faults (%1)").arg(int(fault));
                 world.service.faultNextRequest(computer.token, fault);
             }

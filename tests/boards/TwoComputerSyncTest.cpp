@@ -263,6 +263,157 @@ private slots:
         QVERIFY(world.b.stored(item.id)->didSync);
     }
 
+    // ---- Writes whose answer was lost, then a later change --------------------------
+
+    void aLaterArchiveSurvivesAStatusChangeWhoseAnswerWasLost_data()
+    {
+        QTest::addColumn<bool>("restart");
+        QTest::newRow("same run") << false;
+        QTest::newRow("restarted in between") << true;
+    }
+
+    void aLaterArchiveSurvivesAStatusChangeWhoseAnswerWasLost()
+    {
+        QFETCH(bool, restart);
+        TwoComputers world;
+        const Item item = world.shared(world.plans, QStringLiteral("clean the gutters"));
+        world.b.vm().setSelectedBoard(world.b.board(world.plans));
+        world.service.loseNextAnswer("PATCH", world.itemPath(world.plans, item.id));
+        const auto moved = QCoro::waitFor(
+            world.b.vm().changeItemStatus(world.b.item(world.plans, item.id), ItemStatus::done, world.b.context()));
+        QVERIFY(moved.isError);
+        QCOMPARE(world.service.item(world.plans, item.id)->status, QStringLiteral("DONE"));
+        if (restart)
+            world.b.restart();
+
+        world.service.setOffline(world.b.token, true);
+        QCoro::waitFor(
+            world.b.vm().archiveItem(world.b.item(world.plans, item.id), world.b.board(world.plans), world.b.context()));
+        world.service.setOffline(world.b.token, false);
+
+        world.syncEverywhere(3);
+        QVERIFY(world.service.item(world.plans, item.id)->archivedAt.has_value());
+        for (Computer* computer : {&world.a, &world.b}) {
+            QVERIFY(computer->stored(item.id)->archivedAt.has_value());
+            QVERIFY(computer->stored(item.id)->didSync);
+        }
+        QVERIFY2(!world.b.lastToast().contains(QStringLiteral("replaced")), qPrintable(world.b.lastToast()));
+    }
+
+    void aLaterChangeSurvivesAMoveWhoseAnswerWasLost_data()
+    {
+        QTest::addColumn<bool>("towardsChores"); // the board it leaves syncs first, else last
+        QTest::addColumn<bool>("deleteIt");      // else edit it
+        QTest::addColumn<bool>("restart");
+        for (const bool restart : {false, true}) {
+            const char* when = restart ? ", restarted in between" : "";
+            QTest::addRow("edit, source synced first%s", when) << true << false << restart;
+            QTest::addRow("edit, target synced first%s", when) << false << false << restart;
+            QTest::addRow("delete, source synced first%s", when) << true << true << restart;
+            QTest::addRow("delete, target synced first%s", when) << false << true << restart;
+        }
+    }
+
+    void aLaterChangeSurvivesAMoveWhoseAnswerWasLost()
+    {
+        QFETCH(bool, towardsChores);
+        QFETCH(bool, deleteIt);
+        QFETCH(bool, restart);
+        TwoComputers world;
+        const QUuid source = towardsChores ? world.plans : world.chores;
+        const QUuid target = towardsChores ? world.chores : world.plans;
+        const Item item = world.shared(source, QStringLiteral("order the tiles"));
+
+        world.service.loseNextAnswer("PATCH", world.itemPath(target, item.id));
+        const auto moved = QCoro::waitFor(
+            world.b.vm().moveItem(item.id, world.b.board(source), world.b.board(target), world.b.context()));
+        QVERIFY(moved.isError);
+        QVERIFY(world.service.item(target, item.id).has_value());
+        if (restart)
+            world.b.restart();
+
+        world.service.setOffline(world.b.token, true);
+        const Item shown = world.b.item(source, item.id);
+        if (deleteIt) {
+            QCoro::waitFor(world.b.vm().deleteItem(shown, world.b.board(source), world.b.context()));
+        } else {
+            Item edited = shown;
+            edited.content = QStringLiteral("order the blue tiles");
+            QCoro::waitFor(world.b.vm().updateItem(edited, world.b.board(source), world.b.context()));
+        }
+        world.service.setOffline(world.b.token, false);
+
+        world.syncEverywhere(3);
+        QVERIFY(!world.service.item(source, item.id).has_value());
+        if (deleteIt) {
+            QVERIFY(!world.service.item(target, item.id).has_value());
+            QVERIFY(!world.a.stored(item.id).has_value());
+            QVERIFY(!world.b.stored(item.id).has_value());
+        } else {
+            QCOMPARE(world.service.item(target, item.id)->content, QStringLiteral("order the blue tiles"));
+            for (Computer* computer : {&world.a, &world.b}) {
+                QCOMPARE(computer->stored(item.id)->boardId, target);
+                QCOMPARE(computer->stored(item.id)->content, QStringLiteral("order the blue tiles"));
+                QVERIFY(computer->stored(item.id)->didSync);
+                QVERIFY(computer->listed(target, item.id).has_value());
+                QVERIFY(!computer->listed(source, item.id).has_value());
+            }
+        }
+        for (const Toast& toast : std::as_const(world.b.toastLog))
+            QVERIFY2(!toast.message.contains(QStringLiteral("another computer")), qPrintable(toast.message));
+    }
+
+    // ---- What the user is told when a change made here was not kept ----------------
+
+    void aChangeToAnItemDeletedElsewhereSaysSo()
+    {
+        TwoComputers world;
+        const Item first = world.shared(world.plans, QStringLiteral("fix the shed door"));
+        const Item second = world.shared(world.plans, QStringLiteral("oil the hinges"));
+        for (const Item& item : {first, second})
+            QCoro::waitFor(world.a.vm().deleteItem(world.a.item(world.plans, item.id), world.a.board(world.plans),
+                                                   world.a.context()));
+
+        world.service.setOffline(world.b.token, true);
+        for (const Item& item : {first, second}) {
+            Item edited = world.b.item(world.plans, item.id);
+            edited.content += QStringLiteral(" today");
+            QCoro::waitFor(world.b.vm().updateItem(edited, world.b.board(world.plans), world.b.context()));
+        }
+        world.service.setOffline(world.b.token, false);
+
+        QVERIFY(world.b.sync(world.plans));
+        QVERIFY(!world.b.stored(first.id).has_value());
+        QVERIFY(!world.b.stored(second.id).has_value());
+        const QString told = world.b.lastToast();
+        QVERIFY2(told.contains(QStringLiteral("was deleted on another computer")), qPrintable(told));
+        QVERIFY2(!told.contains(QStringLiteral("replaced by the version on the server")), qPrintable(told));
+        QVERIFY2(told.endsWith(QStringLiteral(" 1 more change was replaced too.")), qPrintable(told));
+    }
+
+    void anItemDeletedHereThatComesBackOnAnotherBoardIsNamed()
+    {
+        TwoComputers world;
+        const Item item = world.shared(world.plans, QStringLiteral("return the drill"));
+        QVERIFY(!QCoro::waitFor(world.a.vm().moveItem(item.id, world.a.board(world.plans), world.a.board(world.chores),
+                                                      world.a.context()))
+                     .isError);
+
+        world.service.setOffline(world.b.token, true);
+        QCoro::waitFor(world.b.vm().deleteItem(world.b.item(world.plans, item.id), world.b.board(world.plans),
+                                               world.b.context()));
+        world.service.setOffline(world.b.token, false);
+
+        // The board it left first: the service's deletion there settles
+        // Bob's; then the item turns up on the board Alice moved it to.
+        QVERIFY(world.b.sync(world.plans));
+        QVERIFY(world.b.sync(world.chores));
+        QVERIFY(world.b.stored(item.id).has_value());
+        QVERIFY(world.b.listed(world.chores, item.id).has_value());
+        QVERIFY2(world.b.lastToast().contains(QStringLiteral("\u201Creturn the drill\u201D, which you deleted")),
+                 qPrintable(world.b.lastToast()));
+    }
+
     void aChangeThatLostAConflictIsNamed()
     {
         TwoComputers world;

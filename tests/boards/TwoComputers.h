@@ -87,6 +87,7 @@ struct TwoComputers {
     explicit TwoComputers(std::chrono::milliseconds requestTimeout = std::chrono::milliseconds(10000))
         : timeout(requestTimeout)
     {
+        service.setLateAnswerDelay(timeout + std::chrono::milliseconds(250));
         alice = service.addUser(QStringLiteral("alice@example.com"), QStringLiteral("token-a"));
         bob = service.addUser(QStringLiteral("bob@example.com"), QStringLiteral("token-b"));
         plans = service.addBoard(QStringLiteral("Plans"), alice);

@@ -1,3 +1,4 @@
+#include "persistence/LocalDataService.h"
 #include "persistence/ModelContainer.h"
 #include "persistence/StoreSchema.h"
 
@@ -146,6 +147,62 @@ private slots:
         }
         QSqlDatabase::removeDatabase(QStringLiteral("newer"));
         QVERIFY_THROWS_EXCEPTION(StoreError, ModelContainer container(path));
+    }
+
+    // A store written before items remembered their unanswered changes opens
+    // with every item intact and remembers them from then on, across reopening.
+    void storeOfTheFirstSchemaIsUpgraded()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("default.store"));
+        const QUuid itemId = QUuid::createUuid();
+        const QUuid boardId = QUuid::createUuid();
+        {
+            QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("older"));
+            database.setDatabaseName(path);
+            QVERIFY(database.open());
+            QSqlQuery query(database);
+            QVERIFY(query.exec(QStringLiteral(
+                "CREATE TABLE LocalItem (id TEXT NOT NULL PRIMARY KEY, content TEXT NOT NULL, status TEXT NOT NULL, "
+                "boardId TEXT NOT NULL, createdBy TEXT NOT NULL, assignee TEXT, author TEXT, createdAt INTEGER NOT NULL, "
+                "\"order\" INTEGER NOT NULL, updatedAt INTEGER NOT NULL, deletedAt INTEGER, archivedAt INTEGER, "
+                "revision INTEGER NOT NULL DEFAULT 0, didSync INTEGER NOT NULL DEFAULT 0)")));
+            QVERIFY(query.exec(QStringLiteral(
+                "INSERT INTO LocalItem VALUES ('%1', 'paint the porch', 'DONE', '%2', '%3', NULL, NULL, "
+                "1700000000000, 2, 1700000100000, NULL, NULL, 7, 0)")
+                                   .arg(uuidText(itemId), uuidText(boardId), uuidText(QUuid::createUuid()))));
+            QVERIFY(query.exec(QStringLiteral("PRAGMA user_version = 10000")));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("older"));
+
+        LocalItem sent;
+        {
+            ModelContainer container(path);
+            ModelContext& context = container.mainContext();
+            const std::optional<LocalItem> stored = LocalDataService::fetchLocalItem(itemId, context);
+            QVERIFY(stored.has_value());
+            QCOMPARE(stored->content, QStringLiteral("paint the porch"));
+            QCOMPARE(stored->status, ItemStatus::done);
+            QCOMPARE(stored->revision, 7);
+            QVERIFY(!stored->didSync);
+            QVERIFY(LocalDataService::unansweredWrites(itemId, context).isEmpty());
+
+            sent = *stored;
+            sent.content = QStringLiteral("paint the porch white");
+            LocalDataService::noteUnansweredWrite(sent, context);
+            LocalItem later = *stored;
+            later.updatedAt = stored->updatedAt.addSecs(1); // keeps the row's own fields apart from the note
+            context.update(later);
+        }
+        QCOMPARE(pragma(path, QStringLiteral("user_version")).toInt(), StoreSchema::userVersion);
+
+        ModelContainer reopened(path);
+        const QList<LocalItem> writes = LocalDataService::unansweredWrites(itemId, reopened.mainContext());
+        QCOMPARE(writes.size(), 1);
+        QCOMPARE(writes.first().content, QStringLiteral("paint the porch white"));
+        QCOMPARE(writes.first().boardId, boardId);
+        LocalDataService::forgetUnansweredWrites(itemId, reopened.mainContext());
+        QVERIFY(LocalDataService::unansweredWrites(itemId, reopened.mainContext()).isEmpty());
     }
 
     void unopenablePathIsReported()

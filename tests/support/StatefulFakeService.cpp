@@ -333,6 +333,10 @@ ScriptedResponse StatefulFakeService::answer(const RecordedRequest& request)
         return queued->takeFirst();
 
     ScriptedResponse response = answerApplied(request);
+    if (fault == Fault::answerLate) {
+        ++m_lostAnswerCount;
+        return response.after(m_lateAnswerDelay);
+    }
     auto lost = m_lostAnswers.find(failureKey(request.method, request.path));
     if (fault == Fault::answerLost || (lost != m_lostAnswers.end() && *lost > 0)) {
         if (fault != Fault::answerLost)

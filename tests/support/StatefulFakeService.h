@@ -99,10 +99,13 @@ public:
 
     // Faults of whatever a client sends next or from now on, told apart by
     // the client's access token: a request that fails ("SERVER_ERROR", not
-    // applied), one that is not applied and whose answer is lost, and one
-    // applied whose answer is lost.
-    enum class Fault { refused, dropped, answerLost };
+    // applied), one that is not applied and whose answer is lost, one
+    // applied whose answer is lost, and one applied whose answer comes only
+    // after the client has given up waiting (see `setLateAnswerDelay`).
+    enum class Fault { refused, dropped, answerLost, answerLate };
     void faultNextRequest(const QString& accessToken, Fault fault);
+    // How long a late answer takes: longer than the clients' time-out.
+    void setLateAnswerDelay(std::chrono::milliseconds delay) { m_lateAnswerDelay = delay; }
     // Drops every queued fault of every client.
     void clearFaults() { m_tokenFaults.clear(); }
     // An offline client reaches nothing: every request drops unapplied.
@@ -174,6 +177,7 @@ private:
     QSet<QString> m_offline;
     bool m_outage = false;
     int m_lostAnswerCount = 0;
+    std::chrono::milliseconds m_lateAnswerDelay{2000};
 };
 
 } // namespace pellor::test
