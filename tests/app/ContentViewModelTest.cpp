@@ -20,6 +20,20 @@ Q_DECLARE_METATYPE(pellor::AppNotification)
 class ContentViewModelTest : public QObject {
     Q_OBJECT
 
+    static std::unique_ptr<ContentViewModel> makeContent(EngineHarness& engine, AuthState& auth,
+                                                         AppNotifications& notifications,
+                                                         std::function<void(bool)> setPollingEnabled)
+    {
+        ContentViewModel::Dependencies deps;
+        deps.boards = &engine.vm();
+        deps.auth = &auth;
+        deps.localStore = engine.settings.get();
+        deps.context = &engine.context();
+        deps.notifications = &notifications;
+        deps.setPollingEnabled = std::move(setPollingEnabled);
+        return std::make_unique<ContentViewModel>(deps);
+    }
+
     // The main window's state over a store and settings of its own.
     struct World {
         EngineHarness engine;
@@ -36,14 +50,7 @@ class ContentViewModelTest : public QObject {
         {
             content.reset();
             auth = std::make_unique<AuthState>(account.services());
-            ContentViewModel::Dependencies deps;
-            deps.boards = &engine.vm();
-            deps.auth = auth.get();
-            deps.localStore = engine.settings.get();
-            deps.context = &engine.context();
-            deps.notifications = &notifications;
-            deps.setPollingEnabled = [this](bool enabled) { pollingCalls.append(enabled); };
-            content = std::make_unique<ContentViewModel>(deps);
+            content = makeContent(engine, *auth, notifications, [this](bool enabled) { pollingCalls.append(enabled); });
         }
 
         void relaunch()
@@ -110,14 +117,7 @@ class ContentViewModelTest : public QObject {
             AuthState::Services services{engine.network.get(), &engine.tokens, account.analytics.get(),
                                          &engine.toasts, UrlOpener([](const QUrl&) { return true; })};
             auth = std::make_unique<AuthState>(services);
-            ContentViewModel::Dependencies deps;
-            deps.boards = &engine.vm();
-            deps.auth = auth.get();
-            deps.localStore = engine.settings.get();
-            deps.context = &engine.context();
-            deps.notifications = &notifications;
-            deps.setPollingEnabled = [this](bool enabled) { feed.setPollingEnabled(enabled); };
-            content = std::make_unique<ContentViewModel>(deps);
+            content = makeContent(engine, *auth, notifications, [this](bool enabled) { feed.setPollingEnabled(enabled); });
         }
 
         // Ada's board synced with its item and her feed in, as the sidebar and a Ctrl+R leave them.
