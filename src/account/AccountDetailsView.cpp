@@ -11,11 +11,16 @@
 #include "account/SectionCard.h"
 #include "account/SignOutCard.h"
 #include "account/UserViewModel.h"
+#include "ui/MessageBoxSizing.h"
 #include "ui/Palette.h"
 #include "ui/ScrollColumn.h"
 #include "ui/WindowChromeManager.h"
 
+#include <QCoroSignal>
+#include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
@@ -56,6 +61,7 @@ AccountDetailsView::AccountDetailsView(AccountDetailsViewModel::Dependencies dep
                         &UserViewModel::boardEntitlementsStatusChanged,
                         &UserViewModel::aiTokenEntitlementsStatusChanged})
         connect(&user, signal, this, &AccountDetailsView::showProfile);
+    m_model->setLossConfirmation([this](int unsyncedChanges) { return confirmLosingChanges(unsyncedChanges); });
     connect(m_model, &AccountDetailsViewModel::dismissRequested, this, [this] {
         // Only this window closes; the main window keeps the sign-out toast.
         if (isWindow())
@@ -64,6 +70,29 @@ AccountDetailsView::AccountDetailsView(AccountDetailsViewModel::Dependencies dep
             window()->close();
     });
     showProfile();
+}
+
+QCoro::Task<bool> AccountDetailsView::confirmLosingChanges(int unsyncedChanges)
+{
+    // Window-modal and not waited on in a nested loop: the rest of the app
+    // keeps running while the question is open.
+    auto* box = new QMessageBox(QMessageBox::Warning, tr("Log Out"),
+                                AccountDetailsViewModel::lossQuestion(unsyncedChanges), QMessageBox::NoButton, this);
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowModality(Qt::WindowModal);
+    QPushButton* logOut = box->addButton(tr("Log Out"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box->addButton(QMessageBox::Cancel);
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    MessageBoxSizing::fitTitle(*box);
+    QPointer<QMessageBox> guard(box);
+    box->open();
+    co_await qCoro(box, &QMessageBox::finished);
+    if (!guard)
+        co_return false; // the window went, and the question with it
+    const bool confirmed = box->clickedButton() == logOut;
+    box->deleteLater();
+    co_return confirmed;
 }
 
 void AccountDetailsView::fitWidthToContent()

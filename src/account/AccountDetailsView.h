@@ -46,6 +46,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // "Log Out" with changes that cannot reach the service: asks, Cancel first.
+    QCoro::Task<bool> confirmLosingChanges(int unsyncedChanges);
     void showProfile();
     QWidget* makeSectionColumn();
 

@@ -40,10 +40,32 @@ QCoro::Task<> AccountDetailsViewModel::logOut()
     AuthState& auth = *m_deps.auth;
     BoardViewModel& boards = *m_deps.boardViewModel;
     ModelContext& context = *m_deps.context;
+    // Signing out clears the cloud boards: what has not reached the service
+    // goes up first, while the tokens still work, and whatever cannot is
+    // lost only if the user says so.
+    if (boards.unsyncedCloudChangeCount(context) > 0) {
+        const int unsynced = co_await boards.uploadUnsyncedCloudChanges(context);
+        if (unsynced > 0) {
+            // Without anyone to ask (the window went meanwhile), nothing is lost.
+            if (!self || !self->m_confirmLosingChanges)
+                co_return;
+            const LossConfirmation confirm = self->m_confirmLosingChanges;
+            if (!co_await confirm(unsynced))
+                co_return;
+        }
+    }
     co_await auth.signOut();
     co_await boards.clearCloudDataAfterSignOut(context);
     if (self)
         emit self->dismissRequested();
+}
+
+QString AccountDetailsViewModel::lossQuestion(int unsyncedChanges)
+{
+    if (unsyncedChanges == 1)
+        return tr("1 change on a cloud board has not reached the service and will be lost. Log Out anyway?");
+    return tr("%1 changes on cloud boards have not reached the service and will be lost. Log Out anyway?")
+        .arg(unsyncedChanges);
 }
 
 void AccountDetailsViewModel::upgradeTapped(const QString& currentPlan, const QString& targetPlan)

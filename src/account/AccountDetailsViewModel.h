@@ -3,6 +3,7 @@
 #include "persistence/AnalyticsEvent.h"
 
 #include <QObject>
+#include <QString>
 #include <QVariantMap>
 
 #include <qcoro/qcorotask.h>
@@ -44,8 +45,15 @@ public:
 
     // Signs out, removes the cloud boards and their sync state from this
     // computer, then asks for the window to close. Each call is a run of its
-    // own; the steps after the window has gone still run.
+    // own; the steps after the window has gone still run. Changes to cloud
+    // boards not yet on the service are synced first; when some still cannot
+    // reach it, the confirmation decides, and without one nothing is lost.
     QCoro::Task<> logOut();
+
+    // Asks whether to log out although this many changes would be lost.
+    using LossConfirmation = std::function<QCoro::Task<bool>(int unsyncedChanges)>;
+    void setLossConfirmation(LossConfirmation confirm) { m_confirmLosingChanges = std::move(confirm); }
+    static QString lossQuestion(int unsyncedChanges);
 
     // "Upgrade" was pressed: only recorded, nothing can be bought yet.
     void upgradeTapped(const QString& currentPlan, const QString& targetPlan);
@@ -58,6 +66,7 @@ private:
     void runProfileTask();
 
     Dependencies m_deps;
+    LossConfirmation m_confirmLosingChanges;
     bool m_appeared = false;
 };
 

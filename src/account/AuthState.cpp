@@ -1,6 +1,7 @@
 #include "account/AuthState.h"
 
 #include "account/AuthCallback.h"
+#include "api/ApiError.h"
 #include "api/NetworkService.h"
 #include "boards/ErrorText.h"
 #include "boards/ToastManager.h"
@@ -9,6 +10,8 @@
 
 #include <QPointer>
 #include <QUuid>
+
+#include <algorithm>
 
 namespace pellor {
 
@@ -61,7 +64,30 @@ QString AuthState::makeDeviceNonce()
 void AuthState::setCurrentUser(std::optional<User> user)
 {
     m_currentUser = std::move(user);
+    // A failed refresh forgets the user but not whose tokens these are.
+    if (m_currentUser && m_isLoggedIn)
+        setSignedInUserId(m_currentUser->id);
     emit currentUserChanged();
+}
+
+void AuthState::setSignedInUserId(std::optional<QUuid> userId)
+{
+    if (m_signedInUserId == userId)
+        return;
+    m_signedInUserId = userId;
+    emit signedInUserChanged();
+}
+
+std::optional<QString> AuthState::pendingDeviceNonce() const
+{
+    if (m_pendingDeviceNonces.isEmpty())
+        return std::nullopt;
+    return m_pendingDeviceNonces.last();
+}
+
+void AuthState::forgetPendingNonce(const QString& nonce)
+{
+    m_pendingDeviceNonces.removeAll(nonce);
 }
 
 void AuthState::setLoggedIn(bool loggedIn)
@@ -117,7 +143,11 @@ QCoro::Task<> AuthState::startGoogleSignIn()
         const QUrl loginUrl = co_await m_authRepo.startLogin(nonce);
         if (!self)
             co_return;
-        m_pendingDeviceNonce = nonce;
+        // Earlier sign-ins stay acceptable: the user may finish any of the
+        // browser tabs they opened. Only the latest few are kept.
+        m_pendingDeviceNonces.append(nonce);
+        while (m_pendingDeviceNonces.size() > maxPendingSignIns)
+            m_pendingDeviceNonces.removeFirst();
         m_services.analytics->track(AnalyticsEvent::signInStarted, {{methodKey, google}});
         openInDefaultBrowser(loginUrl);
         co_return;
@@ -126,7 +156,7 @@ QCoro::Task<> AuthState::startGoogleSignIn()
     }
     if (!self)
         co_return;
-    m_pendingDeviceNonce.reset();
+    // Nothing was opened for this nonce; sign-ins started before it stay.
     m_services.analytics->track(AnalyticsEvent::signInFailed, {{methodKey, google}, {stageKey, QStringLiteral("start")}});
     showError(QStringLiteral("Failed to start sign-in ") + errorDescription(failure));
 }
@@ -140,65 +170,88 @@ void AuthState::openInDefaultBrowser(const QUrl& url)
 void AuthState::handleOpenURL(const QString& url)
 {
     const std::optional<QString> ott = AuthCallback::oneTimeToken(url);
-    if (!ott || !m_pendingDeviceNonce)
+    if (!ott || m_pendingDeviceNonces.isEmpty())
         return;
     // The browser may deliver the same callback twice; one exchange per
-    // nonce runs at a time, so a sign-in that succeeds never also reports a
+    // token runs at a time, so a sign-in that succeeds never also reports a
     // failed second exchange of the spent token.
-    if (m_exchangingNonces.contains(*m_pendingDeviceNonce))
+    if (m_exchangingTokens.contains(*ott))
         return;
-    m_exchangingNonces.insert(*m_pendingDeviceNonce);
-    completeSignIn(*m_pendingDeviceNonce, *ott);
+    m_exchangingTokens.insert(*ott);
+    // The callback does not say which sign-in it finishes: the one started
+    // last is tried first, then the earlier ones.
+    QStringList candidates = m_pendingDeviceNonces;
+    std::reverse(candidates.begin(), candidates.end());
+    completeSignIn(candidates, *ott);
 }
 
-QCoro::Task<> AuthState::completeSignIn(QString deviceNonce, QString ott)
+QCoro::Task<> AuthState::completeSignIn(QStringList deviceNonces, QString ott)
 {
     QPointer<AuthState> self(this);
     NetworkService* const api = m_services.api;
     const quint64 exchange = ++m_exchangeCount;
     const quint64 signOuts = m_signOutCount;
     std::exception_ptr failure;
-    try {
-        const LoginTokens tokens = co_await m_authRepo.completeLogin(deviceNonce, ott);
+    QString triedNonce;
+    std::optional<LoginTokens> tokens;
+    for (const QString& deviceNonce : std::as_const(deviceNonces)) {
+        // Another link completed meanwhile: the remaining sign-ins are over,
+        // and so is this attempt, without a word.
+        if (!triedNonce.isEmpty() && !m_pendingDeviceNonces.contains(deviceNonce)) {
+            m_exchangingTokens.remove(ott);
+            co_return;
+        }
+        triedNonce = deviceNonce;
+        failure = nullptr;
+        try {
+            tokens = co_await m_authRepo.completeLogin(deviceNonce, ott);
+        } catch (...) {
+            failure = std::current_exception();
+        }
         if (!self)
             co_return;
-        m_exchangingNonces.remove(deviceNonce);
-        // Tokens that arrive after a sign-out must not sign the user back in.
-        if (m_signOutCount != signOuts)
-            co_return;
+        if (tokens || m_signOutCount != signOuts)
+            break;
+        // The service refused the pair: the token may belong to another of
+        // the sign-ins still open. Any other failure ends the attempt.
+        const std::optional<ApiError> refusal = apiErrorIn(failure);
+        if (!refusal || refusal->status < 400 || refusal->status >= 500)
+            break;
+    }
+    m_exchangingTokens.remove(ott);
+
+    // Tokens that arrive after a sign-out must not sign the user back in,
+    // and a failure then no longer concerns the user.
+    if (m_signOutCount != signOuts)
+        co_return;
+
+    if (tokens) {
         // Two sign-ins may overlap; the one started last decides. An older
         // exchange that answers after it has nothing left to do, and one that
         // answers before it is replaced when the newer answer comes.
-        if (exchange < m_adoptedExchange) {
-            if (m_pendingDeviceNonce == deviceNonce)
-                m_pendingDeviceNonce.reset();
+        if (exchange < m_adoptedExchange)
             co_return;
-        }
-        api->adoptSignIn(tokens, api->sessionGeneration());
+        api->adoptSignIn(*tokens, api->sessionGeneration());
         m_adoptedExchange = exchange;
         beginSession();
+        // Whose tokens these are is known once the profile answers.
+        setSignedInUserId(std::nullopt);
         setLoggedIn(true);
         m_services.analytics->track(AnalyticsEvent::signInCompleted, {{methodKey, google}});
         refreshCurrentUser();
-        if (m_pendingDeviceNonce == deviceNonce)
-            m_pendingDeviceNonce.reset();
+        // One sign-in completed: the links of the others are now ignored.
+        m_pendingDeviceNonces.clear();
         co_return;
-    } catch (...) {
-        failure = std::current_exception();
     }
-    if (!self)
-        co_return;
-    m_exchangingNonces.remove(deviceNonce);
-    // Signed out meanwhile, or a newer sign-in already went through: this
-    // failure no longer concerns the user.
-    if (m_signOutCount != signOuts || exchange < m_adoptedExchange)
+
+    // A newer sign-in already went through: this failure no longer concerns the user.
+    if (exchange < m_adoptedExchange)
         co_return;
     m_services.analytics->track(AnalyticsEvent::signInFailed,
                                 {{methodKey, google}, {stageKey, QStringLiteral("complete")}});
     showError(QStringLiteral("Failed to complete sign-in: ") + errorDescription(failure));
-    // A sign-in started meanwhile keeps its own nonce.
-    if (m_pendingDeviceNonce == deviceNonce)
-        m_pendingDeviceNonce.reset();
+    // The sign-in whose answer is shown is over; others started stay open.
+    forgetPendingNonce(triedNonce);
 }
 
 QCoro::Task<> AuthState::signOut()
@@ -210,7 +263,8 @@ QCoro::Task<> AuthState::signOut()
     beginSession();
     analytics->track(AnalyticsEvent::logout);
     setCurrentUser(std::nullopt);
-    m_pendingDeviceNonce.reset();
+    setSignedInUserId(std::nullopt);
+    m_pendingDeviceNonces.clear();
     co_await m_services.api->logout();
     analytics->reset();
 }

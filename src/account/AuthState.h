@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
+#include <QUuid>
 #include <QUrl>
 
 #include <qcoro/qcorotask.h>
@@ -34,6 +36,7 @@ class AuthState : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isLoggedIn READ isLoggedIn NOTIFY isLoggedInChanged)
     Q_PROPERTY(std::optional<pellor::User> currentUser READ currentUser NOTIFY currentUserChanged)
+    Q_PROPERTY(std::optional<QUuid> signedInUserId READ signedInUserId NOTIFY signedInUserChanged)
 
 public:
     // What the object works with; every pointer must outlive it.
@@ -49,6 +52,8 @@ public:
     };
 
     static constexpr double errorToastSeconds = 4.0;
+    // Sign-ins started and not finished that a callback may still complete.
+    static constexpr qsizetype maxPendingSignIns = 8;
 
     // Signed in at once when the keychain holds an access token (an empty
     // one too); the current user then loads in the background.
@@ -56,7 +61,17 @@ public:
 
     bool isLoggedIn() const { return m_isLoggedIn; }
     const std::optional<User>& currentUser() const { return m_currentUser; }
-    const std::optional<QString>& pendingDeviceNonce() const { return m_pendingDeviceNonce; }
+    // The nonce of the sign-in started last and not yet finished.
+    std::optional<QString> pendingDeviceNonce() const;
+    // Every sign-in started in this run and not yet finished, oldest first:
+    // the user may finish any of them in the browser.
+    const QStringList& pendingDeviceNonces() const { return m_pendingDeviceNonces; }
+
+    // The account the tokens in use belong to, once the service has said who
+    // that is. None while signed out, and from a sign-in until its profile
+    // answers: the new tokens may be another account's. A failed profile
+    // refresh keeps it, since the tokens did not change.
+    const std::optional<QUuid>& signedInUserId() const { return m_signedInUserId; }
 
     // Changes with every sign-in and sign-out (see sessionChanged). An answer
     // that was requested under another value belongs to a session that is over.
@@ -88,6 +103,10 @@ public:
 signals:
     void isLoggedInChanged();
     void currentUserChanged();
+    // `signedInUserId` changed: everything kept for one account reacts here,
+    // since signing in again over an ended session changes the account
+    // without changing isLoggedIn.
+    void signedInUserChanged();
     // A sign-in took effect or a sign-out began. A sign-in while somebody is
     // signed in already changes the session without changing isLoggedIn.
     void sessionChanged();
@@ -95,10 +114,13 @@ signals:
 private:
     QCoro::Task<> refreshCurrentUser();
     QCoro::Task<> restoreStoredSignIn();
-    QCoro::Task<> completeSignIn(QString deviceNonce, QString ott);
+    // Exchanges the token with each nonce in turn until the service takes one.
+    QCoro::Task<> completeSignIn(QStringList deviceNonces, QString ott);
     void openInDefaultBrowser(const QUrl& url);
     void setLoggedIn(bool loggedIn);
     void beginSession();
+    void setSignedInUserId(std::optional<QUuid> userId);
+    void forgetPendingNonce(const QString& nonce);
     void showError(const QString& message);
 
     Services m_services;
@@ -106,8 +128,9 @@ private:
     UserRepository m_userRepo;
     bool m_isLoggedIn = false;
     std::optional<User> m_currentUser;
-    std::optional<QString> m_pendingDeviceNonce;
-    QSet<QString> m_exchangingNonces;
+    std::optional<QUuid> m_signedInUserId;
+    QStringList m_pendingDeviceNonces;
+    QSet<QString> m_exchangingTokens;
     quint64 m_session = 0;
     CompletionLatch m_storedSignInRead;
     quint64 m_signOutCount = 0;

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace pellor {
 
@@ -31,6 +32,18 @@ ContentViewModel::ContentViewModel(Dependencies dependencies, QObject* parent)
         if (m_isOnScreen && m_deps.setPollingEnabled)
             m_deps.setPollingEnabled(m_deps.auth->isLoggedIn());
     });
+    // Signing in again over an ended session keeps isLoggedIn true: what
+    // belongs to one account follows the account, not the flag.
+    connect(m_deps.auth, &AuthState::sessionChanged, this, [this] {
+        m_signedInAgain = m_deps.auth->isLoggedIn();
+        // New tokens over a live session: the feed is the new account's
+        // from now on, and the previous one's goes at once.
+        if (m_signedInAgain && m_isOnScreen && m_deps.setPollingEnabled) {
+            m_deps.setPollingEnabled(false);
+            m_deps.setPollingEnabled(true);
+        }
+    });
+    connect(m_deps.auth, &AuthState::signedInUserChanged, this, [this] { followSignedInUser(); });
     connect(m_deps.boards, &BoardViewModel::selectedBoardChanged, this, &ContentViewModel::selectionChanged);
 }
 
@@ -48,6 +61,39 @@ QCoro::Task<> ContentViewModel::refreshAllBoards()
         co_return;
     boards->loadBoards(context, true);
     co_await boards->syncAllCloudBoards(context, activeMode);
+}
+
+QCoro::Task<> ContentViewModel::followSignedInUser()
+{
+    AuthState& auth = *m_deps.auth;
+    const std::optional<QUuid> userId = auth.signedInUserId();
+    if (!userId)
+        co_return; // signed out, or new tokens whose account is not known yet
+
+    QPointer<ContentViewModel> self(this);
+    QPointer<BoardViewModel> boards(m_deps.boards);
+    ModelContext& context = *m_deps.context;
+    LocalStore& store = *m_deps.localStore;
+    const bool signedInAgain = std::exchange(m_signedInAgain, false);
+    const std::optional<QUuid> holder = store.value(LocalStoreKeys::cloudDataUserId());
+    // Cloud data kept from before this record existed is taken to be the
+    // account the stored tokens belong to.
+    const bool otherAccount = holder && *holder != *userId;
+    if (otherAccount) {
+        co_await boards->clearCloudData(context);
+        if (!self || !boards || auth.signedInUserId() != userId)
+            co_return;
+    }
+    store.set(userId, LocalStoreKeys::cloudDataUserId());
+
+    // A sign-in from signed out already made the sidebar fetch the list.
+    if (!otherAccount && !signedInAgain)
+        co_return;
+    if (!co_await boards->refreshAllBoards(context, false))
+        co_return;
+    if (!self || !boards || auth.signedInUserId() != userId)
+        co_return;
+    boards->loadBoards(context, true);
 }
 
 void ContentViewModel::setCurrentView(ViewMode view)

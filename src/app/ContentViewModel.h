@@ -109,6 +109,10 @@ signals:
 
 private:
     void selectionChanged();
+    // Keeps this computer's cloud boards with the signed-in account: another
+    // account's are cleared as at sign-out before the new one's load, and
+    // signing in again reloads the board list.
+    QCoro::Task<> followSignedInUser();
 
     Dependencies m_deps;
     ViewMode m_currentView = ViewMode::inProgress;
@@ -119,6 +123,7 @@ private:
     bool m_reportsPaints = false;
     bool m_awaitsPaint = false;
     bool m_hasPainted = false;
+    bool m_signedInAgain = false; // the last sign-in replaced a session that was still signed in
     QUuid m_shownSelectionId;
 };
 

@@ -5,6 +5,8 @@
 #include "app/SingleInstance.h"
 #include "app/StartupProbe.h"
 #include "app/StartupWarmup.h"
+#include "app/TerminationSignals.h"
+#include "persistence/LocalStore.h"
 #include "ui/AppearanceController.h"
 #include "ui/AlertChrome.h"
 #include "ui/PopupHoverSync.h"
@@ -59,6 +61,13 @@ int main(int argc, char* argv[])
         break;
     }
 
+    // A desktop logout (SIGTERM) or Ctrl+C quits as the Quit command does,
+    // so everything below is torn down and flushed on the way out.
+    pellor::TerminationSignals terminationSignals([] {
+        QApplication::closeAllWindows();
+        QCoreApplication::quit();
+    });
+
     // Fonts and the session bus get ready on workers from here on.
     pellor::StartupWarmup warmup;
     // Chrome, store and analytics, then the long-lived objects; a store that
@@ -90,5 +99,9 @@ int main(int argc, char* argv[])
     QObject::connect(scenes.contentModel(), &pellor::ContentViewModel::firstPainted, window, makeQuickCapture,
                      Qt::SingleShotConnection);
     QTimer::singleShot(1000, window, makeQuickCapture);
-    return application.exec();
+    const int status = application.exec();
+    // Quit, however it came (the Quit command, a desktop logout), leaves
+    // the settings on disk.
+    app.localStore().flush();
+    return status;
 }

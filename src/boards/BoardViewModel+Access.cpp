@@ -14,6 +14,16 @@ namespace {
 const QString boardAccessDenied = QStringLiteral("BOARD_ACCESS_DENIED");
 }
 
+QString BoardViewModel::revokedBoardsNotice(const QStringList& boardNames)
+{
+    if (boardNames.size() == 1)
+        return QStringLiteral("Access to \"%1\" was revoked. The board has been removed.").arg(boardNames.first());
+    QStringList quoted;
+    for (const QString& name : boardNames)
+        quoted.append(u'"' + name + u'"');
+    return QStringLiteral("Access to %1 was revoked. The boards have been removed.").arg(quoted.join(QStringLiteral(", ")));
+}
+
 QCoro::Task<bool> BoardViewModel::handleBoardAccessError(std::exception_ptr error, QUuid boardId,
                                                          ModelContext& context)
 {
@@ -61,7 +71,8 @@ QCoro::Task<> BoardViewModel::handleRevokedBoard(QUuid boardId, ModelContext& co
     ensureValidSelection();
     updateShouldHighlightRefresh();
 
-    showInfoToast(QStringLiteral("Access to \"%1\" was revoked. The board has been removed.").arg(found->name), 4.0);
+    m_revokedSinceSummary.append(found->name);
+    showInfoToast(revokedBoardsNotice({found->name}), 4.0);
     co_return;
 }
 

@@ -4,6 +4,9 @@
 #include "model/BoardDetails.h"
 #include "model/RemoteBoardResponse.h"
 #include "persistence/LocalDataService.h"
+#include "persistence/RevisionHighlightController.h"
+
+#include <algorithm>
 
 namespace pellor {
 
@@ -20,6 +23,12 @@ QCoro::Task<> BoardViewModel::selectBoard(Board board, ModelContext& context)
 
     if (!loaded->syncWithServer)
         co_return;
+    // A cloud board never synced on this computer holds nothing of the
+    // service's yet: its first showing fetches it, with the row's own
+    // indicator and no toast, alongside the details.
+    std::optional<QCoro::Task<bool>> firstSync;
+    if (!m_revisionHighlightController->checkpoint(loaded->id) && !m_syncingBoards.contains(loaded->id))
+        firstSync.emplace(syncBoard(*loaded, context, false));
     std::exception_ptr failure;
     try {
         co_await loadBoardDetails(loaded->id);
@@ -30,6 +39,8 @@ QCoro::Task<> BoardViewModel::selectBoard(Board board, ModelContext& context)
     // the store holds when the details cannot be had.
     if (failure)
         co_await handleBoardAccessError(failure, loaded->id, context);
+    if (firstSync)
+        co_await std::move(*firstSync);
 }
 
 QCoro::Task<> BoardViewModel::updateBoardInfo(Board board, ModelContext& context)
@@ -71,10 +82,16 @@ QCoro::Task<BoardDetails> BoardViewModel::loadBoardDetails(QUuid boardId)
         co_return details; // gone meanwhile (revoked, deleted, signed out): nothing comes back
     }
 
-    const qint64 storedRevision = held ? held->revision : 0;
+    // What this computer holds of the board: the revision it last listed,
+    // or the checkpoint of its last sync when that is further on.
+    const qint64 storedRevision = std::max(held ? held->revision : 0,
+                                           m_revisionHighlightController->checkpoint(boardId).value_or(0));
     const Board merged = details.mergedBoard(held);
     upsertBoard(merged);
-    if (storedRevision < merged.revision)
+    // Only revisions someone else made light the board; this computer's own
+    // (a move away from it, say, whose revision the service did not report)
+    // do not.
+    if (m_revisionHighlightController->hasOthersRevisions(boardId, storedRevision, merged.revision))
         insertHighlight(boardId);
     if (boardId == m_selectedBoard.id)
         updateShouldHighlightRefresh();

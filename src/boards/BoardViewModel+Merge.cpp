@@ -7,6 +7,7 @@
 #include "persistence/LocalDataService.h"
 #include "persistence/LocalItem.h"
 #include "persistence/ModelContext.h"
+#include "persistence/RevisionHighlightController.h"
 
 #include <algorithm>
 
@@ -92,6 +93,8 @@ QCoro::Task<> BoardViewModel::mergeItem(ItemTransfer transfer, Item target, Boar
                 mergedTarget.revision = answer.revision;
                 mergedTarget.didSync = true;
                 revision = std::max(answer.revision, target.revision);
+                // The deletion that follows takes the next revision: both are this computer's.
+                m_revisionHighlightController->noteOwnRevision(board.id, answer.revision);
             } catch (...) {
                 failure = std::current_exception();
             }

@@ -5,6 +5,7 @@
 #include "persistence/LocalDataService.h"
 #include "persistence/LocalItem.h"
 #include "persistence/ModelContext.h"
+#include "persistence/RevisionHighlightController.h"
 
 #include <algorithm>
 
@@ -147,6 +148,10 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
         current->items.removeIf([&](const Item& listed) { return listed.id == itemId; });
         // A revision from the target board's service is not the source's.
         const bool revisionOfSource = !(fromCloud && toCloud);
+        // The item's leaving took a revision of the source board too, one the
+        // answer does not number; it is this computer's all the same.
+        if (fromCloud && toCloud)
+            m_revisionHighlightController->noteOwnUnnumberedRevision(source.id);
         upsertBoard(*current, revisionOfSource ? std::optional<qint64>(moved.revision) : std::nullopt);
     }
     if (!(!fromCloud && toCloud)) {

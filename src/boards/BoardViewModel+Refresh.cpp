@@ -9,6 +9,9 @@
 #include "persistence/ModelContext.h"
 #include "persistence/RevisionHighlightController.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace pellor {
 
 void BoardViewModel::noteBoardRemoved(const QUuid& boardId)
@@ -23,6 +26,8 @@ bool BoardViewModel::removedSince(const QUuid& boardId, quint64 serial) const
 
 QCoro::Task<bool> BoardViewModel::refreshAllBoards(ModelContext& context, bool showToast)
 {
+    // A sync of all boards that follows reports what this refresh removes.
+    m_revokedSinceSummary.clear();
     const quint64 session = m_signOutCount;
     const quint64 removalsBefore = m_removalSerial;
 
@@ -81,12 +86,26 @@ QCoro::Task<bool> BoardViewModel::refreshAllBoards(ModelContext& context, bool s
         co_return false;
     }
 
-    for (const QUuid& boardId : std::as_const(dropped))
+    // A board the user had on screen that the service no longer lists was
+    // taken from them: it goes with the same notice as when a sync finds it
+    // revoked.
+    QStringList removedNames;
+    for (const QUuid& boardId : std::as_const(dropped)) {
         m_revisionHighlightController->removeCheckpoint(boardId);
+        noteBoardRemoved(boardId);
+        if (const std::optional<Board> shown = board(boardId))
+            removedNames.append(shown->name);
+    }
 
     setBoards(makeBoards(stored, context));
     setHighlightedBoards(m_localStore->value(LocalStoreKeys::highlightedBoards()));
+    for (const QUuid& boardId : std::as_const(dropped))
+        clearHighlight(boardId);
     ensureValidSelection();
+    if (!removedNames.isEmpty()) {
+        m_revokedSinceSummary += removedNames;
+        showInfoToast(revokedBoardsNotice(removedNames), 4.0);
+    }
 
     if (showToast)
         showSuccessToast(QStringLiteral("Boards refreshed"), 2.5);
@@ -113,16 +132,62 @@ QCoro::Task<> BoardViewModel::syncAllCloudBoards(ModelContext& context, bool isA
             ++failed;
     }
 
+    // The one toast also names every board taken away since the list was
+    // refreshed, whose own notice it would otherwise replace.
+    const QStringList revoked = std::exchange(m_revokedSinceSummary, {});
+    const auto withNotice = [&](const QString& summary) {
+        return revoked.isEmpty() ? summary : summary + QStringLiteral(". ") + revokedBoardsNotice(revoked);
+    };
+    const int revokedHere = static_cast<int>(std::count_if(boardIds.cbegin(), boardIds.cend(), [&](const QUuid& id) {
+        return !board(id).has_value() && m_removedBoards.contains(id);
+    }));
     if (failed == 0)
-        showSuccessToast(QStringLiteral("Synced all cloud boards"), 2.5);
+        showSuccessToast(withNotice(QStringLiteral("Synced all cloud boards")), revoked.isEmpty() ? 2.5 : 4.0);
+    else if (failed == revokedHere && !revoked.isEmpty())
+        showInfoToast(revokedBoardsNotice(revoked), 4.0);
     else if (failed == boardIds.size())
-        showErrorToast(QStringLiteral("Failed to sync cloud boards"), 4.0);
+        showErrorToast(withNotice(QStringLiteral("Failed to sync cloud boards")), 4.0);
     else
-        showErrorToast(QStringLiteral("Some boards failed to sync"), 4.0);
+        showErrorToast(withNotice(QStringLiteral("Some boards failed to sync")), 4.0);
     updateShouldHighlightRefresh();
 }
 
+int BoardViewModel::unsyncedCloudChangeCount(ModelContext& context) const
+{
+    int count = 0;
+    try {
+        for (const Board& board : LocalDataService::fetchCloudBoards(context))
+            count += static_cast<int>(LocalDataService::fetchUnsyncedItems(board.id, context).size());
+    } catch (...) {
+        // An unreadable store cannot say: count what it cannot read as at risk.
+        return std::max(count, 1);
+    }
+    return count;
+}
+
+QCoro::Task<int> BoardViewModel::uploadUnsyncedCloudChanges(ModelContext& context)
+{
+    QList<Board> pending;
+    try {
+        for (const Board& stored : LocalDataService::fetchCloudBoards(context)) {
+            if (!LocalDataService::fetchUnsyncedItems(stored.id, context).isEmpty())
+                pending.append(board(stored.id).value_or(stored));
+        }
+    } catch (...) {
+        co_return unsyncedCloudChangeCount(context);
+    }
+    for (const Board& board : std::as_const(pending))
+        co_await syncBoard(board, context, false);
+    co_return unsyncedCloudChangeCount(context);
+}
+
 QCoro::Task<> BoardViewModel::clearCloudDataAfterSignOut(ModelContext& context)
+{
+    co_await clearCloudData(context);
+    showSuccessToast(QStringLiteral("Signed out. Local sync data cleared."), 4.0);
+}
+
+QCoro::Task<> BoardViewModel::clearCloudData(ModelContext& context)
 {
     ++m_signOutCount; // answers still on their way belong to the old session
     m_settledDeletions.clear();
@@ -143,6 +208,7 @@ QCoro::Task<> BoardViewModel::clearCloudDataAfterSignOut(ModelContext& context)
         setBoards(std::move(remaining));
 
     m_revisionHighlightController->removeAllCheckpoints();
+    m_localStore->remove(LocalStoreKeys::cloudDataUserId().name);
 
     if (cloudBoards.isEmpty())
         setHighlightedBoards({});
@@ -156,7 +222,6 @@ QCoro::Task<> BoardViewModel::clearCloudDataAfterSignOut(ModelContext& context)
         m_localStore->remove(LocalStoreKeys::selectedBoardId().name);
     }
     updateShouldHighlightRefresh();
-    showSuccessToast(QStringLiteral("Signed out. Local sync data cleared."), 4.0);
     co_return;
 }
 

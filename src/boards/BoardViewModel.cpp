@@ -138,6 +138,11 @@ void BoardViewModel::upsertBoard(const Board& board, std::optional<qint64> revis
     Board copy = board;
     if (revision)
         copy.revision = *revision;
+    // Operations hand over the revision the service gave their own change:
+    // noted for every board, so a later check of it knows the revision is
+    // this computer's, shown or not.
+    if (revision && copy.syncWithServer)
+        m_revisionHighlightController->noteOwnRevision(copy.id, *revision);
 
     QList<Board> boards = m_boards;
     const auto found = std::find_if(boards.begin(), boards.end(), [&](const Board& b) { return b.id == copy.id; });

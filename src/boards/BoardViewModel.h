@@ -160,6 +160,8 @@ public:
     // board has then been removed from this computer with its own notice.
     QCoro::Task<bool> handleBoardAccessError(std::exception_ptr error, QUuid boardId, ModelContext& context);
     QCoro::Task<> handleRevokedBoard(QUuid boardId, ModelContext& context);
+    // The notice that names the boards taken away from this user.
+    static QString revokedBoardsNotice(const QStringList& boardNames);
 
     // ---- Board-level operations ------------------------------------------------
 
@@ -205,6 +207,15 @@ public:
     QCoro::Task<bool> refreshAllBoards(ModelContext& context, bool showToast);
     QCoro::Task<> syncAllCloudBoards(ModelContext& context, bool isActive);
     QCoro::Task<> clearCloudDataAfterSignOut(ModelContext& context);
+    // Changes to cloud boards that have not reached the service: their
+    // unsynced items (a store that cannot be read counts as holding some).
+    int unsyncedCloudChangeCount(ModelContext& context) const;
+    // Syncs, without toasts, every cloud board that holds unsynced changes;
+    // gives how many changes are still unsynced afterwards.
+    QCoro::Task<int> uploadUnsyncedCloudChanges(ModelContext& context);
+    // The clean-up without its toast: every cloud board with its items,
+    // checkpoints, highlights and the record of whose data it was.
+    QCoro::Task<> clearCloudData(ModelContext& context);
 
     // ---- Cloud board creation, joining and membership ------------------------------
     // Each goes to the service first and changes this computer only after it
@@ -358,6 +369,9 @@ private:
     // board removed on this computer with the serial of its removal, and the
     // number of sign-outs.
     QHash<QUuid, quint64> m_removedBoards;
+    // Names of boards removed as revoked since the board list was last
+    // refreshed, for the summary of the sync of all boards.
+    QStringList m_revokedSinceSummary;
     quint64 m_removalSerial = 0;
     quint64 m_signOutCount = 0;
     QHash<QUuid, quint64> m_itemWrites;

@@ -21,6 +21,11 @@ LocalStore::LocalStore(const QString& iniFilePath)
 {
 }
 
+void LocalStore::flush()
+{
+    m_settings->sync();
+}
+
 std::optional<QByteArray> LocalStore::storedData(const QString& name) const
 {
     const QVariant stored = m_settings->value(name);

@@ -37,6 +37,9 @@ public:
     void remove(const QString& name);
     // Removes every key that begins with the prefix (case-sensitive).
     void removeAll(const QString& prefix);
+    // Writes every change to disk now; changes otherwise reach it a moment
+    // later, from the event loop, which is gone once the app has quit.
+    void flush();
 
     QSettings& defaults() { return *m_settings; }
 

@@ -14,6 +14,11 @@ LocalStoreKey<QSet<QUuid>> LocalStoreKeys::highlightedBoards()
     return {QStringLiteral("highlightedBoards"), {}};
 }
 
+LocalStoreKey<std::optional<QUuid>> LocalStoreKeys::cloudDataUserId()
+{
+    return {QStringLiteral("cloudData.userId"), std::nullopt};
+}
+
 LocalStoreKey<std::optional<QUuid>> LocalStoreKeys::quickCaptureBoardId()
 {
     return {QStringLiteral("board.quickCaptureId"), std::nullopt};

@@ -33,6 +33,8 @@ struct LocalStoreKeys {
     static LocalStoreKey<std::optional<QUuid>> selectedBoardId();
     static LocalStoreKey<QSet<QUuid>> highlightedBoards();
     static LocalStoreKey<std::optional<QUuid>> quickCaptureBoardId();
+    // The account whose cloud boards this computer holds; none once they are cleared.
+    static LocalStoreKey<std::optional<QUuid>> cloudDataUserId();
     static LocalStoreKey<bool> archivedCollapsed();
     static LocalStoreKey<qint64> inviteButtonTapCount();
     static LocalStoreKey<AppAppearance> appearanceSelection();

@@ -132,7 +132,8 @@ private slots:
         f->service.script("GET", QStringLiteral("/auth/google/start"), answer);
 
         QCoro::waitFor(auth.startGoogleSignIn());
-        QVERIFY(!auth.pendingDeviceNonce());
+        // The sign-in opened before stays open; the failed one adds nothing.
+        QCOMPARE(auth.pendingDeviceNonces().size(), 1);
         QCOMPARE(f->toastMessages, QStringList{toast});
         QCOMPARE(f->toasts.toast()->type, ToastType::Error);
         QCOMPARE(f->openedUrls.size(), 1); // only the first start's address
@@ -223,6 +224,64 @@ private slots:
         QCOMPARE(f->service.requests().size(), 0);
         QVERIFY(f->toastMessages.isEmpty());
         QVERIFY(f->trackedEventNames().isEmpty());
+    }
+
+    // Sign In pressed twice opens two browser tabs: whichever the user
+    // finishes signs in, and the other's link is then ignored.
+    void eitherOfTwoSignInsCompletes_data()
+    {
+        QTest::addColumn<int>("finished");
+        QTest::newRow("first tab") << 0;
+        QTest::newRow("second tab") << 1;
+    }
+    void eitherOfTwoSignInsCompletes()
+    {
+        QFETCH(int, finished);
+        AuthState auth(f->services());
+        startSignIn(auth);
+        startSignIn(auth);
+        const QStringList nonces = auth.pendingDeviceNonces();
+        QCOMPARE(nonces.size(), 2);
+        QVERIFY(nonces[0] != nonces[1]);
+        // The service binds each tab's one-time token to the nonce its sign-in started with.
+        f->service.handle("POST", QStringLiteral("/auth/login"), [&](const RecordedRequest& request) {
+            const QJsonObject body = request.json().object();
+            const QString ott = body.value(QStringLiteral("ott")).toString();
+            const QString owner = nonces.value(ott == QStringLiteral("tab-1") ? 0 : 1);
+            if (body.value(QStringLiteral("deviceNonce")).toString() != owner)
+                return AccountFixture::serviceError(400, QStringLiteral("OTT_NONCE_MISMATCH"),
+                                                    QStringLiteral("The one-time token belongs to another sign-in."));
+            return ScriptedResponse::json(200, QJsonObject{{QStringLiteral("access_token"), QStringLiteral("access-") + ott},
+                                                           {QStringLiteral("refresh_token"), QStringLiteral("refresh")}});
+        });
+        f->scriptProfile(AccountFixture::profile());
+
+        const QString tab = QStringLiteral("tab-%1").arg(finished + 1);
+        auth.handleOpenURL(QStringLiteral("pellor://auth/callback?ott=") + tab);
+        QTRY_VERIFY(auth.isLoggedIn());
+        QCOMPARE(accessIn(f->keychain), QStringLiteral("access-") + tab);
+        QVERIFY(f->toastMessages.isEmpty());
+        QVERIFY(auth.pendingDeviceNonces().isEmpty());
+
+        const int exchanges = f->service.count("POST", QStringLiteral("/auth/login"));
+        auth.handleOpenURL(QStringLiteral("pellor://auth/callback?ott=tab-%1").arg(2 - finished));
+        QTest::qWait(100);
+        QCOMPARE(f->service.count("POST", QStringLiteral("/auth/login")), exchanges);
+        QCOMPARE(accessIn(f->keychain), QStringLiteral("access-") + tab);
+    }
+
+    // A token no open sign-in accepts is reported once, with the service's words.
+    void tokenNoSignInAcceptsIsReported()
+    {
+        AuthState auth(f->services());
+        startSignIn(auth);
+        startSignIn(auth);
+        f->service.script("POST", QStringLiteral("/auth/login"),
+                          AccountFixture::serviceError(400, QStringLiteral("OTT_EXPIRED"), QStringLiteral("Expired.")));
+        auth.handleOpenURL(callback);
+        QTRY_COMPARE(f->toastMessages, QStringList{QStringLiteral("Failed to complete sign-in: Expired.")});
+        QCOMPARE(f->service.count("POST", QStringLiteral("/auth/login")), 2);
+        QVERIFY(!auth.isLoggedIn());
     }
 
     void malformedCallbackIsIgnoredWhilePending()

@@ -1,11 +1,15 @@
 #include "AccountWindowFixture.h"
 
 #include "account/SignOutCard.h"
+#include "model/SyncResponse.h"
+#include "model/UuidText.h"
 #include "persistence/LocalStoreKey.h"
 #include "ui/ActionButton.h"
 #include "ui/WindowManager.h"
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPointer>
 #include <QTest>
 
@@ -45,6 +49,15 @@ class SignOutFlowTest : public QObject {
             return qobject_cast<AccountDetailsView*>(windows.open(WindowID::AccountDetails));
         }
     };
+
+    static QMessageBox* findQuestion()
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+                return box;
+        }
+        return nullptr;
+    }
 
 private slots:
     void removesCloudDataKeepsLocalAndClosesOnlyTheAccountWindow()
@@ -107,6 +120,79 @@ private slots:
         QVERIFY(!w.f.user->user().has_value());
         QVERIFY(!w.f.auth->currentUser().has_value());
         QVERIFY(!w.f.user->isLoadingProfile());
+    }
+
+    // What has not reached the service goes up before the cloud boards are cleared.
+    void unsyncedChangeIsUploadedBeforeSigningOut()
+    {
+        World w;
+        const Item offline = w.f.engine.storeItem(w.cloud.id, QStringLiteral("added offline"), false);
+        SyncResponse answer;
+        answer.boardName = QStringLiteral("Shared");
+        answer.latestCheckpoint = 8;
+        const QString syncPath = QStringLiteral("/api/boards/%1/sync").arg(uuidText(w.cloud.id));
+        w.f.account.service.script("POST", syncPath, ScriptedResponse::json(200, answer.toJson()));
+        QPointer<AccountDetailsView> window = w.openAccountWindow();
+        window->signOutCard()->logOutButton()->click();
+        QTRY_VERIFY(!window || !window->isVisible());
+
+        const QList<RecordedRequest> syncs = w.f.account.service.requestsTo(syncPath);
+        QCOMPARE(syncs.size(), 1);
+        const QJsonArray sent = syncs.first().json().object().value(QStringLiteral("items")).toArray();
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().toObject().value(QStringLiteral("content")).toString(), offline.content);
+        QVERIFY(!w.f.auth->isLoggedIn());
+        QVERIFY(!w.f.engine.boardStored(w.cloud.id));
+        QVERIFY(findQuestion() == nullptr);
+    }
+
+    // A change that still cannot reach the service is lost only if the user
+    // says so; the default answer, Cancel, keeps everything.
+    void unreachableServiceAsksFirst_data()
+    {
+        QTest::addColumn<bool>("logOutAnyway");
+        QTest::newRow("Return takes the default, Cancel") << false;
+        QTest::newRow("Log Out anyway") << true;
+    }
+    void unreachableServiceAsksFirst()
+    {
+        QFETCH(bool, logOutAnyway);
+        World w;
+        w.f.engine.storeItem(w.cloud.id, QStringLiteral("added offline"), false);
+        w.f.engine.storeItem(w.cloud.id, QStringLiteral("edited offline"), false);
+        w.f.account.service.script("POST", QStringLiteral("/api/boards/%1/sync").arg(uuidText(w.cloud.id)),
+                                   ScriptedResponse::dropped());
+        QPointer<AccountDetailsView> window = w.openAccountWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window->signOutCard()->logOutButton()->click();
+
+        QTRY_VERIFY(findQuestion() != nullptr);
+        QMessageBox* question = findQuestion();
+        QCOMPARE(question->text(), QStringLiteral("2 changes on cloud boards have not reached the service and will be "
+                                                  "lost. Log Out anyway?"));
+        QCOMPARE(question->defaultButton(), question->button(QMessageBox::Cancel));
+        QVERIFY(w.f.auth->isLoggedIn());
+        if (logOutAnyway) {
+            const QList<QAbstractButton*> buttons = question->buttons();
+            const auto logOut = std::find_if(buttons.begin(), buttons.end(), [](QAbstractButton* button) {
+                return button->text() == QStringLiteral("Log Out");
+            });
+            QVERIFY(logOut != buttons.end());
+            QTest::mouseClick(*logOut, Qt::LeftButton);
+            QTRY_VERIFY(!window || !window->isVisible());
+            QVERIFY(!w.f.auth->isLoggedIn());
+            QVERIFY(!w.f.engine.boardStored(w.cloud.id));
+            return;
+        }
+        QTest::keyClick(question, Qt::Key_Return);
+        QTRY_VERIFY(findQuestion() == nullptr);
+        QTest::qWait(100);
+        QVERIFY(w.f.auth->isLoggedIn());
+        QVERIFY(window && window->isVisible());
+        QVERIFY(w.f.engine.boardStored(w.cloud.id));
+        QCOMPARE(w.f.engine.storedItems(w.cloud.id).size(), 3);
+        QCOMPARE(w.f.engine.checkpoint(w.cloud.id), std::optional<qint64>(7));
+        QCOMPARE(w.f.account.service.count("POST", QStringLiteral("/auth/logout")), 0);
     }
 
     void noCloudBoardsStillToastsAndCloses()

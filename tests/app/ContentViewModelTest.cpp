@@ -1,7 +1,9 @@
 #include "account/AccountFixture.h"
 #include "app/ContentViewModel.h"
 #include "boards/EngineHarness.h"
+#include "feed/NotificationViewModel.h"
 #include "persistence/AppNotifications.h"
+#include "support/StatefulFakeService.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -17,6 +19,20 @@ Q_DECLARE_METATYPE(pellor::AppNotification)
 
 class ContentViewModelTest : public QObject {
     Q_OBJECT
+
+    static std::unique_ptr<ContentViewModel> makeContent(EngineHarness& engine, AuthState& auth,
+                                                         AppNotifications& notifications,
+                                                         std::function<void(bool)> setPollingEnabled)
+    {
+        ContentViewModel::Dependencies deps;
+        deps.boards = &engine.vm();
+        deps.auth = &auth;
+        deps.localStore = engine.settings.get();
+        deps.context = &engine.context();
+        deps.notifications = &notifications;
+        deps.setPollingEnabled = std::move(setPollingEnabled);
+        return std::make_unique<ContentViewModel>(deps);
+    }
 
     // The main window's state over a store and settings of its own.
     struct World {
@@ -34,14 +50,7 @@ class ContentViewModelTest : public QObject {
         {
             content.reset();
             auth = std::make_unique<AuthState>(account.services());
-            ContentViewModel::Dependencies deps;
-            deps.boards = &engine.vm();
-            deps.auth = auth.get();
-            deps.localStore = engine.settings.get();
-            deps.context = &engine.context();
-            deps.notifications = &notifications;
-            deps.setPollingEnabled = [this](bool enabled) { pollingCalls.append(enabled); };
-            content = std::make_unique<ContentViewModel>(deps);
+            content = makeContent(engine, *auth, notifications, [this](bool enabled) { pollingCalls.append(enabled); });
         }
 
         void relaunch()
@@ -61,7 +70,129 @@ class ContentViewModelTest : public QObject {
         }
     };
 
+    // Two accounts on a service that keeps state, and one computer signed in
+    // as the first: the window's state, its notification feed and the
+    // sign-in over one client.
+    struct TwoAccounts {
+        StatefulFakeService service;
+        AccountFixture account; // for its analytics
+        AppNotifications notifications;
+        QUuid ada = service.addUser(QStringLiteral("ada@example.com"), QStringLiteral("ada-token"));
+        QUuid bea = service.addUser(QStringLiteral("bea@example.com"), QStringLiteral("bea-token"));
+        QUuid adaBoard = service.addBoard(QStringLiteral("Ada's plans"), ada);
+        EngineHarness engine{service.baseUrl(), QStringLiteral("ada-token")};
+        QHash<QString, qint64> unread{{QStringLiteral("ada-token"), 3}, {QStringLiteral("bea-token"), 1}};
+        NotificationViewModel feed{NotificationViewModel::Service{
+            [this]() -> QCoro::Task<NotificationFeed> {
+                NotificationFeed answer;
+                answer.unreadCount = unread.value(engine.network->accessToken());
+                co_return answer;
+            },
+            []() -> QCoro::Task<> { co_return; }, [](QUuid) -> QCoro::Task<> { co_return; }}};
+        std::unique_ptr<AuthState> auth;
+        std::unique_ptr<ContentViewModel> content;
+
+        TwoAccounts()
+        {
+            RemoteItem item;
+            item.id = QUuid::createUuid();
+            item.content = QStringLiteral("Ada's item");
+            item.status = QStringLiteral("TODO");
+            item.boardId = adaBoard;
+            item.createdBy = ada;
+            item.createdAt = QStringLiteral("2026-01-01T00:00:00Z");
+            item.updatedAt = item.createdAt;
+            service.putItem(adaBoard, item);
+            FakeService& http = service.http();
+            http.script("GET", QStringLiteral("/auth/google/start"),
+                        ScriptedResponse::json(200, QJsonObject{{QStringLiteral("loginUrl"), QStringLiteral("/login")}}));
+            http.handle("GET", QStringLiteral("/api/users/me"), [this](const RecordedRequest& request) {
+                const bool isAda = request.header("Authorization") == QByteArray("Bearer ada-token");
+                CurrentUserResponse profile = AccountFixture::profile(isAda ? QStringLiteral("ada@example.com")
+                                                                            : QStringLiteral("bea@example.com"));
+                profile.user.id = isAda ? ada : bea;
+                return ScriptedResponse::json(200, profile.toJson());
+            });
+
+            AuthState::Services services{engine.network.get(), &engine.tokens, account.analytics.get(),
+                                         &engine.toasts, UrlOpener([](const QUrl&) { return true; })};
+            auth = std::make_unique<AuthState>(services);
+            content = makeContent(engine, *auth, notifications, [this](bool enabled) { feed.setPollingEnabled(enabled); });
+        }
+
+        // Ada's board synced with its item and her feed in, as the sidebar and a Ctrl+R leave them.
+        void showAdasData()
+        {
+            content->appear();
+            QTRY_COMPARE(auth->signedInUserId(), std::optional<QUuid>(ada));
+            QVERIFY(QCoro::waitFor(engine.vm().refreshAllBoards(engine.context(), false)));
+            engine.vm().loadBoards(engine.context(), true);
+            QVERIFY(QCoro::waitFor(engine.vm().syncBoard(*engine.vm().board(adaBoard), engine.context(), false)));
+            QCOMPARE(engine.storedItems(adaBoard).size(), 1);
+            QTRY_COMPARE(feed.feed().unreadCount, 3);
+        }
+
+        // "Sign In" from the session-ended popover: isLoggedIn stays true throughout.
+        void signInAgainAs(const QString& token)
+        {
+            service.http().script("POST", QStringLiteral("/auth/login"),
+                                  ScriptedResponse::json(200, QJsonObject{{QStringLiteral("access_token"), token},
+                                                                          {QStringLiteral("refresh_token"), token + u'r'}}));
+            QCoro::waitFor(auth->startGoogleSignIn());
+            QSignalSpy loggedIn(auth.get(), &AuthState::isLoggedInChanged);
+            content->handleOpenUrl(QStringLiteral("pellor://auth/callback?ott=again"));
+            QTRY_COMPARE(engine.network->accessToken(), token);
+            QCOMPARE(loggedIn.size(), 0);
+        }
+
+        QStringList listedNames() const
+        {
+            QStringList names;
+            for (const Board& board : engine.engine->boards())
+                names << board.name;
+            return names;
+        }
+    };
+
 private slots:
+    // Signing in as someone else over an ended session clears the first
+    // account's cloud data as signing out does, then loads the new account's.
+    void signingInAsAnotherAccountClearsTheFirstOnesData()
+    {
+        TwoAccounts world;
+        const QUuid beaBoard = world.service.addBoard(QStringLiteral("Bea's board"), world.bea);
+        world.showAdasData();
+        QVERIFY(world.listedNames().contains(QStringLiteral("Ada's plans")));
+
+        world.signInAgainAs(QStringLiteral("bea-token"));
+        QTRY_COMPARE(world.auth->signedInUserId(), std::optional<QUuid>(world.bea));
+        QTRY_VERIFY(world.listedNames().contains(QStringLiteral("Bea's board")));
+
+        QVERIFY(!world.listedNames().contains(QStringLiteral("Ada's plans")));
+        QVERIFY(!world.engine.boardStored(world.adaBoard));
+        QVERIFY(world.engine.storedItems(world.adaBoard).isEmpty());
+        QVERIFY(!world.engine.checkpoint(world.adaBoard).has_value());
+        QVERIFY(world.engine.vm().selectedBoard().id != world.adaBoard);
+        QVERIFY(world.engine.boardStored(beaBoard));
+        QTRY_COMPARE(world.feed.feed().unreadCount, 1);
+        QCOMPARE(world.engine.settings->value(LocalStoreKeys::cloudDataUserId()), std::optional<QUuid>(world.bea));
+        QVERIFY(world.engine.toastText() != QStringLiteral("Signed out. Local sync data cleared."));
+    }
+
+    // The same account signing in again keeps its data and reloads the list.
+    void sameAccountSigningInAgainReloadsTheBoardList()
+    {
+        TwoAccounts world;
+        world.showAdasData();
+        world.service.addBoard(QStringLiteral("Shared later"), world.ada);
+
+        world.signInAgainAs(QStringLiteral("ada-token"));
+        QTRY_VERIFY(world.listedNames().contains(QStringLiteral("Shared later")));
+        QVERIFY(world.listedNames().contains(QStringLiteral("Ada's plans")));
+        QCOMPARE(world.engine.storedItems(world.adaBoard).size(), 1);
+        QTRY_COMPARE(world.feed.feed().unreadCount, 3);
+    }
+
     // A fresh store gets "On My Mac", selected and remembered; the next launch
     // finds it and makes no second one.
     void firstLaunchCreatesOnMyMacOnce()

@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -7,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <optional>
 
 // The real `pellor` started as a user starts it: on an X server of its own
@@ -191,6 +193,43 @@ private slots:
             QCOMPARE(trace.count(QStringLiteral("pellor-startup: hidden")), 0);
             QCOMPARE(trace.count(QStringLiteral("pellor-startup: load started")), 1);
         }
+    }
+
+    // A desktop logout (SIGTERM) or Ctrl+C (SIGINT) quits as the Quit
+    // command does: the process ends with status 0, its settings intact.
+    void terminationSignalsQuit_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+    void terminationSignalsQuit()
+    {
+        QFETCH(int, signal);
+        QTemporaryDir home;
+        const auto remembersSelection = [&home] {
+            QDirIterator files(home.filePath(QStringLiteral(".config")), QDir::Files, QDirIterator::Subdirectories);
+            while (files.hasNext()) {
+                QFile file(files.next());
+                if (file.open(QIODevice::ReadOnly) && file.readAll().contains("selectedBoardId"))
+                    return true;
+            }
+            return false;
+        };
+        QProcess app;
+        app.setProcessEnvironment(appEnvironment(home));
+        app.setProcessChannelMode(QProcess::MergedChannels);
+        app.start(QStringLiteral(PELLOR_BINARY), {});
+        QVERIFY(app.waitForStarted(5000));
+        // Up and running: the board made at first launch is selected and remembered.
+        QTRY_VERIFY_WITH_TIMEOUT(remembersSelection() || app.state() != QProcess::Running, 30000);
+        QVERIFY(app.state() == QProcess::Running);
+
+        QCOMPARE(::kill(pid_t(app.processId()), signal), 0);
+        QVERIFY(app.waitForFinished(15000));
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.exitCode(), 0);
+        QVERIFY(remembersSelection());
     }
 
     // A store that cannot be read: the message shows in a dialog and on

@@ -331,6 +331,27 @@ private slots:
         QCOMPARE(harness.vm().selectedBoard().id, stored.id);
         QCOMPARE(harness.toastText(), QStringLiteral("Access to \"Only\" was revoked. The board has been removed."));
     }
+
+    // A cloud board never synced on this computer is fetched when it is
+    // first shown, without a toast; showing it again fetches nothing more.
+    void firstSelectionOfANeverSyncedBoardFetchesItOnce()
+    {
+        World world;
+        world.service.putItem(world.boardId, remoteItem(world.boardId));
+        QVERIFY(!world.harness->checkpoint(world.boardId).has_value());
+        QVERIFY(world.cloud().items.isEmpty());
+
+        QCoro::waitFor(world.vm().selectBoard(world.cloud(), world.context()));
+        QCOMPARE(world.service.syncCount(world.boardId), 1);
+        QCOMPARE(world.vm().selectedBoard().items.size(), 1);
+        QCOMPARE(world.vm().refreshState(world.boardId), std::optional(BoardViewModel::BoardRefreshState::success));
+        QVERIFY(world.harness->toastText().isEmpty());
+
+        QCoro::waitFor(world.vm().selectBoard(world.local, world.context()));
+        QCoro::waitFor(world.vm().selectBoard(world.cloud(), world.context()));
+        QCOMPARE(world.service.syncCount(world.boardId), 1);
+        QCOMPARE(world.vm().selectedBoard().items.size(), 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(BoardOperationsTest)

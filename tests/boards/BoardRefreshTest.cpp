@@ -166,6 +166,42 @@ private slots:
         QCOMPARE(syncRequests(archived), 0);
     }
 
+    // A board taken away from the user is named in the same notice whether
+    // a sync of it finds out (Ctrl+R) or the board list no longer has it
+    // (Refresh All Boards, whose summary would otherwise hide the notice).
+    void revokedBoardIsNamedOnEveryPath_data()
+    {
+        QTest::addColumn<bool>("refreshAll");
+        QTest::addColumn<QString>("toast");
+        const QString notice = QStringLiteral("Access to \"Shared\" was revoked. The board has been removed.");
+        QTest::newRow("sync of the board") << false << notice;
+        QTest::newRow("refresh all boards") << true << QStringLiteral("Synced all cloud boards. ") + notice;
+    }
+    void revokedBoardIsNamedOnEveryPath()
+    {
+        QFETCH(bool, refreshAll);
+        QFETCH(QString, toast);
+        World world;
+        const QUuid bob = world.service.addUser(QStringLiteral("bob@example.com"), QStringLiteral("token-b"));
+        const QUuid shared = world.service.addBoard(QStringLiteral("Shared"), bob);
+        world.service.addMember(shared, world.alice);
+        world.service.addBoard(QStringLiteral("Own"), world.alice);
+        QVERIFY(world.refresh());
+        QVERIFY(world.vm().loadBoards(world.context(), true));
+        world.service.removeMember(shared, world.alice);
+
+        if (refreshAll) {
+            QVERIFY(world.refresh());
+            world.vm().loadBoards(world.context(), true);
+            QCoro::waitFor(world.vm().syncAllCloudBoards(world.context(), true));
+        } else {
+            QVERIFY(!QCoro::waitFor(world.vm().syncBoard(*world.vm().board(shared), world.context(), false)));
+        }
+        QCOMPARE(world.harness->toastText(), toast);
+        QVERIFY(!world.vm().board(shared).has_value());
+        QVERIFY(!world.harness->boardStored(shared));
+    }
+
     void syncingArchivedModeWithNoArchivedCloudBoard()
     {
         World world;

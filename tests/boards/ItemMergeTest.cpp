@@ -221,6 +221,36 @@ private slots:
         QVERIFY(!world.stored(pair.source.id));
         QCOMPARE(world.board(true).items.size(), 1);
     }
+
+    // Merging takes two revisions of the board, both this computer's: the
+    // board's "new changes" dot stays off, and the checkpoint follows them.
+    // A revision someone else made in between still lights it.
+    void ownMergeLightsNoDot_data()
+    {
+        QTest::addColumn<bool>("othersChangeFirst");
+        QTest::newRow("only this computer's changes") << false;
+        QTest::newRow("another member changed the board") << true;
+    }
+    void ownMergeLightsNoDot()
+    {
+        QFETCH(bool, othersChangeFirst);
+        ItemWorld world;
+        const Merge pair = seedPair(world, true, QStringLiteral("Buy milk"), QStringLiteral("and eggs"));
+        QVERIFY(QCoro::waitFor(world.vm().syncBoard(world.board(true), world.context(), false)));
+        QCoro::waitFor(world.vm().selectBoard(world.board(true), world.context()));
+        QVERIFY(!world.vm().highlightedBoards().contains(world.cloudId));
+        if (othersChangeFirst) {
+            RemoteItem theirs = LocalItem::fromItem(EngineHarness::makeItem(world.cloudId, QStringLiteral("theirs"))).toRemoteItem();
+            world.service.putItem(world.cloudId, theirs);
+        }
+
+        merge(world, true, pair);
+        QCOMPARE(world.lastToast(), QStringLiteral("Items merged"));
+        QCOMPARE(world.vm().highlightedBoards().contains(world.cloudId), othersChangeFirst);
+        QCOMPARE(world.vm().shouldHighlightRefresh(), othersChangeFirst);
+        if (!othersChangeFirst)
+            QCOMPARE(world.harness->checkpoint(world.cloudId), std::optional<qint64>(world.service.revision(world.cloudId)));
+    }
 };
 
 QTEST_GUILESS_MAIN(ItemMergeTest)

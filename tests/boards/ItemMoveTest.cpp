@@ -254,6 +254,31 @@ private slots:
         QCOMPARE(world.harness->eventsNamed(AnalyticsEvent::itemMoved).first().properties,
                  moveEvent(false, false, false, false));
     }
+
+    // A move between two cloud boards changes both on the service; neither
+    // change lights a board's "new changes" dot, on the next look at either
+    // board or after the next change made here.
+    void ownMoveLightsNoDot()
+    {
+        MoveWorld world;
+        const Item item = world.seedItem(true, QStringLiteral("moving"));
+        const Item staying = world.seedItem(true, QStringLiteral("staying"));
+        for (const QUuid& boardId : {world.cloudId, world.otherCloudId})
+            QVERIFY(QCoro::waitFor(world.vm().syncBoard(*world.vm().board(boardId), world.context(), false)));
+        QCoro::waitFor(world.vm().selectBoard(world.board(true), world.context()));
+
+        const BoardViewModel::MoveResult result = QCoro::waitFor(
+            world.vm().moveItem(item.id, world.board(true), *world.vm().board(world.otherCloudId), world.context()));
+        QVERIFY2(!result.isError, qPrintable(result.message));
+
+        QCoro::waitFor(world.vm().selectBoard(*world.vm().board(world.otherCloudId), world.context()));
+        QCoro::waitFor(world.vm().selectBoard(world.board(true), world.context()));
+        Item edited = *world.listed(world.cloudId, staying.id);
+        edited.content = QStringLiteral("staying, edited");
+        QCoro::waitFor(world.vm().updateItem(edited, world.board(true), world.context()));
+        QVERIFY(world.vm().highlightedBoards().isEmpty());
+        QVERIFY(!world.vm().shouldHighlightRefresh());
+    }
 };
 
 QTEST_GUILESS_MAIN(ItemMoveTest)

@@ -78,6 +78,36 @@ private slots:
         QCOMPARE(controller.checkpoint(other), OptionalRevision());
     }
 
+    // Revisions of changes made here are never a gap, whatever order their
+    // answers come in; one of someone else's between them still is, and the
+    // checkpoint never passes it.
+    void ownRevisionsAreNoGap()
+    {
+        QTemporaryDir dir;
+        LocalStore store(dir.filePath(QStringLiteral("settings.ini")));
+        RevisionHighlightController controller(store);
+        controller.storeCheckpoint(m_board, 7);
+
+        QCOMPARE(controller.checkRevision(m_board, 9), RevisionCheckResult::gap); // 8's answer is still on its way
+        QCOMPARE(controller.checkRevision(m_board, 8), RevisionCheckResult::inStep);
+        QCOMPARE(controller.checkpoint(m_board), OptionalRevision(9));
+
+        controller.noteOwnRevision(m_board, 11); // 10 is someone else's
+        QCOMPARE(controller.checkRevision(m_board, 12), RevisionCheckResult::gap);
+        QCOMPARE(controller.checkpoint(m_board), OptionalRevision(9));
+
+        // A change whose revision the service did not number counts for one.
+        const QUuid source = QUuid::createUuid();
+        controller.storeCheckpoint(source, 3);
+        controller.noteOwnUnnumberedRevision(source);
+        QVERIFY(!controller.hasOthersRevisions(source, 3, 4));
+        QCOMPARE(controller.checkRevision(source, 5), RevisionCheckResult::inStep);
+        QCOMPARE(controller.checkpoint(source), OptionalRevision(3)); // only a sync passes the unnumbered one
+        QVERIFY(controller.hasOthersRevisions(source, 3, 6));
+        controller.storeCheckpoint(source, 5);
+        QVERIFY(controller.hasOthersRevisions(source, 5, 6));
+    }
+
     void unreadableCheckpointCountsAsNone()
     {
         QTemporaryDir dir;
