@@ -11,7 +11,7 @@
 #include "account/SectionCard.h"
 #include "account/SignOutCard.h"
 #include "account/UserViewModel.h"
-#include "ui/MessageBoxSizing.h"
+#include "ui/AlertChrome.h"
 #include "ui/Palette.h"
 #include "ui/ScrollColumn.h"
 #include "ui/WindowChromeManager.h"
@@ -84,7 +84,7 @@ QCoro::Task<bool> AccountDetailsView::confirmLosingChanges(int unsyncedChanges)
     QPushButton* cancel = box->addButton(QMessageBox::Cancel);
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
-    MessageBoxSizing::fitTitle(*box);
+    AlertChrome::apply(*box);
     QPointer<QMessageBox> guard(box);
     box->open();
     co_await qCoro(box, &QMessageBox::finished);

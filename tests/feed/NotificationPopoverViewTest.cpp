@@ -41,7 +41,8 @@ struct PopoverWorld {
     NotificationViewModel::Service service()
     {
         return {
-            [this]() -> QCoro::Task<NotificationFeed> { co_return next; },
+            // A copy: the task takes what it returns, and `next` is read again.
+            [this]() -> QCoro::Task<NotificationFeed> { co_return NotificationFeed(next); },
             []() -> QCoro::Task<> { co_return; },
             [this](QUuid id) -> QCoro::Task<> {
                 marked.append(id);
@@ -156,6 +157,34 @@ private slots:
         QCOMPARE(world.marked.last(), secondId);
         QTRY_VERIFY(!world.feed.isPopoverPresented());
         QCOMPARE(world.harness.vm().selectedBoard().id, board.id);
+    }
+
+    // Read All rebuilds the rows of the open popover; its height follows the
+    // new rows instead of falling back as if none were there.
+    void heightFollowsTheRowsAfterReadAll()
+    {
+        PopoverWorld world;
+        const Board board = world.harness.storeBoard(QStringLiteral("Ops"), false);
+        world.next.items = {notification(10, board.id), notification(9, board.id), notification(8, board.id)};
+        world.next.unreadCount = 3;
+        QCoro::waitFor(world.feed.loadFeed());
+        NotificationPopoverView view(world.feed, world.router, world.harness.context());
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(view.height() < NotificationPopoverView::fallbackHeight);
+
+        for (NotificationItem& item : world.next.items)
+            item.readAt = item.createdAt;
+        world.next.unreadCount = 0;
+        QTest::mouseClick(view.readAllButton(), Qt::LeftButton);
+        QTRY_COMPARE(world.feed.feed().unreadCount, 0);
+        QTRY_VERIFY(!world.feed.isLoading());
+        QCOMPARE(view.rows().size(), 3);
+        int rowsHeight = 0;
+        for (QWidget* row : view.rows())
+            rowsHeight += row->sizeHint().height();
+        QVERIFY2(view.height() >= rowsHeight && view.height() < NotificationPopoverView::fallbackHeight,
+                 qPrintable(QStringLiteral("height %1, rows %2").arg(view.height()).arg(rowsHeight)));
     }
 
     void previewFollowsTheStoredItem()
