@@ -101,6 +101,10 @@ void EditorViewModel::editorRestored(const QString& editorText, const TextRange&
 {
     const QString boundBefore = m_text.boundText();
     const bool boundChanged = m_text.restoreEditorText(editorText, selection);
+    // A link that undo brought back bare stays bare: titling it again would
+    // be a new edit, and the next undo would only take that one back.
+    m_links.keepBareLinks(m_text.boundText());
+    m_typingPause->stop();
     if (boundChanged)
         emit textChanged(m_text.boundText());
     settleEdit(boundBefore, boundChanged);

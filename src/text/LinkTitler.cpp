@@ -127,6 +127,7 @@ LinkTitler::ScanResult LinkTitler::scanLinks(const QString& text, const std::opt
     };
     m_observed = stillBare(m_observed);
     m_inFlight = stillBare(m_inFlight);
+    m_keptBare = stillBare(m_keptBare);
 
     ScanResult result{text, {}, false};
     if (text.isEmpty())
@@ -160,7 +161,7 @@ LinkTitler::ScanResult LinkTitler::scanLinks(const QString& text, const std::opt
         if (deepLink) {
             result.text = convertDeepLink(linkText, match.url, result.text);
         } else {
-            if (m_observed.contains(linkText) || m_inFlight.contains(linkText))
+            if (m_observed.contains(linkText) || m_inFlight.contains(linkText) || m_keptBare.contains(linkText))
                 continue;
             m_inFlight.insert(linkText);
             result.fetches.append(PendingFetch{linkText, match.url});
@@ -173,7 +174,7 @@ QString LinkTitler::applyFetchedMetadata(const std::optional<LinkMetadata>& meta
                                          const QString& boundText)
 {
     QString result = boundText;
-    if (metadata && !linkText.isEmpty() && containsBareLink(linkText, boundText)) {
+    if (metadata && !linkText.isEmpty() && !m_keptBare.contains(linkText) && containsBareLink(linkText, boundText)) {
         if (const std::optional<QString> markdown = markdownLink(*metadata))
             result = replacingFirstBareOccurrence(linkText, *markdown, boundText);
     }
@@ -182,10 +183,20 @@ QString LinkTitler::applyFetchedMetadata(const std::optional<LinkMetadata>& meta
     return result;
 }
 
+void LinkTitler::keepBareLinks(const QString& text)
+{
+    const LinkContext context(text);
+    for (const LinkDetector::Match& match : context.links) {
+        if (isBareAt(text, match.start, match.length, context))
+            m_keptBare.insert(text.mid(match.start, match.length));
+    }
+}
+
 void LinkTitler::clear()
 {
     m_observed.clear();
     m_inFlight.clear();
+    m_keptBare.clear();
 }
 
 std::optional<QString> LinkTitler::markdownLink(const LinkMetadata& metadata)

@@ -46,6 +46,11 @@ public:
     QString applyFetchedMetadata(const std::optional<LinkMetadata>& metadata, const QString& linkText,
                                  const QString& boundText);
 
+    // The user went back through the edit history to `text`: its bare links
+    // stay as they are written there. None is fetched again, and an answer
+    // still on its way titles none of them.
+    void keepBareLinks(const QString& text);
+
     // The editor went away: forget every link.
     void clear();
 
@@ -68,6 +73,7 @@ private:
 
     QSet<QString> m_observed;
     QSet<QString> m_inFlight;
+    QSet<QString> m_keptBare;
 };
 
 } // namespace pellor

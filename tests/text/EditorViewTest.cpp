@@ -133,6 +133,7 @@ private slots:
     void pastedLinkIsTitledAtOnce();
     void undoGivesBackWhatWasTyped_data();
     void undoGivesBackWhatWasTyped();
+    void undoGivesBackATitledLinkBare();
     void guardStaysOutOfTheText();
 };
 
@@ -471,6 +472,32 @@ void EditorViewTest::undoGivesBackWhatWasTyped()
     }
     QCOMPARE(forward, steps);
     QCOMPARE(editor.editor.text(), shown);
+}
+
+void EditorViewTest::undoGivesBackATitledLinkBare()
+{
+    // The title arrives after the next word is typed, so taking it back is
+    // the first undo; the link must then stay bare, not be titled again.
+    ShownEditor shown;
+    ScriptedMetadata metadata{600, {}};
+    shown.editor.model().setMetadataFetch(metadata.fetch());
+    QVERIFY(shown.show());
+    MarkdownTextEditor* view = shown.editor.textView();
+    QTest::keyClicks(view, QStringLiteral("see https://example.com next"), Qt::NoModifier, 20);
+    QTRY_COMPARE(shown.editor.text(), QStringLiteral("see [Example Domain](https://example.com) next"));
+
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(shown.editor.text(), QStringLiteral("see https://example.com next"));
+    QTest::qWait(EditorViewModel::typingPauseMilliseconds + metadata.delayMilliseconds + 100);
+    QCOMPARE(shown.editor.text(), QStringLiteral("see https://example.com next"));
+    QCOMPARE(metadata.requests.size(), 1);
+
+    // Undo goes on back through the typing, and redo brings the title back.
+    const QStringList steps = undoAll(view);
+    QCOMPARE(steps.last(), QString());
+    for (int step = 0; step < 20 && view->document()->isRedoAvailable(); ++step)
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(shown.editor.text(), QStringLiteral("see [Example Domain](https://example.com) next"));
 }
 
 void EditorViewTest::guardStaysOutOfTheText()
