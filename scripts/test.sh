@@ -11,8 +11,11 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 jobs=$(nproc)
-# Paths relative to the checkout let ccache reuse objects built in another clone.
+# Paths relative to the checkout let ccache reuse objects built in another
+# clone; with debug info on, that also needs the build folder left out of the
+# hash (the objects then name the folder they were first built in).
 export CCACHE_BASEDIR="$PWD"
+export CCACHE_NOHASHDIR=1
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build --parallel "$jobs"
