@@ -10,13 +10,18 @@
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QFuture>
 #include <QPointer>
+#include <QPromise>
 #include <QStringDecoder>
+#include <QThreadPool>
 #include <QUrlQuery>
 
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcoronetworkreply.h>
 
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 
 namespace pellor {
@@ -338,9 +343,34 @@ ApiRequest NetworkService::makeJSONRequest(const QString& path, const QByteArray
 
 QCoro::Task<> NetworkService::send(ApiRequest request)
 {
-    co_await exchange(std::move(request), [this](const QByteArray& body, const HttpAnswer& answer) {
-        validate(body, answer);
+    co_await exchange(std::move(request));
+}
+
+QCoro::Task<> NetworkService::runElsewhere(std::function<void()> work)
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> done = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, work = std::move(work)] {
+        work();
+        promise->finish();
     });
+    co_await done;
+}
+
+void NetworkService::readFailed(std::exception_ptr failure, const QString& typeName, const Received& received,
+                                bool redactBody) const
+{
+    try {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const JsonDecodingError& error) {
+            decodeFailed(typeName, received.body, received.answer, QString::fromStdString(error.what()), redactBody);
+        }
+    } catch (const ApiError& error) {
+        log(logPrefix + QStringLiteral("\u2716\uFE0E request failed: ") + error.message);
+        throw;
+    }
 }
 
 QString NetworkService::requestLine(const ApiRequest& request) const
@@ -359,7 +389,7 @@ QString NetworkService::requestLine(const ApiRequest& request) const
     return QString::fromLatin1(request.method) + u' ' + address + QStringLiteral(" headers=") + headerList(request);
 }
 
-QCoro::Task<> NetworkService::exchange(ApiRequest original, AnswerCheck check)
+QCoro::Task<NetworkService::Received> NetworkService::exchange(ApiRequest original)
 {
     co_await m_storedTokensRead;
     const QString path = original.url.path();
@@ -371,7 +401,7 @@ QCoro::Task<> NetworkService::exchange(ApiRequest original, AnswerCheck check)
             attempt.setHeader("Authorization", "Bearer " + usedToken.toUtf8());
         log(logPrefix + (retried ? QStringLiteral("\u21BB retry \u2192 ") : QStringLiteral("\u2192 ")) + requestLine(attempt));
 
-        const Received received = co_await transfer(attempt);
+        Received received = co_await transfer(attempt);
         if (received.transportFailure) {
             log(logPrefix + QStringLiteral("\u2716\uFE0E request failed: ") + *received.transportFailure);
             throw ApiError::make(std::nullopt, ApiError::requestFailed, *received.transportFailure, path);
@@ -387,8 +417,8 @@ QCoro::Task<> NetworkService::exchange(ApiRequest original, AnswerCheck check)
 
         std::optional<ApiError> failure;
         try {
-            check(received.body, received.answer);
-            co_return;
+            validate(received.body, received.answer);
+            co_return std::move(received);
         } catch (const ApiError& error) {
             failure = error;
         }

@@ -123,15 +123,11 @@ public:
     // Throws the ApiError of a status outside 200..299, after logging its line.
     void validate(const QByteArray& body, const HttpAnswer& answer) const;
 
-    // Validates, then reads T; an unreadable body fails with "Decoding Failed".
-    template <typename T>
-    T decode(const QByteArray& body, const HttpAnswer& answer) const;
 
     // Writes one console line through the sink.
     void log(const QString& line) const;
 
 private:
-    using AnswerCheck = std::function<void(const QByteArray& body, const HttpAnswer& answer)>;
 
     // The outcome of one round trip: an HTTP answer, or the transport's
     // description of why there was none (`answer.status` 0 with no failure
@@ -148,7 +144,14 @@ private:
     };
 
     QCoro::Task<> loadStoredTokens();
-    QCoro::Task<> exchange(ApiRequest request, AnswerCheck check);
+    // The answer of a status within 200..299, after a refresh and retry on a
+    // 401; anything else is thrown as ApiError, its line logged.
+    QCoro::Task<Received> exchange(ApiRequest request);
+    // Runs `work` on a pool thread; resumes here once it is done.
+    static QCoro::Task<> runElsewhere(std::function<void()> work);
+    // Turns what reading a 2xx body threw into the call's ApiError, logged.
+    [[noreturn]] void readFailed(std::exception_ptr failure, const QString& typeName, const Received& received,
+                                 bool redactBody) const;
     QCoro::Task<Received> transfer(const ApiRequest& request);
     QCoro::Task<> performRefresh();
     // The refresh after a 401 met with `usedToken`: none when the pair has
@@ -169,24 +172,28 @@ private:
 };
 
 template <typename T>
-T NetworkService::decode(const QByteArray& body, const HttpAnswer& answer) const
-{
-    validate(body, answer);
-    try {
-        return ResponseTraits<T>::decode(body);
-    } catch (const JsonDecodingError& error) {
-        decodeFailed(ResponseTraits<T>::name(), body, answer, QString::fromStdString(error.what()),
-                     ResponseTraits<T>::secretBody);
-    }
-}
-
-template <typename T>
 QCoro::Task<T> NetworkService::send(ApiRequest request)
 {
+    // Bodies from this size on (a sync of some thousand items) are read on
+    // another thread, so the window keeps turning while they are.
+    constexpr qsizetype readElsewhereFrom = 256 * 1024;
+
+    const Received received = co_await exchange(std::move(request));
     std::optional<T> value;
-    co_await exchange(std::move(request), [this, &value](const QByteArray& body, const HttpAnswer& answer) {
-        value = decode<T>(body, answer);
-    });
+    std::exception_ptr failure;
+    std::function<void()> read = [&] {
+        try {
+            value.emplace(ResponseTraits<T>::decode(received.body));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    };
+    if (received.body.size() >= readElsewhereFrom)
+        co_await runElsewhere(std::move(read));
+    else
+        read();
+    if (failure)
+        readFailed(failure, ResponseTraits<T>::name(), received, ResponseTraits<T>::secretBody);
     co_return std::move(*value);
 }
 

@@ -67,13 +67,13 @@ QCoro::Task<> BoardViewModel::setItemArchived(Item item, Board board, ModelConte
     }
 
     try {
+        noteItemWritten(item.id);
         if (!cloud) {
             LocalDataService::updateLocalItem(changed, context);
         } else if (const std::optional<Item> stored = LocalDataService::applyItemChange(item, changed, answered, context)) {
             // Written over the stored item as it is now, never over it with a stale copy.
             changed = *stored;
         }
-        noteItemWritten(item.id);
     } catch (...) {
         showErrorToast(QStringLiteral("Couldn't update item locally. ") + errorDescription(std::current_exception()),
                        4.0);

@@ -93,6 +93,7 @@ QCoro::Task<bool> BoardViewModel::placeNewItem(Item item, Board board, ModelCont
         }
     }
 
+    noteItemWritten(added.id);
     try {
         context.insert(LocalItem::fromItem(added));
     } catch (...) {
@@ -104,7 +105,6 @@ QCoro::Task<bool> BoardViewModel::placeNewItem(Item item, Board board, ModelCont
         co_return serviceHasIt;
     }
 
-    noteItemWritten(added.id);
     if (serviceHasIt)
         forgetUnacknowledgedWrite(added.id, context);
     else if (unanswered)
@@ -145,12 +145,12 @@ QCoro::Task<> BoardViewModel::updateItem(Item item, Board board, ModelContext& c
     };
     const auto storeEdited = [&](const std::optional<LocalDataService::ItemChangeAnswer>& answer) -> std::exception_ptr {
         try {
+            noteItemWritten(edited.id);
             if (!cloud) {
                 LocalDataService::updateLocalItem(edited, context);
             } else if (const std::optional<Item> stored = LocalDataService::applyItemChange(base, edited, answer, context)) {
                 edited = *stored;
             }
-            noteItemWritten(edited.id);
             return nullptr;
         } catch (...) {
             return std::current_exception();
@@ -261,8 +261,8 @@ QCoro::Task<> BoardViewModel::deleteItem(Item item, Board board, ModelContext& c
     }
     if (!failure) {
         try {
-            LocalDataService::deleteLocalItem(item.id, context);
             noteItemWritten(item.id);
+            LocalDataService::deleteLocalItem(item.id, context);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -297,8 +297,8 @@ QCoro::Task<> BoardViewModel::deleteItem(Item item, Board board, ModelContext& c
     try {
         // The deletion mark goes onto the stored item as it is now, wherever
         // it lives: a stale copy must not write its old board or revision back.
-        LocalDataService::applyItemChange(item, deleted, std::nullopt, context);
         noteItemWritten(item.id);
+        LocalDataService::applyItemChange(item, deleted, std::nullopt, context);
     } catch (...) {
         showErrorToast(QStringLiteral("Couldn't delete item locally. ") + errorDescription(std::current_exception()),
                        4.0);

@@ -113,13 +113,13 @@ QCoro::Task<> BoardViewModel::mergeItem(ItemTransfer transfer, Item target, Boar
             }
         }
         try {
+            noteItemWritten(target.id);
             if (!cloud) {
                 LocalDataService::updateLocalItem(mergedTarget, context);
             } else if (const std::optional<Item> stored
                        = LocalDataService::applyItemChange(target, mergedTarget, answered, context)) {
                 mergedTarget = *stored;
             }
-            noteItemWritten(target.id);
         } catch (...) {
             showErrorToast(QStringLiteral("Couldn't update item locally. ")
                                + localizedErrorDescription(std::current_exception()),
@@ -134,8 +134,8 @@ QCoro::Task<> BoardViewModel::mergeItem(ItemTransfer transfer, Item target, Boar
             if (session != m_signOutCount)
                 co_return;
             forgetUnacknowledgedWrite(source.id, context);
-            LocalDataService::deleteLocalItem(source.id, context);
             noteItemWritten(source.id);
+            LocalDataService::deleteLocalItem(source.id, context);
             revision = std::max(answer.revision, revision);
         } catch (...) {
             failure = std::current_exception();

@@ -48,8 +48,8 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
     if (!fromCloud && !toCloud) {
         moved.updatedAt = QDateTime::currentDateTimeUtc();
         try {
-            LocalDataService::updateLocalItem(moved, context);
             noteItemWritten(itemId);
+            LocalDataService::updateLocalItem(moved, context);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -80,10 +80,10 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
             try {
                 // Over the stored item as it is now: the move takes only the board.
                 const LocalDataService::ItemChangeAnswer answer{target.id, moved.revision, moved.updatedAt, false};
+                noteItemWritten(itemId);
                 if (const std::optional<Item> stored
                     = LocalDataService::applyItemChange(original, moved, answer, context))
                     moved = *stored;
-                noteItemWritten(itemId);
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -112,8 +112,8 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
         }
         if (!failure) {
             try {
-                LocalDataService::updateLocalItem(moved, context);
                 noteItemWritten(itemId);
+                LocalDataService::updateLocalItem(moved, context);
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -130,8 +130,8 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
         if (!co_await placeNewItem(copy, target, context))
             co_return finish(networkError, true);
         try {
-            LocalDataService::deleteLocalItem(itemId, context);
             noteItemWritten(itemId);
+            LocalDataService::deleteLocalItem(itemId, context);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -187,6 +187,8 @@ bool BoardViewModel::keepMovedCopy(const Item& original, const Item& moved, cons
     deletion.deletedAt = copy.updatedAt;
     deletion.updatedAt = copy.updatedAt;
     deletion.didSync = false;
+    noteItemWritten(original.id);
+    noteItemWritten(copy.id);
     try {
         context.transaction([&] {
             context.insert(LocalItem::fromItem(copy));
@@ -195,8 +197,6 @@ bool BoardViewModel::keepMovedCopy(const Item& original, const Item& moved, cons
     } catch (...) {
         return false;
     }
-    noteItemWritten(original.id);
-    noteItemWritten(copy.id);
 
     removeListedItem(sourceId, original.id, std::nullopt);
     if (std::optional<Board> current = board(targetId)) {

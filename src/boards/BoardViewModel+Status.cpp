@@ -60,6 +60,7 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::changeItemStatus(Item it
         }
         if (!failure) {
             try {
+                noteItemWritten(changed.id);
                 if (!cloud) {
                     LocalDataService::updateLocalItem(changed, context);
                 } else if (const std::optional<Item> stored
@@ -67,7 +68,6 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::changeItemStatus(Item it
                     // The stored item as it is now took the status, not a stale copy.
                     changed = *stored;
                 }
-                noteItemWritten(changed.id);
             } catch (...) {
                 failure = std::current_exception();
             }

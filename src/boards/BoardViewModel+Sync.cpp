@@ -1,6 +1,7 @@
 #include "boards/BoardViewModel.h"
 
 #include "boards/ErrorText.h"
+#include "persistence/BackgroundStore.h"
 #include "persistence/LocalDataService.h"
 #include "persistence/LocalItem.h"
 #include "persistence/ModelContext.h"
@@ -62,7 +63,7 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
     setRefreshState(BoardRefreshState::refreshing, boardId);
 
     const quint64 session = m_signOutCount;
-    const quint64 writesBefore = m_itemWriteSerial;
+    const quint64 writesBefore = m_itemWrites.serial();
     const qint64 checkpoint = m_revisionHighlightController->checkpoint(boardId).value_or(0);
     // What is uploaded, as it was when collected: only these items may be
     // marked synced afterwards, and only if nobody changed them meanwhile.
@@ -101,12 +102,19 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
 
     std::optional<SyncApplied> applied;
     try {
-        applied = applySyncResponse(*current, response, sent, writesBefore, context);
+        applied = co_await storeSyncAnswer(*current, response, sent, writesBefore, context);
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure)
         co_return co_await failSync(failure, boardId, context, showToast, current->syncWithServer);
+    // Stored while this thread went on: the board may have gone meanwhile
+    // (its removal waited for the store), and then nothing of it comes back.
+    current = this->board(boardId);
+    if (current && session == m_signOutCount)
+        current->name = response.boardName;
+    else
+        applied.reset();
     if (!applied) {
         setRefreshState(std::nullopt, boardId);
         setSyncing(boardId, false);
@@ -149,11 +157,29 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
     co_return true;
 }
 
+QCoro::Task<std::optional<BoardViewModel::SyncApplied>> BoardViewModel::storeSyncAnswer(
+    const Board& board, const SyncResponse& response, const QList<LocalItem>& sent, quint64 writesBefore,
+    ModelContext& context)
+{
+    const QHash<QUuid, QString> settledDeletions = m_settledDeletions;
+    // A store held only in memory has no second connection.
+    const QString path = context.database().databaseName();
+    if (path.isEmpty() || path == QLatin1String(":memory:"))
+        co_return applySyncResponse(board, response, sent, writesBefore, settledDeletions, context);
+    if (!m_backgroundStore || m_backgroundStore->path() != path)
+        m_backgroundStore = std::make_unique<BackgroundStore>(path);
+    co_return co_await m_backgroundStore->perform<std::optional<SyncApplied>>(
+        context, [&, this](ModelContext& store) {
+            return applySyncResponse(board, response, sent, writesBefore, settledDeletions, store);
+        });
+}
+
 std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(const Board& board,
                                                                             const SyncResponse& response,
                                                                             const QList<LocalItem>& sent,
                                                                             quint64 writesBefore,
-                                                                            ModelContext& context)
+                                                                            const QHash<QUuid, QString>& settledDeletions,
+                                                                            ModelContext& context) const
 {
     return context.transaction([&]() -> std::optional<SyncApplied> {
         if (!LocalDataService::localBoardExists(board.id, context))
@@ -185,7 +211,7 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
             ids.append(item.id);
         ids.append(response.deletedItems);
         const QHash<QUuid, LocalDataService::StoredItemState> states = LocalDataService::fetchItemStates(ids, context);
-        const auto writtenMeanwhile = [&](const QUuid& itemId) { return m_itemWrites.value(itemId, 0) > writesBefore; };
+        const auto writtenMeanwhile = [&](const QUuid& itemId) { return m_itemWrites.writtenSince(itemId, writesBefore); };
         const auto isOwnWrite = [&](const QUuid& itemId, const RemoteItem& copy) {
             const QList<LocalItem> writes = LocalDataService::unansweredWrites(itemId, context);
             return std::any_of(writes.cbegin(), writes.cend(),
@@ -219,7 +245,7 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
         for (const RemoteItem& copy : std::as_const(received)) {
             const auto state = states.constFind(copy.id);
             if (state == states.constEnd()) {
-                if (const auto settled = m_settledDeletions.constFind(copy.id); settled != m_settledDeletions.constEnd())
+                if (const auto settled = settledDeletions.constFind(copy.id); settled != settledDeletions.constEnd())
                     applied.lost.append({LostChange::Kind::cameBack, *settled});
                 taken.append(copy);
                 applied.touched.insert(copy.id);

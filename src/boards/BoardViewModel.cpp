@@ -1,5 +1,7 @@
 #include "boards/BoardViewModel.h"
 
+#include "persistence/BackgroundStore.h"
+
 #include "api/NetworkService.h"
 #include "boards/ToastManager.h"
 #include "persistence/Analytics.h"
@@ -361,7 +363,7 @@ void BoardViewModel::setRefreshState(std::optional<BoardRefreshState> state, con
 
 void BoardViewModel::noteItemWritten(const QUuid& itemId)
 {
-    m_itemWrites.insert(itemId, ++m_itemWriteSerial);
+    m_itemWrites.note(itemId);
 }
 
 void BoardViewModel::noteUnacknowledgedWrite(const Item& sent, ModelContext& context)

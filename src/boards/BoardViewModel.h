@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/BoardRepository.h"
+#include "boards/ItemWriteLog.h"
 #include "boards/ToastType.h"
 #include "model/Board.h"
 #include "model/BoardDetails.h"
@@ -25,12 +26,14 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QTimer;
 
 namespace pellor {
 
+class BackgroundStore;
 class LocalStore;
 class ModelContext;
 class NetworkService;
@@ -310,10 +313,17 @@ private:
         QHash<QUuid, QString> settledDeletions;
     };
     // The store half of a sync, in one transaction; throws when it fails.
-    // None when the board is no longer stored (nothing was written).
+    // None when the board is no longer stored (nothing was written). Runs on
+    // the background store's thread: it reads nothing of this object but the
+    // write log, and takes the settled deletions as they were.
     std::optional<SyncApplied> applySyncResponse(const Board& board, const SyncResponse& response,
                                                  const QList<LocalItem>& sent, quint64 writesBefore,
-                                                 ModelContext& context);
+                                                 const QHash<QUuid, QString>& settledDeletions,
+                                                 ModelContext& context) const;
+    // Stores a sync's answer away from this thread when the store is a file.
+    QCoro::Task<std::optional<SyncApplied>> storeSyncAnswer(const Board& board, const SyncResponse& response,
+                                                            const QList<LocalItem>& sent, quint64 writesBefore,
+                                                            ModelContext& context);
     void reportLostChanges(const QList<LostChange>& lost);
     QCoro::Task<bool> failSync(std::exception_ptr error, QUuid boardId, ModelContext& context, bool showToast,
                                bool syncWithServer);
@@ -327,9 +337,7 @@ private:
                        ModelContext& context);
     void removeListedItem(const QUuid& boardId, const QUuid& itemId, std::optional<qint64> revision);
 
-    // Item rows written by the item operations, each with the serial of its
-    // last write, so a sync can tell a row changed while its answer was on
-    // the way.
+    // Called before an item operation writes the item's row.
     void noteItemWritten(const QUuid& itemId);
     // A change sent to the service whose answer never came: it may have
     // been applied. A sync that finds the service's copy equal to it knows
@@ -374,12 +382,14 @@ private:
     QStringList m_revokedSinceSummary;
     quint64 m_removalSerial = 0;
     quint64 m_signOutCount = 0;
-    QHash<QUuid, quint64> m_itemWrites;
-    quint64 m_itemWriteSerial = 0;
+    ItemWriteLog m_itemWrites;
     // Items deleted here whose deletion a sync found already made on the
     // service (by a move or deletion on another computer), with their first
     // words: should the item turn up on another board, the user hears of it.
     QHash<QUuid, QString> m_settledDeletions;
+    // Last: its destruction waits for the work it was handed, which may
+    // still read the write log.
+    std::unique_ptr<BackgroundStore> m_backgroundStore;
 };
 
 } // namespace pellor

@@ -71,6 +71,8 @@ public:
     // For tests: the statement after the next `statements` ones fails, commits
     // counted, as a full disk or a damaged file would.
     void failAfterStatements(int statements);
+    // The failure asked for above and not yet reached, which is then off.
+    std::optional<int> takeInjectedFailure() { return std::exchange(m_failAfter, std::nullopt); }
 
     QSqlDatabase database() const { return m_database; }
 

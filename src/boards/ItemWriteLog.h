@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QHash>
+#include <QMutex>
+#include <QUuid>
+
+namespace pellor {
+
+// Item rows written by the item operations, each with the serial of its
+// last write, so a sync can tell a row changed while its answer was on the
+// way. Operations note a row before writing it; a sync that stores its
+// answer on another thread reads the log while it holds the store's write
+// lock, so a row noted after that read is written only after the sync.
+class ItemWriteLog {
+public:
+    void note(const QUuid& itemId);
+    // The serial of the last write so far.
+    quint64 serial() const;
+    bool writtenSince(const QUuid& itemId, quint64 serial) const;
+
+private:
+    mutable QMutex m_mutex;
+    QHash<QUuid, quint64> m_writes;
+    quint64 m_serial = 0;
+};
+
+} // namespace pellor
