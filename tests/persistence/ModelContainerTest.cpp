@@ -1,3 +1,6 @@
+#include "support/TaskOutcome.h"
+
+#include "persistence/BackgroundStore.h"
 #include "persistence/LocalDataService.h"
 #include "persistence/ModelContainer.h"
 #include "persistence/StoreSchema.h"
@@ -9,6 +12,11 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <qcoro/qcorotask.h>
+
+#include <atomic>
 
 using namespace pellor;
 
@@ -133,6 +141,83 @@ private slots:
         ModelContainer second(path);
         first.mainContext().insert(sampleBoard());
         QCOMPARE(second.mainContext().countBoards(StorePredicate::all()), 1);
+    }
+
+    // Work handed to the background connection runs on its thread, in its
+    // own transaction: what it commits is seen here, what it throws reaches
+    // the caller with nothing written, and a failure injected here for
+    // tests applies to it.
+    void backgroundWorkCommitsOrRollsBack()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("default.store"));
+        ModelContainer container(path);
+        ModelContext& context = container.mainContext();
+        BackgroundStore background(path);
+
+        QThread* ranOn = nullptr;
+        const LocalBoard kept = sampleBoard();
+        const int boards = QCoro::waitFor(background.perform<int>(context, [&](ModelContext& store) {
+            ranOn = QThread::currentThread();
+            store.transaction([&] { store.insert(kept); });
+            return int(store.countBoards(StorePredicate::all()));
+        }));
+        QCOMPARE(boards, 1);
+        QVERIFY(ranOn && ranOn != QThread::currentThread());
+        QCOMPARE(context.fetchBoards().first().id, kept.id);
+
+        const auto thrown = test::awaitOutcome(background.perform<int>(context, [&](ModelContext& store) {
+            store.transaction([&] {
+                store.insert(sampleItem(kept.id));
+                throw std::runtime_error("stop");
+            });
+            return 0;
+        }));
+        QVERIFY(thrown.error<std::runtime_error>());
+        QCOMPARE(context.countItems(StorePredicate::all()), 0);
+
+        context.failAfterStatements(1);
+        const auto injected = test::awaitOutcome(background.perform<int>(context, [&](ModelContext& store) {
+            store.transaction([&] {
+                store.insert(sampleItem(kept.id));
+                store.insert(sampleItem(kept.id));
+            });
+            return 0;
+        }));
+        QVERIFY(injected.error<StoreError>());
+        QCOMPARE(context.countItems(StorePredicate::all()), 0);
+        // Taken over by the work above: this side writes again.
+        context.insert(sampleItem(kept.id));
+        QCOMPARE(context.countItems(StorePredicate::all()), 1);
+    }
+
+    // A write made here while the background holds the write lock waits for
+    // its commit and then lands; neither side fails or loses a row.
+    void aWriteHereWaitsForTheBackgroundTransaction()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("default.store"));
+        ModelContainer container(path);
+        ModelContext& context = container.mainContext();
+        BackgroundStore background(path);
+        const LocalBoard board = sampleBoard();
+        context.insert(board);
+
+        std::atomic<bool> holdsTheLock = false;
+        QCoro::Task<int> work = background.perform<int>(context, [&](ModelContext& store) {
+            store.transaction([&] {
+                store.insert(sampleItem(board.id));
+                holdsTheLock = true;
+                QThread::msleep(150);
+                store.insert(sampleItem(board.id));
+            });
+            return 0;
+        });
+        while (!holdsTheLock)
+            QThread::msleep(1);
+        context.insert(sampleItem(board.id));
+        QCOMPARE(context.countItems(StorePredicate::all()), 3);
+        QCOMPARE(QCoro::waitFor(std::move(work)), 0);
     }
 
     void fileOfANewerSchemaIsRefused()
