@@ -12,7 +12,6 @@ class QVBoxLayout;
 namespace pellor {
 
 class ChangelogViewModel;
-class UrlOpener;
 
 // The changelog popover's content: the running version, then each released
 // version newest first with its change lines, or a loading or empty state.

@@ -65,6 +65,13 @@ QVariant pragma(const QString& path, const QString& name)
     return value;
 }
 
+// A store file open here and on the background connection.
+struct TwoConnections {
+    QTemporaryDir dir;
+    ModelContainer container{dir.filePath(QStringLiteral("default.store"))};
+    BackgroundStore background{container.path()};
+};
+
 } // namespace
 
 class ModelContainerTest : public QObject {
@@ -149,11 +156,9 @@ private slots:
     // tests applies to it.
     void backgroundWorkCommitsOrRollsBack()
     {
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("default.store"));
-        ModelContainer container(path);
-        ModelContext& context = container.mainContext();
-        BackgroundStore background(path);
+        TwoConnections files;
+        ModelContext& context = files.container.mainContext();
+        BackgroundStore& background = files.background;
 
         QThread* ranOn = nullptr;
         const LocalBoard kept = sampleBoard();
@@ -195,11 +200,9 @@ private slots:
     // its commit and then lands; neither side fails or loses a row.
     void aWriteHereWaitsForTheBackgroundTransaction()
     {
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("default.store"));
-        ModelContainer container(path);
-        ModelContext& context = container.mainContext();
-        BackgroundStore background(path);
+        TwoConnections files;
+        ModelContext& context = files.container.mainContext();
+        BackgroundStore& background = files.background;
         const LocalBoard board = sampleBoard();
         context.insert(board);
 

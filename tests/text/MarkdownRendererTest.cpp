@@ -1,3 +1,5 @@
+#include "support/RoutedLinks.h"
+
 #include "text/MarkdownRenderer.h"
 #include "text/MentionPopoverView.h"
 #include "ui/ElidedLabel.h"
@@ -219,19 +221,10 @@ void MarkdownRendererTest::linkClicksOpenOnlyAllowedSchemes()
 {
     QFETCH(QString, target);
     QFETCH(QString, goesTo);
-    QList<QUrl> desktop;
-    QList<QUrl> app;
+    test::RoutedLinks routed;
     Card card;
     auto* renderer = new MarkdownRenderer(QStringLiteral("Open [the page](%1) now").arg(target), {}, &card);
-    renderer->setLinkRouter(LinkRouter(
-        [&desktop](const QUrl& url) {
-            desktop << url;
-            return true;
-        },
-        [&app](const QUrl& url) {
-            app << url;
-            return true;
-        }));
+    renderer->setLinkRouter(routed.router());
     renderer->setGeometry(0, 0, 400, 60);
     card.resize(400, 100);
     card.show();
@@ -242,8 +235,8 @@ void MarkdownRendererTest::linkClicksOpenOnlyAllowedSchemes()
     QVERIFY(link.x() >= 0);
     QTest::mouseClick(renderer, Qt::LeftButton, {}, link);
     const QList<QUrl> expected{QUrl(target)};
-    QCOMPARE(desktop, goesTo == u"desktop" ? expected : QList<QUrl>());
-    QCOMPARE(app, goesTo == u"app" ? expected : QList<QUrl>());
+    QCOMPARE(routed.desktop, goesTo == u"desktop" ? expected : QList<QUrl>());
+    QCOMPARE(routed.app, goesTo == u"app" ? expected : QList<QUrl>());
     // A refused link is still the renderer's click (it never reaches the card).
     QCOMPARE(activated.count(), 1);
     QCOMPARE(activated.first().at(1).toBool(), goesTo != u"nowhere");

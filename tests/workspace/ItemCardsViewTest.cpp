@@ -7,6 +7,7 @@
 #include "workspace/WorkspaceViewModel.h"
 
 #include "boards/EngineHarness.h"
+#include "support/RoutedLinks.h"
 #include "cards/AssigneeRow.h"
 #include "cards/CardContextMenu.h"
 #include "cards/AssigneeSelectionMenu.h"
@@ -178,17 +179,8 @@ private slots:
         CardsShown shown({QStringLiteral("See [the note](obsidian://open?vault=Work&file=Plan), "
                                          "[the board](pellor://board/launch) and [a file](file:///etc/passwd)")});
         const Item item = shown.items.at(0);
-        QList<QUrl> desktop;
-        QList<QUrl> app;
-        shown.list().setLinkRouter(LinkRouter(
-            [&desktop](const QUrl& url) {
-                desktop << url;
-                return true;
-            },
-            [&app](const QUrl& url) {
-                app << url;
-                return true;
-            }));
+        test::RoutedLinks routed;
+        shown.list().setLinkRouter(routed.router());
         auto click = [&](const QString& label) {
             const QPoint at = shown.textCentre(item, label);
             QVERIFY2(at.x() >= 0, qPrintable(label));
@@ -197,8 +189,8 @@ private slots:
         click(QStringLiteral("the note"));
         click(QStringLiteral("the board"));
         click(QStringLiteral("a file"));
-        QCOMPARE(desktop, QList<QUrl>{QUrl(QStringLiteral("obsidian://open?vault=Work&file=Plan"))});
-        QCOMPARE(app, QList<QUrl>{QUrl(QStringLiteral("pellor://board/launch"))});
+        QCOMPARE(routed.desktop, QList<QUrl>{QUrl(QStringLiteral("obsidian://open?vault=Work&file=Plan"))});
+        QCOMPARE(routed.app, QList<QUrl>{QUrl(QStringLiteral("pellor://board/launch"))});
     }
 
     // Double-clicking opens the inline editor; another card's edit takes it over
