@@ -53,7 +53,9 @@ TerminationSignals::TerminationSignals(std::function<void()> quit, QObject* pare
     ::fcntl(signalSockets[1], F_SETFL, ::fcntl(signalSockets[1], F_GETFL) | O_NONBLOCK);
     m_notifier = new QSocketNotifier(signalSockets[1], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::received);
-    m_installed = installHandler(SIGTERM) && installHandler(SIGINT);
+    // Should either handler fail, the signals end the process as before.
+    if (installHandler(SIGTERM))
+        installHandler(SIGINT);
 }
 
 TerminationSignals::~TerminationSignals()

@@ -20,16 +20,11 @@ public:
     explicit TerminationSignals(std::function<void()> quit, QObject* parent = nullptr);
     ~TerminationSignals() override;
 
-    // False when the socket pair or the handlers could not be set up; the
-    // signals then end the process as before.
-    bool isInstalled() const { return m_installed; }
-
 private:
     void received();
 
     std::function<void()> m_quit;
     QSocketNotifier* m_notifier = nullptr;
-    bool m_installed = false;
 };
 
 } // namespace pellor

@@ -67,11 +67,6 @@ bool KeyboardFocusRing::showsFocusOf(const QWidget* widget)
     return widget && widget->hasFocus() && isKeyboardDriven();
 }
 
-QWidget* KeyboardFocusRing::ringedWidget() const
-{
-    return m_frame && m_frame->isVisible() ? m_frame->widget() : nullptr;
-}
-
 bool KeyboardFocusRing::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {

@@ -32,9 +32,6 @@ public:
     // Set (true) on a control that draws its own ring, round the part that acts.
     static constexpr const char* ownRingProperty = "pellorOwnFocusRing";
 
-    // The control the ring is around now (none for lists, or after a click).
-    QWidget* ringedWidget() const;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

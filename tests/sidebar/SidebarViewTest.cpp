@@ -53,6 +53,12 @@ struct SidebarWorld {
         store(QStringLiteral("Z"), false, false);
         harness.vm().loadBoards(harness.context(), true);
     }
+    // A divider above the first board on this computer.
+    void addDividerAtTopOfLocal()
+    {
+        list.refreshEntries();
+        list.insertDivider(SidebarSection::local, 0, true);
+    }
     void store(const QString& letter, bool cloud, bool active = true)
     {
         Board board = EngineHarness::makeBoard(letter, cloud, letterId(letter));
@@ -60,6 +66,14 @@ struct SidebarWorld {
         harness.context().insert(LocalBoard::fromBoard(board));
     }
 };
+
+// Puts the sidebar on screen at its usual width; false when it never shows.
+bool showSidebar(SidebarView& view)
+{
+    view.resize(260, 600);
+    view.show();
+    return QTest::qWaitForWindowExposed(&view);
+}
 
 QString rowsText(const SidebarModel& model)
 {
@@ -198,9 +212,7 @@ private slots:
     {
         SidebarWorld world;
         SidebarView view(world.model, world.list, world.harness.vm());
-        view.resize(260, 600);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(showSidebar(view));
         SidebarMainHeader* header = view.header()->mainHeader();
         QCOMPARE(header->title(), QStringLiteral("Boards"));
         auto rowTitles = [&] {
@@ -247,12 +259,9 @@ private slots:
         QFETCH(int, row);
         QFETCH(bool, atTop);
         SidebarWorld world;
-        world.list.refreshEntries();
-        world.list.insertDivider(SidebarSection::local, 0, true);
+        world.addDividerAtTopOfLocal();
         SidebarView view(world.model, world.list, world.harness.vm());
-        view.resize(260, 600);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(showSidebar(view));
         QCOMPARE(rowsText(*view.rows()), QStringLiteral("A, |, B, C, --, X, Y"));
         SidebarListView* list = view.listView();
         const QRect rect = list->visualRect(view.rows()->index(row));
@@ -279,12 +288,9 @@ private slots:
     {
         PopupHoverSync::install();
         SidebarWorld world;
-        world.list.refreshEntries();
-        world.list.insertDivider(SidebarSection::local, 0, true);
+        world.addDividerAtTopOfLocal();
         SidebarView view(world.model, world.list, world.harness.vm());
-        view.resize(260, 600);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(showSidebar(view));
         QApplication::setActiveWindow(&view);
         SidebarListView* list = view.listView();
         QWidget* viewport = list->viewport();
@@ -347,9 +353,7 @@ private slots:
     {
         SidebarWorld world;
         SidebarView view(world.model, world.list, world.harness.vm());
-        view.resize(260, 600);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(showSidebar(view));
         SidebarListView* list = view.listView();
         const QRect rowB = list->visualRect(view.rows()->index(1));
         QTRY_VERIFY(rowB.isValid());
