@@ -54,9 +54,9 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
             failure = std::current_exception();
         }
     } else if (fromCloud && toCloud) {
+        const UpdateItemRequest request = ItemUpdateRequests::board(original, target.id);
         try {
-            const ItemResponse answer
-                = co_await m_boardRepo.updateItem(target.id, itemId, ItemUpdateRequests::board(original, target.id));
+            const ItemResponse answer = co_await m_boardRepo.updateItem(target.id, itemId, request);
             moved.revision = answer.revision;
             moved.updatedAt = answer.updatedAt;
             // The request did not carry the content: an edit made offline
@@ -72,14 +72,18 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
         // unanswered may have been applied: the sync must know the item on
         // the target board as this computer's own write, or a later change
         // made here would lose to it.
-        if (!failure)
+        if (!failure) {
             forgetUnacknowledgedWrite(itemId, context);
-        else if (outcomeUnknown(failure))
-            noteUnacknowledgedWrite(moved, context);
+        } else if (outcomeUnknown(failure)) {
+            noteUnacknowledgedWrite(request, moved, original, context);
+            // Leaving took a revision of the source board too.
+            m_revisionHighlightController->noteOwnUnnumberedRevision(source.id);
+        }
         if (!failure) {
             try {
                 // Over the stored item as it is now: the move takes only the board.
-                const LocalDataService::ItemChangeAnswer answer{target.id, moved.revision, moved.updatedAt, false};
+                const LocalDataService::ItemChangeAnswer answer{target.id, moved.revision, moved.updatedAt,
+                                                               ItemUpdateRequests::carriedFields(request)};
                 noteItemWritten(itemId);
                 if (const std::optional<Item> stored
                     = LocalDataService::applyItemChange(original, moved, answer, context))

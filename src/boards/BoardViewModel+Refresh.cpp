@@ -120,7 +120,13 @@ QCoro::Task<> BoardViewModel::syncAllCloudBoards(ModelContext& context, bool isA
             boardIds.append(board.id);
     }
     if (boardIds.isEmpty()) {
-        showInfoToast(QStringLiteral("No cloud boards to sync."), 2.5);
+        // The board list's refresh may just have taken the last one away:
+        // its notice would be replaced, so this one names it.
+        const QStringList revoked = std::exchange(m_revokedSinceSummary, {});
+        if (revoked.isEmpty())
+            showInfoToast(QStringLiteral("No cloud boards to sync."), 2.5);
+        else
+            showInfoToast(QStringLiteral("No cloud boards to sync. ") + revokedBoardsNotice(revoked), 4.0);
         co_return;
     }
 

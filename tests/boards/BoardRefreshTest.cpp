@@ -30,6 +30,13 @@ private:
         BoardViewModel& vm() { return harness->vm(); }
         ModelContext& context() { return harness->context(); }
         bool refresh(bool showToast = false) { return QCoro::waitFor(vm().refreshAllBoards(context(), showToast)); }
+        QList<QUuid> listedIds()
+        {
+            QList<QUuid> ids;
+            for (const Board& board : vm().boards())
+                ids.append(board.id);
+            return ids;
+        }
         QStringList listed()
         {
             QStringList names;
@@ -172,20 +179,25 @@ private slots:
     void revokedBoardIsNamedOnEveryPath_data()
     {
         QTest::addColumn<bool>("refreshAll");
+        QTest::addColumn<bool>("onlyCloudBoard");
         QTest::addColumn<QString>("toast");
         const QString notice = QStringLiteral("Access to \"Shared\" was revoked. The board has been removed.");
-        QTest::newRow("sync of the board") << false << notice;
-        QTest::newRow("refresh all boards") << true << QStringLiteral("Synced all cloud boards. ") + notice;
+        QTest::newRow("sync of the board") << false << false << notice;
+        QTest::newRow("refresh all boards") << true << false << QStringLiteral("Synced all cloud boards. ") + notice;
+        QTest::newRow("refresh all boards, the only cloud board")
+            << true << true << QStringLiteral("No cloud boards to sync. ") + notice;
     }
     void revokedBoardIsNamedOnEveryPath()
     {
         QFETCH(bool, refreshAll);
+        QFETCH(bool, onlyCloudBoard);
         QFETCH(QString, toast);
         World world;
         const QUuid bob = world.service.addUser(QStringLiteral("bob@example.com"), QStringLiteral("token-b"));
         const QUuid shared = world.service.addBoard(QStringLiteral("Shared"), bob);
         world.service.addMember(shared, world.alice);
-        world.service.addBoard(QStringLiteral("Own"), world.alice);
+        if (!onlyCloudBoard)
+            world.service.addBoard(QStringLiteral("Own"), world.alice);
         QVERIFY(world.refresh());
         QVERIFY(world.vm().loadBoards(world.context(), true));
         world.service.removeMember(shared, world.alice);
@@ -198,7 +210,7 @@ private slots:
             QVERIFY(!QCoro::waitFor(world.vm().syncBoard(*world.vm().board(shared), world.context(), false)));
         }
         QCOMPARE(world.harness->toastText(), toast);
-        QVERIFY(!world.vm().board(shared).has_value());
+        QVERIFY(!world.listedIds().contains(shared));
         QVERIFY(!world.harness->boardStored(shared));
     }
 

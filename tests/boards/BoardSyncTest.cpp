@@ -270,28 +270,39 @@ private slots:
         QVERIFY(world.harness->storedItem(offline.id)->didSync);
     }
 
-    void anEditDuringTheRequestStaysUnsyncedAndGoesUpNextTime()
+    // The service takes v1 and echoes it; the newer v2 made meanwhile
+    // survives, and goes up in one more exchange before the sync ends.
+    void anEditDuringTheRequestGoesUpBeforeTheSyncEnds()
     {
         World world;
         world.learnBoard();
         const Item item = world.harness->storeItem(world.boardId, QStringLiteral("v1"), false);
         const Item other = world.harness->storeItem(world.boardId, QStringLiteral("other"), false);
 
-        world.service.setSyncHook([&](const QUuid&) { editOffline(*world.harness, item.id, QStringLiteral("v2")); });
+        int syncs = 0;
+        world.service.setSyncHook([&](const QUuid&) {
+            if (++syncs == 1) {
+                editOffline(*world.harness, item.id, QStringLiteral("v2"));
+            } else {
+                QCOMPARE(world.service.item(world.boardId, item.id)->content, QStringLiteral("v1"));
+                QCOMPARE(world.harness->storedItem(item.id)->content, QStringLiteral("v2"));
+                QVERIFY(!world.harness->storedItem(item.id)->didSync);
+            }
+        });
         QVERIFY(world.sync());
         world.service.setSyncHook({});
 
-        // The service got v1 and echoed it; the newer local v2 must survive.
-        QCOMPARE(world.service.item(world.boardId, item.id)->content, QStringLiteral("v1"));
-        const LocalItem stored = *world.harness->storedItem(item.id);
-        QCOMPARE(stored.content, QStringLiteral("v2"));
-        QVERIFY(!stored.didSync);
+        QCOMPARE(syncs, 2);
+        QCOMPARE(world.service.item(world.boardId, item.id)->content, QStringLiteral("v2"));
+        QVERIFY(world.harness->storedItem(item.id)->didSync);
         QVERIFY(world.harness->storedItem(other.id)->didSync);
         QCOMPARE(contents(world.board().items), (QSet<QString>{"v2", "other"}));
 
+        // In step: the next sync is one exchange.
+        const int before = world.service.syncCount(world.boardId);
         QVERIFY(world.sync());
+        QCOMPARE(world.service.syncCount(world.boardId) - before, 1);
         QCOMPARE(world.service.item(world.boardId, item.id)->content, QStringLiteral("v2"));
-        QVERIFY(world.harness->storedItem(item.id)->didSync);
     }
 
     void nothingComesBackForABoardRemovedDuringTheRequest()
