@@ -13,6 +13,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -73,6 +74,11 @@ public:
     void failAfterStatements(int statements);
     // The failure asked for above and not yet reached, which is then off.
     std::optional<int> takeInjectedFailure() { return std::exchange(m_failAfter, std::nullopt); }
+    // For tests and benchmarks: the next piece of work a background store
+    // does on this context's behalf first runs `gate` on its own thread,
+    // before it touches the store (to hold it there, or to tell it began).
+    void holdNextBackgroundWork(std::function<void()> gate) { m_backgroundGate = std::move(gate); }
+    std::function<void()> takeBackgroundGate() { return std::exchange(m_backgroundGate, {}); }
 
     QSqlDatabase database() const { return m_database; }
 
@@ -96,6 +102,7 @@ private:
     int m_depth = 0;
     bool m_rollbackOnly = false;
     std::optional<int> m_failAfter;
+    std::function<void()> m_backgroundGate;
 };
 
 template <typename Body>
