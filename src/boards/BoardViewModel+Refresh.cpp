@@ -189,11 +189,12 @@ QCoro::Task<int> BoardViewModel::uploadUnsyncedCloudChanges(ModelContext& contex
 
 QCoro::Task<> BoardViewModel::clearCloudDataAfterSignOut(ModelContext& context)
 {
-    co_await clearCloudData(context);
-    showSuccessToast(QStringLiteral("Signed out. Local sync data cleared."), 4.0);
+    // A failed clear has said so; it must not be covered by a word of success.
+    if (co_await clearCloudData(context))
+        showSuccessToast(QStringLiteral("Signed out. Local sync data cleared."), 4.0);
 }
 
-QCoro::Task<> BoardViewModel::clearCloudData(ModelContext& context)
+QCoro::Task<bool> BoardViewModel::clearCloudData(ModelContext& context)
 {
     ++m_signOutCount; // answers still on their way belong to the old session
     m_settledDeletions.clear();
@@ -205,16 +206,23 @@ QCoro::Task<> BoardViewModel::clearCloudData(ModelContext& context)
     }
 
     // The stored cloud boards go with every item, unsynced ones included:
-    // they belong to the account that just signed out.
-    LocalDataService::deleteCloudBoards(context, [this](const QString& message) { showErrorToast(message, 4.0); });
+    // they belong to the account that just signed out. When the store
+    // refuses, they stay, and so do the record of whose they are and their
+    // checkpoints: the next account to sign in clears them again, rather
+    // than taking them for its own.
+    const bool cleared = LocalDataService::deleteCloudBoards(context, [this](const QString& message) {
+        showErrorToast(QStringLiteral("Couldn't clear the cloud boards from this computer. ") + message, 4.0);
+    });
 
     QList<Board> remaining = m_boards;
     remaining.removeIf([&](const Board& board) { return cloudBoards.contains(board.id); });
     if (remaining.size() != m_boards.size())
         setBoards(std::move(remaining));
 
-    m_revisionHighlightController->removeAllCheckpoints();
-    m_localStore->remove(LocalStoreKeys::cloudDataUserId().name);
+    if (cleared) {
+        m_revisionHighlightController->removeAllCheckpoints();
+        m_localStore->remove(LocalStoreKeys::cloudDataUserId().name);
+    }
 
     if (cloudBoards.isEmpty())
         setHighlightedBoards({});
@@ -228,7 +236,7 @@ QCoro::Task<> BoardViewModel::clearCloudData(ModelContext& context)
         m_localStore->remove(LocalStoreKeys::selectedBoardId().name);
     }
     updateShouldHighlightRefresh();
-    co_return;
+    co_return cleared;
 }
 
 } // namespace pellor

@@ -218,8 +218,10 @@ public:
     // gives how many changes are still unsynced afterwards.
     QCoro::Task<int> uploadUnsyncedCloudChanges(ModelContext& context);
     // The clean-up without its toast: every cloud board with its items,
-    // checkpoints, highlights and the record of whose data it was.
-    QCoro::Task<> clearCloudData(ModelContext& context);
+    // checkpoints, highlights and the record of whose data it was. False
+    // when the store kept the boards: their record and checkpoints then stay
+    // too, so the next clear tries again.
+    QCoro::Task<bool> clearCloudData(ModelContext& context);
 
     // ---- Cloud board creation, joining and membership ------------------------------
     // Each goes to the service first and changes this computer only after it

@@ -254,6 +254,37 @@ private slots:
         QCOMPARE(world.harness->toastText(), QStringLiteral("Signed out. Local sync data cleared."));
     }
 
+    // A store that refuses to delete keeps the boards, and with them the
+    // record of whose they are and their checkpoints; nothing claims they
+    // were cleared, and the next clear removes them.
+    void aFailedClearKeepsWhoseDataIsLeft()
+    {
+        World world;
+        const QUuid cloud = world.service.addBoard(QStringLiteral("Cloud"), world.alice);
+        QVERIFY(world.refresh());
+        world.harness->storeItem(cloud, QStringLiteral("unsynced cloud item"), false);
+        world.harness->revisions->storeCheckpoint(cloud, 3);
+        world.harness->settings->set(std::optional<QUuid>(world.alice), LocalStoreKeys::cloudDataUserId());
+        QVERIFY(world.vm().loadBoards(world.context(), true));
+
+        world.context().failAfterStatements(0);
+        QCoro::waitFor(world.vm().clearCloudDataAfterSignOut(world.context()));
+        QVERIFY(!world.listedIds().contains(cloud));
+        QVERIFY(world.harness->boardStored(cloud));
+        QCOMPARE(world.harness->storedItems(cloud).size(), 1);
+        QCOMPARE(world.harness->settings->value(LocalStoreKeys::cloudDataUserId()), std::optional<QUuid>(world.alice));
+        QCOMPARE(world.harness->checkpoint(cloud), std::optional<qint64>(3));
+        QCOMPARE(world.harness->toastType(), std::optional(ToastType::Error));
+        QVERIFY2(world.harness->toastText().startsWith(QStringLiteral("Couldn't clear the cloud boards")),
+                 qPrintable(world.harness->toastText()));
+
+        QVERIFY(QCoro::waitFor(world.vm().clearCloudData(world.context())));
+        QVERIFY(!world.harness->boardStored(cloud));
+        QVERIFY(world.harness->storedItems(cloud).isEmpty());
+        QVERIFY(!world.harness->settings->value(LocalStoreKeys::cloudDataUserId()).has_value());
+        QVERIFY(!world.harness->checkpoint(cloud).has_value());
+    }
+
     void signOutWithOnlyCloudBoards()
     {
         World world;
