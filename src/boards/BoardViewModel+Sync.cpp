@@ -8,6 +8,7 @@
 #include "persistence/ModelContext.h"
 #include "persistence/RevisionHighlightController.h"
 #include "persistence/StorePredicate.h"
+#include "persistence/SyncAnswerWriter.h"
 
 #include <QHash>
 
@@ -189,13 +190,18 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
                                                                             const QHash<QUuid, QString>& settledDeletions,
                                                                             ModelContext& context) const
 {
-    return context.transaction([&]() -> std::optional<SyncApplied> {
+    // What to write is decided on one view of the store, without keeping
+    // anybody from writing; then it is written in short parts, leaving alone
+    // the rows an operation wrote since.
+    SyncAnswerWriter writer;
+    writer.boardId = boardId;
+    // The name is all the sync learns of the board: its other fields stay
+    // as this computer's own operations left them meanwhile.
+    writer.boardName = response.boardName;
+    const auto writtenMeanwhile = [&](const QUuid& itemId) { return m_itemWrites.writtenSince(itemId, writesBefore); };
+    std::optional<SyncApplied> decided = context.readTransaction([&]() -> std::optional<SyncApplied> {
         if (!LocalDataService::localBoardExists(boardId, context))
             return std::nullopt; // removed from the store meanwhile (revoked, signed out)
-
-        // The name is all the sync learns of the board: its other fields stay
-        // as this computer's own operations left them meanwhile.
-        LocalDataService::renameLocalBoard(boardId, response.boardName, context);
 
         QHash<QUuid, LocalItem> sentById;
         for (const LocalItem& item : sent)
@@ -220,7 +226,6 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
             ids.append(item.id);
         ids.append(response.deletedItems);
         const QHash<QUuid, LocalDataService::StoredItemState> states = LocalDataService::fetchItemStates(ids, context);
-        const auto writtenMeanwhile = [&](const QUuid& itemId) { return m_itemWrites.writtenSince(itemId, writesBefore); };
         // The stored board this computer last sent the item to, in a move
         // whose answer never came.
         const auto unansweredMoveTarget = [&](const LocalDataService::PendingChange& change) -> std::optional<QUuid> {
@@ -233,14 +238,10 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
         };
 
         SyncApplied applied;
-        QList<RemoteItem> taken;
+        QList<RemoteItem>& taken = writer.copies;
         taken.reserve(received.size());
-        struct Rebase {
-            LocalItem merged;
-            LocalItem copy;
-        };
-        QList<Rebase> rebased;
-        QHash<QUuid, QUuid> relocated; // item, the board it moves to at its own revision
+        QList<SyncAnswerWriter::Rebase>& rebased = writer.rebases;
+        QHash<QUuid, QUuid>& relocated = writer.relocations; // at the item's own revision
         // Settles a change made here with the service's copy, field by field.
         const auto settle = [&](const LocalDataService::PendingChange& change, const RemoteItem& copy) {
             QList<UnansweredWrite> writes = change.writes;
@@ -300,7 +301,7 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
                 settle(*change, copy);
         }
 
-        QList<QUuid> removed;
+        QList<QUuid>& removed = writer.removals;
         for (const QUuid& itemId : response.deletedItems) {
             const auto state = states.constFind(itemId);
             if (state == states.constEnd() || state->boardId != boardId || writtenMeanwhile(itemId)
@@ -327,27 +328,23 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
             applied.touched.insert(itemId);
         }
 
-        LocalDataService::storeServiceCopies(taken, context);
-        for (const Rebase& rebase : std::as_const(rebased))
-            LocalDataService::rebaseLocalItem(rebase.merged, rebase.copy, context);
-        for (auto target = relocated.cbegin(); target != relocated.cend(); ++target)
-            LocalDataService::relocateLocalItem(target.key(), boardId, target.value(), context);
-        LocalDataService::deleteLocalItemsOfBoard(boardId, removed, context);
         // A change kept over the service's copy on this board goes up now.
-        applied.needsUpload = std::any_of(rebased.cbegin(), rebased.cend(),
-                                          [&](const Rebase& rebase) { return rebase.merged.boardId == boardId; });
+        applied.needsUpload = std::any_of(rebased.cbegin(), rebased.cend(), [&](const SyncAnswerWriter::Rebase& rebase) {
+            return rebase.merged.boardId == boardId;
+        });
 
         // What was uploaded and came back neither as a copy nor as a conflict
         // is in step now.
-        QSet<QUuid> synced;
         for (const LocalItem& item : sent) {
             if (!changedMeanwhile.contains(item.id) && !applied.touched.contains(item.id)
                 && !conflicted.contains(item.id))
-                synced.insert(item.id);
+                writer.synced.insert(item.id);
         }
-        LocalDataService::markItemsSynced(boardId, synced, context);
         return applied;
     });
+    if (!decided || !writer.write(context, writtenMeanwhile))
+        return std::nullopt;
+    return decided;
 }
 
 void BoardViewModel::reportLostChanges(const QList<LostChange>& lost)

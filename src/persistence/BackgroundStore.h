@@ -24,7 +24,8 @@ class ModelContainer;
 // transaction it opens; the caller resumes on its own thread afterwards.
 //
 // While a piece holds the write lock, the other connection's writes wait for
-// it (the store's busy time-out) and its reads see the store as it was.
+// it (StoreWriterTurns) and its reads see the store as it was; large writes
+// therefore go in short transactions (SyncAnswerWriter).
 class BackgroundStore {
 public:
     explicit BackgroundStore(QString path);

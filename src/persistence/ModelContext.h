@@ -62,6 +62,12 @@ public:
     // is rolled back and the error reaches the caller.
     template <typename Body>
     auto transaction(Body&& body) -> std::invoke_result_t<Body>;
+    // Runs `body`, which only reads, on one consistent view of the store
+    // without taking the write lock: other connections write meanwhile, and
+    // it sees none of that. A transaction opened inside it joins it, so the
+    // reads of the operations above can be used; they must not write.
+    template <typename Body>
+    auto readTransaction(Body&& body) -> std::invoke_result_t<Body>;
     bool inTransaction() const { return m_depth > 0; }
 
     // One statement of the store's own with bound values; for the few
@@ -85,7 +91,12 @@ public:
 private:
     template <typename Record>
     QList<Record> readItems(const StorePredicate& predicate, ItemOrder order, bool skipsDeleted);
+    // Runs `body` in the transaction just begun: commits it, or abandons it
+    // and passes the failure on.
+    template <typename Body>
+    auto completeTransaction(Body&& body) -> std::invoke_result_t<Body>;
     void beginTransaction();
+    void beginReading();
     void commitTransaction();
     void abandonTransaction();
     void consumeInjectedFailure();
@@ -108,8 +119,21 @@ private:
 template <typename Body>
 auto ModelContext::transaction(Body&& body) -> std::invoke_result_t<Body>
 {
-    using Result = std::invoke_result_t<Body>;
     beginTransaction();
+    return completeTransaction(std::forward<Body>(body));
+}
+
+template <typename Body>
+auto ModelContext::readTransaction(Body&& body) -> std::invoke_result_t<Body>
+{
+    beginReading();
+    return completeTransaction(std::forward<Body>(body));
+}
+
+template <typename Body>
+auto ModelContext::completeTransaction(Body&& body) -> std::invoke_result_t<Body>
+{
+    using Result = std::invoke_result_t<Body>;
     if constexpr (std::is_void_v<Result>) {
         try {
             std::forward<Body>(body)();
