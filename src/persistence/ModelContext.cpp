@@ -341,6 +341,11 @@ void ModelContext::beginTransaction()
     ++m_depth;
 }
 
+void ModelContext::letWaitingWritersIn()
+{
+    StoreWriterTurns::letWaitingWritersIn(handle());
+}
+
 void ModelContext::beginReading()
 {
     if (m_depth == 0) {

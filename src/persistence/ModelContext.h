@@ -69,6 +69,9 @@ public:
     template <typename Body>
     auto readTransaction(Body&& body) -> std::invoke_result_t<Body>;
     bool inTransaction() const { return m_depth > 0; }
+    // Between two transactions of a long run of writes: lets another
+    // connection of this process that waits for the store write first.
+    void letWaitingWritersIn();
 
     // One statement of the store's own with bound values; for the few
     // changes the calls above do not express. A statement that returns rows

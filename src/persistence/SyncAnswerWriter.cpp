@@ -1,7 +1,6 @@
 #include "persistence/SyncAnswerWriter.h"
 
 #include "persistence/LocalDataService.h"
-#include "persistence/StoreWriterTurns.h"
 
 #include <QElapsedTimer>
 
@@ -63,7 +62,7 @@ bool SyncAnswerWriter::write(ModelContext& context, const std::function<bool(con
         if (!stored)
             return false;
         if (next < writes.size())
-            StoreWriterTurns::letWaitingWritersIn();
+            context.letWaitingWritersIn();
     }
     return true;
 }
