@@ -207,7 +207,8 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
         for (const LocalItem& item : sent)
             sentById.insert(item.id, item);
         // Items changed on this computer while the request was out were not
-        // sent in this form: they stay unsynced whatever the answer says.
+        // sent in this form: they are never marked synced, and a deletion
+        // in the answer leaves them for the next sync to settle.
         const QHash<QUuid, LocalDataService::PendingChange> pending
             = LocalDataService::fetchPendingChanges(boardId, context);
         QSet<QUuid> changedMeanwhile;
@@ -259,7 +260,6 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
                 rebased.append({outcome.merged, serviceCopy});
             else
                 taken.append(copy);
-            return outcome.keepsLocalChange;
         };
 
         for (const RemoteItem& copy : std::as_const(received)) {
