@@ -1,5 +1,6 @@
 #include "ui/AppStyle.h"
 
+#include "ui/DesktopKeys.h"
 #include "ui/Icons.h"
 #include "ui/KeyboardFocusRing.h"
 #include "ui/Palette.h"
@@ -75,11 +76,14 @@ void AppStyle::polish(QApplication* application)
     QProxyStyle::polish(application);
     if (!m_focusRing)
         m_focusRing = new KeyboardFocusRing(this);
+    if (!m_desktopKeys)
+        m_desktopKeys = new DesktopKeys(this);
 }
 
 void AppStyle::unpolish(QApplication* application)
 {
     delete m_focusRing;
+    delete m_desktopKeys;
     QProxyStyle::unpolish(application);
 }
 

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QObject>
+
+namespace pellor {
+
+// Two keys the desktop's own programs answer and the toolkit leaves alone
+// here:
+// - Return (or Enter) presses the focused button, as Space does. In a dialog
+//   Return keeps its meaning of the default button, so dialogs are left alone.
+// - Shift+F10 opens the focused control's context menu, as the menu key does.
+class DesktopKeys : public QObject {
+    Q_OBJECT
+
+public:
+    explicit DesktopKeys(QObject* parent = nullptr);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+} // namespace pellor
