@@ -9,6 +9,7 @@
 #include "ui/WindowDragArea.h"
 
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QShortcut>
@@ -46,8 +47,13 @@ MainWindow::MainWindow(ContentViewModel& model, ContentView* content, const AppC
     auto* openMenus = new QShortcut(QKeySequence(Qt::Key_F10), this);
     openMenus->setContext(Qt::WindowShortcut);
     connect(openMenus, &QShortcut::activated, m_menuBar, [this] {
-        if (!m_menuBar->actions().isEmpty())
-            m_menuBar->setActiveAction(m_menuBar->actions().first());
+        if (m_menuBar->actions().isEmpty())
+            return;
+        QAction* first = m_menuBar->actions().first();
+        m_menuBar->setActiveAction(first);
+        // Its first command is ready for Return, as with Alt and a letter.
+        if (QMenu* menu = first->menu(); menu && !menu->actions().isEmpty())
+            menu->setActiveAction(menu->actions().first());
     });
 
     auto* band = new QWidget(this);

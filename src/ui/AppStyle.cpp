@@ -6,6 +6,7 @@
 #include "ui/Palette.h"
 
 #include <QAbstractItemView>
+#include <QMenuBar>
 #include <QPainter>
 #include <QStyleOptionSlider>
 
@@ -157,6 +158,12 @@ int AppStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidge
         return true;
     if (hint == SH_FocusFrame_Mask)
         return false;
+    // The menu bar shows its letters while Alt is held or one of its menus is
+    // open, and keeps the title band quiet otherwise; menus always show theirs.
+    if (hint == SH_UnderlineShortcut) {
+        if (const auto* bar = qobject_cast<const QMenuBar*>(widget))
+            return DesktopKeys::isAltHeld() || bar->activeAction();
+    }
     return QProxyStyle::styleHint(hint, option, widget, returnData);
 }
 

@@ -17,7 +17,9 @@ class DesktopKeys;
 //   spares the start-up a scan of the image plugins;
 // - a control that keyboard focus reached shows a ring in the accent colour
 //   (the application's KeyboardFocusRing places it; lists ring their row),
-//   and the desktop's keys work as elsewhere (see DesktopKeys).
+//   and the desktop's keys work as elsewhere (see DesktopKeys);
+// - the menu bar underlines its menus' letters only while Alt is held or a
+//   menu is open.
 class AppStyle : public QProxyStyle {
     Q_OBJECT
 

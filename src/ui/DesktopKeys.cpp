@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QMenuBar>
 
 namespace pellor {
 
@@ -35,17 +36,50 @@ bool opensContextMenu(QWidget* widget, const QKeyEvent& key)
     return true;
 }
 
+DesktopKeys* installedKeys = nullptr;
+
 } // namespace
 
 DesktopKeys::DesktopKeys(QObject* parent)
     : QObject(parent)
 {
+    installedKeys = this;
     qApp->installEventFilter(this);
+}
+
+DesktopKeys::~DesktopKeys()
+{
+    if (installedKeys == this)
+        installedKeys = nullptr;
+}
+
+bool DesktopKeys::isAltHeld()
+{
+    return installedKeys && installedKeys->m_altHeld;
+}
+
+void DesktopKeys::setAltHeld(bool held)
+{
+    if (m_altHeld == held)
+        return;
+    m_altHeld = held;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        for (QMenuBar* bar : window->findChildren<QMenuBar*>())
+            bar->update();
+    }
 }
 
 bool DesktopKeys::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+    const QEvent::Type type = event->type();
+    if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Alt)
+            setAltHeld(type == QEvent::KeyPress);
+    } else if (type == QEvent::ApplicationDeactivate) {
+        setAltHeld(false); // Alt+Tab away: the release comes to another program
+    }
+    if (type != QEvent::KeyPress || !watched->isWidgetType())
         return false;
     auto* widget = static_cast<QWidget*>(watched);
     // Only where the key is first delivered, not again as it travels to the parents.
