@@ -226,7 +226,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
         AdvancedTabView* advanced = window->advancedTab();
         QCOMPARE(window->shownTab(), advanced);
-        advanced->unarchiveButton()->setFocus(Qt::TabFocusReason);
+        // From the tab bar, Tab goes straight to the page's first button.
+        window->tabBar()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(window->tabBar(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), advanced->unarchiveButton());
         QTest::keyClick(advanced->unarchiveButton(), Qt::Key_Return);
         QTRY_VERIFY(world.vm().board(world.localId)->isActive);
         QTRY_VERIFY(advanced->archiveButton()->isVisible());
