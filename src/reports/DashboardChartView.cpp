@@ -120,11 +120,13 @@ QList<PlacedValueLabel> DashboardChartView::place(const QList<ChartValueLabel>& 
         }
     }
 
-    // The rest, latest first, where they cover nothing already placed.
+    // The rest, latest first, where they fit inside and cover nothing already placed.
     std::stable_sort(others.begin(), others.end(),
                      [](const PlacedValueLabel& a, const PlacedValueLabel& b) { return a.label.at.x() > b.label.at.x(); });
     QList<PlacedValueLabel> placed = pinned;
     for (const PlacedValueLabel& candidate : others) {
+        if (bounds.isValid() && !bounds.contains(candidate.pill))
+            continue; // half a label at the edge says less than none
         const QRectF room = candidate.pill.adjusted(-clearance, -clearance, clearance, clearance);
         const bool covers = std::any_of(placed.cbegin(), placed.cend(),
                                         [&](const PlacedValueLabel& shown) { return shown.pill.intersects(room); });

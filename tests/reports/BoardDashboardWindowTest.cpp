@@ -240,6 +240,8 @@ private slots:
                      qPrintable(placed.label.text + QStringLiteral(" outside the chart")));
         }
         QVERIFY(texts.contains(QStringLiteral("138")));
+        if (const QString folder = qEnvironmentVariable("PELLOR_SCREENSHOT_DIR"); !folder.isEmpty())
+            trend->grab().save(QDir(folder).filePath(QStringLiteral("reports-progress-done-highest.png")));
         for (qsizetype a = 0; a < today.size(); ++a) {
             for (qsizetype b = a + 1; b < today.size(); ++b)
                 QVERIFY(!today.at(a).pill.intersects(today.at(b).pill));
