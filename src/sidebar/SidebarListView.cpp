@@ -433,9 +433,16 @@ void SidebarListView::openMenuOfCurrentRow()
     // Below the row's start, so the menu leaves the row it acts on in sight.
     const QRect row = visualRect(index);
     menu->popup(viewport()->mapToGlobal(QPoint(row.left() + 24, row.bottom() + 2)));
-    // The first entry is ready for the arrows and Return.
-    if (!menu->actions().isEmpty())
-        menu->setActiveAction(menu->actions().first());
+    // The entry in use (a divider's colour), else the first, is ready for the arrows and Return.
+    QAction* ready = menu->actions().isEmpty() ? nullptr : menu->actions().first();
+    for (QAction* action : menu->actions()) {
+        if (action->isChecked()) {
+            ready = action;
+            break;
+        }
+    }
+    if (ready)
+        menu->setActiveAction(ready);
 }
 
 bool SidebarListView::viewportEvent(QEvent* event)

@@ -183,9 +183,39 @@ void ItemListView::showRows(bool startOver)
         scrollToTop();
     } else
         m_model->apply(rows);
+    keepCurrentOnAStop();
     syncCardWidgets();
     // Rows moved under a resting pointer: the card under it is the hovered one now.
     refreshHoverFromPointer();
+}
+
+void ItemListView::keepCurrentOnAStop()
+{
+    // Rows that come and go under the current one (the card archived, a page
+    // added, the space below resized) must not leave the keys on a row they
+    // cannot stop on: the nearest card above (or below) takes over. A new
+    // tab or board starts at its first card while the list has focus.
+    int current = currentIndex().row();
+    if (current < 0) {
+        if (!hasFocus() || m_model->rowCount() == 0)
+            return;
+        current = 0;
+        if (isKeyStop(m_model->row(current).kind)) {
+            setCurrentIndex(m_model->index(current));
+            return;
+        }
+    } else if (isKeyStop(m_model->row(current).kind)) {
+        return;
+    }
+    for (int step : {-1, 1}) {
+        for (int row = current + step; row >= 0 && row < m_model->rowCount(); row += step) {
+            if (isKeyStop(m_model->row(row).kind)) {
+                setCurrentIndex(m_model->index(row));
+                return;
+            }
+        }
+    }
+    setCurrentIndex({});
 }
 
 void ItemListView::setBottomPadding(int padding)
@@ -414,9 +444,16 @@ void ItemListView::leaveEvent(QEvent* event)
 
 void ItemListView::keyPressEvent(QKeyEvent* event)
 {
+    const bool ringShown = property(ItemCardDelegate::keyboardFocusProperty).toBool();
     setProperty(ItemCardDelegate::keyboardFocusProperty, true);
     viewport()->update();
     const QModelIndex current = currentIndex();
+    // The first arrow after the pointer (or at start) shows where the keys
+    // are, on the card they are on, rather than moving past it unseen.
+    const bool arrow = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down;
+    if (!ringShown && arrow && current.isValid() && isKeyStop(m_model->row(current.row()).kind)
+        && viewport()->rect().intersects(visualRect(current)))
+        return;
     const bool onHeader = current.isValid() && m_model->row(current.row()).kind == ItemListModel::RowKind::archivedHeader;
     const bool opens = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
     if (onHeader && opens && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
@@ -480,9 +517,11 @@ void ItemListView::paintEvent(QPaintEvent* event)
         if (isKeyStop(m_model->row(row).kind))
             return;
     }
+    // It stops above the space kept for the composer, clear of the add button.
     QPainter painter(viewport());
+    const int bottom = std::min(m_bottomPadding, viewport()->height() / 2);
     const QRect column = viewport()->rect().adjusted(ItemRowDelegate::horizontalPadding, ItemRowDelegate::firstRowSpacer,
-                                                     -ItemRowDelegate::horizontalPadding, -ItemRowDelegate::firstRowSpacer);
+                                                     -ItemRowDelegate::horizontalPadding, -bottom);
     AppStyle::paintFocusRing(&painter, QRectF(column), 8);
 }
 

@@ -89,6 +89,7 @@ protected:
 
 private:
     bool isOverArchivedHeader(const QPoint& point) const;
+    void keepCurrentOnAStop();
     // The item whose card lies under `point`, if any.
     const Item* cardItemAt(const QPoint& point, QRect* card = nullptr) const;
     const Item* itemOf(const QUuid& itemId) const;

@@ -24,6 +24,7 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <qcoro/qcorotask.h>
@@ -144,6 +145,15 @@ private slots:
         QTRY_VERIFY(!field->isVisible());
         QCOMPARE(world.focus(), world.list());
 
+        // The first arrow shows the ring on the card the keys are on, the
+        // first one, rather than moving past it unseen.
+        world.press(Qt::Key_Down);
+        QCOMPARE(world.currentKind(), ItemListModel::RowKind::item);
+        QCOMPARE(world.list()->currentIndex().row(), 0);
+        QVERIFY(accentPixels(world.window, inWindow(world.list()->viewport(),
+                                                    world.list()->visualRect(world.list()->currentIndex())))
+                >= 40);
+
         world.press(Qt::Key_N, Qt::ControlModifier);
         QTRY_VERIFY(world.workspace()->composer()->isComposerVisible());
         QTRY_VERIFY(world.workspace()->composer()->isAncestorOf(world.focus()));
@@ -161,11 +171,13 @@ private slots:
         const Item done = world.storeItem(world.notes, QStringLiteral("Send the forms"), ItemStatus::done);
         const Item old = world.storeItem(world.notes, QStringLiteral("Old news"), ItemStatus::done, true);
         world.show();
+        ItemListView* list = world.list();
+        world.tabInto(list);
+        // Another tab starts the keys on its first card.
         world.press(Qt::Key_3, Qt::ControlModifier);
         QTRY_COMPARE(world.workspace()->workspace().currentView(), ViewMode::done);
-        ItemListView* list = world.list();
         QTRY_VERIFY(list->cardRectOf(done.id).isValid());
-        world.tabInto(list);
+        QCOMPARE(world.focus(), static_cast<QWidget*>(list));
         QCOMPARE(world.currentKind(), ItemListModel::RowKind::item);
 
         world.press(Qt::Key_Down);
@@ -280,12 +292,32 @@ private slots:
             QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
 
         QTRY_VERIFY(!QApplication::activePopupWidget());
+        // The letters show while Alt is held, not before.
+        QMenuBar* bar = world.window->menuBar();
+        if (bar->activeAction())
+            QTest::keyClick(bar, Qt::Key_Escape); // out of the bar too
+        QTRY_VERIFY(!bar->activeAction());
+        const auto underlined = [bar] { return bar->style()->styleHint(QStyle::SH_UnderlineShortcut, nullptr, bar); };
+        QVERIFY(!underlined());
+        QTest::keyPress(world.focus(), Qt::Key_Alt);
+        QVERIFY(underlined());
+        QTest::keyRelease(world.focus(), Qt::Key_Alt);
+        // Alt alone may enter the bar, which keeps its letters while a menu is highlighted.
+        if (bar->activeAction()) {
+            QVERIFY(underlined());
+            QTest::keyClick(bar, Qt::Key_Escape);
+            QTRY_VERIFY(!bar->activeAction());
+        }
+        QVERIFY(!underlined());
+
         world.press(Qt::Key_B, Qt::AltModifier);
         QTRY_VERIFY(QApplication::activePopupWidget());
         menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         QVERIFY(menu);
         QCOMPARE(menu->title(), QStringLiteral("&Boards"));
         QCOMPARE(menu->actions().first()->text(), QStringLiteral("&Refresh All Boards"));
+        // The bar shows its open menu itself: no ring round it.
+        QCOMPARE(accentPixels(world.window, inWindow(bar, bar->rect())), 0);
         QTest::keyClick(menu, Qt::Key_Escape);
     }
 
@@ -351,6 +383,9 @@ private slots:
         whenPopupOpens([](QWidget* popup) {
             auto* menu = qobject_cast<QMenu*>(popup);
             QVERIFY(menu);
+            // Ready on the colour in use.
+            QVERIFY(menu->activeAction() && menu->activeAction()->isChecked());
+            QCOMPARE(menu->activeAction()->text(), QStringLiteral("Teal"));
             QCOMPARE(menu->actions().last()->text(), QStringLiteral("Delete Divider"));
             menu->setActiveAction(menu->actions().last());
             QTest::keyClick(menu, Qt::Key_Return);

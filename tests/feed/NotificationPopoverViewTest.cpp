@@ -230,6 +230,8 @@ private slots:
                                              .arg(popover.height())
                                              .arg(view->height())));
         const int eightRows = popover.height();
+        if (const QString folder = qEnvironmentVariable("PELLOR_SCREENSHOT_DIR"); !folder.isEmpty())
+            popover.grab().save(folder + QStringLiteral("/notifications-wrapped.png"));
 
         world.next.items = world.next.items.mid(6);
         for (NotificationItem& item : world.next.items)
