@@ -12,6 +12,7 @@
 #include "persistence/ModelContainer.h"
 #include "sidebar/SidebarModel.h"
 #include "sidebar/SidebarView.h"
+#include "ui/Palette.h"
 #include "ui/WindowManager.h"
 
 #include <QApplication>
@@ -20,6 +21,26 @@
 #include <memory>
 
 namespace pellor::test {
+
+// How many pixels of `area` (in `window`'s coordinates) are close to the
+// accent colour: where a focus ring shows, there are dozens.
+inline int accentPixels(QWidget* window, const QRect& area)
+{
+    const QImage picture = window->grab().toImage();
+    const QColor accent = Palette::accentColor();
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (!picture.rect().contains(x, y))
+                continue;
+            const QColor pixel = picture.pixelColor(x, y);
+            if (std::abs(pixel.red() - accent.red()) + std::abs(pixel.green() - accent.green())
+                    + std::abs(pixel.blue() - accent.blue()) < 60)
+                ++count;
+        }
+    }
+    return count;
+}
 
 struct MainWindowWorld {
     AppWorld world;

@@ -114,22 +114,7 @@ private slots:
                              rows->visualRect(rows->currentIndex()).size());
             return rect.adjusted(-4, -4, 4, 4);
         };
-        auto accentPixels = [&](const QRect& area) {
-            const QImage picture = world.window->grab().toImage();
-            const QColor accent = Palette::accentColor();
-            int count = 0;
-            for (int y = area.top(); y <= area.bottom(); ++y) {
-                for (int x = area.left(); x <= area.right(); ++x) {
-                    if (!picture.rect().contains(x, y))
-                        continue;
-                    const QColor pixel = picture.pixelColor(x, y);
-                    if (std::abs(pixel.red() - accent.red()) + std::abs(pixel.green() - accent.green())
-                            + std::abs(pixel.blue() - accent.blue()) < 60)
-                        ++count;
-                }
-            }
-            return count;
-        };
+        auto accentPixels = [&](const QRect& area) { return test::accentPixels(world.window, area); };
 
         // Work starts in the items; the walk below starts from nowhere.
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(list));

@@ -36,25 +36,6 @@ using namespace pellor::test;
 
 namespace {
 
-// How many pixels of `area` (window coordinates) are close to the accent colour.
-int accentPixels(QWidget* window, const QRect& area)
-{
-    const QImage picture = window->grab().toImage();
-    const QColor accent = Palette::accentColor();
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            if (!picture.rect().contains(x, y))
-                continue;
-            const QColor pixel = picture.pixelColor(x, y);
-            if (std::abs(pixel.red() - accent.red()) + std::abs(pixel.green() - accent.green())
-                    + std::abs(pixel.blue() - accent.blue()) < 60)
-                ++count;
-        }
-    }
-    return count;
-}
-
 QRect inWindow(QWidget* widget, const QRect& rect)
 {
     return QRect(widget->mapTo(widget->window(), rect.topLeft()), rect.size());

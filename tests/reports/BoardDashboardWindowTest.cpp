@@ -57,6 +57,21 @@ QStringList labelTexts(DashboardChartView* chart)
     return texts;
 }
 
+// Shows the window and rests the pointer on its progress chart.
+DashboardChartView* pointAtTrend(BoardDashboardWindow& window)
+{
+    window.resize(1100, 720);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return nullptr;
+    auto* trend = qobject_cast<DashboardChartView*>(window.view()->progressTrend()->content());
+    if (!trend)
+        return nullptr;
+    QTest::mouseMove(trend->viewport(), trend->viewport()->rect().center());
+    QTest::qWaitFor([trend] { return trend->isHovering(); });
+    return trend;
+}
+
 } // namespace
 
 class BoardDashboardWindowTest : public QObject {
@@ -171,13 +186,8 @@ private slots:
         EngineHarness harness;
         harness.vm().setSelectedBoard(busyBoard());
         BoardDashboardWindow window(harness.vm(), fixedCalendar());
-        window.resize(1100, 720);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        auto* trend = qobject_cast<DashboardChartView*>(window.view()->progressTrend()->content());
-        QVERIFY(trend);
-        QTest::mouseMove(trend->viewport(), trend->viewport()->rect().center());
-        QTRY_VERIFY(trend->isHovering());
+        DashboardChartView* trend = pointAtTrend(window);
+        QVERIFY(trend && trend->isHovering());
 
         const QList<PlacedValueLabel> placed = trend->placedLabels();
         int today = 0;
@@ -219,13 +229,8 @@ private slots:
         board.items.append(itemOn(board, ItemStatus::todo, 3, 3));
         harness.vm().setSelectedBoard(board);
         BoardDashboardWindow window(harness.vm(), fixedCalendar());
-        window.resize(1100, 720);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        auto* trend = qobject_cast<DashboardChartView*>(window.view()->progressTrend()->content());
-        QVERIFY(trend);
-        QTest::mouseMove(trend->viewport(), trend->viewport()->rect().center());
-        QTRY_VERIFY(trend->isHovering());
+        DashboardChartView* trend = pointAtTrend(window);
+        QVERIFY(trend && trend->isHovering());
 
         QList<PlacedValueLabel> today;
         for (const PlacedValueLabel& placed : trend->placedLabels()) {
