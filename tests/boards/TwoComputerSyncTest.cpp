@@ -3,6 +3,8 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <utility>
+
 using namespace pellor;
 using namespace pellor::test;
 
@@ -97,7 +99,10 @@ private slots:
         QCOMPARE(world.b.stored(item.id)->revision, 0);
 
         // The user archives the item while the sync uploading it is out.
+        bool archivedOnce = false;
         world.service.setSyncHook([&](const QUuid&) {
+            if (std::exchange(archivedOnce, true))
+                return;
             LocalItem archived = *world.b.stored(item.id);
             archived.archivedAt = QDateTime::currentDateTimeUtc();
             archived.updatedAt = archived.archivedAt.value();
