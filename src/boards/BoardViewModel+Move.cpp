@@ -31,9 +31,22 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
     if (source.id == target.id)
         co_return finish(QStringLiteral("Item is already in this board"), true);
 
+    const quint64 session = m_signOutCount;
+    if (fromCloud && !toCloud) {
+        // Leaving the cloud deletes the service's copy, and a deletion cannot
+        // be checked against the copy this computer holds, which may be
+        // behind it (another computer's edit or merge): the board syncs
+        // first, so what moves is the item as the service has it.
+        if (const std::optional<Board> current = board(source.id))
+            co_await syncBoard(*current, context, false);
+        if (session != m_signOutCount)
+            co_return finish(networkError, true); // the boards left with the account
+    }
+
     // The stored item is the truth, not the copy on screen.
     const std::optional<LocalItem> stored = LocalDataService::fetchLocalItem(itemId, context);
-    if (!stored)
+    // The sync may have found it deleted, or moved on to another board.
+    if (!stored || (fromCloud && !toCloud && stored->boardId != source.id))
         co_return finish(QStringLiteral("Failed to move"), true);
     const Item original = stored->toItem();
     Item moved = original;
@@ -43,7 +56,6 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
     std::exception_ptr failure;
     // The board whose service call failed: only its access is in question.
     std::optional<QUuid> refusedBoard;
-    const quint64 session = m_signOutCount;
 
     if (!fromCloud && !toCloud) {
         moved.updatedAt = QDateTime::currentDateTimeUtc();

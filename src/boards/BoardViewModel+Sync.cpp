@@ -61,7 +61,7 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
         const qint64 checkpoint = m_revisionHighlightController->checkpoint(boardId).value_or(0);
         // What is uploaded, as it was when collected: only these items may be
         // marked synced afterwards, and only if nobody changed them meanwhile.
-        const QList<LocalItem> sent = LocalDataService::fetchUnsyncedItems(boardId, context);
+        const QList<LocalItem> sent = LocalDataService::fetchItemsToUpload(boardId, context);
         QList<RemoteItem> outgoing;
         outgoing.reserve(sent.size());
         for (const LocalItem& item : sent)
@@ -290,11 +290,12 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
             }
             // Revisions of one board only grow: an older copy is stale, unless
             // the service calls it a conflict, which says the stored revision
-            // is not one it gave.
-            if (copy.revision <= state->revision && !conflicted.contains(copy.id))
+            // is not one it gave, or the stored revision is another board's.
+            const auto change = pending.constFind(copy.id);
+            const bool awaited = change != pending.constEnd() && change->awaitsItsBoard();
+            if (copy.revision <= state->revision && !conflicted.contains(copy.id) && !awaited)
                 continue;
             applied.touched.insert(copy.id);
-            const auto change = pending.constFind(copy.id);
             if (state->didSync || change == pending.constEnd())
                 taken.append(copy);
             else
@@ -302,6 +303,22 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
         }
 
         QList<QUuid>& removed = writer.removals;
+        // An item moved here in a change whose answer was lost, that this
+        // board's answer does not bring, never came: it was deleted or moved
+        // on elsewhere before the move reached it.
+        QSet<QUuid> receivedIds;
+        for (const RemoteItem& copy : std::as_const(received))
+            receivedIds.insert(copy.id);
+        for (const LocalDataService::PendingChange& change : pending) {
+            if (!change.awaitsItsBoard() || receivedIds.contains(change.row.id) || writtenMeanwhile(change.row.id))
+                continue;
+            if (change.row.deletedAt)
+                applied.settledDeletions.insert(change.row.id, firstWords(change.row.content));
+            else
+                applied.lost.append({LostChange::Kind::deletedThere, firstWords(change.row.content)});
+            removed.append(change.row.id);
+            applied.touched.insert(change.row.id);
+        }
         for (const QUuid& itemId : response.deletedItems) {
             const auto state = states.constFind(itemId);
             if (state == states.constEnd() || state->boardId != boardId || writtenMeanwhile(itemId)

@@ -348,6 +348,20 @@ QHash<QUuid, LocalDataService::PendingChange> LocalDataService::fetchPendingChan
     });
 }
 
+QList<LocalItem> LocalDataService::fetchItemsToUpload(const QUuid& boardId, ModelContext& context)
+{
+    try {
+        QList<LocalItem> items;
+        for (const PendingChange& change : fetchPendingChanges(boardId, context)) {
+            if (!change.awaitsItsBoard())
+                items.append(change.row);
+        }
+        return items;
+    } catch (const StoreError&) {
+        return {};
+    }
+}
+
 std::optional<LocalDataService::PendingChange> LocalDataService::fetchPendingChange(const QUuid& id,
                                                                                    ModelContext& context)
 {
@@ -387,11 +401,18 @@ QList<UnansweredWrite> LocalDataService::unansweredWrites(const QUuid& id, Model
 void LocalDataService::relocateLocalItem(const QUuid& id, const QUuid& fromBoardId, const QUuid& toBoardId,
                                          ModelContext& context)
 {
-    static const QString sql = QStringLiteral("UPDATE LocalItem SET boardId = ?, unansweredWrites = ? WHERE id = ?");
+    static const QString sql
+        = QStringLiteral("UPDATE LocalItem SET boardId = ?, unansweredWrites = ?, syncBase = ? WHERE id = ?");
     context.transaction([&] {
-        QList<UnansweredWrite> writes = unansweredWrites(id, context);
-        writes.removeIf([&](const UnansweredWrite& write) { return write.sent.boardId == fromBoardId; });
-        context.run(sql, {uuidText(toBoardId), writesText(writes), uuidText(id)});
+        std::optional<PendingChange> change = fetchPendingChange(id, context);
+        if (!change)
+            return;
+        change->writes.removeIf([&](const UnansweredWrite& write) { return write.sent.boardId == fromBoardId; });
+        // Without a base (kept by an older version) the row as it is stands
+        // for one, on the board it leaves.
+        LocalItem base = change->base.value_or(change->row);
+        base.boardId = fromBoardId;
+        context.run(sql, {uuidText(toBoardId), writesText(change->writes), itemText(base), uuidText(id)});
     });
 }
 

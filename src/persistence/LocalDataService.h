@@ -109,9 +109,16 @@ public:
         LocalItem row;
         std::optional<LocalItem> base;
         QList<UnansweredWrite> writes; // oldest first
+
+        // Moved here after a move whose answer was lost, and not yet seen
+        // here on the service: its base lies on the board it left.
+        bool awaitsItsBoard() const { return base && base->boardId != row.boardId; }
     };
     // The board's unsynced items. Throws on a failed read.
     static QHash<QUuid, PendingChange> fetchPendingChanges(const QUuid& boardId, ModelContext& context);
+    // What a sync of the board uploads: its unsynced items but those that
+    // wait to be seen on it. A failed fetch gives an empty list.
+    static QList<LocalItem> fetchItemsToUpload(const QUuid& boardId, ModelContext& context);
     // One stored item, synced or not; none when it is not stored. Throws on a failed read.
     static std::optional<PendingChange> fetchPendingChange(const QUuid& id, ModelContext& context);
     // For an item the service may hold from this computer's add alone: what
@@ -123,9 +130,12 @@ public:
     // settled by the copy.
     static void rebaseLocalItem(const LocalItem& merged, const LocalItem& serviceCopy, ModelContext& context);
     // Keeps a stored item's pending change, but moves it from one board onto
-    // another, keeping its revision. Of the changes it remembers sending
-    // without an answer, those that named the board it leaves go, so it is
-    // never sent back there on their account.
+    // another, where this computer moved it in a change whose answer was
+    // lost. Of the changes it remembers sending without an answer, those
+    // that named the board it leaves go, so it is never sent back there on
+    // their account. Its base stays on the board it leaves: it waits for the
+    // other board's sync to show it there (it is not uploaded before, which
+    // would make it anew should the move not have been applied).
     static void relocateLocalItem(const QUuid& id, const QUuid& fromBoardId, const QUuid& toBoardId,
                                   ModelContext& context);
     // Removes the given items only where they are stored on that board.

@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <algorithm>
 #include <utility>
 
 using namespace pellor;
@@ -493,6 +494,71 @@ private slots:
         QVERIFY(world.b.sync(world.plans));
         QCOMPARE(world.b.stored(added.id)->content, QStringLiteral("mend the net before Sunday"));
         QVERIFY2(!world.a.lastToast().contains(QStringLiteral("replaced")), qPrintable(world.a.lastToast()));
+    }
+
+    // Alice edits offline and moves the item to Chores, but Bob had deleted
+    // it: the move is refused and its answer lost. Her edit goes nowhere and
+    // she is told; the item is not made anew on Chores.
+    void aLostMoveOfAnItemDeletedElsewhereMakesNothingAnew_data()
+    {
+        QTest::addColumn<bool>("sourceFirst");
+        QTest::newRow("the board it left synced first") << true;
+        QTest::newRow("the board it went to synced first") << false;
+    }
+
+    void aLostMoveOfAnItemDeletedElsewhereMakesNothingAnew()
+    {
+        QFETCH(bool, sourceFirst);
+        TwoComputers world;
+        const Item item = world.shared(world.plans, QStringLiteral("sand the table"));
+        QCoro::waitFor(world.b.vm().deleteItem(world.b.item(world.plans, item.id), world.b.board(world.plans),
+                                               world.b.context()));
+        QVERIFY(!world.service.item(world.plans, item.id).has_value());
+
+        world.service.setOffline(world.a.token, true);
+        Item edited = world.a.item(world.plans, item.id);
+        edited.content = QStringLiteral("sand and oil the table");
+        QCoro::waitFor(world.a.vm().updateItem(edited, world.a.board(world.plans), world.a.context()));
+        world.service.setOffline(world.a.token, false);
+        world.service.loseNextAnswer("PATCH", world.itemPath(world.chores, item.id));
+        QVERIFY(QCoro::waitFor(world.a.vm().moveItem(item.id, world.a.board(world.plans), world.a.board(world.chores),
+                                                     world.a.context()))
+                    .isError);
+
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY(world.a.sync(sourceFirst ? world.plans : world.chores));
+            QVERIFY(world.a.sync(sourceFirst ? world.chores : world.plans));
+        }
+        world.syncEverywhere();
+        QVERIFY(!world.service.item(world.chores, item.id).has_value());
+        QVERIFY(!world.service.item(world.plans, item.id).has_value());
+        QVERIFY(!world.a.stored(item.id).has_value());
+        QVERIFY(!world.b.stored(item.id).has_value());
+        const bool told = std::any_of(world.a.toastLog.cbegin(), world.a.toastLog.cend(), [](const Toast& toast) {
+            return toast.message.contains(QStringLiteral("was deleted on another computer"));
+        });
+        QVERIFY(told);
+    }
+
+    // Bob edits the item; Alice, who has not synced since, moves it to her
+    // local board: what moves is the item as the service has it, Bob's edit
+    // included, rather than her older copy.
+    void aMoveOffTheCloudTakesTheServicesCopy()
+    {
+        TwoComputers world;
+        const Item item = world.shared(world.plans, QStringLiteral("book the hall"));
+        Item edited = world.b.item(world.plans, item.id);
+        edited.content = QStringLiteral("book the hall for Saturday");
+        QCoro::waitFor(world.b.vm().updateItem(edited, world.b.board(world.plans), world.b.context()));
+
+        const auto moved = QCoro::waitFor(world.a.vm().moveItem(item.id, world.a.board(world.plans),
+                                                                world.a.board(world.a.localBoardId), world.a.context()));
+        QVERIFY(!moved.isError);
+        QVERIFY(!world.service.item(world.plans, item.id).has_value());
+        const QList<Item> local = world.a.board(world.a.localBoardId).items;
+        QCOMPARE(local.size(), 1);
+        QCOMPARE(local.first().content, QStringLiteral("book the hall for Saturday"));
+        QCOMPARE(world.a.stored(local.first().id)->content, QStringLiteral("book the hall for Saturday"));
     }
 
     // ---- What the user is told when a change made here was not kept ----------------
