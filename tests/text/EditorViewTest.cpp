@@ -1,7 +1,9 @@
 #include "persistence/AppNotifications.h"
+#include "support/PageServer.h"
 #include "text/EditorShortcutDispatcher.h"
 #include "text/EditorView.h"
 #include "text/EmojiPalette.h"
+#include "text/LinkMetadataService.h"
 #include "text/MarkdownTextEditor.h"
 #include "text/MentionChipRow.h"
 #include "ui/ActionButton.h"
@@ -20,8 +22,12 @@
 #include <chrono>
 
 using namespace pellor;
+using pellor::test::PageServer;
 
 namespace {
+
+// Longer than people rest between two words.
+constexpr int restMilliseconds = 600;
 
 // Two editors in one window, as the composer and a card being edited are.
 struct TwoEditors {
@@ -131,6 +137,10 @@ private slots:
     void typedLinkIsTitledOnceWhole_data();
     void typedLinkIsTitledOnceWhole();
     void pastedLinkIsTitledAtOnce();
+    void typedAddressStaysWholeThroughRests_data();
+    void typedAddressStaysWholeThroughRests();
+    void typedLinkIsCompleteOnceTheCaretLeaves_data();
+    void typedLinkIsCompleteOnceTheCaretLeaves();
     void undoGivesBackWhatWasTyped_data();
     void undoGivesBackWhatWasTyped();
     void undoGivesBackATitledLinkBare();
@@ -384,9 +394,9 @@ void EditorViewTest::typedLinkIsTitledOnceWhole_data()
         QTest::newRow(speed + "typed on") << delay << "see https://example.com and more"
                                           << "see [Example Domain](https://example.com) and more"
                                           << "https://example.com";
-        QTest::newRow(speed + "typing pauses") << delay << "see https://example.com"
-                                               << "see [Example Domain](https://example.com)"
-                                               << "https://example.com";
+        QTest::newRow(speed + "line break after") << delay << "see https://example.com\n"
+                                                  << "see [Example Domain](https://example.com)\n"
+                                                  << "https://example.com";
         QTest::newRow(speed + "comma after") << delay << "see example.com/docs, then"
                                              << "see [Example Domain](http://example.com/docs), then"
                                              << "http://example.com/docs";
@@ -406,11 +416,17 @@ void EditorViewTest::typedLinkIsTitledOnceWhole()
     shown.editor.model().setMetadataFetch(metadata.fetch());
     QVERIFY(shown.show());
 
-    QTest::keyClicks(shown.editor.textView(), keys, Qt::NoModifier, 30);
+    // Keys are typed as they come; a line break is the Return key.
+    const QStringList lines = keys.split(u'\n');
+    for (qsizetype line = 0; line < lines.size(); ++line) {
+        if (line > 0)
+            QTest::keyClick(shown.editor.textView(), Qt::Key_Return, Qt::NoModifier, 30);
+        QTest::keyClicks(shown.editor.textView(), lines[line], Qt::NoModifier, 30);
+    }
     QTRY_COMPARE_WITH_TIMEOUT(shown.editor.text(), expected, 3000);
     QCOMPARE(metadata.requests, QStringList{requested});
     QCOMPARE(shown.editor.textView()->rawText(), expected);
-    QTest::qWait(EditorViewModel::typingPauseMilliseconds + answerDelay + 50);
+    QTest::qWait(restMilliseconds + answerDelay);
     QCOMPARE(shown.editor.text(), expected); // titled once
     QCOMPARE(metadata.requests.size(), 1);
 }
@@ -424,10 +440,85 @@ void EditorViewTest::pastedLinkIsTitledAtOnce()
     QTest::keyClicks(shown.editor.textView(), QStringLiteral("see "), Qt::NoModifier, 10);
     QGuiApplication::clipboard()->setText(QStringLiteral("https://example.com/pasted"));
     QTest::keyClick(shown.editor.textView(), Qt::Key_V, Qt::ControlModifier);
-    // Well before typing would count as paused.
+    // At once, though the caret stands at the link's end.
     QTRY_COMPARE_WITH_TIMEOUT(shown.editor.text(), QStringLiteral("see [Example Domain](https://example.com/pasted)"),
-                              EditorViewModel::typingPauseMilliseconds - 100);
+                              restMilliseconds - 200);
     QCOMPARE(metadata.requests, QStringList{QStringLiteral("https://example.com/pasted")});
+}
+
+void EditorViewTest::typedAddressStaysWholeThroughRests_data()
+{
+    QTest::addColumn<int>("rest");
+    QTest::newRow("0.3 s") << 300;
+    QTest::newRow("0.6 s") << 600;
+    QTest::newRow("1.5 s") << 1500;
+}
+
+void EditorViewTest::typedAddressStaysWholeThroughRests()
+{
+    // Someone types an address, rests in the middle of its port and types
+    // on: the address stays whole, and the page asked for is the whole one.
+    QFETCH(int, rest);
+    PageServer server;
+    QVERIFY(server.isListening());
+    server.page("plain", "<title>Plain Page</title>");
+    LinkMetadataService service(QString{});
+    QList<QUrl> asked;
+    ShownEditor shown;
+    shown.editor.model().setMetadataFetch([&](QUrl url) {
+        asked << url;
+        return service.metadata(url);
+    });
+    QVERIFY(shown.show());
+
+    const QString address = server.url("plain").toString();
+    const qsizetype cut = address.indexOf(QStringLiteral("/plain")) - 2; // inside the port
+    MarkdownTextEditor* view = shown.editor.textView();
+    QTest::keyClicks(view, "pause " + address.left(cut), Qt::NoModifier, 20);
+    QTest::qWait(rest);
+    QCOMPARE(shown.editor.text(), "pause " + address.left(cut));
+    QVERIFY(asked.isEmpty());
+
+    QTest::keyClicks(view, address.mid(cut) + " ", Qt::NoModifier, 20);
+    QTRY_COMPARE(shown.editor.text(), "pause [Plain Page](" + address + ") ");
+    QCOMPARE(asked, QList<QUrl>{server.url("plain")});
+    QCOMPARE(server.requests("plain"), 1);
+}
+
+void EditorViewTest::typedLinkIsCompleteOnceTheCaretLeaves_data()
+{
+    QTest::addColumn<QString>("leave");
+    QTest::newRow("Home") << "home";
+    QTest::newRow("a click before the link") << "click";
+    QTest::newRow("submitted") << "submit";
+}
+
+void EditorViewTest::typedLinkIsCompleteOnceTheCaretLeaves()
+{
+    // Resting at the end of a typed link leaves it alone; moving the caret
+    // off it, or submitting, completes it.
+    QFETCH(QString, leave);
+    ShownEditor shown;
+    ScriptedMetadata metadata;
+    shown.editor.model().setMetadataFetch(metadata.fetch());
+    QVERIFY(shown.show());
+    MarkdownTextEditor* view = shown.editor.textView();
+    QTest::keyClicks(view, QStringLiteral("see https://example.com"), Qt::NoModifier, 20);
+    QTest::qWait(restMilliseconds);
+    QVERIFY(metadata.requests.isEmpty());
+
+    if (leave == u"home") {
+        QTest::keyClick(view, Qt::Key_Home);
+    } else if (leave == u"click") {
+        QTextCursor inSee = view->textCursor();
+        inSee.setPosition(2);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->cursorRect(inSee).center());
+        QCOMPARE(view->selection(), (TextRange{2, 0}));
+    } else {
+        QTest::keyClick(view, Qt::Key_Return, Qt::ControlModifier);
+    }
+    QTRY_COMPARE(shown.editor.text(), QStringLiteral("see [Example Domain](https://example.com)"));
+    QCOMPARE(metadata.requests, QStringList{QStringLiteral("https://example.com")});
 }
 
 void EditorViewTest::undoGivesBackWhatWasTyped_data()
@@ -488,7 +579,7 @@ void EditorViewTest::undoGivesBackATitledLinkBare()
 
     QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(shown.editor.text(), QStringLiteral("see https://example.com next"));
-    QTest::qWait(EditorViewModel::typingPauseMilliseconds + metadata.delayMilliseconds + 100);
+    QTest::qWait(restMilliseconds + metadata.delayMilliseconds);
     QCOMPARE(shown.editor.text(), QStringLiteral("see https://example.com next"));
     QCOMPARE(metadata.requests.size(), 1);
 
