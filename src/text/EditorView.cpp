@@ -213,7 +213,12 @@ void EditorView::build()
 
 void EditorView::setText(const QString& text)
 {
+    if (text == m_model.text())
+        return;
     m_model.setText(text);
+    // The caller's own text is a new draft: undo does not reach back into
+    // the one before (the item just added, say).
+    m_textView->document()->clearUndoRedoStacks();
 }
 
 void EditorView::setMentionCandidates(const QList<BoardUser>& candidates)
@@ -351,6 +356,8 @@ void EditorView::showEvent(QShowEvent* event)
         return;
     m_appeared = true;
     m_model.appear();
+    // Each time the editor opens, its history starts with the text it opens on.
+    m_textView->document()->clearUndoRedoStacks();
     refreshSuggestions();
     // On the next turn: caret at the end, and the keyboard goes to the new editor.
     QTimer::singleShot(0, this, [this] {

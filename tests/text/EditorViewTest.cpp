@@ -141,6 +141,8 @@ private slots:
     void typedAddressStaysWholeThroughRests();
     void typedLinkIsCompleteOnceTheCaretLeaves_data();
     void typedLinkIsCompleteOnceTheCaretLeaves();
+    void undoStaysInItsDraft_data();
+    void undoStaysInItsDraft();
     void undoGivesBackWhatWasTyped_data();
     void undoGivesBackWhatWasTyped();
     void undoGivesBackATitledLinkBare();
@@ -519,6 +521,50 @@ void EditorViewTest::typedLinkIsCompleteOnceTheCaretLeaves()
     }
     QTRY_COMPARE(shown.editor.text(), QStringLiteral("see [Example Domain](https://example.com)"));
     QCOMPARE(metadata.requests, QStringList{QStringLiteral("https://example.com")});
+}
+
+void EditorViewTest::undoStaysInItsDraft_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("draft"); // what the editor holds once the new draft starts
+
+    QTest::newRow("added, then cleared by the caller") << "submit" << "";
+    QTest::newRow("closed and opened again") << "reopen" << "alpha";
+    QTest::newRow("the caller's own text") << "replace" << "beta";
+}
+
+void EditorViewTest::undoStaysInItsDraft()
+{
+    // The composer stays open after Add and gets an empty draft: undo there
+    // must not bring back the item just added.
+    QFETCH(QString, how);
+    QFETCH(QString, draft);
+    ShownEditor shown;
+    QVERIFY(shown.show());
+    QSignalSpy submitted(&shown.editor, &EditorView::submitted);
+    MarkdownTextEditor* view = shown.editor.textView();
+    QTest::keyClicks(view, QStringLiteral("alpha"), Qt::NoModifier, 10);
+
+    if (how == u"submit") {
+        QTest::keyClick(view, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(submitted.count(), 1);
+        shown.editor.setText(QString());
+        focus(&shown.editor);
+    } else if (how == u"reopen") {
+        shown.editor.hide();
+        QVERIFY(shown.show());
+    } else {
+        shown.editor.setText(QStringLiteral("beta"));
+    }
+    QCOMPARE(shown.editor.text(), draft);
+
+    QCOMPARE(undoAll(view), QStringList{draft});
+    QCOMPARE(shown.editor.text(), draft);
+
+    // What is typed in the new draft is undone back to where it started.
+    QTest::keyClicks(view, QStringLiteral(" gamma"), Qt::NoModifier, 10);
+    QCOMPARE(undoAll(view).last(), draft);
+    QCOMPARE(shown.editor.text(), draft);
 }
 
 void EditorViewTest::undoGivesBackWhatWasTyped_data()
