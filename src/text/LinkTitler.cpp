@@ -144,6 +144,10 @@ LinkTitler::ScanResult LinkTitler::scanLinks(const QString& text, const std::opt
             return false;
         return !(typing->insertedStart <= match.start && match.end() <= typing->insertedEnd);
     };
+    // Deep links are titled where they stand, in one pass from the start:
+    // a paste of hundreds of them is one walk over the text, not one per link.
+    QString converted;
+    qsizetype copied = 0;
     for (const LinkDetector::Match& match : context.links) {
         const QString scheme = match.url.scheme().toLower();
         if (scheme.isEmpty())
@@ -158,14 +162,25 @@ LinkTitler::ScanResult LinkTitler::scanLinks(const QString& text, const std::opt
             continue;
         }
         const QString linkText = text.mid(match.start, match.length);
+        // A link that undo brought back bare stays as the history has it.
+        if (m_keptBare.contains(linkText))
+            continue;
         if (deepLink) {
-            result.text = convertDeepLink(linkText, match.url, result.text);
+            if (const std::optional<QString> markdown = deepLinkMarkdown(match.url)) {
+                converted += QStringView(text).mid(copied, match.start - copied);
+                converted += *markdown;
+                copied = match.end();
+            }
         } else {
-            if (m_observed.contains(linkText) || m_inFlight.contains(linkText) || m_keptBare.contains(linkText))
+            if (m_observed.contains(linkText) || m_inFlight.contains(linkText))
                 continue;
             m_inFlight.insert(linkText);
             result.fetches.append(PendingFetch{linkText, match.url});
         }
+    }
+    if (copied > 0) {
+        converted += QStringView(text).mid(copied);
+        result.text = converted;
     }
     return result;
 }
@@ -316,18 +331,15 @@ std::optional<QString> LinkTitler::obsidianNoteTitle(const QUrl& url)
     return std::nullopt;
 }
 
-QString LinkTitler::convertDeepLink(const QString& linkText, const QUrl& url, const QString& text) const
+std::optional<QString> LinkTitler::deepLinkMarkdown(const QUrl& url)
 {
-    if (linkText.isEmpty() || !containsBareLink(linkText, text))
-        return text;
     const std::optional<QString> title = deepLinkTitle(url);
     if (!title)
-        return text;
+        return std::nullopt;
     const QString label = escapedMarkdownText(collapseWhitespace(*title));
     if (label.isEmpty())
-        return text;
-    return replacingFirstBareOccurrence(
-        linkText, u'[' + label + QStringLiteral("](") + url.toString(QUrl::FullyEncoded) + u')', text);
+        return std::nullopt;
+    return u'[' + label + QStringLiteral("](") + url.toString(QUrl::FullyEncoded) + u')';
 }
 
 } // namespace pellor

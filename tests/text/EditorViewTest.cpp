@@ -143,6 +143,8 @@ private slots:
     void typedLinkIsCompleteOnceTheCaretLeaves();
     void undoStaysInItsDraft_data();
     void undoStaysInItsDraft();
+    void undoTakesBackADeepLinkTitle_data();
+    void undoTakesBackADeepLinkTitle();
     void undoGivesBackWhatWasTyped_data();
     void undoGivesBackWhatWasTyped();
     void undoGivesBackATitledLinkBare();
@@ -565,6 +567,40 @@ void EditorViewTest::undoStaysInItsDraft()
     QTest::keyClicks(view, QStringLiteral(" gamma"), Qt::NoModifier, 10);
     QCOMPARE(undoAll(view).last(), draft);
     QCOMPARE(shown.editor.text(), draft);
+}
+
+void EditorViewTest::undoTakesBackADeepLinkTitle_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("titled");
+
+    QTest::newRow("app link") << "pellor://board/x?name=My%20Board "
+                              << "[My Board](pellor://board/x?name=My%20Board) ";
+    QTest::newRow("note link") << "obsidian://open?vault=v&file=Note "
+                               << "[Note](obsidian://open?vault=v&file=Note) ";
+}
+
+void EditorViewTest::undoTakesBackADeepLinkTitle()
+{
+    // A deep link is titled the moment it is typed; undo gives it back bare,
+    // where it stays, and undo goes on back through the typing.
+    QFETCH(QString, keys);
+    QFETCH(QString, titled);
+    ShownEditor shown;
+    QVERIFY(shown.show());
+    MarkdownTextEditor* view = shown.editor.textView();
+    QTest::keyClicks(view, keys, Qt::NoModifier, 10);
+    QCOMPARE(shown.editor.text(), titled);
+
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(shown.editor.text(), keys);
+    QTest::qWait(50);
+    QCOMPARE(view->rawText(), keys);
+
+    const QStringList steps = undoAll(view);
+    QCOMPARE(QSet<QString>(steps.begin(), steps.end()).size(), steps.size());
+    QCOMPARE(steps.last(), QString());
+    QCOMPARE(shown.editor.text(), QString());
 }
 
 void EditorViewTest::undoGivesBackWhatWasTyped_data()
