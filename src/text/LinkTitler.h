@@ -70,6 +70,9 @@ public:
 
     // "[title](address)" for a deep link titled from the link itself.
     static std::optional<QString> deepLinkMarkdown(const QUrl& url);
+    // The address as a markdown link's destination that reads back as
+    // exactly that address.
+    static QString linkDestination(const QUrl& url);
 
 private:
 

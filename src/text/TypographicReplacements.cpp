@@ -82,7 +82,7 @@ QList<Span> protectedSpans(const QString& text, const QList<Span>& kept)
     for (const LinkDetector::Match& link : LinkDetector::detect(maskedForLinks(text)))
         spans.append(Span{link.start, link.end()});
 
-    static const QRegularExpression target(QStringLiteral(R"(\]\(([^)\s]*))"));
+    static const QRegularExpression target(QStringLiteral(R"(\]\(((?:\\[^\s]|[^)\s\\])*))"));
     for (auto it = target.globalMatch(text); it.hasNext();) {
         const auto match = it.next();
         spans.append(Span{match.capturedStart(1), match.capturedEnd(1)});
