@@ -1,6 +1,7 @@
 #include "text/EditorView.h"
 
 #include "persistence/AppNotifications.h"
+#include "text/EditorShadow.h"
 #include "text/EditorShortcutDispatcher.h"
 #include "text/EmojiPalette.h"
 #include "text/EmojiPickerView.h"
@@ -14,7 +15,6 @@
 #include "ui/Spinner.h"
 
 #include <QEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -203,11 +203,14 @@ void EditorView::build()
     stack->addLayout(footer);
 
     if (m_options.presentation == Presentation::Floating) {
-        auto* shadow = new QGraphicsDropShadowEffect(this);
-        shadow->setBlurRadius(18);
-        shadow->setOffset(0, 12);
-        shadow->setColor(QColor(0, 0, 0, int(0.18 * 255)));
-        setGraphicsEffect(shadow);
+        // Behind the editor, not over it: typing repaints the text, not the shadow.
+        EditorShadow::Look shadow;
+        shadow.blurRadius = 18;
+        shadow.offset = QPoint(0, 12);
+        shadow.color = QColor(0, 0, 0, qRound(0.18 * 255));
+        shadow.cornerRadius = look.cornerRadius;
+        shadow.opaqueCaster = m_options.showsContainerBackground && Palette::itemCardBackground().alpha() == 255;
+        new EditorShadow(this, shadow);
     }
 }
 

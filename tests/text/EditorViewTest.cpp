@@ -1,5 +1,6 @@
 #include "persistence/AppNotifications.h"
 #include "support/PageServer.h"
+#include "text/EditorShadow.h"
 #include "text/EditorShortcutDispatcher.h"
 #include "text/EditorView.h"
 #include "text/EmojiPalette.h"
@@ -149,6 +150,7 @@ private slots:
     void undoGivesBackWhatWasTyped();
     void undoGivesBackATitledLinkBare();
     void guardStaysOutOfTheText();
+    void floatingShadowLiesBehindTheEditor();
 };
 
 void EditorViewTest::saveRequestReachesEveryEditorThatCanSubmit()
@@ -352,6 +354,59 @@ void EditorViewTest::newEditorTakesFocusWithTheCaretAtTheEnd()
     editor->show();
     QTRY_VERIFY(editor->textView()->hasFocus());
     QCOMPARE(editor->textView()->selection(), (TextRange{13, 0}));
+}
+
+void EditorViewTest::floatingShadowLiesBehindTheEditor()
+{
+    // The floating editor's shadow is a widget of its own just under the
+    // editor, not an effect over it that every keystroke would render again.
+    AppNotifications notifications;
+    QWidget window;
+    window.resize(720, 400);
+    auto* lower = new QWidget(&window); // what the floating editor floats over
+    lower->setGeometry(0, 200, 720, 200);
+    const auto options = EditorView::Options::withAllTools(EditorViewModel::Mode::Create, EditorView::Presentation::Floating);
+    auto* editor = new EditorView(options, notifications, &window);
+    EditorView::Options embeddedOptions;
+    embeddedOptions.presentation = EditorView::Presentation::Embedded;
+    auto* embedded = new EditorView(embeddedOptions, notifications, &window);
+    embedded->setGeometry(0, 300, 300, 100);
+    editor->setGeometry(40, 40, 600, 220);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QVERIFY(!editor->graphicsEffect());
+    const QList<EditorShadow*> shadows = window.findChildren<EditorShadow*>(Qt::FindDirectChildrenOnly);
+    QCOMPARE(shadows.size(), 1); // the embedded editor casts none
+    EditorShadow* shadow = shadows.first();
+    const auto expected = [&] {
+        const int reach = shadow->reach();
+        return editor->geometry().translated(0, 12).adjusted(-reach, -reach, reach, reach);
+    };
+    const auto justBelowTheEditor = [&] {
+        const QObjectList stack = window.children();
+        return stack.indexOf(shadow) + 1 == stack.indexOf(editor);
+    };
+    QVERIFY(shadow->isVisible());
+    QCOMPARE(shadow->geometry(), expected());
+    QVERIFY(justBelowTheEditor());
+
+    // It follows the editor's moves, size, stacking and visibility.
+    editor->setGeometry(60, 30, 500, 180);
+    QCOMPARE(shadow->geometry(), expected());
+    lower->raise();
+    editor->raise();
+    QVERIFY(justBelowTheEditor());
+    editor->hide();
+    QVERIFY(!shadow->isVisible());
+    editor->show();
+    QVERIFY(shadow->isVisible());
+
+    // Clicks go through it to what lies beneath.
+    QVERIFY(shadow->testAttribute(Qt::WA_TransparentForMouseEvents));
+    const QPoint inTheShadowOnly = shadow->geometry().bottomLeft() + QPoint(4, -2);
+    QVERIFY(!editor->geometry().contains(inTheShadowOnly));
+    QCOMPARE(window.childAt(inTheShadowOnly), lower);
 }
 
 QTEST_MAIN(EditorViewTest)
