@@ -1,7 +1,11 @@
 // Rendered item text at a new width (no re-parse) beside Qt's layout of the
-// same texts as plain text, and one keystroke in the item editor with its
-// typing rules. Run: RenderedTextBench (QT_QPA_PLATFORM=offscreen is set when unset).
+// same texts as plain text, and one keystroke in the item editor: its typing
+// rules alone, and a key typed into a shown editor through to its repaint,
+// floating (the composer) and embedded. Run: RenderedTextBench
+// (QT_QPA_PLATFORM=offscreen is set when unset).
+#include "text/EditorView.h"
 #include "text/EditorViewModel.h"
+#include "text/MarkdownTextEditor.h"
 #include "text/RenderedText.h"
 
 #include "SampleItems.h"
@@ -9,6 +13,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QTextDocument>
 
 #include <benchmark/benchmark.h>
@@ -89,6 +94,54 @@ void typingOneCharacter(benchmark::State& state)
     }
 }
 BENCHMARK(typingOneCharacter)->Unit(benchmark::kMicrosecond);
+
+void sendKey(QWidget* receiver, Qt::Key key, const QString& text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(receiver, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(receiver, &release);
+}
+
+// A key typed at the end of a 338-character item in a shown editor, then
+// everything the window does for it (the repaint included); the next
+// iteration deletes it again. Argument: the editor's presentation.
+void editorKeystroke(benchmark::State& state)
+{
+    const auto presentation = EditorView::Presentation(state.range(0));
+    QWidget window;
+    window.setAutoFillBackground(true);
+    window.resize(720, 360);
+    auto* editor = new EditorView(EditorView::Options::withAllTools(EditorViewModel::Mode::Create, presentation), &window);
+    editor->model().setMetadataFetch({});
+    editor->setGeometry(40, 40, 600, 220);
+    QString text;
+    while (text.size() < 338)
+        text += QStringLiteral("Plan the launch with the team, ");
+    text.truncate(338);
+    editor->setText(text);
+    window.show();
+    for (int turn = 0; turn < 5; ++turn)
+        QApplication::processEvents();
+    MarkdownTextEditor* view = editor->textView();
+    view->setSelection(TextRange{text.size(), 0});
+
+    int64_t iteration = 0;
+    for (auto _ : state) {
+        if (iteration++ % 2 == 0)
+            sendKey(view, Qt::Key_X, QStringLiteral("x"));
+        else
+            sendKey(view, Qt::Key_Backspace, QString());
+        QApplication::processEvents(); // the repaint the key asked for
+    }
+    state.SetLabel(presentation == EditorView::Presentation::Floating ? "floating" : "embedded");
+    if (editor->text().size() < text.size())
+        state.SkipWithError("the keys did not reach the editor");
+}
+BENCHMARK(editorKeystroke)
+    ->Arg(int(EditorView::Presentation::Floating))
+    ->Arg(int(EditorView::Presentation::Embedded))
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
