@@ -13,6 +13,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QTextDocument>
 
@@ -103,29 +104,45 @@ void sendKey(QWidget* receiver, Qt::Key key, const QString& text)
     QApplication::sendEvent(receiver, &release);
 }
 
-// A key typed at the end of a 338-character item in a shown editor, then
-// everything the window does for it (the repaint included); the next
-// iteration deletes it again. Argument: the editor's presentation.
+// A shown editor in a window, as the composer (floating) or the board
+// description (embedded) shows it, holding `text` with the caret at its end.
+struct ShownEditor {
+    QWidget window;
+    EditorView* editor = nullptr;
+
+    ShownEditor(EditorView::Presentation presentation, const QString& text)
+    {
+        window.setAutoFillBackground(true);
+        window.resize(720, 360);
+        editor = new EditorView(EditorView::Options::withAllTools(EditorViewModel::Mode::Create, presentation), &window);
+        editor->model().setMetadataFetch({});
+        editor->setGeometry(40, 40, 600, 220);
+        editor->setText(text);
+        window.show();
+        for (int turn = 0; turn < 5; ++turn)
+            QApplication::processEvents();
+        editor->textView()->setSelection(TextRange{text.size(), 0});
+    }
+};
+
+QString itemOf(qsizetype length)
+{
+    QString text;
+    while (text.size() < length)
+        text += QStringLiteral("Plan the launch with the team, ");
+    text.truncate(length);
+    return text;
+}
+
+// A key typed at the end of an item in a shown editor, then everything the
+// window does for it (the repaint included); the next iteration deletes it
+// again. Arguments: the editor's presentation, the item's length.
 void editorKeystroke(benchmark::State& state)
 {
     const auto presentation = EditorView::Presentation(state.range(0));
-    QWidget window;
-    window.setAutoFillBackground(true);
-    window.resize(720, 360);
-    auto* editor = new EditorView(EditorView::Options::withAllTools(EditorViewModel::Mode::Create, presentation), &window);
-    editor->model().setMetadataFetch({});
-    editor->setGeometry(40, 40, 600, 220);
-    QString text;
-    while (text.size() < 338)
-        text += QStringLiteral("Plan the launch with the team, ");
-    text.truncate(338);
-    editor->setText(text);
-    window.show();
-    for (int turn = 0; turn < 5; ++turn)
-        QApplication::processEvents();
-    MarkdownTextEditor* view = editor->textView();
-    view->setSelection(TextRange{text.size(), 0});
-
+    const QString text = itemOf(state.range(1));
+    ShownEditor shown(presentation, text);
+    MarkdownTextEditor* view = shown.editor->textView();
     int64_t iteration = 0;
     for (auto _ : state) {
         if (iteration++ % 2 == 0)
@@ -135,13 +152,43 @@ void editorKeystroke(benchmark::State& state)
         QApplication::processEvents(); // the repaint the key asked for
     }
     state.SetLabel(presentation == EditorView::Presentation::Floating ? "floating" : "embedded");
-    if (editor->text().size() < text.size())
+    if (shown.editor->text().size() < text.size())
         state.SkipWithError("the keys did not reach the editor");
 }
 BENCHMARK(editorKeystroke)
-    ->Arg(int(EditorView::Presentation::Floating))
-    ->Arg(int(EditorView::Presentation::Embedded))
+    ->Args({int(EditorView::Presentation::Floating), 338})
+    ->Args({int(EditorView::Presentation::Embedded), 338})
+    ->Args({int(EditorView::Presentation::Floating), 10 * 1024})
+    ->Args({int(EditorView::Presentation::Embedded), 10 * 1024})
     ->Unit(benchmark::kMicrosecond);
+
+// 10 KB of links pasted (Ctrl+V) into a shown, empty floating editor, up to
+// its repaint. Argument 0: ~300 different deep links; 1: one deep link 500
+// times.
+void editorPaste(benchmark::State& state)
+{
+    QString text;
+    for (int index = 0; text.size() < 10 * 1024; ++index) {
+        text += state.range(0) == 0 ? QStringLiteral("pellor://board/%1?name=Board%20%1 ").arg(index)
+                                    : QStringLiteral("pellor://board/plan ");
+    }
+    ShownEditor shown(EditorView::Presentation::Floating, QString());
+    MarkdownTextEditor* view = shown.editor->textView();
+    for (auto _ : state) {
+        state.PauseTiming();
+        shown.editor->setText(QString());
+        QApplication::clipboard()->setText(text);
+        QApplication::processEvents();
+        state.ResumeTiming();
+        QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+        QApplication::sendEvent(view, &paste);
+        QApplication::processEvents();
+    }
+    state.SetLabel(state.range(0) == 0 ? "different deep links" : "one deep link repeated");
+    if (!shown.editor->text().startsWith(u'['))
+        state.SkipWithError("the paste was not titled");
+}
+BENCHMARK(editorPaste)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -281,7 +281,13 @@ int EditorViewModel::graphemeCount(const QString& text)
 
 int EditorViewModel::characterCount() const
 {
-    return graphemeCount(m_text.boundText());
+    // The counter, the button and the limit all ask after each edit; the
+    // text is counted once.
+    if (m_countedText.isNull() || m_countedText != m_text.boundText()) {
+        m_countedText = m_text.boundText();
+        m_characterCount = graphemeCount(m_countedText);
+    }
+    return m_characterCount;
 }
 
 int EditorViewModel::remainingCharacters() const

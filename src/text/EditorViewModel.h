@@ -126,6 +126,8 @@ private:
     MentionCompletion m_mentions;
     LinkTitler m_links;
     MetadataFetch m_fetch;
+    mutable QString m_countedText; // the text m_characterCount counts
+    mutable int m_characterCount = 0;
     // The last scan passed over a link the caret still touches.
     bool m_linkWaitsForCaret = false;
     // Outstanding fetches hold this to learn whether the editor is still here.

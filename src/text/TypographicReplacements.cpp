@@ -362,9 +362,20 @@ QString TypographicReplacements::firstCharacter(QStringView text)
 {
     if (text.isEmpty())
         return {};
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.toString());
+    // A character is a few units long: the finder reads a short start of a
+    // long text, and the whole text only when that start is one character.
+    constexpr qsizetype reach = 64;
+    const QStringView start = text.left(reach);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, start.toString());
     const qsizetype next = finder.toNextBoundary();
-    return text.left(next > 0 ? next : text.size()).toString();
+    if (next > 0 && (next < start.size() || start.size() == text.size()))
+        return text.left(next).toString();
+    if (start.size() < text.size()) {
+        QTextBoundaryFinder whole(QTextBoundaryFinder::Grapheme, text.toString());
+        const qsizetype end = whole.toNextBoundary();
+        return text.left(end > 0 ? end : text.size()).toString();
+    }
+    return text.toString();
 }
 
 bool TypographicReplacements::isEmojiCharacter(QStringView character)
