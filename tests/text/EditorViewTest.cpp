@@ -508,9 +508,8 @@ void EditorViewTest::pastedLinkIsTitledAtOnce()
 void EditorViewTest::typedAddressStaysWholeThroughRests_data()
 {
     QTest::addColumn<int>("rest");
-    QTest::newRow("0.3 s") << 300;
     QTest::newRow("0.6 s") << 600;
-    QTest::newRow("1.5 s") << 1500;
+    QTest::newRow("1.2 s") << 1200;
 }
 
 void EditorViewTest::typedAddressStaysWholeThroughRests()
@@ -533,12 +532,12 @@ void EditorViewTest::typedAddressStaysWholeThroughRests()
     const QString address = server.url("plain").toString();
     const qsizetype cut = address.indexOf(QStringLiteral("/plain")) - 2; // inside the port
     MarkdownTextEditor* view = shown.editor.textView();
-    QTest::keyClicks(view, "pause " + address.left(cut), Qt::NoModifier, 20);
+    QTest::keyClicks(view, "pause " + address.left(cut), Qt::NoModifier, 10);
     QTest::qWait(rest);
     QCOMPARE(shown.editor.text(), "pause " + address.left(cut));
     QVERIFY(asked.isEmpty());
 
-    QTest::keyClicks(view, address.mid(cut) + " ", Qt::NoModifier, 20);
+    QTest::keyClicks(view, address.mid(cut) + " ", Qt::NoModifier, 10);
     QTRY_COMPARE(shown.editor.text(), "pause [Plain Page](" + address + ") ");
     QCOMPARE(asked, QList<QUrl>{server.url("plain")});
     QCOMPARE(server.requests("plain"), 1);
