@@ -242,6 +242,16 @@ cmark_parser* newParser()
     return parser;
 }
 
+// The document tree of `text` read by `parser` (which it takes), or none.
+std::unique_ptr<cmark_node, NodeDeleter> parseTree(cmark_parser* parser, const QByteArray& text)
+{
+    const std::unique_ptr<cmark_parser, ParserDeleter> owned(parser);
+    if (!owned)
+        return nullptr;
+    cmark_parser_feed(owned.get(), text.constData(), size_t(text.size()));
+    return std::unique_ptr<cmark_node, NodeDeleter>(cmark_parser_finish(owned.get()));
+}
+
 // ---- Tables that cannot be ---------------------------------------------------------
 //
 // The table extension splits a candidate delimiter row and its header into
@@ -325,11 +335,7 @@ struct LineSpan {
 QList<LineSpan> literalBlocks(const QByteArray& text)
 {
     QList<LineSpan> blocks;
-    std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new(CMARK_OPT_DEFAULT));
-    if (!parser)
-        return blocks;
-    cmark_parser_feed(parser.get(), text.constData(), size_t(text.size()));
-    std::unique_ptr<cmark_node, NodeDeleter> root(cmark_parser_finish(parser.get()));
+    const auto root = parseTree(cmark_parser_new(CMARK_OPT_DEFAULT), text);
     if (!root)
         return blocks;
     cmark_iter* iter = cmark_iter_new(root.get());
@@ -485,11 +491,7 @@ struct TableSpan {
 QList<TableSpan> tablesIn(const QByteArray& text)
 {
     QList<TableSpan> tables;
-    std::unique_ptr<cmark_parser, ParserDeleter> parser(newParser());
-    if (!parser)
-        return tables;
-    cmark_parser_feed(parser.get(), text.constData(), size_t(text.size()));
-    std::unique_ptr<cmark_node, NodeDeleter> root(cmark_parser_finish(parser.get()));
+    const auto root = parseTree(newParser(), text);
     if (!root)
         return tables;
     cmark_iter* iter = cmark_iter_new(root.get());
@@ -558,11 +560,7 @@ ParsedMarkdown MarkdownParser::parse(const QString& source)
     QByteArray utf8 = source.toUtf8();
     disarmMismatchedDelimiterRows(utf8);
     boundTableRows(utf8);
-    std::unique_ptr<cmark_parser, ParserDeleter> parser(newParser());
-    if (!parser)
-        return plain(source);
-    cmark_parser_feed(parser.get(), utf8.constData(), size_t(utf8.size()));
-    std::unique_ptr<cmark_node, NodeDeleter> root(cmark_parser_finish(parser.get()));
+    const auto root = parseTree(newParser(), utf8);
     if (!root)
         return plain(source);
     return RunCollector().collect(root.get());
