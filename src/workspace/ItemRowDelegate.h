@@ -40,8 +40,10 @@ public:
                    const QModelIndex& index) override;
 
     ItemCardDelegate& cards() const { return m_cards; }
-    // The part of a row that is the card (or the header), in row coordinates.
+    // The part of a row that is the card, in row coordinates.
     static QRect cardRect(const QRect& row, bool isFirst);
+    // The archived section's header within its row.
+    static QRect archivedHeaderRect(const QRect& row, int activeItemCount);
 
     static constexpr int horizontalPadding = 20;
     static constexpr int rowSpacing = 12;
@@ -52,7 +54,7 @@ public:
 private:
     static bool isItemRow(const QModelIndex& index);
     void paintLoading(QPainter* painter, const QRect& row) const;
-    void paintArchivedHeader(QPainter* painter, const QRect& row, int count, const State& state) const;
+    void paintArchivedHeader(QPainter* painter, const QRect& row, int count, const State& state, bool hasFocus) const;
 
     StateProvider m_state;
     ItemCardDelegate& m_cards;
