@@ -23,6 +23,7 @@ class AppNotifications;
 class ItemCardDelegate;
 class ItemListModel;
 class ItemRowDelegate;
+class RowMeasurer;
 class WorkspaceViewModel;
 struct Item;
 struct MentionRange;
@@ -44,6 +45,8 @@ public:
     ItemListModel& listModel() const { return *m_model; }
     ItemRowDelegate& rowDelegate() const { return *m_delegate; }
     ItemCardDelegate& cardDelegate() const { return *m_cards; }
+    // Keeps the rows' heights true, measuring rows out of sight between turns.
+    RowMeasurer& rowHeights() const { return *m_heights; }
     QShortcut* copyShortcut() const { return m_copy; }
     Popover* assigneePopover() const { return m_assigneePopover; }
     Popover* detailsPopover() const { return m_detailsPopover; }
@@ -84,6 +87,7 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     bool isOverArchivedHeader(const QPoint& point) const;
@@ -99,6 +103,7 @@ private:
     void setDropTarget(const std::optional<QUuid>& itemId, const std::optional<struct ItemTransfer>& dragged);
     void updateCopyShortcut();
     void cardChanged(const QUuid& itemId);
+    QStyleOptionViewItem rowOption() const;
     void syncCardWidgets();
     void showAssigneePicker(const QUuid& itemId);
     void showDetails(const QUuid& itemId);
@@ -109,6 +114,7 @@ private:
     ItemListModel* m_model;
     ItemCardDelegate* m_cards;
     ItemRowDelegate* m_delegate;
+    RowMeasurer* m_heights;
     QShortcut* m_copy;
     int m_bottomPadding = 96;
     int m_lastWidth = -1;
