@@ -740,9 +740,10 @@ void ItemListView::showDetails(const QUuid& itemId)
 void ItemListView::resizeEvent(QResizeEvent* event)
 {
     QListView::resizeEvent(event);
-    // Row heights depend on the width: every text is laid out anew.
-    if (width() != m_lastWidth) {
-        m_lastWidth = width();
+    // Row heights depend on the width (the scroll bar coming or going
+    // changes it too): every text is laid out anew.
+    if (viewport()->width() != m_lastWidth) {
+        m_lastWidth = viewport()->width();
         m_heights->rowsChanged();
     }
 }
@@ -756,9 +757,10 @@ void ItemListView::paintEvent(QPaintEvent* event)
 
 QStyleOptionViewItem ItemListView::rowOption() const
 {
-    // As the list asks its delegate for row heights.
+    // As the list asks its delegate for row heights: as wide as what shows of it.
     QStyleOptionViewItem option;
     initViewItemOption(&option);
+    option.rect = QRect(QPoint(), viewport()->size());
     return option;
 }
 

@@ -4,12 +4,14 @@
 #include "workspace/MainContentView.h"
 #include "workspace/WorkspaceViewModel.h"
 
+#include "cards/ItemCardDelegate.h"
 #include "cards/ItemCardViewModel.h"
 
 #include "boards/EngineHarness.h"
 #include "model/WireDate.h"
 #include "persistence/AppNotifications.h"
 #include "support/StatefulFakeService.h"
+#include "text/RenderedText.h"
 #include "ui/Animations.h"
 #include "ui/RowMeasurer.h"
 
@@ -53,7 +55,9 @@ struct BoardShown {
     AppNotifications notifications;
     int clock = 0;
 
-    BoardShown()
+    // `synced`: the board's items are on this computer already, and the
+    // board is selected; else the board is only known, never synced.
+    explicit BoardShown(bool synced = true)
     {
         const QUuid alice = service.addUser(QStringLiteral("alice@example.com"), QStringLiteral("token-a"));
         boardId = service.addBoard(QStringLiteral("Team"), alice);
@@ -72,6 +76,8 @@ struct BoardShown {
         }
         harness = std::make_unique<EngineHarness>(service.baseUrl(), QStringLiteral("token-a"));
         QVERIFY(QCoro::waitFor(vm().refreshAllBoards(harness->context(), false)));
+        if (!synced)
+            return;
         QVERIFY(QCoro::waitFor(vm().syncBoard(*vm().board(boardId), harness->context(), false)));
         QCoro::waitFor(vm().selectBoard(*vm().board(boardId), harness->context()));
     }
@@ -185,6 +191,24 @@ struct WorkspaceShown {
         return inSight;
     }
 
+    // Every card is as tall as its text needs at the width it is shown, cut
+    // to a collapsed card's height when longer (none is open here).
+    void checkEveryCardFitsItsText() const
+    {
+        const ItemListModel& model = list().listModel();
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const ItemListModel::Row& shown = model.row(row);
+            if (shown.kind != ItemListModel::RowKind::item)
+                continue;
+            const QRect card = list().cardRectOf(shown.item.id);
+            RenderedText text;
+            text.setTheme(RenderedText::paletteTheme());
+            text.setContent(shown.item.content, {});
+            const int needed = text.heightForWidth(card.width() - 2 * ItemCardDelegate::paddingX);
+            QCOMPARE(card.height(), (needed > 93 ? 92 : needed) + 2 * ItemCardDelegate::paddingY);
+        }
+    }
+
     std::optional<QUuid> cardUnder(const QPoint& point) const
     {
         const QModelIndex index = list().indexAt(point);
@@ -260,10 +284,25 @@ private slots:
         QCOMPARE(shown.workspace->column().hoveredItemId(), shown.cardUnder(pointer));
         QCOMPARE(list.listModel().row(list.currentIndex().row()).key(), *current);
 
+        shown.checkEveryCardFitsItsText();
         WorkspaceShown fresh(board);
         const auto synced = shown.rows();
         QCOMPARE(synced.size(), fresh.rows().size());
         QCOMPARE(synced, fresh.rows());
+    }
+
+    // A board never synced here is selected while the workspace shows: its
+    // first sync brings every item at once.
+    void firstSyncShowsWhatAFreshLoadShows()
+    {
+        BoardShown board(false);
+        WorkspaceShown shown(board);
+        QCoro::waitFor(board.vm().selectBoard(*board.vm().board(board.boardId), board.harness->context()));
+        shown.waitUntilEveryRowShows();
+        QVERIFY(shown.rows().size() > 50);
+        shown.checkEveryCardFitsItsText();
+        WorkspaceShown fresh(board);
+        QCOMPARE(shown.rows(), fresh.rows());
     }
 };
 
