@@ -67,6 +67,7 @@ void RowMeasurer::measureRowsInSight()
             return;
         // Rows above the first in sight kept their heights, so it stays put.
         m_view.doItemsLayout();
+        emit laidOut();
     }
 }
 
@@ -79,11 +80,12 @@ void RowMeasurer::relayout()
 void RowMeasurer::layOutHolding(const QPersistentModelIndex& anchor, int top)
 {
     m_view.doItemsLayout();
-    if (!anchor.isValid())
-        return;
-    const int moved = m_view.visualRect(anchor).top() - top;
-    if (moved != 0)
-        m_view.verticalScrollBar()->setValue(m_view.verticalScrollBar()->value() + moved);
+    if (anchor.isValid()) {
+        const int moved = m_view.visualRect(anchor).top() - top;
+        if (moved != 0)
+            m_view.verticalScrollBar()->setValue(m_view.verticalScrollBar()->value() + moved);
+    }
+    emit laidOut();
 }
 
 void RowMeasurer::step()

@@ -49,6 +49,9 @@ public:
     static constexpr int stepBudgetMs = 6;
 
 signals:
+    // The list was laid out again with rows of new heights: rows may stand
+    // elsewhere now, so a scroll under way towards a row aims again.
+    void laidOut();
     // The last row that waited has been measured.
     void settled();
 
