@@ -46,7 +46,7 @@ public:
     bool isSettled() const { return !m_steps.isActive(); }
 
     // How long one step between turns measures rows, at most.
-    static constexpr int stepBudgetMs = 6;
+    static constexpr int stepBudgetMs = 4;
 
 signals:
     // The list was laid out again with rows of new heights: rows may stand
