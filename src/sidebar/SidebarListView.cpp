@@ -7,7 +7,9 @@
 #include "sidebar/SidebarLayout.h"
 #include "sidebar/SidebarModel.h"
 #include "sidebar/SidebarRowDelegate.h"
+#include "ui/AppStyle.h"
 #include "ui/Icons.h"
+#include "ui/KeyboardFocusRing.h"
 #include "ui/Palette.h"
 #include "ui/Popover.h"
 
@@ -22,6 +24,8 @@
 #include <QScrollBar>
 #include <QToolTip>
 #include <QTransform>
+
+#include <utility>
 
 namespace pellor {
 
@@ -74,6 +78,10 @@ SidebarListView::SidebarListView(SidebarModel& model, SidebarBoardsViewModel& li
     connect(&m_model, &QAbstractItemModel::rowsInserted, this, &SidebarListView::keepSpinnerTurning);
     // A row's height follows its gap, so every look change may move the rows below.
     connect(&m_model, &QAbstractItemModel::dataChanged, this, [this] { scheduleDelayedItemsLayout(); });
+    connect(&m_model, &QAbstractItemModel::rowsRemoved, this, [this] {
+        if (std::exchange(m_currentRowRemoved, false) && selectedBoardRow() >= 0)
+            setCurrentIndex(m_model.index(selectedBoardRow()));
+    });
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         const SidebarRow* row = m_model.row(index.row());
         if (row && row->kind == SidebarRow::Kind::board)
@@ -122,7 +130,21 @@ SidebarDropTarget::Place SidebarListView::placeAt(const QPoint& point) const
 
 std::optional<QUuid> SidebarListView::activeDivider() const
 {
-    return m_paletteDivider ? m_paletteDivider : m_hoveredDivider;
+    if (m_paletteDivider)
+        return m_paletteDivider;
+    if (m_hoveredDivider)
+        return m_hoveredDivider;
+    return keyboardDivider();
+}
+
+std::optional<QUuid> SidebarListView::keyboardDivider() const
+{
+    if (!KeyboardFocusRing::showsFocusOf(this))
+        return std::nullopt;
+    const SidebarRow* row = m_model.row(currentIndex().row());
+    if (!row || row->kind != SidebarRow::Kind::divider)
+        return std::nullopt;
+    return row->divider.id;
 }
 
 QModelIndex SidebarListView::dividerIndex(const QUuid& id) const
@@ -300,22 +322,46 @@ int SidebarListView::boardRowFrom(int row, int step) const
     return -1;
 }
 
+int SidebarListView::keyRowFrom(int row, int step) const
+{
+    for (int at = row + step; at >= 0 && at < m_model.rowCount(); at += step) {
+        const SidebarRow* found = m_model.row(at);
+        if (found->kind == SidebarRow::Kind::board
+            || (found->kind == SidebarRow::Kind::divider && m_model.mode() == SidebarMode::active))
+            return at;
+    }
+    return -1;
+}
+
+int SidebarListView::selectedBoardRow() const
+{
+    const int first = boardRowFrom(-1, 1);
+    for (int row = first; row >= 0; row = boardRowFrom(row, 1)) {
+        if (m_model.index(row).data(SidebarModel::SelectedRole).toBool())
+            return row;
+    }
+    return first;
+}
+
 void SidebarListView::focusInEvent(QFocusEvent* event)
 {
-    // Focus starts on the selected board, or the first one.
+    // Entering the list lands on the selected board (or the first one). Back
+    // from a menu or another window, focus stays on the row it left.
     const SidebarRow* current = m_model.row(currentIndex().row());
-    if (!current || current->kind != SidebarRow::Kind::board) {
-        int start = boardRowFrom(-1, 1);
-        for (int row = start; row >= 0; row = boardRowFrom(row, 1)) {
-            if (m_model.index(row).data(SidebarModel::SelectedRole).toBool()) {
-                start = row;
-                break;
-            }
-        }
-        if (start >= 0)
-            setCurrentIndex(m_model.index(start));
-    }
+    const bool returning = event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason;
+    const bool keepsRow = returning && current && current->kind != SidebarRow::Kind::groupSeparator;
+    if (!keepsRow && event->reason() != Qt::MouseFocusReason && selectedBoardRow() >= 0)
+        setCurrentIndex(m_model.index(selectedBoardRow()));
     QListView::focusInEvent(event);
+}
+
+void SidebarListView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
+{
+    // The row the keys were on goes (a divider deleted): they go back to the
+    // selected board once the rows are gone, not to whichever row is left nearby.
+    const int current = currentIndex().row();
+    m_currentRowRemoved = current >= start && current <= end;
+    QListView::rowsAboutToBeRemoved(parent, start, end);
 }
 
 void SidebarListView::keyPressEvent(QKeyEvent* event)
@@ -326,11 +372,13 @@ void SidebarListView::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Down:
     case Qt::Key_Home:
     case Qt::Key_End: {
+        // Up and Down also stop on the dividers between boards; a board
+        // reached is selected at once.
         int row = -1;
         if (event->key() == Qt::Key_Up)
-            row = boardRowFrom(current, -1);
+            row = keyRowFrom(current, -1);
         else if (event->key() == Qt::Key_Down)
-            row = boardRowFrom(current, 1);
+            row = keyRowFrom(current, 1);
         else if (event->key() == Qt::Key_Home)
             row = boardRowFrom(-1, 1);
         else
@@ -338,7 +386,9 @@ void SidebarListView::keyPressEvent(QKeyEvent* event)
         if (row >= 0) {
             setCurrentIndex(m_model.index(row));
             scrollTo(currentIndex());
-            emit boardClicked(m_model.row(row)->board);
+            viewport()->update();
+            if (m_model.row(row)->kind == SidebarRow::Kind::board)
+                emit boardClicked(m_model.row(row)->board);
         }
         event->accept();
         return;
@@ -348,6 +398,8 @@ void SidebarListView::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Space:
         if (const SidebarRow* row = m_model.row(current); row && row->kind == SidebarRow::Kind::board)
             emit boardClicked(row->board);
+        else if (row && row->kind == SidebarRow::Kind::divider)
+            openMenuOfCurrentRow(); // a divider's colours and removal
         event->accept();
         return;
     default:
@@ -360,13 +412,37 @@ void SidebarListView::contextMenuEvent(QContextMenuEvent* event)
 {
     // A right click comes through the viewport, in its coordinates; the menu key
     // comes to the list itself and means the current row.
-    const bool byMouse = event->reason() == QContextMenuEvent::Mouse;
-    const QModelIndex index = byMouse ? indexAt(event->pos()) : currentIndex();
+    if (event->reason() != QContextMenuEvent::Mouse) {
+        openMenuOfCurrentRow();
+        return;
+    }
+    QMenu* menu = makeContextMenu(indexAt(event->pos()));
+    if (!menu)
+        return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void SidebarListView::openMenuOfCurrentRow()
+{
+    const QModelIndex index = currentIndex();
     QMenu* menu = makeContextMenu(index);
     if (!menu)
         return;
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(byMouse ? event->globalPos() : viewport()->mapToGlobal(visualRect(index).center()));
+    // Below the row's start, so the menu leaves the row it acts on in sight.
+    const QRect row = visualRect(index);
+    menu->popup(viewport()->mapToGlobal(QPoint(row.left() + 24, row.bottom() + 2)));
+    // The entry in use (a divider's colour), else the first, is ready for the arrows and Return.
+    QAction* ready = menu->actions().isEmpty() ? nullptr : menu->actions().first();
+    for (QAction* action : menu->actions()) {
+        if (action->isChecked()) {
+            ready = action;
+            break;
+        }
+    }
+    if (ready)
+        menu->setActiveAction(ready);
 }
 
 bool SidebarListView::viewportEvent(QEvent* event)
@@ -446,6 +522,13 @@ void SidebarListView::paintEvent(QPaintEvent* event)
     const QPoint iconOrigin = deleteButton.center().toPoint() - QPoint(iconSize.width() / 2, iconSize.height() / 2);
     painter.drawPixmap(QRect(iconOrigin, iconSize),
                        Icons::pixmap(QStringLiteral("trash"), iconSize, tint, devicePixelRatioF()));
+
+    // Reached by keys: the ring goes round the line and its controls.
+    if (active == keyboardDivider()) {
+        const QRect line = SidebarRowDelegate::dividerLineRect(rect, true);
+        const QRectF band(QPointF(line.left() - 2, deleteButton.top()), QPointF(deleteButton.right(), deleteButton.bottom()));
+        AppStyle::paintFocusRing(&painter, band, band.height() / 2);
+    }
 }
 
 void SidebarListView::startDrag(Qt::DropActions)

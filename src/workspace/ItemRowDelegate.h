@@ -45,8 +45,10 @@ public:
     bool measure(const QStyleOptionViewItem& option, const QModelIndex& index);
 
     ItemCardDelegate& cards() const { return m_cards; }
-    // The part of a row that is the card (or the header), in row coordinates.
+    // The part of a row that is the card, in row coordinates.
     static QRect cardRect(const QRect& row, bool isFirst);
+    // The archived section's header within its row.
+    static QRect archivedHeaderRect(const QRect& row, int activeItemCount);
 
     static constexpr int horizontalPadding = 20;
     static constexpr int rowSpacing = 12;
@@ -58,7 +60,7 @@ private:
     static bool isItemRow(const QModelIndex& index);
     static int cardWidth(const QStyleOptionViewItem& option);
     void paintLoading(QPainter* painter, const QRect& row) const;
-    void paintArchivedHeader(QPainter* painter, const QRect& row, int count, const State& state) const;
+    void paintArchivedHeader(QPainter* painter, const QRect& row, int count, const State& state, bool hasFocus) const;
 
     StateProvider m_state;
     ItemCardDelegate& m_cards;
