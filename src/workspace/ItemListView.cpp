@@ -13,6 +13,7 @@
 #include "ui/AppStyle.h"
 #include "ui/Palette.h"
 #include "ui/Popover.h"
+#include "ui/RowMeasurer.h"
 #include "workspace/ItemListModel.h"
 #include "workspace/ItemRowDelegate.h"
 #include "workspace/WorkspaceViewModel.h"
@@ -72,6 +73,14 @@ ItemListView::ItemListView(WorkspaceViewModel& workspace, QWidget* parent)
                                             int(column.activeItems().size())};
           },
           *m_cards, this))
+    , m_heights(new RowMeasurer(*this,
+                                RowMeasurer::Rows{[this](const QModelIndex& index) {
+                                                      return m_delegate->isMeasured(rowOption(), index);
+                                                  },
+                                                  [this](const QModelIndex& index) {
+                                                      return m_delegate->measure(rowOption(), index);
+                                                  }},
+                                this))
     , m_copy(new QShortcut(QKeySequence::Copy, this))
 {
     setModel(m_model);
@@ -93,8 +102,12 @@ ItemListView::ItemListView(WorkspaceViewModel& workspace, QWidget* parent)
     setUniformItemSizes(false);
     setFocusPolicy(Qt::StrongFocus);
     verticalScrollBar()->setSingleStep(24);
-    // A wheel step or a jump moves the cards under a resting pointer.
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { refreshHoverFromPointer(); });
+    // A wheel step or a jump brings rows into sight (measured before they
+    // show) and moves the cards under a resting pointer.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        m_heights->measureRowsInSight();
+        refreshHoverFromPointer();
+    });
     QPalette colours = palette();
     colours.setColor(QPalette::Base, Palette::mainContentBackground());
     colours.setColor(QPalette::Window, Palette::mainContentBackground());
@@ -138,7 +151,8 @@ ItemListView::ItemListView(WorkspaceViewModel& workspace, QWidget* parent)
     connect(&m_workspace, &WorkspaceViewModel::highlightedItemIdChanged, this, [this] { viewport()->update(); });
     connect(&m_workspace, &WorkspaceViewModel::scrollToItemRequested, this, &ItemListView::scrollToItem);
     connect(&m_workspace, &WorkspaceViewModel::boardChanged, this, [this] {
-        m_cards->setMembers(m_workspace.selectedBoard().users);
+        if (m_cards->setMembers(m_workspace.selectedBoard().users))
+            m_heights->rowsChanged(); // mentions are laid out anew
         m_model->setDragEnabled(m_workspace.selectedBoard().isActive);
         viewport()->update();
     });
@@ -183,6 +197,9 @@ void ItemListView::showRows(bool startOver)
         scrollToTop();
     } else
         m_model->apply(rows);
+    // Changed rows keep their place and their last height until measured:
+    // at once in sight, between turns elsewhere.
+    m_heights->rowsChanged();
     keepCurrentOnAStop();
     syncCardWidgets();
     // Rows moved under a resting pointer: the card under it is the hovered one now.
@@ -471,6 +488,9 @@ void ItemListView::keyPressEvent(QKeyEvent* event)
             cards.startEditing(*item, item->content);
             return;
         case Qt::Key_Space:
+            // Whether the text is long enough to open is known once it is measured.
+            if (!m_delegate->isMeasured(rowOption(), current))
+                m_delegate->measure(rowOption(), current);
             cards.click(*item);
             return;
         case Qt::Key_A:
@@ -509,6 +529,8 @@ void ItemListView::focusInEvent(QFocusEvent* event)
 
 void ItemListView::paintEvent(QPaintEvent* event)
 {
+    // Whatever brought rows into sight, none shows at a height it does not have.
+    m_heights->measureRowsInSight();
     QListView::paintEvent(event);
     // With nothing to stop on (an empty tab), the ring goes round the column itself.
     if (!hasFocus() || !property(ItemCardDelegate::keyboardFocusProperty).toBool())
@@ -790,11 +812,21 @@ void ItemListView::showDetails(const QUuid& itemId)
 void ItemListView::resizeEvent(QResizeEvent* event)
 {
     QListView::resizeEvent(event);
-    // Row heights depend on the width; let the view ask again.
-    if (width() != m_lastWidth) {
-        m_lastWidth = width();
-        scheduleDelayedItemsLayout();
+    // Row heights depend on the width (the scroll bar coming or going
+    // changes it too): every text is laid out anew.
+    if (viewport()->width() != m_lastWidth) {
+        m_lastWidth = viewport()->width();
+        m_heights->rowsChanged();
     }
+}
+
+QStyleOptionViewItem ItemListView::rowOption() const
+{
+    // As the list asks its delegate for row heights: as wide as what shows of it.
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = QRect(QPoint(), viewport()->size());
+    return option;
 }
 
 void ItemListView::showMentionCard(const QRect& card, const Item& item, const MentionRange& mention)

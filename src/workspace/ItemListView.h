@@ -23,6 +23,7 @@ class AppNotifications;
 class ItemCardDelegate;
 class ItemListModel;
 class ItemRowDelegate;
+class RowMeasurer;
 class WorkspaceViewModel;
 struct Item;
 struct MentionRange;
@@ -45,6 +46,8 @@ public:
     ItemListModel& listModel() const { return *m_model; }
     ItemRowDelegate& rowDelegate() const { return *m_delegate; }
     ItemCardDelegate& cardDelegate() const { return *m_cards; }
+    // Keeps the rows' heights true, measuring rows out of sight between turns.
+    RowMeasurer& rowHeights() const { return *m_heights; }
     QShortcut* copyShortcut() const { return m_copy; }
     Popover* assigneePopover() const { return m_assigneePopover; }
     Popover* detailsPopover() const { return m_detailsPopover; }
@@ -102,6 +105,7 @@ private:
     void setDropTarget(const std::optional<QUuid>& itemId, const std::optional<struct ItemTransfer>& dragged);
     void updateCopyShortcut();
     void cardChanged(const QUuid& itemId);
+    QStyleOptionViewItem rowOption() const;
     void syncCardWidgets();
     void showAssigneePicker(const QUuid& itemId);
     void showDetails(const QUuid& itemId);
@@ -112,6 +116,7 @@ private:
     ItemListModel* m_model;
     ItemCardDelegate* m_cards;
     ItemRowDelegate* m_delegate;
+    RowMeasurer* m_heights;
     QShortcut* m_copy;
     int m_bottomPadding = 96;
     int m_lastWidth = -1;

@@ -39,6 +39,11 @@ public:
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
 
+    // Whether a row's height is only the likely one (its card's text is not
+    // laid out yet); measuring lays it out and tells whether the height changed.
+    bool isMeasured(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    bool measure(const QStyleOptionViewItem& option, const QModelIndex& index);
+
     ItemCardDelegate& cards() const { return m_cards; }
     // The part of a row that is the card, in row coordinates.
     static QRect cardRect(const QRect& row, bool isFirst);
@@ -53,6 +58,7 @@ public:
 
 private:
     static bool isItemRow(const QModelIndex& index);
+    static int cardWidth(const QStyleOptionViewItem& option);
     void paintLoading(QPainter* painter, const QRect& row) const;
     void paintArchivedHeader(QPainter* painter, const QRect& row, int count, const State& state, bool hasFocus) const;
 
