@@ -55,10 +55,13 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
     // A sync that keeps a change made here over the service's copy uploads it
     // before it ends, so that one sync leaves the service holding it: one
     // more exchange, and no more (someone changing the item again meanwhile
-    // is settled by the next sync).
+    // is settled by the next sync). The same exchange asks for the whole
+    // board when an item this computer moved there is not in the answer.
+    bool wholeBoard = false;
     for (int round = 0; round < 2; ++round) {
         const quint64 writesBefore = m_itemWrites.serial();
-        const qint64 checkpoint = m_revisionHighlightController->checkpoint(boardId).value_or(0);
+        const qint64 checkpoint
+            = wholeBoard ? 0 : m_revisionHighlightController->checkpoint(boardId).value_or(0);
         // What is uploaded, as it was when collected: only these items may be
         // marked synced afterwards, and only if nobody changed them meanwhile.
         const QList<LocalItem> sent = LocalDataService::fetchItemsToUpload(boardId, context);
@@ -99,7 +102,7 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
 
         std::optional<SyncApplied> applied;
         try {
-            applied = co_await storeSyncAnswer(boardId, response, sent, writesBefore, context);
+            applied = co_await storeSyncAnswer(boardId, response, checkpoint == 0, sent, writesBefore, context);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -123,8 +126,9 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
         m_revisionHighlightController->storeCheckpoint(boardId, response.latestCheckpoint);
         lost += applied->lost;
         showSyncedItems(*current, response.boardName, *applied, context);
-        if (!applied->needsUpload)
+        if (!applied->needsUpload && !applied->needsWholeBoard)
             break;
+        wholeBoard = applied->needsWholeBoard;
     }
 
     clearHighlight(boardId);
@@ -167,24 +171,25 @@ void BoardViewModel::showSyncedItems(Board board, const QString& name, const Syn
 }
 
 QCoro::Task<std::optional<BoardViewModel::SyncApplied>> BoardViewModel::storeSyncAnswer(
-    const QUuid& boardId, const SyncResponse& response, const QList<LocalItem>& sent, quint64 writesBefore,
-    ModelContext& context)
+    const QUuid& boardId, const SyncResponse& response, bool wholeBoard, const QList<LocalItem>& sent,
+    quint64 writesBefore, ModelContext& context)
 {
     const QHash<QUuid, QString> settledDeletions = m_settledDeletions;
     // A store held only in memory has no second connection.
     const QString path = context.database().databaseName();
     if (path.isEmpty() || path == QLatin1String(":memory:"))
-        co_return applySyncResponse(boardId, response, sent, writesBefore, settledDeletions, context);
+        co_return applySyncResponse(boardId, response, wholeBoard, sent, writesBefore, settledDeletions, context);
     if (!m_backgroundStore || m_backgroundStore->path() != path)
         m_backgroundStore = std::make_unique<BackgroundStore>(path);
     co_return co_await m_backgroundStore->perform<std::optional<SyncApplied>>(
         context, [&, this](ModelContext& store) {
-            return applySyncResponse(boardId, response, sent, writesBefore, settledDeletions, store);
+            return applySyncResponse(boardId, response, wholeBoard, sent, writesBefore, settledDeletions, store);
         });
 }
 
 std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(const QUuid& boardId,
                                                                             const SyncResponse& response,
+                                                                            bool wholeBoard,
                                                                             const QList<LocalItem>& sent,
                                                                             quint64 writesBefore,
                                                                             const QHash<QUuid, QString>& settledDeletions,
@@ -303,15 +308,21 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
         }
 
         QList<QUuid>& removed = writer.removals;
-        // An item moved here in a change whose answer was lost, that this
-        // board's answer does not bring, never came: it was deleted or moved
-        // on elsewhere before the move reached it.
+        // An item moved here in a change whose answer was lost, that the
+        // whole board does not hold, never came: it was deleted or moved on
+        // elsewhere before the move reached it. An answer of the changes
+        // since the checkpoint may leave it out (had it come before, while
+        // the row here was being changed): then the whole board is asked for.
         QSet<QUuid> receivedIds;
         for (const RemoteItem& copy : std::as_const(received))
             receivedIds.insert(copy.id);
         for (const LocalDataService::PendingChange& change : pending) {
             if (!change.awaitsItsBoard() || receivedIds.contains(change.row.id) || writtenMeanwhile(change.row.id))
                 continue;
+            if (!wholeBoard) {
+                applied.needsWholeBoard = true;
+                continue;
+            }
             if (change.row.deletedAt)
                 applied.settledDeletions.insert(change.row.id, firstWords(change.row.content));
             else

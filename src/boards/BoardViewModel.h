@@ -313,25 +313,29 @@ private:
     // it changed, the deletions made here that the service settled without
     // taking them (the item was gone from the board already), and whether it
     // kept a change made here over the service's copy, which then waits for
-    // upload.
+    // upload, and whether it needs the whole board from the service to tell
+    // whether an item this computer moved there is there.
     struct SyncApplied {
         QSet<QUuid> touched;
         QList<LostChange> lost;
         QSet<QUuid> otherBoards;
         QHash<QUuid, QString> settledDeletions;
         bool needsUpload = false;
+        bool needsWholeBoard = false;
     };
     // The store half of a sync, in one transaction; throws when it fails.
     // None when the board is no longer stored (nothing was written). Runs on
     // the background store's thread: it reads nothing of this object but the
     // write log, and takes the settled deletions as they were.
-    std::optional<SyncApplied> applySyncResponse(const QUuid& boardId, const SyncResponse& response,
+    // `wholeBoard`: the answer holds every item of the board (checkpoint 0).
+    std::optional<SyncApplied> applySyncResponse(const QUuid& boardId, const SyncResponse& response, bool wholeBoard,
                                                  const QList<LocalItem>& sent, quint64 writesBefore,
                                                  const QHash<QUuid, QString>& settledDeletions,
                                                  ModelContext& context) const;
     // Stores a sync's answer away from this thread when the store is a file.
     QCoro::Task<std::optional<SyncApplied>> storeSyncAnswer(const QUuid& boardId, const SyncResponse& response,
-                                                            const QList<LocalItem>& sent, quint64 writesBefore,
+                                                            bool wholeBoard, const QList<LocalItem>& sent,
+                                                            quint64 writesBefore,
                                                             ModelContext& context);
     // Puts what a sync stored into memory: the board under the service's
     // name with its items read again, and every other board held here whose
