@@ -32,11 +32,12 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
         co_return finish(QStringLiteral("Item is already in this board"), true);
 
     const quint64 session = m_signOutCount;
-    if (fromCloud && !toCloud) {
-        // Leaving the cloud deletes the service's copy, and a deletion cannot
-        // be checked against the copy this computer holds, which may be
-        // behind it (another computer's edit or merge): the board syncs
-        // first, so what moves is the item as the service has it.
+    if (fromCloud) {
+        // What moves is the item as the service has it: the copy this
+        // computer holds may be behind it (another computer's edit, merge or
+        // move), and neither the deletion that takes it off the cloud nor a
+        // move that meets it on the other board can tell (revisions are
+        // counted per board). The board syncs first.
         if (const std::optional<Board> current = board(source.id))
             co_await syncBoard(*current, context, false);
         if (session != m_signOutCount)
@@ -46,7 +47,7 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
     // The stored item is the truth, not the copy on screen.
     const std::optional<LocalItem> stored = LocalDataService::fetchLocalItem(itemId, context);
     // The sync may have found it deleted, or moved on to another board.
-    if (!stored || (fromCloud && !toCloud && stored->boardId != source.id))
+    if (!stored || (fromCloud && stored->boardId != source.id))
         co_return finish(QStringLiteral("Failed to move"), true);
     const Item original = stored->toItem();
     Item moved = original;

@@ -267,6 +267,26 @@ private:
             return pick(3) == 0 ? QStringLiteral("nobody") : uuidText(people.at(pick(2)));
         }
 
+        // A move off a cloud board syncs that board first: the fault goes to
+        // the move's own request, or to the sync before it.
+        void maybeLoseTheMovesAnswer(Computer& computer, const QUuid& sourceId, const QUuid& targetId,
+                                     const QUuid& itemId)
+        {
+            const bool fromCloud = sourceId != computer.localBoardId;
+            if (!fromCloud || pick(2) == 0) {
+                maybeLoseTheAnswer(computer);
+                return;
+            }
+            if (pick(4) != 0)
+                return;
+            const bool toCloud = targetId != computer.localBoardId;
+            log << nameOf(computer) + "'s move's answer is lost";
+            if (toCloud)
+                world.service.loseNextAnswer("PATCH", world.itemPath(targetId, itemId));
+            else
+                world.service.loseNextAnswer("DELETE", world.itemPath(sourceId, itemId));
+        }
+
         void step()
         {
             ++stepIndex;
@@ -324,7 +344,7 @@ private:
                 // item would differ from the service by design.
                 const bool archiveStaysLocal = item && item->archivedAt && boardId == computer.localBoardId;
                 if (item && targetId != boardId && !archiveStaysLocal) {
-                    maybeLoseTheAnswer(computer);
+                    maybeLoseTheMovesAnswer(computer, boardId, targetId, item->id);
                     log << who + " moves " + item->content + " from " + boardName(boardId) + " to " + boardName(targetId);
                     // An item that leaves the cloud is one computer's own
                     // for a while: changes made elsewhere meanwhile go.
@@ -418,10 +438,16 @@ private:
                     if (edits & 1)
                         editOffline(cloudId);
                     if (const std::optional<Item> shown = computer.listed(cloudId, item->id)) {
-                        if (pick(2) == 0)
-                            world.service.faultNextRequest(computer.token, StatefulFakeService::Fault::answerLost);
-                        if (pick(3) == 0) {
-                            const QUuid otherId = cloudId == world.plans ? world.chores : world.plans;
+                        const bool moves = pick(3) == 0;
+                        const QUuid otherId = cloudId == world.plans ? world.chores : world.plans;
+                        if (pick(2) == 0) {
+                            // A move syncs first: its own request loses the answer.
+                            if (moves)
+                                world.service.loseNextAnswer("PATCH", world.itemPath(otherId, shown->id));
+                            else
+                                world.service.faultNextRequest(computer.token, StatefulFakeService::Fault::answerLost);
+                        }
+                        if (moves) {
                             QCoro::waitFor(computer.vm().moveItem(shown->id, computer.board(cloudId),
                                                                   computer.board(otherId), computer.context()));
                         } else {
