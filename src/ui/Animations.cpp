@@ -1,13 +1,19 @@
 #include "ui/Animations.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QObject>
+#include <QPointer>
 #include <QPropertyAnimation>
+#include <QWidget>
 
 namespace pellor {
 
 namespace {
+
 bool animationsEnabled = true;
-}
+constexpr const char* fadeName = "pellorFade";
+
+} // namespace
 
 bool Animations::enabled()
 {
@@ -53,6 +59,48 @@ QPropertyAnimation* Animations::animate(QObject* target, const QByteArray& prope
     });
     animation->start();
     return animation;
+}
+
+void Animations::fadeVisible(QWidget* widget, bool visible, const Motion& motion)
+{
+    if (!widget)
+        return;
+    auto* fade = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
+    const bool ownFade = fade && fade->objectName() == QLatin1String(fadeName);
+    if (!ownFade && visible == !widget->isHidden())
+        return; // already there, nothing on its way
+    if (widget->graphicsEffect() && !ownFade) {
+        widget->setVisible(visible);
+        return;
+    }
+    if (!animationsEnabled || (!visible && widget->isHidden())) {
+        if (ownFade)
+            widget->setGraphicsEffect(nullptr);
+        widget->setVisible(visible);
+        return;
+    }
+    if (!ownFade) {
+        fade = new QGraphicsOpacityEffect(widget);
+        fade->setObjectName(QLatin1String(fadeName));
+        fade->setOpacity(widget->isHidden() ? 0.0 : 1.0);
+        widget->setGraphicsEffect(fade);
+    }
+    if (visible)
+        widget->show();
+    QPointer<QWidget> guarded = widget;
+    animate(fade, "opacity", visible ? 1.0 : 0.0, motion, [guarded, visible] {
+        if (!guarded)
+            return;
+        // At rest it draws directly again.
+        guarded->setGraphicsEffect(nullptr);
+        guarded->setVisible(visible);
+    });
+}
+
+QPropertyAnimation* Animations::animate(QObject* target, const QByteArray& property, const QVariant& to,
+                                        const Motion& motion, std::function<void()> finished)
+{
+    return animate(target, property, to, motion.durationMs, motion.curve, std::move(finished));
 }
 
 } // namespace pellor

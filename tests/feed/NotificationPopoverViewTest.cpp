@@ -5,6 +5,7 @@
 #include "feed/NotificationViewModel.h"
 #include "feed/ReadMarkerButton.h"
 #include "persistence/AppNotifications.h"
+#include "ui/Animations.h"
 
 #include <QLabel>
 #include <QTest>
@@ -58,6 +59,9 @@ class NotificationPopoverViewTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // These views are checked at rest; motion has tests of its own.
+    void initTestCase() { pellor::Animations::setEnabled(false); }
+
     void bodyChoice_data()
     {
         QTest::addColumn<int>("items");

@@ -18,6 +18,7 @@
 #include "settings/UsersTabView.h"
 #include "ui/ActionButton.h"
 #include "text/EmojiPickerView.h"
+#include "ui/Animations.h"
 #include "ui/IconButton.h"
 #include "ui/Spinner.h"
 
@@ -71,6 +72,9 @@ private:
     }
 
 private slots:
+    // These views are checked at rest; motion has tests of its own.
+    void initTestCase() { pellor::Animations::setEnabled(false); }
+
     void windowOpensOnItsTabAndFollowsTheSelection()
     {
         WindowWorld world;
