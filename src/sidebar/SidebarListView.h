@@ -11,11 +11,14 @@
 #include <optional>
 
 class QMenu;
+class QPainter;
 
 namespace pellor {
 
 class Popover;
 class SidebarBoardsViewModel;
+class SidebarRowLooks;
+struct SidebarRow;
 class SidebarModel;
 
 // The sidebar's scrolling list of boards and dividers. Board rows are
@@ -65,12 +68,19 @@ private:
     DividerControl dividerControlAt(const QPoint& point, QModelIndex* index) const;
     void openPalette(const QModelIndex& index);
     void setHoveredDivider(std::optional<QUuid> id);
+    // The divider and control looks follow what is active and hovered.
+    void showDividerLooks();
+    void paintDividerControls(QPainter& painter, const QRect& rect, const SidebarRow& row, qreal activeness) const;
+    // The rows' drop marks and gaps follow the model's state.
+    void followRowStates();
+    void setHoveredBoard(const QPoint& point);
     void keepSpinnerTurning();
     // The next board row from `row` in direction `step`, or -1.
     int boardRowFrom(int row, int step) const;
 
     SidebarModel& m_model;
     SidebarBoardsViewModel& m_list;
+    SidebarRowLooks* m_looks;
     std::optional<QUuid> m_hoveredDivider;
     std::optional<QUuid> m_paletteDivider;
     DividerControl m_hoveredControl = DividerControl::none;

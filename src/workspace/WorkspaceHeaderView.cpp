@@ -45,17 +45,30 @@ AnimatedLevel* hoverLevel(QWidget* button)
     return AnimatedLevel::repainting(button, Motion::hoverHighlight());
 }
 
-// The open search bar: a rounded pill with a soft shadow.
+constexpr int searchButtonWidth = 32;
+constexpr int pillWidth = 182 + 16 + 8;
+constexpr int pillHeight = 44;
+
+// The open search bar: a rounded pill with a soft shadow. While it opens
+// only its trailing part shows; the pill is drawn round that part.
 class SearchPill : public QWidget {
 public:
     using QWidget::QWidget;
+
+    void setHiddenLeading(int hidden)
+    {
+        if (m_hiddenLeading == hidden)
+            return;
+        m_hiddenLeading = hidden;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF pill = QRectF(rect()).adjusted(4, 2, -4, -6);
+        const QRectF pill = QRectF(rect()).adjusted(4 + m_hiddenLeading, 2, -4, -6);
         for (int ring = 0; ring < 4; ++ring) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(QColor(0, 0, 0, 10 - ring * 2));
@@ -66,13 +79,12 @@ protected:
         painter.drawRoundedRect(pill, 12, 12);
         const QPixmap glass
             = Icons::pixmap(QStringLiteral("search"), QSize(14, 14), Palette::secondaryLabel(), devicePixelRatioF());
-        painter.drawPixmap(QPointF(pill.left() + 10, pill.center().y() - 7), glass);
+        painter.drawPixmap(QPointF(4 + 10, pill.center().y() - 7), glass);
     }
-};
 
-constexpr int searchButtonWidth = 32;
-constexpr int pillWidth = 182 + 16 + 8;
-constexpr int pillHeight = 44;
+private:
+    int m_hiddenLeading = 0;
+};
 
 // The one-point rule between search and refresh.
 class VerticalSeparator : public QWidget {
@@ -272,9 +284,8 @@ WorkspaceHeaderView::WorkspaceHeaderView(WorkspaceViewModel& workspace, BoardInf
     m_searchSlot->setFixedHeight(pillHeight);
     m_searchButton->setGraphicsEffect(m_searchButtonFade);
     m_searchPill->setGraphicsEffect(m_searchPillFade);
+    m_searchPill->setFixedSize(pillWidth, pillHeight);
     auto* pillLayout = new QHBoxLayout(m_searchPill);
-    // The pill grows out of the button: narrower than its contents on the way.
-    pillLayout->setSizeConstraint(QLayout::SetNoConstraint);
     pillLayout->setContentsMargins(10 + 14 + 8, 6, 10, 10);
     pillLayout->setSpacing(4);
     pillLayout->addWidget(m_clearSearch);
@@ -390,7 +401,9 @@ void WorkspaceHeaderView::layOutSearch()
     const int width = std::max(qRound(searchButtonWidth + (pillWidth - searchButtonWidth) * p), searchButtonWidth);
     m_searchSlot->setFixedWidth(width);
     m_searchButton->move(width - searchButtonWidth, (pillHeight - m_searchButton->height()) / 2);
-    m_searchPill->setGeometry(0, 0, width, pillHeight);
+    // The pill keeps its size and slides out of the button's place; the slot shows what has come out.
+    m_searchPill->move(width - pillWidth, 0);
+    static_cast<SearchPill*>(m_searchPill)->setHiddenLeading(std::max(0, pillWidth - width));
     // Whatever is on its way out fades; what is at rest draws plainly.
     m_searchButton->setVisible(!open || p < 1.0);
     m_searchPill->setVisible(open || p > 0.0);
