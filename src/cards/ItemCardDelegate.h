@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cards/ItemCardLooks.h"
 #include "cards/ItemCardTextCache.h"
 #include "model/Item.h"
 #include "text/MentionRange.h"
@@ -30,7 +31,6 @@ public:
     struct Access {
         std::function<const Item*(const QModelIndex&)> item;
         std::function<QRect(const QRect& row, const QModelIndex&)> cardRect;
-        std::function<std::optional<QUuid>()> highlightedItemId;
     };
 
     enum class Part { none, card, assigneeButton, link, mention };
@@ -41,13 +41,19 @@ public:
 
     ItemCardViewModel& cards() const { return m_cards; }
     ItemCardTextCache& textCache() { return m_texts; }
+    // Where the cards' looks and heights stand on their way.
+    ItemCardLooks& looks() { return m_looks; }
     void setMembers(const QList<BoardUser>& members) { m_texts.setMembers(members); }
     // Ctrl+S reaches the inline editor through the app's notifications.
     void setNotifications(AppNotifications* notifications) { m_notifications = notifications; }
 
-    // The card's height at `cardWidth`; measuring also tells the cards how
-    // tall the whole text is, which decides whether it is cut.
+    // The card's height at `cardWidth`, where it stands while it grows or
+    // shrinks; measuring also tells the cards how tall the whole text is,
+    // which decides whether it is cut.
     int cardHeight(const Item& item, int cardWidth) const;
+    // The card's state changed: it grows or shrinks to the height that state
+    // takes, from the height it shows now.
+    void moveCardHeight(const Item& item);
     void paintCard(QPainter* painter, const QRectF& card, const Item& item, bool hasFocus) const;
     // What lies under `point`; a link's address or a mention goes to the pointer given.
     Part hitTest(const QRect& card, const Item& item, const QPoint& point, QUrl* link = nullptr,
@@ -82,18 +88,27 @@ public:
 
 signals:
     void linkActivated(const QUrl& url);
+    // The inline editor of the card grew or shrank (its mention row coming or going).
+    void editorResized(const QUuid& itemId);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void paintAssignee(QPainter* painter, const QRectF& card, const Item& item) const;
-    void paintMergeHighlight(QPainter* painter, const QRectF& card) const;
+    void paintMergeHighlight(QPainter* painter, const QRectF& card, qreal level) const;
     void paintWorking(QPainter* painter, const QRectF& card) const;
     int textHeight(const Item& item, int cardWidth) const;
+    // The height the card's state takes, at rest.
+    int targetCardHeight(const Item& item, int cardWidth) const;
     static QPointF textOrigin(const QRect& card);
 
     ItemCardViewModel& m_cards;
     Access m_access;
     mutable ItemCardTextCache m_texts;
     mutable QHash<QUuid, int> m_editorHeights;
+    mutable ItemCardLooks m_looks;
+    mutable int m_lastCardWidth = -1;
     AppNotifications* m_notifications = nullptr;
 };
 

@@ -30,8 +30,20 @@ MentionChipRow::MentionChipRow(QWidget* parent)
     setWidget(m_content);
     // The chips keep their height and show from the bottom up while the row grows.
     m_content->setMinimumHeight(rowHeight);
-    setFixedHeight(0);
+    // Only the preferred height moves on the way, so the window's size limits stay put.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     hide();
+}
+
+QSize MentionChipRow::sizeHint() const
+{
+    return {QScrollArea::sizeHint().width(), std::max(0, qRound(rowHeight * m_reveal))};
+}
+
+QSize MentionChipRow::minimumSizeHint() const
+{
+    const bool settledShown = m_shown && m_reveal == 1.0;
+    return {0, settledShown ? rowHeight : 0};
 }
 
 void MentionChipRow::resizeEvent(QResizeEvent* event)
@@ -56,7 +68,7 @@ void MentionChipRow::setShown(bool shown)
 void MentionChipRow::setReveal(qreal reveal)
 {
     m_reveal = reveal;
-    setFixedHeight(std::max(0, qRound(rowHeight * reveal)));
+    updateGeometry();
     const qreal opacity = std::clamp(reveal, 0.0, 1.0);
     if (opacity < 1.0) {
         if (!m_fade) {

@@ -34,6 +34,9 @@ public:
 
     static constexpr int rowHeight = 24 + 10 + 8 + 2;
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 signals:
     void chipClicked(const pellor::BoardUser& user);
     void chipHovered(const pellor::BoardUser& user);

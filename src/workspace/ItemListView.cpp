@@ -52,8 +52,7 @@ ItemListView::ItemListView(WorkspaceViewModel& workspace, QWidget* parent)
               },
               [](const QRect& row, const QModelIndex& index) {
                   return ItemRowDelegate::cardRect(row, index.data(ItemListModel::IsFirstRole).toBool());
-              },
-              [this] { return m_workspace.highlightedItemId(); }},
+              }},
           this))
     , m_delegate(new ItemRowDelegate(
           [this] {
@@ -127,7 +126,17 @@ ItemListView::ItemListView(WorkspaceViewModel& workspace, QWidget* parent)
     connect(&cards, &ItemCardViewModel::detailsRequested, this, &ItemListView::showDetails);
     connect(&cards, &ItemCardViewModel::assigneePickerRequested, this, &ItemListView::showAssigneePicker);
     connect(m_cards, &ItemCardDelegate::linkActivated, this, [this](const QUrl& url) { m_links.open(url); });
-    connect(&m_workspace, &WorkspaceViewModel::highlightedItemIdChanged, this, [this] { viewport()->update(); });
+    // The cards' looks and heights on their way: a fade repaints its card, a
+    // height step lays out its row again (the rows below slide with it).
+    ItemCardLooks& looks = m_cards->looks();
+    connect(&looks, &ItemCardLooks::repaintNeeded, this, [this](const QUuid& itemId) {
+        // The highlight's shadow reaches past the card.
+        viewport()->update(cardRectOf(itemId).adjusted(-12, -12, 12, 20));
+    });
+    connect(&looks, &ItemCardLooks::heightStepped, this, &ItemListView::relayOutCard);
+    connect(m_cards, &ItemCardDelegate::editorResized, this, &ItemListView::relayOutCard);
+    connect(&m_workspace, &WorkspaceViewModel::highlightedItemIdChanged, this,
+            [this] { m_cards->looks().showHighlight(m_workspace.highlightedItemId()); });
     connect(&m_workspace, &WorkspaceViewModel::scrollToItemRequested, this, &ItemListView::scrollToItem);
     connect(&m_workspace, &WorkspaceViewModel::boardChanged, this, [this] {
         m_cards->setMembers(m_workspace.selectedBoard().users);
@@ -171,6 +180,7 @@ void ItemListView::showRows(bool startOver)
     }
     rows.append({ItemListModel::RowKind::footer, {}, m_bottomPadding, false});
     if (startOver) {
+        m_cards->looks().heights().clear();
         m_model->reset(rows);
         scrollToTop();
     } else
@@ -193,10 +203,11 @@ void ItemListView::scrollToItem(const QUuid& itemId)
     const QModelIndex index = m_model->indexOfItem(itemId);
     if (!index.isValid())
         return;
-    // The row's top (its spacer included) comes to the top of the area.
+    // The row's top (its spacer included) comes to the top of the area, on
+    // a spring; a second request on the way sets off from where it stands.
     const int target = std::clamp(verticalScrollBar()->value() + visualRect(index).top(), verticalScrollBar()->minimum(),
                                   verticalScrollBar()->maximum());
-    Animations::animate(verticalScrollBar(), "value", target, 300, QEasingCurve::OutCubic);
+    Animations::animate(verticalScrollBar(), "value", target, Motion::spring(0.3, 0.78));
 }
 
 const Item* ItemListView::itemOf(const QUuid& itemId) const
@@ -603,11 +614,20 @@ void ItemListView::dropEvent(QDropEvent* event)
 
 // ---- Card widgets and popovers ------------------------------------------------------------------------
 
-void ItemListView::cardChanged(const QUuid& itemId)
+void ItemListView::relayOutCard(const QUuid& itemId)
 {
     const QModelIndex index = m_model->indexOfItem(itemId);
     if (index.isValid())
         emit m_delegate->sizeHintChanged(index);
+}
+
+void ItemListView::cardChanged(const QUuid& itemId)
+{
+    // The card's looks move towards its new state, its height too.
+    m_cards->looks().follow(itemId, m_workspace.cards().state(itemId));
+    if (const Item* item = itemOf(itemId))
+        m_cards->moveCardHeight(*item);
+    relayOutCard(itemId);
     syncCardWidgets();
     if (m_workspace.cards().state(itemId).magicState.isWorking && !m_workingFrame.isActive())
         m_workingFrame.start();
@@ -629,6 +649,8 @@ void ItemListView::syncCardWidgets()
             && indexWidget(it->first)->isAncestorOf(QApplication::focusWidget());
         if (it->first.isValid()) {
             closePersistentEditor(it->first);
+            if (item)
+                m_cards->moveCardHeight(*item);
             emit m_delegate->sizeHintChanged(it->first);
         }
         it = m_openWidgets.erase(it);
@@ -650,6 +672,8 @@ void ItemListView::syncCardWidgets()
         const QModelIndex index = m_model->indexOfItem(id);
         openPersistentEditor(index);
         m_openWidgets.insert(id, {QPersistentModelIndex(index), int(kind)});
+        // The card grows into its editor (or proposal) from the height it shows.
+        m_cards->moveCardHeight(*item);
         emit m_delegate->sizeHintChanged(index);
         if (kind == ItemCardDelegate::EditorKind::inlineEditor)
             scrollTo(index);

@@ -99,6 +99,8 @@ private:
     void setDropTarget(const std::optional<QUuid>& itemId, const std::optional<struct ItemTransfer>& dragged);
     void updateCopyShortcut();
     void cardChanged(const QUuid& itemId);
+    // Lays the card's row out again: its height moved on.
+    void relayOutCard(const QUuid& itemId);
     void syncCardWidgets();
     void showAssigneePicker(const QUuid& itemId);
     void showDetails(const QUuid& itemId);

@@ -86,6 +86,42 @@ private:
     int m_hiddenLeading = 0;
 };
 
+// The search control's place in the row: as wide as the button or the
+// pill, or in between while one turns into the other. Only its preferred
+// width moves on the way, so the window's size limits stay put.
+class SearchSlot : public QWidget {
+public:
+    SearchSlot(QWidget* parent, std::function<void()> placeChildren)
+        : QWidget(parent)
+        , m_placeChildren(std::move(placeChildren))
+    {
+        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    }
+
+    void setWidths(int shown, int least)
+    {
+        if (m_shown == shown && m_least == least)
+            return;
+        m_shown = shown;
+        m_least = least;
+        updateGeometry();
+    }
+    QSize sizeHint() const override { return {m_shown, pillHeight}; }
+    QSize minimumSizeHint() const override { return {m_least, pillHeight}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        m_placeChildren();
+    }
+
+private:
+    std::function<void()> m_placeChildren;
+    int m_shown = searchButtonWidth;
+    int m_least = searchButtonWidth;
+};
+
 // The one-point rule between search and refresh.
 class VerticalSeparator : public QWidget {
 public:
@@ -263,7 +299,7 @@ WorkspaceHeaderView::WorkspaceHeaderView(WorkspaceViewModel& workspace, BoardInf
     , m_boardInfo(new HeaderTextButton(QString(), true, this))
     , m_invite(new HeaderTextButton(tr("Invite"), false, this))
     , m_assigneeFilter(new AssigneeFilterButton(workspace, this))
-    , m_searchSlot(new QWidget(this))
+    , m_searchSlot(new SearchSlot(this, [this] { placeSearchControls(); }))
     , m_searchButton(new IconButton(QStringLiteral("search"), tr("Search items (Ctrl+F)"), m_searchSlot))
     , m_searchPill(new SearchPill(m_searchSlot))
     , m_searchButtonFade(new QGraphicsOpacityEffect(m_searchButton))
@@ -281,7 +317,6 @@ WorkspaceHeaderView::WorkspaceHeaderView(WorkspaceViewModel& workspace, BoardInf
     m_boardInfo->setAccessibleName(tr("Board info"));
     m_settings->setAccessibleName(tr("Board settings"));
 
-    m_searchSlot->setFixedHeight(pillHeight);
     m_searchButton->setGraphicsEffect(m_searchButtonFade);
     m_searchPill->setGraphicsEffect(m_searchPillFade);
     m_searchPill->setFixedSize(pillWidth, pillHeight);
@@ -382,8 +417,7 @@ void WorkspaceHeaderView::showSearch()
         searchField()->showText(m_workspace.boards().searchQuery());
     m_clearSearch->setVisible(open && m_workspace.showsClearSearch());
     const qreal target = open ? 1.0 : 0.0;
-    if (m_searchOpenness != target || !m_searchSlot->minimumWidth())
-        layOutSearch();
+    layOutSearch();
     Animations::animate(this, "searchOpenness", target, Motion::spring(0.22, 0.9));
 }
 
@@ -399,11 +433,9 @@ void WorkspaceHeaderView::layOutSearch()
     const qreal p = m_searchOpenness;
     // The slot widens from the button to the pill, moving the controls before it.
     const int width = std::max(qRound(searchButtonWidth + (pillWidth - searchButtonWidth) * p), searchButtonWidth);
-    m_searchSlot->setFixedWidth(width);
-    m_searchButton->move(width - searchButtonWidth, (pillHeight - m_searchButton->height()) / 2);
-    // The pill keeps its size and slides out of the button's place; the slot shows what has come out.
-    m_searchPill->move(width - pillWidth, 0);
-    static_cast<SearchPill*>(m_searchPill)->setHiddenLeading(std::max(0, pillWidth - width));
+    const bool atRest = p == (open ? 1.0 : 0.0);
+    static_cast<SearchSlot*>(m_searchSlot)->setWidths(width, open && atRest ? pillWidth : searchButtonWidth);
+    placeSearchControls();
     // Whatever is on its way out fades; what is at rest draws plainly.
     m_searchButton->setVisible(!open || p < 1.0);
     m_searchPill->setVisible(open || p > 0.0);
@@ -413,6 +445,15 @@ void WorkspaceHeaderView::layOutSearch()
     m_searchPillFade->setOpacity(std::clamp(p, 0.0, 1.0));
     // Only the control at rest takes clicks.
     m_searchButton->setAttribute(Qt::WA_TransparentForMouseEvents, open);
+}
+
+void WorkspaceHeaderView::placeSearchControls()
+{
+    // The pill keeps its size and slides out of the button's place; the slot shows what has come out.
+    const int width = m_searchSlot->width();
+    m_searchButton->move(width - searchButtonWidth, (pillHeight - m_searchButton->height()) / 2);
+    m_searchPill->move(width - pillWidth, 0);
+    static_cast<SearchPill*>(m_searchPill)->setHiddenLeading(std::max(0, pillWidth - width));
 }
 
 void WorkspaceHeaderView::showRefresh()

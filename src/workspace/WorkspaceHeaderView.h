@@ -116,6 +116,7 @@ private:
     void showSearch();
     void setSearchOpenness(qreal openness);
     void layOutSearch();
+    void placeSearchControls();
     void showRefresh();
     void showBoardInfo();
     void showInviteHint();
