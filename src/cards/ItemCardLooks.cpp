@@ -11,11 +11,13 @@ ItemCardLooks::ItemCardLooks(QObject* parent)
     , m_assigneeHover(Motion::hoverHighlight())
     , m_expansion(Motion::easeInOut(0.2))
     , m_working(Motion::standard())
+    , m_absence(Motion::easeInOut(0.2))
     , m_heights(Motion::easeInOut(0.2))
 {
     for (KeyedLevels* levels : {&m_highlight, &m_merge, &m_assigneeHover, &m_expansion, &m_working})
         connect(levels, &KeyedLevels::changed, this, &ItemCardLooks::repaintNeeded);
     connect(&m_heights, &RowHeightTransitions::stepped, this, &ItemCardLooks::heightStepped);
+    connect(&m_absence, &KeyedLevels::changed, this, &ItemCardLooks::presenceStepped);
 }
 
 void ItemCardLooks::follow(const QUuid& itemId, const ItemCardState& state)

@@ -31,10 +31,16 @@ public:
     // 0 while a long text is cut, 1 once it shows whole.
     qreal expansion(const QUuid& itemId) const { return m_expansion.level(itemId); }
     qreal working(const QUuid& itemId) const { return m_working.level(itemId); }
+    // Rows coming into or leaving the column (the archived section opening
+    // or closing): 0 all there, 1 gone.
+    KeyedLevels& absence() { return m_absence; }
+    const KeyedLevels& absence() const { return m_absence; }
     RowHeightTransitions& heights() { return m_heights; }
 
 signals:
     void repaintNeeded(const QUuid& itemId);
+    // A row's presence moved on (it changes the row's height).
+    void presenceStepped(const QUuid& itemId);
     // The card's height moved on: the column should lay its row out again.
     void heightStepped(const QUuid& itemId);
 
@@ -44,6 +50,7 @@ private:
     KeyedLevels m_assigneeHover;
     KeyedLevels m_expansion;
     KeyedLevels m_working;
+    KeyedLevels m_absence;
     RowHeightTransitions m_heights;
 };
 

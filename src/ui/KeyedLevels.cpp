@@ -97,6 +97,21 @@ void KeyedLevels::setOn(const QUuid& key, bool on)
     animation->start();
 }
 
+void KeyedLevels::jump(const QUuid& key, bool on)
+{
+    Entry& entry = m_entries[key];
+    if (entry.animation) {
+        entry.animation->disconnect(this);
+        entry.animation->stop();
+        entry.animation->deleteLater();
+        entry.animation = nullptr;
+    }
+    entry.on = on;
+    entry.level = on ? 1.0 : 0.0;
+    emit changed(key);
+    settle(key);
+}
+
 void KeyedLevels::settle(const QUuid& key)
 {
     const auto found = m_entries.find(key);

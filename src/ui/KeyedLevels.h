@@ -26,6 +26,8 @@ public:
     qreal level(const QUuid& key) const;
     bool isOn(const QUuid& key) const;
     void setOn(const QUuid& key, bool on);
+    // Sets the key's look at once, stopping any motion on its way.
+    void jump(const QUuid& key, bool on);
     // Turns `key` on and every other key off.
     void setOnly(const std::optional<QUuid>& key);
     // True while some level is on its way.

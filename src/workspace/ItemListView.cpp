@@ -9,6 +9,7 @@
 #include "cards/MemberLabels.h"
 #include "model/ItemTransfer.h"
 #include "text/MentionPopoverView.h"
+#include "ui/AnimatedLevel.h"
 #include "ui/Animations.h"
 #include "ui/Palette.h"
 #include "ui/Popover.h"
@@ -59,11 +60,13 @@ ItemListView::ItemListView(WorkspaceViewModel& workspace, QWidget* parent)
               ItemColumnViewModel& column = m_workspace.column();
               return ItemRowDelegate::State{column.isArchivedSectionCollapsed(),
                                             column.isArchivedDropTargeted(),
+                                            m_archivedDrop->level(),
                                             m_workspace.selectedBoard().isActive,
                                             int(column.activeItems().size())};
           },
           *m_cards, this))
     , m_copy(new QShortcut(QKeySequence::Copy, this))
+    , m_archivedDrop(new AnimatedLevel(Motion::easeInOut(0.15), this))
 {
     setModel(m_model);
     setItemDelegate(m_delegate);
@@ -121,7 +124,9 @@ ItemListView::ItemListView(WorkspaceViewModel& workspace, QWidget* parent)
         updateCopyShortcut();
         syncCardWidgets();
     });
-    connect(&column, &ItemColumnViewModel::archivedDropTargetedChanged, this, [this] { viewport()->update(); });
+    connect(&column, &ItemColumnViewModel::archivedDropTargetedChanged, this,
+            [this] { m_archivedDrop->setOn(m_workspace.column().isArchivedDropTargeted()); });
+    connect(m_archivedDrop, &AnimatedLevel::changed, viewport(), qOverload<>(&QWidget::update));
     connect(&cards, &ItemCardViewModel::cardChanged, this, &ItemListView::cardChanged);
     connect(&cards, &ItemCardViewModel::detailsRequested, this, &ItemListView::showDetails);
     connect(&cards, &ItemCardViewModel::assigneePickerRequested, this, &ItemListView::showAssigneePicker);
@@ -134,6 +139,11 @@ ItemListView::ItemListView(WorkspaceViewModel& workspace, QWidget* parent)
         viewport()->update(cardRectOf(itemId).adjusted(-12, -12, 12, 20));
     });
     connect(&looks, &ItemCardLooks::heightStepped, this, &ItemListView::relayOutCard);
+    connect(&looks, &ItemCardLooks::presenceStepped, this, &ItemListView::archivedRowMoved);
+    connect(m_delegate, &ItemRowDelegate::footerStepped, this, [this] {
+        if (m_model->rowCount() > 0)
+            emit m_delegate->sizeHintChanged(m_model->index(m_model->rowCount() - 1));
+    });
     connect(m_cards, &ItemCardDelegate::editorResized, this, &ItemListView::relayOutCard);
     connect(&m_workspace, &WorkspaceViewModel::highlightedItemIdChanged, this,
             [this] { m_cards->looks().showHighlight(m_workspace.highlightedItemId()); });
@@ -173,10 +183,11 @@ void ItemListView::showRows(bool startOver)
         rows.append({ItemListModel::RowKind::loading, {}, 0, false});
     if (column.showsArchivedSection()) {
         rows.append({ItemListModel::RowKind::archivedHeader, {}, int(column.archivedItems().size()), false});
-        if (!column.isArchivedSectionCollapsed()) {
-            for (const Item& item : column.archivedItems())
-                rows.append({ItemListModel::RowKind::archivedItem, item, 0, false});
-        }
+        for (const Item& item : shownArchivedItems(startOver))
+            rows.append({ItemListModel::RowKind::archivedItem, item, 0, false});
+    } else {
+        m_archivedOpen = false;
+        m_leavingArchived.clear();
     }
     rows.append({ItemListModel::RowKind::footer, {}, m_bottomPadding, false});
     if (startOver) {
@@ -195,7 +206,52 @@ void ItemListView::setBottomPadding(int padding)
     if (m_bottomPadding == padding)
         return;
     m_bottomPadding = padding;
+    // The room below the last row moves with the composer.
+    m_delegate->moveFooterTo(padding);
     showRows(false);
+}
+
+QList<Item> ItemListView::shownArchivedItems(bool startOver)
+{
+    ItemColumnViewModel& column = m_workspace.column();
+    const bool open = !column.isArchivedSectionCollapsed();
+    KeyedLevels& absence = m_cards->looks().absence();
+    if (startOver) {
+        m_leavingArchived.clear();
+    } else if (open && !m_archivedOpen) {
+        // Opening: the archived rows come in from the header down.
+        m_leavingArchived.clear();
+        for (const Item& item : column.archivedItems()) {
+            absence.jump(item.id, true);
+            absence.setOn(item.id, false);
+        }
+    } else if (!open && m_archivedOpen) {
+        // Closing: they stay while they go, then leave the list.
+        m_leavingArchived = column.archivedItems();
+        for (const Item& item : std::as_const(m_leavingArchived))
+            absence.setOn(item.id, true);
+    }
+    m_archivedOpen = open;
+    if (open)
+        return column.archivedItems();
+    // Those still on their way out; archived meanwhile or not, only the ones shown go.
+    QList<Item> leaving;
+    for (const Item& item : std::as_const(m_leavingArchived)) {
+        if (absence.level(item.id) < 1.0)
+            leaving.append(item);
+    }
+    m_leavingArchived = leaving;
+    return leaving;
+}
+
+void ItemListView::archivedRowMoved(const QUuid& itemId)
+{
+    relayOutCard(itemId);
+    // The last row gone, the closed section drops them.
+    const bool leaving = std::any_of(m_leavingArchived.cbegin(), m_leavingArchived.cend(),
+                                     [&](const Item& item) { return item.id == itemId; });
+    if (leaving && m_cards->looks().absence().level(itemId) >= 1.0)
+        QMetaObject::invokeMethod(this, [this] { showRows(false); }, Qt::QueuedConnection);
 }
 
 void ItemListView::scrollToItem(const QUuid& itemId)

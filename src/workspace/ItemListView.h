@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QListView>
+#include "model/Item.h"
 #include "ui/LinkRouter.h"
 #include "ui/Popover.h"
 #include "workspace/ViewMode.h"
@@ -19,6 +20,7 @@ class QShortcut;
 
 namespace pellor {
 
+class AnimatedLevel;
 class AppNotifications;
 class ItemCardDelegate;
 class ItemListModel;
@@ -101,6 +103,9 @@ private:
     void cardChanged(const QUuid& itemId);
     // Lays the card's row out again: its height moved on.
     void relayOutCard(const QUuid& itemId);
+    // The archived rows to list: all of them while open, those still on their way out while closing.
+    QList<Item> shownArchivedItems(bool startOver);
+    void archivedRowMoved(const QUuid& itemId);
     void syncCardWidgets();
     void showAssigneePicker(const QUuid& itemId);
     void showDetails(const QUuid& itemId);
@@ -127,6 +132,9 @@ private:
     QPointer<Popover> m_detailsPopover;
     QPointer<Popover> m_mentionPopover;
     LinkRouter m_links;
+    AnimatedLevel* m_archivedDrop;
+    bool m_archivedOpen = false;
+    QList<Item> m_leavingArchived;
 };
 
 } // namespace pellor

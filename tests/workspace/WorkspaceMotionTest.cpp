@@ -176,6 +176,59 @@ private slots:
         QTRY_COMPARE(list.cardDelegate().looks().highlight(first), 0.0);
     }
 
+    // The archived section opens with its rows coming down from the header
+    // and closes with them going back up; closed on the way in, they leave
+    // the column once gone.
+    void archivedSectionOpensAndClosesOnTheWay()
+    {
+        Shown shown({QStringLiteral("done and kept"), QStringLiteral("archived one"), QStringLiteral("archived two")});
+        for (int index = 0; index < 3; ++index) {
+            Item item = shown.items.at(index);
+            item.status = ItemStatus::done;
+            if (index > 0)
+                item.archivedAt = QDateTime::currentDateTimeUtc();
+            shown.harness.context().insert(LocalItem::fromItem(item));
+        }
+        shown.harness.vm().loadBoards(shown.harness.context(), false);
+        QCoro::waitFor(shown.harness.vm().selectBoard(*shown.harness.vm().board(shown.board.id),
+                                                      shown.harness.context()));
+        shown.workspace->setCurrentView(ViewMode::done);
+        ItemListView& list = shown.list();
+        const ItemListModel& model = list.listModel();
+        auto archivedRows = [&] {
+            int count = 0;
+            for (const ItemListModel::Row& row : model.rows())
+                count += row.kind == ItemListModel::RowKind::archivedItem ? 1 : 0;
+            return count;
+        };
+        auto header = [&] {
+            for (int row = 0; row < model.rowCount(); ++row) {
+                if (model.row(row).kind == ItemListModel::RowKind::archivedHeader)
+                    return list.visualRect(model.index(row));
+            }
+            return QRect();
+        };
+        const QUuid archived = shown.items.at(1).id;
+        QTRY_VERIFY(header().isValid());
+        QCOMPARE(archivedRows(), 0);
+
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, header().center());
+        QCOMPARE(archivedRows(), 2);
+        QTRY_VERIFY(list.cardRectOf(archived).height() > 0
+                    && list.cardRectOf(archived).height() < shown.openHeight(archived));
+        QTRY_COMPARE(list.cardRectOf(archived).height(), shown.openHeight(archived));
+
+        // Closed, then opened again before the rows are gone, then closed for good.
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, header().center());
+        QTRY_VERIFY(list.cardRectOf(archived).height() < shown.openHeight(archived) - 10);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, header().center());
+        QTRY_COMPARE(list.cardRectOf(archived).height(), shown.openHeight(archived));
+        QCOMPARE(archivedRows(), 2);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, header().center());
+        QTRY_COMPARE(archivedRows(), 0);
+        QVERIFY(shown.workspace->column().isArchivedSectionCollapsed());
+    }
+
     // The composer opens on its spring; another board chosen on the way
     // closes it from where it stands, and the button is back at rest.
     void boardSwitchDuringTheComposersSpringClosesIt()
