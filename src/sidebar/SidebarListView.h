@@ -36,6 +36,8 @@ public:
     SidebarDropTarget::Place placeAt(const QPoint& point) const;
     // The divider whose controls show (hovered, or its palette open).
     std::optional<QUuid> activeDivider() const;
+    // Where the rows' looks stand on their way.
+    const SidebarRowLooks& looks() const { return *m_looks; }
 
     // Context menus, built for the row at `index`; nullptr when the row offers none.
     QMenu* makeContextMenu(const QModelIndex& index);

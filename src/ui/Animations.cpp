@@ -52,8 +52,11 @@ QPropertyAnimation* Animations::animate(QObject* target, const QByteArray& prope
     animation->setDuration(durationMs);
     animation->setEasingCurve(curve);
     animation->setEndValue(to);
-    QObject::connect(animation, &QPropertyAnimation::finished, target, [animation, finished = std::move(finished)] {
+    QObject::connect(animation, &QPropertyAnimation::finished, target,
+                     [target, property, to, animation, finished = std::move(finished)] {
         animation->deleteLater();
+        // Exactly the value asked for, whatever the last step's rounding.
+        target->setProperty(property.constData(), to);
         if (finished)
             finished();
     });

@@ -92,6 +92,9 @@ void KeyedLevels::setOn(const QUuid& key, bool on)
         if (found == m_entries.end() || found->animation != animation)
             return;
         found->animation = nullptr;
+        // Exactly at rest, whatever the last step's rounding.
+        found->level = found->on ? 1.0 : 0.0;
+        emit changed(key);
         settle(key);
     });
     animation->start();

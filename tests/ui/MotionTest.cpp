@@ -1,6 +1,8 @@
 #include "ui/AnimatedLevel.h"
 #include "ui/Animations.h"
+#include "ui/KeyedLevels.h"
 #include "ui/Motion.h"
+#include "ui/RowHeightTransitions.h"
 #include "ui/SpringCurve.h"
 
 #include <QPropertyAnimation>
@@ -129,6 +131,63 @@ private slots:
         QCOMPARE(level.blend(10, 20), 10.0);
         level.setOn(true);
         QCOMPARE(level.blend(10, 20), 20.0);
+    }
+
+    // One level per row: each moves on its own, a key turned back on the way
+    // returns from where it stands, and a key at rest and off is forgotten.
+    void keyedLevelsMoveEachRowOnItsOwn()
+    {
+        Animations::setEnabled(true);
+        KeyedLevels levels(Motion::easeInOut(0.15));
+        const QUuid a = QUuid::createUuid();
+        const QUuid b = QUuid::createUuid();
+        levels.setOnly(a);
+        QTRY_COMPARE(levels.level(a), 1.0);
+        QCOMPARE(levels.level(b), 0.0);
+        levels.setOnly(b);
+        QTRY_VERIFY(levels.level(a) < 1.0 && levels.level(b) > 0.0);
+        levels.setOn(a, true);
+        QTRY_COMPARE(levels.level(a), 1.0);
+        QTRY_COMPARE(levels.level(b), 1.0);
+        QVERIFY(!levels.isMoving());
+        levels.setOnly(std::nullopt);
+        QTRY_VERIFY(!levels.isMoving());
+        QCOMPARE(levels.level(a), 0.0);
+        QVERIFY(!levels.isOn(b));
+        levels.jump(a, true);
+        QCOMPARE(levels.level(a), 1.0);
+        Animations::setEnabled(false);
+    }
+
+    // A row never laid out takes its height at once; a laid-out row moves
+    // from what it shows, follows a target that changes on the way, and a
+    // second move on the way sets off from where it stands.
+    void rowHeightsMoveFromWhatTheyShow()
+    {
+        Animations::setEnabled(true);
+        RowHeightTransitions heights(Motion::easeInOut(0.2));
+        const QUuid row = QUuid::createUuid();
+        heights.moveTo(row, 300);
+        QVERIFY(!heights.isMoving(row));
+        QCOMPARE(heights.height(row, 100), 100);
+
+        QSignalSpy steps(&heights, &RowHeightTransitions::stepped);
+        heights.moveTo(row, 300);
+        QVERIFY(heights.isMoving(row));
+        QCOMPARE(heights.height(row, 300), 100);
+        QTRY_VERIFY(heights.height(row, 300) > 120);
+        const int midway = heights.height(row, 300);
+        QVERIFY(midway < 300);
+        heights.moveTo(row, 50);
+        QVERIFY(std::abs(heights.height(row, 50) - midway) <= 2);
+        QTRY_VERIFY(!heights.isMoving(row));
+        QCOMPARE(heights.height(row, 50), 50);
+        QVERIFY(steps.count() > 2);
+
+        Animations::setEnabled(false);
+        heights.moveTo(row, 400);
+        QVERIFY(!heights.isMoving());
+        QCOMPARE(heights.height(row, 400), 400);
     }
 
     void jumpIgnoresAnyMotionOnItsWay()
