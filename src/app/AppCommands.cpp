@@ -19,12 +19,12 @@ AppCommands::AppCommands(AuthState& auth, AppNotifications& notifications, Updat
     , m_updater(updater)
     , m_track(std::move(track))
 {
-    m_newItem = makeAction(tr("New Item"), QKeySequence(Qt::CTRL | Qt::Key_N));
-    m_syncBoardItems = makeAction(tr("Sync Board Items"), QKeySequence(Qt::CTRL | Qt::Key_R));
-    m_refreshAllBoards = makeAction(tr("Refresh All Boards"), QKeySequence());
-    m_toggleSidebar = makeAction(tr("Toggle Sidebar"), QKeySequence(Qt::CTRL | Qt::Key_QuoteLeft));
-    m_checkForUpdates = makeAction(tr("Check for Updates…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U));
-    m_quit = makeAction(tr("Quit Pellor"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    m_newItem = makeAction(tr("&New Item"), QKeySequence(Qt::CTRL | Qt::Key_N));
+    m_syncBoardItems = makeAction(tr("&Sync Board Items"), QKeySequence(Qt::CTRL | Qt::Key_R));
+    m_refreshAllBoards = makeAction(tr("&Refresh All Boards"), QKeySequence());
+    m_toggleSidebar = makeAction(tr("&Toggle Sidebar"), QKeySequence(Qt::CTRL | Qt::Key_QuoteLeft));
+    m_checkForUpdates = makeAction(tr("&Check for Updates…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U));
+    m_quit = makeAction(tr("&Quit Pellor"), QKeySequence(Qt::CTRL | Qt::Key_Q));
     m_quit->setMenuRole(QAction::QuitRole);
 
     connect(m_newItem, &QAction::triggered, this,
@@ -68,19 +68,19 @@ void AppCommands::updateSignedInCommands()
 
 void AppCommands::populate(QMenuBar* menuBar) const
 {
-    QMenu* appMenu = menuBar->addMenu(tr("Pellor"));
+    QMenu* appMenu = menuBar->addMenu(tr("&Pellor"));
     appMenu->addAction(m_checkForUpdates);
     appMenu->addSeparator();
     appMenu->addAction(m_quit);
 
-    QMenu* file = menuBar->addMenu(tr("File"));
+    QMenu* file = menuBar->addMenu(tr("&File"));
     file->addAction(m_newItem);
     file->addAction(m_syncBoardItems);
 
-    QMenu* boards = menuBar->addMenu(tr("Boards"));
+    QMenu* boards = menuBar->addMenu(tr("&Boards"));
     boards->addAction(m_refreshAllBoards);
 
-    QMenu* view = menuBar->addMenu(tr("View"));
+    QMenu* view = menuBar->addMenu(tr("&View"));
     view->addAction(m_toggleSidebar);
 }
 

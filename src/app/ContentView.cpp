@@ -13,9 +13,11 @@
 #include "ui/TabStops.h"
 #include "ui/ToastOverlay.h"
 #include "ui/WindowChromeManager.h"
+#include "workspace/ItemListView.h"
 #include "workspace/MainContentView.h"
 #include "workspace/WorkspaceViewModel.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLinearGradient>
@@ -233,6 +235,9 @@ void ContentView::showEvent(QShowEvent* event)
         if (window()->isWindow() && window() != this)
             WindowChromeManager::configure(window());
     });
+    // Work starts in the items: keys go to the cards from the first press.
+    if (!window()->focusWidget())
+        focusItems();
     m_model.appear();
 }
 
@@ -245,7 +250,23 @@ bool ContentView::moveFocus(bool forward)
 
 bool ContentView::focusNextPrevChild(bool next)
 {
+    // Qt asks for the next stop also when the focused control is hidden (the
+    // search closing, the composer folding away): focus then goes home to the
+    // items, not on round the window.
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus && isAncestorOf(focus) && !focus->isVisible() && focusItems())
+        return true;
     return moveFocus(next) || QWidget::focusNextPrevChild(next);
+}
+
+bool ContentView::focusItems()
+{
+    QWidget* items = m_workspace->itemList();
+    if (!TabStops::isStop(items))
+        return false;
+    // Not a move of the user's: the ring shows if they were on the keyboard.
+    items->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 void ContentView::paintEvent(QPaintEvent*)

@@ -47,6 +47,9 @@ public:
     // Moves keyboard focus one stop on or back, in the window's one order:
     // rail, sidebar (or the overview in its place), then the workspace.
     bool moveFocus(bool forward);
+    // Focus to the item list, where work starts and where it returns when the
+    // focused control goes away; false when the list is not shown.
+    bool focusItems();
 
     // The sidebar column's width now (0 while hidden).
     int sidebarWidth() const;

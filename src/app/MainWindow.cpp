@@ -9,8 +9,10 @@
 #include "ui/WindowDragArea.h"
 
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace pellor {
@@ -40,6 +42,19 @@ MainWindow::MainWindow(ContentViewModel& model, ContentView* content, const AppC
                                  .arg(Palette::labelText().name(), Palette::hoverFill().name(QColor::HexArgb),
                                       Palette::primaryText().name()));
     commands.populate(m_menuBar);
+    // F10 opens the first menu, as on the desktop's other windows; the arrows
+    // then move through the menus and Alt with a menu's letter opens that one.
+    auto* openMenus = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    openMenus->setContext(Qt::WindowShortcut);
+    connect(openMenus, &QShortcut::activated, m_menuBar, [this] {
+        if (m_menuBar->actions().isEmpty())
+            return;
+        QAction* first = m_menuBar->actions().first();
+        m_menuBar->setActiveAction(first);
+        // Its first command is ready for Return, as with Alt and a letter.
+        if (QMenu* menu = first->menu(); menu && !menu->actions().isEmpty())
+            menu->setActiveAction(menu->actions().first());
+    });
 
     auto* band = new QWidget(this);
     band->setFixedHeight(WindowChromeManager::defaultTitlebarHeight());

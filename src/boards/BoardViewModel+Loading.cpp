@@ -23,6 +23,9 @@ std::optional<QList<Board>> BoardViewModel::fetchListedBoards(ModelContext& cont
         // let the caller see the failure rather than create a first board.
         return std::nullopt;
     }
+    // The store holds every board this computer keeps, cloud boards left out
+    // of the list or not: the quick-capture choice goes only with its board.
+    validateQuickCaptureBoard(stored);
     if (!isLoggedIn)
         stored.removeIf([](const Board& board) { return board.syncWithServer; });
     return stored;

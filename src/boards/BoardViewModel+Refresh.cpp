@@ -17,6 +17,8 @@ namespace pellor {
 void BoardViewModel::noteBoardRemoved(const QUuid& boardId)
 {
     m_removedBoards.insert(boardId, ++m_removalSerial);
+    if (isQuickCaptureBoard(boardId))
+        setQuickCaptureBoardId(std::nullopt);
 }
 
 bool BoardViewModel::removedSince(const QUuid& boardId, quint64 serial) const
@@ -209,6 +211,11 @@ QCoro::Task<> BoardViewModel::clearCloudData(ModelContext& context)
 
     m_revisionHighlightController->removeAllCheckpoints();
     m_localStore->remove(LocalStoreKeys::cloudDataUserId().name);
+    // Only local boards are left on this computer, and all of them are listed.
+    if (m_quickCaptureBoardId
+        && std::none_of(m_boards.cbegin(), m_boards.cend(),
+                        [&](const Board& board) { return board.id == *m_quickCaptureBoardId; }))
+        setQuickCaptureBoardId(std::nullopt);
 
     if (cloudBoards.isEmpty())
         setHighlightedBoards({});

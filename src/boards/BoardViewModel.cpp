@@ -158,7 +158,6 @@ void BoardViewModel::upsertBoard(const Board& board, std::optional<qint64> revis
         setSelectedBoard(copy);
         checkRevisionHighlight(revision);
     }
-    validateQuickCaptureBoard();
 }
 
 void BoardViewModel::syncSelectedBoardIntoBoards()
@@ -203,7 +202,6 @@ void BoardViewModel::rebuildBoardLists()
     emit displayedBoardsChanged();
     emit archivedBoardsChanged();
 
-    validateQuickCaptureBoard();
     repairSelection();
 }
 
@@ -306,13 +304,14 @@ bool BoardViewModel::isQuickCaptureBoard(const QUuid& boardId) const
     return m_quickCaptureBoardId && *m_quickCaptureBoardId == boardId;
 }
 
-void BoardViewModel::validateQuickCaptureBoard()
+void BoardViewModel::validateQuickCaptureBoard(const QList<Board>& boardsOnThisComputer)
 {
     if (!m_quickCaptureBoardId)
         return;
     const QUuid boardId = *m_quickCaptureBoardId;
     const bool known = m_selectedBoard.id == boardId
-                       || std::any_of(m_boards.cbegin(), m_boards.cend(), [&](const Board& b) { return b.id == boardId; });
+                       || std::any_of(boardsOnThisComputer.cbegin(), boardsOnThisComputer.cend(),
+                                      [&](const Board& b) { return b.id == boardId; });
     if (!known)
         setQuickCaptureBoardId(std::nullopt);
 }

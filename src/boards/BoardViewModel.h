@@ -141,7 +141,10 @@ public:
     std::optional<Board> quickCaptureBoard() const;
     void setQuickCaptureBoard(const std::optional<Board>& board);
     bool isQuickCaptureBoard(const QUuid& boardId) const;
-    void validateQuickCaptureBoard();
+    // Forgets the choice when its board is not among `boardsOnThisComputer`
+    // (nor selected). Given only lists that hold every board this computer
+    // keeps: a list still waiting for the cloud boards must not lose it.
+    void validateQuickCaptureBoard(const QList<Board>& boardsOnThisComputer);
 
     // ---- Refresh indicator ---------------------------------------------------
 

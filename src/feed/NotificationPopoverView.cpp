@@ -281,16 +281,23 @@ void NotificationPopoverView::rebuildRows()
 
 void NotificationPopoverView::updateHeight()
 {
+    // Measured as laid out at the popover's width: a row whose text wraps is
+    // as tall as its lines there, not as its preferred size guesses.
+    const auto heightAt = [](QLayout* layout) {
+        return layout->hasHeightForWidth() ? layout->totalHeightForWidth(popoverWidth) : layout->totalSizeHint().height();
+    };
     int content = 0;
     if (m_body == Body::List) {
-        m_rowsHolder->adjustSize();
-        content = m_rowsLayout->sizeHint().height();
+        content = heightAt(m_rowsLayout);
     } else {
         QWidget* view = m_body == Body::Error ? m_errorView : m_emptyView;
-        content = view->sizeHint().height();
+        content = heightAt(view->layout());
     }
-    // The header and the rule under it.
-    const int chrome = layout()->itemAt(0)->sizeHint().height() + 1;
+    // The header and the rule under it, the header laid out anew first: its
+    // subtitle and Read All may have just come or gone.
+    QWidget* header = layout()->itemAt(0)->widget();
+    header->layout()->activate();
+    const int chrome = header->sizeHint().height() + 1;
     setFixedHeight(popoverHeight(content > 0 ? content + chrome : 0, m_maxAvailableHeight));
 }
 

@@ -103,19 +103,30 @@ QList<PlacedValueLabel> DashboardChartView::place(const QList<ChartValueLabel>& 
             pill.moveTop(above.bottom() + clearance);
     }
     if (!pinned.isEmpty() && bounds.isValid()) {
-        // The group as a whole stays inside the chart.
-        const qreal below = pinned.last().pill.bottom() - bounds.bottom();
-        const qreal room = pinned.first().pill.top() - bounds.top();
-        const qreal lift = std::min(std::max<qreal>(below, 0), std::max<qreal>(room, 0));
-        for (PlacedValueLabel& placed : pinned)
-            placed.pill.translate(0, -lift);
+        // The group as a whole stays inside the chart: down from the top edge
+        // when the highest line runs along it, then up from the bottom edge
+        // as far as the top allows. Each label also stays within the sides.
+        qreal shift = std::max<qreal>(bounds.top() - pinned.first().pill.top(), 0);
+        const qreal below = pinned.last().pill.bottom() + shift - bounds.bottom();
+        if (below > 0)
+            shift -= std::min(below, pinned.first().pill.top() + shift - bounds.top());
+        for (PlacedValueLabel& placed : pinned) {
+            QRectF& pill = placed.pill;
+            pill.translate(0, shift);
+            if (pill.right() > bounds.right())
+                pill.moveRight(bounds.right());
+            if (pill.left() < bounds.left())
+                pill.moveLeft(bounds.left());
+        }
     }
 
-    // The rest, latest first, where they cover nothing already placed.
+    // The rest, latest first, where they fit inside and cover nothing already placed.
     std::stable_sort(others.begin(), others.end(),
                      [](const PlacedValueLabel& a, const PlacedValueLabel& b) { return a.label.at.x() > b.label.at.x(); });
     QList<PlacedValueLabel> placed = pinned;
     for (const PlacedValueLabel& candidate : others) {
+        if (bounds.isValid() && !bounds.contains(candidate.pill))
+            continue; // half a label at the edge says less than none
         const QRectF room = candidate.pill.adjusted(-clearance, -clearance, clearance, clearance);
         const bool covers = std::any_of(placed.cbegin(), placed.cend(),
                                         [&](const PlacedValueLabel& shown) { return shown.pill.intersects(room); });

@@ -49,8 +49,9 @@ public:
     // The labels drawn now, where they are drawn (none unless hovered).
     QList<PlacedValueLabel> placedLabels() const;
     // Where labels go: the pinned ones always, moved down past each other
-    // where they would overlap and kept inside `bounds`; then the others from
-    // the latest (rightmost) back, each only where it covers none placed.
+    // where they would overlap and kept inside `bounds` at all four edges;
+    // then the others from the latest (rightmost) back, each only where it
+    // lies inside `bounds` and covers none placed.
     static QList<PlacedValueLabel> place(const QList<ChartValueLabel>& labels, const QFont& font, const QRectF& bounds);
 
     // The value pill's shape for a text, centred on the origin.

@@ -113,8 +113,15 @@ void AdvancedTabView::refresh()
     m_archiveSubtitle->setText(
         active ? QStringLiteral("Hide the board from the sidebar. You can bring it back from the Archived boards filter.")
                : QStringLiteral("This board is hidden in the Archived boards filter."));
-    m_archive->setVisible(active);
-    m_unarchive->setVisible(!active);
+    // Archive and Unarchive take turns in one place: the one that appears
+    // takes the focus of the one that goes, rather than letting it move on
+    // to Delete.
+    ActionButton* shown = active ? m_archive : m_unarchive;
+    ActionButton* hidden = active ? m_unarchive : m_archive;
+    shown->setVisible(true);
+    if (hidden->hasFocus())
+        shown->setFocus(Qt::OtherFocusReason);
+    hidden->setVisible(false);
     const bool lastBoard = m_model.boardCount() == 1;
     m_delete->setVisible(!lastBoard);
     m_lastBoardRow->setVisible(lastBoard);

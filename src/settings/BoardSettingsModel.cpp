@@ -97,6 +97,20 @@ void BoardSettingsModel::selectTab(BoardSettingsTab tab)
     emit changed();
 }
 
+void BoardSettingsModel::selectAdjacentTab(bool forward)
+{
+    const QList<BoardSettingsTab>& tabs = BoardSettingsTabs::all();
+    const qsizetype count = tabs.size();
+    qsizetype at = tabs.indexOf(shownTab());
+    for (qsizetype step = 1; step < count; ++step) {
+        at = (at + (forward ? 1 : count - 1)) % count;
+        if (!isTabLocked(tabs.at(at))) {
+            selectTab(tabs.at(at));
+            return;
+        }
+    }
+}
+
 void BoardSettingsModel::appear()
 {
     resetStateFromBoard();

@@ -63,6 +63,9 @@ public:
     bool isTabLocked(BoardSettingsTab tab) const;
     // A locked tab shows the owner notice for a while instead.
     void selectTab(BoardSettingsTab tab);
+    // Ctrl+Tab and Ctrl+Shift+Tab: the next (or previous) tab that opens,
+    // wrapping round; a locked tab is passed over rather than pressed.
+    void selectAdjacentTab(bool forward);
     bool showsOwnerNotice() const { return m_attemptedOwnerAccess && !currentUserIsOwner(); }
 
     // The window came on screen: state from the board, then a details refresh.

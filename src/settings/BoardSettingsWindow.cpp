@@ -15,6 +15,7 @@
 #include "ui/WindowManager.h"
 
 #include <QPainter>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -66,6 +67,19 @@ BoardSettingsWindow::BoardSettingsWindow(BoardViewModel& boards, AuthState& auth
     column->addWidget(m_stack, 1);
 
     connect(m_tabBar, &SettingsTabBar::tabPressed, m_model, &BoardSettingsModel::selectTab);
+    // Wherever focus is in the window, these switch tabs as in a browser.
+    // Shift+Tab arrives as Backtab, so both spellings are bound.
+    const auto bind = [this](const QList<QKeySequence>& keys, bool forward) {
+        for (const QKeySequence& key : keys) {
+            auto* shortcut = new QShortcut(key, this);
+            shortcut->setContext(Qt::WindowShortcut);
+            connect(shortcut, &QShortcut::activated, m_model, [this, forward] { m_model->selectAdjacentTab(forward); });
+        }
+    };
+    bind({QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)}, true);
+    bind({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+          QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
+         false);
     connect(m_model, &BoardSettingsModel::changed, this, &BoardSettingsWindow::refresh);
     connect(m_advanced, &AdvancedTabView::dismissRequested, this, &QWidget::close);
     refresh();

@@ -3,9 +3,12 @@
 #include "account/AccountFonts.h"
 #include "ui/AnimatedLevel.h"
 #include "ui/Animations.h"
+#include "ui/AppStyle.h"
 #include "ui/Icons.h"
+#include "ui/KeyboardFocusRing.h"
 #include "ui/Palette.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -19,6 +22,8 @@ SettingsTabBar::SettingsTabBar(QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(44);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::TabFocus);
+    setProperty(KeyboardFocusRing::ownRingProperty, true);
     for (BoardSettingsTab tab : BoardSettingsTabs::all())
         m_hoverLevels[int(tab)] = AnimatedLevel::repainting(this, Motion::hoverHighlight());
 }
@@ -92,6 +97,20 @@ void SettingsTabBar::mouseReleaseEvent(QMouseEvent* event)
         emit tabPressed(*tab);
 }
 
+void SettingsTabBar::keyPressEvent(QKeyEvent* event)
+{
+    const int step = event->key() == Qt::Key_Left ? -1 : event->key() == Qt::Key_Right ? 1 : 0;
+    if (step == 0 || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const QList<BoardSettingsTab>& tabs = BoardSettingsTabs::all();
+    const qsizetype next = tabs.indexOf(m_selected) + step;
+    if (next >= 0 && next < tabs.size())
+        emit tabPressed(tabs.at(next));
+    event->accept();
+}
+
 void SettingsTabBar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -135,6 +154,9 @@ void SettingsTabBar::paintEvent(QPaintEvent*)
                          title);
         painter.setOpacity(1.0);
     }
+
+    if (KeyboardFocusRing::showsFocusOf(this))
+        AppStyle::paintFocusRing(&painter, QRectF(tabRect(m_selected)).adjusted(3, 3, -3, -3), 8);
 
     // One underline, in the selected tab's tint, sliding from tab to tab.
     const QRect first = tabRect(BoardSettingsTab::general);

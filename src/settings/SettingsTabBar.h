@@ -14,7 +14,9 @@ class AnimatedLevel;
 
 // The settings window's tab bar: three equal tabs with an icon and a title,
 // the selected one underlined in its tint. A locked tab (Advanced for a
-// non-owner) is drawn dimmed; pressing it still reports the press.
+// non-owner) is drawn dimmed; pressing it still reports the press. Tab
+// reaches the bar, which rings the selected tab; Left and Right press the
+// neighbouring tab.
 class SettingsTabBar : public QWidget {
     Q_OBJECT
     // Where the underline is, in tabs from the leading edge; it slides.
@@ -40,6 +42,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:

@@ -8,7 +8,9 @@
 #include "sidebar/SidebarModel.h"
 #include "sidebar/SidebarRowDelegate.h"
 #include "sidebar/SidebarRowLooks.h"
+#include "ui/AppStyle.h"
 #include "ui/Icons.h"
+#include "ui/KeyboardFocusRing.h"
 #include "ui/Palette.h"
 #include "ui/Popover.h"
 
@@ -23,6 +25,8 @@
 #include <QScrollBar>
 #include <QToolTip>
 #include <QTransform>
+
+#include <utility>
 
 namespace pellor {
 
@@ -84,6 +88,10 @@ SidebarListView::SidebarListView(SidebarModel& model, SidebarBoardsViewModel& li
         followRowStates();
         scheduleDelayedItemsLayout();
     });
+    connect(&m_model, &QAbstractItemModel::rowsRemoved, this, [this] {
+        if (std::exchange(m_currentRowRemoved, false) && selectedBoardRow() >= 0)
+            setCurrentIndex(m_model.index(selectedBoardRow()));
+    });
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(&m_model, signal, this, &SidebarListView::followRowStates);
     connect(&m_model, &QAbstractItemModel::modelReset, this, &SidebarListView::followRowStates);
@@ -136,7 +144,21 @@ SidebarDropTarget::Place SidebarListView::placeAt(const QPoint& point) const
 
 std::optional<QUuid> SidebarListView::activeDivider() const
 {
-    return m_paletteDivider ? m_paletteDivider : m_hoveredDivider;
+    if (m_paletteDivider)
+        return m_paletteDivider;
+    if (m_hoveredDivider)
+        return m_hoveredDivider;
+    return keyboardDivider();
+}
+
+std::optional<QUuid> SidebarListView::keyboardDivider() const
+{
+    if (!KeyboardFocusRing::showsFocusOf(this))
+        return std::nullopt;
+    const SidebarRow* row = m_model.row(currentIndex().row());
+    if (!row || row->kind != SidebarRow::Kind::divider)
+        return std::nullopt;
+    return row->divider.id;
 }
 
 QModelIndex SidebarListView::dividerIndex(const QUuid& id) const
@@ -273,6 +295,7 @@ void SidebarListView::mousePressEvent(QMouseEvent* event)
     m_pressed = indexAt(event->position().toPoint());
     m_pressPosition = event->position().toPoint();
     QListView::mousePressEvent(event);
+    showDividerLooks();
 }
 
 void SidebarListView::mouseReleaseEvent(QMouseEvent* event)
@@ -357,22 +380,60 @@ int SidebarListView::boardRowFrom(int row, int step) const
     return -1;
 }
 
+int SidebarListView::keyRowFrom(int row, int step) const
+{
+    for (int at = row + step; at >= 0 && at < m_model.rowCount(); at += step) {
+        const SidebarRow* found = m_model.row(at);
+        if (found->kind == SidebarRow::Kind::board
+            || (found->kind == SidebarRow::Kind::divider && m_model.mode() == SidebarMode::active))
+            return at;
+    }
+    return -1;
+}
+
+int SidebarListView::selectedBoardRow() const
+{
+    const int first = boardRowFrom(-1, 1);
+    for (int row = first; row >= 0; row = boardRowFrom(row, 1)) {
+        if (m_model.index(row).data(SidebarModel::SelectedRole).toBool())
+            return row;
+    }
+    return first;
+}
+
 void SidebarListView::focusInEvent(QFocusEvent* event)
 {
-    // Focus starts on the selected board, or the first one.
+    // Entering the list lands on the selected board (or the first one). Back
+    // from a menu or another window, focus stays on the row it left.
     const SidebarRow* current = m_model.row(currentIndex().row());
-    if (!current || current->kind != SidebarRow::Kind::board) {
-        int start = boardRowFrom(-1, 1);
-        for (int row = start; row >= 0; row = boardRowFrom(row, 1)) {
-            if (m_model.index(row).data(SidebarModel::SelectedRole).toBool()) {
-                start = row;
-                break;
-            }
-        }
-        if (start >= 0)
-            setCurrentIndex(m_model.index(start));
-    }
+    const bool returning = event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason;
+    const bool keepsRow = returning && current && current->kind != SidebarRow::Kind::groupSeparator;
+    if (!keepsRow && event->reason() != Qt::MouseFocusReason && selectedBoardRow() >= 0)
+        setCurrentIndex(m_model.index(selectedBoardRow()));
     QListView::focusInEvent(event);
+    showDividerLooks();
+}
+
+void SidebarListView::focusOutEvent(QFocusEvent* event)
+{
+    QListView::focusOutEvent(event);
+    showDividerLooks();
+}
+
+void SidebarListView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QListView::currentChanged(current, previous);
+    // A divider reached with the keys shows its controls as a hovered one does.
+    showDividerLooks();
+}
+
+void SidebarListView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
+{
+    // The row the keys were on goes (a divider deleted): they go back to the
+    // selected board once the rows are gone, not to whichever row is left nearby.
+    const int current = currentIndex().row();
+    m_currentRowRemoved = current >= start && current <= end;
+    QListView::rowsAboutToBeRemoved(parent, start, end);
 }
 
 void SidebarListView::keyPressEvent(QKeyEvent* event)
@@ -383,11 +444,13 @@ void SidebarListView::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Down:
     case Qt::Key_Home:
     case Qt::Key_End: {
+        // Up and Down also stop on the dividers between boards; a board
+        // reached is selected at once.
         int row = -1;
         if (event->key() == Qt::Key_Up)
-            row = boardRowFrom(current, -1);
+            row = keyRowFrom(current, -1);
         else if (event->key() == Qt::Key_Down)
-            row = boardRowFrom(current, 1);
+            row = keyRowFrom(current, 1);
         else if (event->key() == Qt::Key_Home)
             row = boardRowFrom(-1, 1);
         else
@@ -395,7 +458,9 @@ void SidebarListView::keyPressEvent(QKeyEvent* event)
         if (row >= 0) {
             setCurrentIndex(m_model.index(row));
             scrollTo(currentIndex());
-            emit boardClicked(m_model.row(row)->board);
+            viewport()->update();
+            if (m_model.row(row)->kind == SidebarRow::Kind::board)
+                emit boardClicked(m_model.row(row)->board);
         }
         event->accept();
         return;
@@ -405,6 +470,8 @@ void SidebarListView::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Space:
         if (const SidebarRow* row = m_model.row(current); row && row->kind == SidebarRow::Kind::board)
             emit boardClicked(row->board);
+        else if (row && row->kind == SidebarRow::Kind::divider)
+            openMenuOfCurrentRow(); // a divider's colours and removal
         event->accept();
         return;
     default:
@@ -417,13 +484,37 @@ void SidebarListView::contextMenuEvent(QContextMenuEvent* event)
 {
     // A right click comes through the viewport, in its coordinates; the menu key
     // comes to the list itself and means the current row.
-    const bool byMouse = event->reason() == QContextMenuEvent::Mouse;
-    const QModelIndex index = byMouse ? indexAt(event->pos()) : currentIndex();
+    if (event->reason() != QContextMenuEvent::Mouse) {
+        openMenuOfCurrentRow();
+        return;
+    }
+    QMenu* menu = makeContextMenu(indexAt(event->pos()));
+    if (!menu)
+        return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void SidebarListView::openMenuOfCurrentRow()
+{
+    const QModelIndex index = currentIndex();
     QMenu* menu = makeContextMenu(index);
     if (!menu)
         return;
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(byMouse ? event->globalPos() : viewport()->mapToGlobal(visualRect(index).center()));
+    // Below the row's start, so the menu leaves the row it acts on in sight.
+    const QRect row = visualRect(index);
+    menu->popup(viewport()->mapToGlobal(QPoint(row.left() + 24, row.bottom() + 2)));
+    // The entry in use (a divider's colour), else the first, is ready for the arrows and Return.
+    QAction* ready = menu->actions().isEmpty() ? nullptr : menu->actions().first();
+    for (QAction* action : menu->actions()) {
+        if (action->isChecked()) {
+            ready = action;
+            break;
+        }
+    }
+    if (ready)
+        menu->setActiveAction(ready);
 }
 
 bool SidebarListView::viewportEvent(QEvent* event)
@@ -529,6 +620,13 @@ void SidebarListView::paintDividerControls(QPainter& painter, const QRect& rect,
     painter.drawPixmap(QRect(iconOrigin, iconSize),
                        Icons::pixmap(QStringLiteral("trash"), iconSize, tint, devicePixelRatioF()));
     painter.restore();
+
+    // Reached by keys: the ring goes round the line and its controls.
+    if (row.divider.id == keyboardDivider()) {
+        const QRect line = SidebarRowDelegate::dividerLineRect(rect, true);
+        const QRectF band(QPointF(line.left() - 2, deleteButton.top()), QPointF(deleteButton.right(), deleteButton.bottom()));
+        AppStyle::paintFocusRing(&painter, band, band.height() / 2);
+    }
 }
 
 void SidebarListView::startDrag(Qt::DropActions)

@@ -24,7 +24,9 @@ class SidebarModel;
 // The sidebar's scrolling list of boards and dividers. Board rows are
 // dragged to reorder (active mode) and take dropped items; a hovered divider
 // shows its colour and delete controls; right-clicking a row offers the
-// divider commands. Where a drag would land is decided by
+// divider commands. From the keyboard, Up and Down move through boards and
+// dividers, and the menu key, Shift+F10 (or Return on a divider) opens the
+// current row's menu. Where a drag would land is decided by
 // SidebarDropTarget; this view finds the place and paints the answer.
 class SidebarListView : public QListView {
     Q_OBJECT
@@ -34,7 +36,7 @@ public:
 
     // The place under a point of the viewport, as the drop decision reads it.
     SidebarDropTarget::Place placeAt(const QPoint& point) const;
-    // The divider whose controls show (hovered, or its palette open).
+    // The divider whose controls show (hovered, its palette open, or reached by keys).
     std::optional<QUuid> activeDivider() const;
     // Where the rows' looks stand on their way.
     const SidebarRowLooks& looks() const { return *m_looks; }
@@ -49,12 +51,15 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -79,6 +84,15 @@ private:
     void keepSpinnerTurning();
     // The next board row from `row` in direction `step`, or -1.
     int boardRowFrom(int row, int step) const;
+    // The next row the keys stop on (a board, or a divider while boards are
+    // arranged), or -1.
+    int keyRowFrom(int row, int step) const;
+    // The selected board's row (or the first board's), or -1.
+    int selectedBoardRow() const;
+    // The divider the keys are on, while they are.
+    std::optional<QUuid> keyboardDivider() const;
+    // The current row's context menu, opened from the keyboard.
+    void openMenuOfCurrentRow();
 
     SidebarModel& m_model;
     SidebarBoardsViewModel& m_list;
@@ -90,6 +104,7 @@ private:
     QPersistentModelIndex m_pressed;
     QPoint m_pressPosition;
     QTimer m_spinnerTimer;
+    bool m_currentRowRemoved = false;
 };
 
 } // namespace pellor

@@ -1,10 +1,12 @@
 #include "ui/AppStyle.h"
 
+#include "ui/DesktopKeys.h"
 #include "ui/Icons.h"
 #include "ui/KeyboardFocusRing.h"
 #include "ui/Palette.h"
 
 #include <QAbstractItemView>
+#include <QMenuBar>
 #include <QPainter>
 #include <QStyleOptionSlider>
 
@@ -75,11 +77,14 @@ void AppStyle::polish(QApplication* application)
     QProxyStyle::polish(application);
     if (!m_focusRing)
         m_focusRing = new KeyboardFocusRing(this);
+    if (!m_desktopKeys)
+        m_desktopKeys = new DesktopKeys(this);
 }
 
 void AppStyle::unpolish(QApplication* application)
 {
     delete m_focusRing;
+    delete m_desktopKeys;
     QProxyStyle::unpolish(application);
 }
 
@@ -153,6 +158,12 @@ int AppStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidge
         return true;
     if (hint == SH_FocusFrame_Mask)
         return false;
+    // The menu bar shows its letters while Alt is held or one of its menus is
+    // open, and keeps the title band quiet otherwise; menus always show theirs.
+    if (hint == SH_UnderlineShortcut) {
+        if (const auto* bar = qobject_cast<const QMenuBar*>(widget))
+            return DesktopKeys::isAltHeld() || bar->activeAction();
+    }
     return QProxyStyle::styleHint(hint, option, widget, returnData);
 }
 

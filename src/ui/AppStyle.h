@@ -6,6 +6,7 @@
 namespace pellor {
 
 class KeyboardFocusRing;
+class DesktopKeys;
 
 // The app's style over Fusion:
 // - a row of a list or tree shows that it is current through its highlight
@@ -15,7 +16,10 @@ class KeyboardFocusRing;
 // - the menu bar's overflow arrow is the app's own chevron, which also
 //   spares the start-up a scan of the image plugins;
 // - a control that keyboard focus reached shows a ring in the accent colour
-//   (the application's KeyboardFocusRing places it; lists ring their row).
+//   (the application's KeyboardFocusRing places it; lists ring their row),
+//   and the desktop's keys work as elsewhere (see DesktopKeys);
+// - the menu bar underlines its menus' letters only while Alt is held or a
+//   menu is open.
 class AppStyle : public QProxyStyle {
     Q_OBJECT
 
@@ -51,6 +55,7 @@ public:
 
 private:
     QPointer<KeyboardFocusRing> m_focusRing;
+    QPointer<DesktopKeys> m_desktopKeys;
 };
 
 } // namespace pellor

@@ -90,6 +90,10 @@ bool KeyboardFocusRing::eventFilter(QObject* watched, QEvent* event)
         case Qt::MouseFocusReason:
             setKeyboardDriven(false);
             break;
+        case Qt::MenuBarFocusReason:
+            // The menu bar shows its own highlighted menu; no ring round the bar.
+            follow(nullptr);
+            return false;
         default:
             break; // a window or popup gave focus back: keep the way focus moved before
         }

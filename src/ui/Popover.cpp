@@ -121,16 +121,36 @@ void Popover::showAnchored(QWidget* anchor, Edge preferred)
 {
     if (!anchor)
         return;
+    m_anchor = anchor;
     adjustSize();
+    placeBeside(anchor, preferred);
+    show();
+    raise();
+    activateWindow();
+}
+
+void Popover::placeBeside(QWidget* anchor, Edge preferred)
+{
     const QRect anchorRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
     QScreen* screen = anchor->screen() ? anchor->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(anchorRect.topLeft() - QPoint(2000, 2000), QSize(4000, 4000));
     const Placement placement = place(anchorRect, sizeHint(), area, preferred);
     m_edge = placement.edge;
     setGeometry(placement.geometry);
-    show();
-    raise();
-    activateWindow();
+}
+
+bool Popover::event(QEvent* event)
+{
+    const bool handled = QFrame::event(event);
+    // The layout has taken the content's new size by now; a window keeps
+    // its own size unless told, so an open popover is sized (and placed) anew.
+    if (event->type() == QEvent::LayoutRequest && isVisible() && size() != sizeHint()) {
+        if (m_anchor)
+            placeBeside(m_anchor, m_edge);
+        else
+            resize(sizeHint());
+    }
+    return handled;
 }
 
 void Popover::showEvent(QShowEvent* event)

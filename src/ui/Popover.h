@@ -7,7 +7,8 @@ namespace pellor {
 
 // A small floating panel anchored to a widget. It opens on the preferred side
 // of the anchor, flips to the other side when the screen has no room there,
-// stays within the screen, and closes on a click outside or Escape.
+// stays within the screen, and closes on a click outside or Escape. While
+// open it follows its content's size, staying beside the anchor.
 class Popover : public QFrame {
     Q_OBJECT
 
@@ -47,6 +48,7 @@ signals:
     void pressedOutside(const QPoint& globalPos);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -54,7 +56,11 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    // Sizes the popover to its content and places it beside the anchor.
+    void placeBeside(QWidget* anchor, Edge preferred);
+
     QPointer<QWidget> m_content;
+    QPointer<QWidget> m_anchor;
     Edge m_edge = Edge::Below;
 };
 

@@ -12,6 +12,9 @@ QScrollArea* ScrollColumn::install(QWidget* host, QWidget* content)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Not a Tab stop of its own: Tab goes to the controls in it, and the
+    // column scrolls to bring each one into view as it takes the focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
     auto* layout = new QVBoxLayout(host);

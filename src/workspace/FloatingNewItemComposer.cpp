@@ -93,8 +93,14 @@ void ComposerAddButton::paintEvent(QPaintEvent*)
         painter.setPen(QPen(Palette::withAlpha(Qt::white, 0.95 * m_hover->level()), 2));
         painter.drawEllipse(circle.adjusted(1, 1, -1, -1));
     }
-    if (KeyboardFocusRing::showsFocusOf(this))
-        AppStyle::paintFocusRing(&painter, circle, diameter / 2.0);
+    if (KeyboardFocusRing::showsFocusOf(this)) {
+        // The fill is often the ring's own orange (In Progress): a band of the
+        // column's colour keeps the ring apart from it.
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(Palette::mainContentBackground(), 4));
+        painter.drawEllipse(circle.adjusted(-2, -2, 2, 2));
+        AppStyle::paintFocusRing(&painter, circle.adjusted(-3, -3, 3, 3), diameter / 2.0 + 3);
+    }
     painter.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap));
     const QPointF c = circle.center();
     painter.drawLine(QPointF(c.x() - 8, c.y()), QPointF(c.x() + 8, c.y()));

@@ -68,6 +68,9 @@ Qt::ItemFlags ItemListModel::flags(const QModelIndex& index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     const Row& row = m_rows.at(index.row());
+    // The loading row and the space below are no place for the keys to stop.
+    if (row.kind == RowKind::loading || row.kind == RowKind::footer)
+        return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsEnabled;
     // Archived items stay where they are.
     if (m_dragEnabled && row.kind == RowKind::item && !row.item.archivedAt)

@@ -11,6 +11,7 @@
 #include "text/MentionPopoverView.h"
 #include "ui/AnimatedLevel.h"
 #include "ui/Animations.h"
+#include "ui/AppStyle.h"
 #include "ui/Palette.h"
 #include "ui/Popover.h"
 #include "workspace/ItemListModel.h"
@@ -23,6 +24,7 @@
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
@@ -34,6 +36,12 @@ namespace {
 bool isItemKind(ItemListModel::RowKind kind)
 {
     return kind == ItemListModel::RowKind::item || kind == ItemListModel::RowKind::archivedItem;
+}
+
+// The rows the keys stop on: the cards and the archived section's header.
+bool isKeyStop(ItemListModel::RowKind kind)
+{
+    return isItemKind(kind) || kind == ItemListModel::RowKind::archivedHeader;
 }
 
 } // namespace
@@ -196,9 +204,39 @@ void ItemListView::showRows(bool startOver)
         scrollToTop();
     } else
         m_model->apply(rows);
+    keepCurrentOnAStop();
     syncCardWidgets();
     // Rows moved under a resting pointer: the card under it is the hovered one now.
     refreshHoverFromPointer();
+}
+
+void ItemListView::keepCurrentOnAStop()
+{
+    // Rows that come and go under the current one (the card archived, a page
+    // added, the space below resized) must not leave the keys on a row they
+    // cannot stop on: the nearest card above (or below) takes over. A new
+    // tab or board starts at its first card while the list has focus.
+    int current = currentIndex().row();
+    if (current < 0) {
+        if (!hasFocus() || m_model->rowCount() == 0)
+            return;
+        current = 0;
+        if (isKeyStop(m_model->row(current).kind)) {
+            setCurrentIndex(m_model->index(current));
+            return;
+        }
+    } else if (isKeyStop(m_model->row(current).kind)) {
+        return;
+    }
+    for (int step : {-1, 1}) {
+        for (int row = current + step; row >= 0 && row < m_model->rowCount(); row += step) {
+            if (isKeyStop(m_model->row(row).kind)) {
+                setCurrentIndex(m_model->index(row));
+                return;
+            }
+        }
+    }
+    setCurrentIndex({});
 }
 
 void ItemListView::setBottomPadding(int padding)
@@ -473,9 +511,22 @@ void ItemListView::leaveEvent(QEvent* event)
 
 void ItemListView::keyPressEvent(QKeyEvent* event)
 {
+    const bool ringShown = property(ItemCardDelegate::keyboardFocusProperty).toBool();
     setProperty(ItemCardDelegate::keyboardFocusProperty, true);
     viewport()->update();
     const QModelIndex current = currentIndex();
+    // The first arrow after the pointer (or at start) shows where the keys
+    // are, on the card they are on, rather than moving past it unseen.
+    const bool arrow = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down;
+    if (!ringShown && arrow && current.isValid() && isKeyStop(m_model->row(current.row()).kind)
+        && viewport()->rect().intersects(visualRect(current)))
+        return;
+    const bool onHeader = current.isValid() && m_model->row(current.row()).kind == ItemListModel::RowKind::archivedHeader;
+    const bool opens = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
+    if (onHeader && opens && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        m_workspace.column().toggleArchivedSection();
+        return;
+    }
     const Item* item = current.isValid() && isItemKind(m_model->row(current.row()).kind)
         ? &m_model->row(current.row()).item
         : nullptr;
@@ -504,14 +555,15 @@ void ItemListView::focusInEvent(QFocusEvent* event)
     const Qt::FocusReason reason = event->reason();
     if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason) {
         setProperty(ItemCardDelegate::keyboardFocusProperty, true);
-        // Tab lands on a card in sight: the current one, else the first one shown.
+        // Tab lands on a card (or the archived header) in sight: the current
+        // one, else the first one shown.
         const QModelIndex current = currentIndex();
-        const bool currentShown = current.isValid() && isItemKind(m_model->row(current.row()).kind)
+        const bool currentShown = current.isValid() && isKeyStop(m_model->row(current.row()).kind)
             && viewport()->rect().intersects(visualRect(current));
         if (!currentShown) {
             for (int row = 0; row < m_model->rowCount(); ++row) {
                 const QModelIndex index = m_model->index(row);
-                if (isItemKind(m_model->row(row).kind) && viewport()->rect().intersects(visualRect(index))) {
+                if (isKeyStop(m_model->row(row).kind) && viewport()->rect().intersects(visualRect(index))) {
                     setCurrentIndex(index);
                     break;
                 }
@@ -520,6 +572,24 @@ void ItemListView::focusInEvent(QFocusEvent* event)
     }
     QListView::focusInEvent(event);
     viewport()->update();
+}
+
+void ItemListView::paintEvent(QPaintEvent* event)
+{
+    QListView::paintEvent(event);
+    // With nothing to stop on (an empty tab), the ring goes round the column itself.
+    if (!hasFocus() || !property(ItemCardDelegate::keyboardFocusProperty).toBool())
+        return;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (isKeyStop(m_model->row(row).kind))
+            return;
+    }
+    // It stops above the space kept for the composer, clear of the add button.
+    QPainter painter(viewport());
+    const int bottom = std::min(m_bottomPadding, viewport()->height() / 2);
+    const QRect column = viewport()->rect().adjusted(ItemRowDelegate::horizontalPadding, ItemRowDelegate::firstRowSpacer,
+                                                     -ItemRowDelegate::horizontalPadding, -bottom);
+    AppStyle::paintFocusRing(&painter, QRectF(column), 8);
 }
 
 void ItemListView::focusOutEvent(QFocusEvent* event)

@@ -32,10 +32,11 @@ struct MentionRange;
 // The scrolling column of the selected board's items, shown as cards. It
 // follows the column's view model row by row and turns pointer and keys into
 // card actions: hover, a click to open or close a long text, a double click
-// (or Return) to edit inline, the context menu (right click or the menu key),
-// the assignee button and its picker, dragging a card and merging a card
-// dropped on another. It also takes cards dropped on the archived header,
-// toggles that section, copies the hovered card with Ctrl+C and scrolls a
+// (or Return) to edit inline, the context menu (right click, the menu key or
+// Shift+F10), the assignee button and its picker, dragging a card and merging
+// a card dropped on another. It also takes cards dropped on the archived
+// header, toggles that section (a click, or Return or Space on the header the
+// arrows reach), copies the hovered card with Ctrl+C and scrolls a
 // highlighted item to the top.
 class ItemListView : public QListView {
     Q_OBJECT
@@ -79,6 +80,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -89,6 +91,7 @@ protected:
 
 private:
     bool isOverArchivedHeader(const QPoint& point) const;
+    void keepCurrentOnAStop();
     // The item whose card lies under `point`, if any.
     const Item* cardItemAt(const QPoint& point, QRect* card = nullptr) const;
     const Item* itemOf(const QUuid& itemId) const;

@@ -1,9 +1,11 @@
 #include "workspace/ItemRowDelegate.h"
 
 #include "cards/ItemCardDelegate.h"
+#include "ui/AppStyle.h"
 #include "ui/Palette.h"
 #include "workspace/ItemListModel.h"
 
+#include <QAbstractItemView>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -111,9 +113,14 @@ void ItemRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     case ItemListModel::RowKind::loading:
         paintLoading(painter, option.rect);
         break;
-    case ItemListModel::RowKind::archivedHeader:
-        paintArchivedHeader(painter, option.rect, index.data(ItemListModel::NumberRole).toInt(), state);
+    case ItemListModel::RowKind::archivedHeader: {
+        // The keys reach the header as they reach the cards, and show it the same way.
+        const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+        const bool focused = view && view->hasFocus() && view->currentIndex() == index
+            && view->property(ItemCardDelegate::keyboardFocusProperty).toBool();
+        paintArchivedHeader(painter, option.rect, index.data(ItemListModel::NumberRole).toInt(), state, focused);
         break;
+    }
     case ItemListModel::RowKind::footer:
         break;
     }
@@ -166,12 +173,18 @@ void ItemRowDelegate::paintLoading(QPainter* painter, const QRect& row) const
                       label);
 }
 
-void ItemRowDelegate::paintArchivedHeader(QPainter* painter, const QRect& row, int count, const State& state) const
+QRect ItemRowDelegate::archivedHeaderRect(const QRect& row, int activeItemCount)
+{
+    return row.adjusted(horizontalPadding, activeItemCount == 0 ? 16 : 0, -horizontalPadding, -rowSpacing);
+}
+
+void ItemRowDelegate::paintArchivedHeader(QPainter* painter, const QRect& row, int count, const State& state,
+                                          bool hasFocus) const
 {
     const QColor blue = Palette::systemBlue();
-    const int top = state.activeItemCount == 0 ? 16 : 0;
-    const QRectF header
-        = QRectF(row.adjusted(horizontalPadding, top, -horizontalPadding, -rowSpacing)).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF header = QRectF(archivedHeaderRect(row, state.activeItemCount)).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (hasFocus)
+        AppStyle::paintFocusRing(painter, header, 6);
     // The drop look fades in and out with the drag over the header.
     const qreal targeted = std::clamp(state.archivedDropLevel, 0.0, 1.0);
     painter->setBrush(Palette::withAlpha(blue, 0.18 + (0.26 - 0.18) * targeted));

@@ -46,8 +46,10 @@ public:
     ItemCardDelegate& cards() const { return m_cards; }
     // The space kept below the last row moves to `height` on the composer's spring.
     void moveFooterTo(int height);
-    // The part of a row that is the card (or the header), in row coordinates.
+    // The part of a row that is the card, in row coordinates.
     static QRect cardRect(const QRect& row, bool isFirst);
+    // The archived section's header within its row.
+    static QRect archivedHeaderRect(const QRect& row, int activeItemCount);
 
     static constexpr int horizontalPadding = 20;
     static constexpr int rowSpacing = 12;
@@ -64,7 +66,7 @@ private:
     // 1 for a row that is all there; less while an archived row comes or goes.
     qreal presenceOf(const QModelIndex& index) const;
     void paintLoading(QPainter* painter, const QRect& row) const;
-    void paintArchivedHeader(QPainter* painter, const QRect& row, int count, const State& state) const;
+    void paintArchivedHeader(QPainter* painter, const QRect& row, int count, const State& state, bool hasFocus) const;
 
     StateProvider m_state;
     ItemCardDelegate& m_cards;

@@ -47,11 +47,12 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QKeySequence>("shortcut");
-        QTest::newRow("new item") << "newItem" << "New Item" << QKeySequence(QStringLiteral("Ctrl+N"));
-        QTest::newRow("sync") << "syncBoardItems" << "Sync Board Items" << QKeySequence(QStringLiteral("Ctrl+R"));
-        QTest::newRow("refresh all") << "refreshAllBoards" << "Refresh All Boards" << QKeySequence();
-        QTest::newRow("sidebar") << "toggleSidebar" << "Toggle Sidebar" << QKeySequence(QStringLiteral("Ctrl+`"));
-        QTest::newRow("updates") << "checkForUpdates" << QStringLiteral("Check for Updates\u2026")
+        // The title as shown, with its mnemonic marked by "&".
+        QTest::newRow("new item") << "newItem" << "&New Item" << QKeySequence(QStringLiteral("Ctrl+N"));
+        QTest::newRow("sync") << "syncBoardItems" << "&Sync Board Items" << QKeySequence(QStringLiteral("Ctrl+R"));
+        QTest::newRow("refresh all") << "refreshAllBoards" << "&Refresh All Boards" << QKeySequence();
+        QTest::newRow("sidebar") << "toggleSidebar" << "&Toggle Sidebar" << QKeySequence(QStringLiteral("Ctrl+`"));
+        QTest::newRow("updates") << "checkForUpdates" << QStringLiteral("&Check for Updates\u2026")
                                  << QKeySequence(QStringLiteral("Ctrl+Shift+U"));
     }
 
@@ -125,7 +126,7 @@ private slots:
         QStringList menus;
         for (QAction* action : bar.actions())
             menus << action->text();
-        QCOMPARE(menus, (QStringList{"Pellor", "File", "Boards", "View"}));
+        QCOMPARE(menus, (QStringList{"&Pellor", "&File", "&Boards", "&View"}));
         QCOMPARE(bar.actions().at(1)->menu()->actions(),
                  (QList<QAction*>{world.commands->newItem(), world.commands->syncBoardItems()}));
     }

@@ -1,5 +1,6 @@
 #include "app/AppScenes.h"
 #include "app/AppWorld.h"
+#include "app/MainWindowWorld.h"
 #include "app/ContentView.h"
 #include "app/ContentViewModel.h"
 #include "app/MainWindow.h"
@@ -39,55 +40,7 @@ using namespace pellor::test;
 class SidebarWindowTest : public QObject {
     Q_OBJECT
 
-    struct World {
-        AppWorld world;
-        QTemporaryDir data;
-        std::unique_ptr<MyApp> app;
-        WindowManager windows;
-        std::unique_ptr<AppScenes> scenes;
-        MainWindow* window = nullptr;
-
-        explicit World(bool signedIn)
-        {
-            if (signedIn)
-                world.account.storeTokens(QStringLiteral("access"), QStringLiteral("refresh"));
-            app = std::make_unique<MyApp>(world.options(data.path()));
-            scenes = std::make_unique<AppScenes>(*app, windows);
-        }
-        ~World()
-        {
-            for (QWidget* widget : QApplication::topLevelWidgets()) {
-                if (widget != window)
-                    widget->close();
-            }
-            scenes.reset();
-        }
-        ModelContext& context() { return app->modelContainer().mainContext(); }
-        Board store(const QString& name, bool cloud, bool active = true)
-        {
-            Board board;
-            board.id = QUuid::createUuid();
-            board.name = name;
-            board.createdAt = QDateTime::currentDateTimeUtc();
-            board.updatedAt = board.createdAt;
-            board.syncWithServer = cloud;
-            board.isActive = active;
-            context().insert(LocalBoard::fromBoard(board));
-            return board;
-        }
-        QStringList rows() const
-        {
-            QStringList names;
-            const SidebarModel* model = window->content()->sidebar()->rows();
-            for (int row = 0; row < model->rowCount(); ++row) {
-                const auto shown = model->index(row).data(SidebarModel::RowRole).value<SidebarRow>();
-                names << (shown.kind == SidebarRow::Kind::board     ? model->index(row).data(SidebarModel::NameRole).toString()
-                          : shown.kind == SidebarRow::Kind::divider ? QStringLiteral("|")
-                                                                    : QStringLiteral("--"));
-            }
-            return names;
-        }
-    };
+    using World = MainWindowWorld;
 
 private slots:
     void initTestCase() { Animations::setEnabled(false); }
@@ -122,14 +75,7 @@ private slots:
         World world(true);
         const Board notes = world.store(QStringLiteral("Notes"), false);
         world.store(QStringLiteral("Errands"), false);
-        Item item;
-        item.id = QUuid::createUuid();
-        item.boardId = notes.id;
-        item.content = QStringLiteral("Water the plants");
-        item.status = ItemStatus::inProgress;
-        item.createdAt = QDateTime::currentDateTimeUtc();
-        item.updatedAt = item.createdAt;
-        world.context().insert(LocalItem::fromItem(item));
+        const Item item = world.storeItem(notes, QStringLiteral("Water the plants"), ItemStatus::inProgress);
         world.app->appearanceController().applyToApplication();
         world.window = world.scenes->makeMainWindow();
         world.window->resize(1100, 700);
@@ -168,23 +114,11 @@ private slots:
                              rows->visualRect(rows->currentIndex()).size());
             return rect.adjusted(-4, -4, 4, 4);
         };
-        auto accentPixels = [&](const QRect& area) {
-            const QImage picture = world.window->grab().toImage();
-            const QColor accent = Palette::accentColor();
-            int count = 0;
-            for (int y = area.top(); y <= area.bottom(); ++y) {
-                for (int x = area.left(); x <= area.right(); ++x) {
-                    if (!picture.rect().contains(x, y))
-                        continue;
-                    const QColor pixel = picture.pixelColor(x, y);
-                    if (std::abs(pixel.red() - accent.red()) + std::abs(pixel.green() - accent.green())
-                            + std::abs(pixel.blue() - accent.blue()) < 60)
-                        ++count;
-                }
-            }
-            return count;
-        };
+        auto accentPixels = [&](const QRect& area) { return test::accentPixels(world.window, area); };
 
+        // Work starts in the items; the walk below starts from nowhere.
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(list));
+        list->clearFocus();
         QWidget* first = nullptr;
         int lastArea = 0;
         QSet<int> reached;

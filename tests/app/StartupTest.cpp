@@ -2,7 +2,10 @@
 #include "app/AppWorld.h"
 #include "app/ContentViewModel.h"
 #include "app/MainWindow.h"
+#include "app/QuickCaptureTray.h"
+#include "app/QuickCaptureViewModel.h"
 #include "persistence/InMemoryTokenStore.h"
+#include "persistence/LocalStoreKey.h"
 #include "persistence/ModelContainer.h"
 #include "ui/Animations.h"
 #include "ui/WindowChromeManager.h"
@@ -154,6 +157,39 @@ private slots:
         QCOMPARE(world.app->boardViewModel().boards().first().id, cloud.id);
         // No "On My Mac" was made for the user while the keyring was silent.
         QCOMPARE(world.app->modelContainer().mainContext().countBoards(StorePredicate::all()), 1);
+    }
+
+    // A cloud board chosen for quick capture stays chosen while the keyring
+    // keeps the cloud boards out of the list: the panel waits ("loading")
+    // instead of asking for a board, then shows the board.
+    void quickCaptureKeepsACloudBoardWhileTheBoardsLoad()
+    {
+        World world;
+        const Board team = Board::makeNew(QStringLiteral("Team"), true);
+        {
+            ModelContainer store(storePath(world.data.path()));
+            store.mainContext().insert(LocalBoard::fromBoard(Board::makeNew(QStringLiteral("Notes"), false)));
+            store.mainContext().insert(LocalBoard::fromBoard(team));
+        }
+        world.world.settings.set(std::optional<QUuid>(team.id), LocalStoreKeys::quickCaptureBoardId());
+        world.slowKeychain.save(QStringLiteral("access-token"), TokenStore::accessTokenAccount());
+        world.slowKeychain.delay = std::chrono::milliseconds(800);
+        world.start(true);
+        MyApp& app = *world.app;
+        QuickCaptureViewModel panel(QuickCaptureTray::dependencies(app.boardViewModel(), app.userViewModel(), app.auth(),
+                                                                   app.modelContainer().mainContext()));
+        MainWindow* window = world.scenes->makeMainWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_COMPARE(app.boardViewModel().boards().size(), 1); // Notes alone, the keyring not read yet
+        QVERIFY(!app.auth().isLoggedIn());
+        QCOMPARE(panel.state(), QuickCaptureViewModel::State::Loading);
+        QCOMPARE(world.world.settings.value(LocalStoreKeys::quickCaptureBoardId()), std::optional<QUuid>(team.id));
+
+        QTRY_VERIFY_WITH_TIMEOUT(app.auth().isLoggedIn(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(panel.state(), QuickCaptureViewModel::State::Editor, 2000);
+        QCOMPARE(panel.board()->name, QStringLiteral("Team"));
+        QCOMPARE(world.world.settings.value(LocalStoreKeys::quickCaptureBoardId()), std::optional<QUuid>(team.id));
     }
 
     // Without a stored sign-in the slow answer still ends in a first board.

@@ -177,14 +177,63 @@ private slots:
         QCOMPARE(vm.quickCaptureBoard()->name, QStringLiteral("B"));
         QCOMPARE(harness.settings->value(LocalStoreKeys::quickCaptureBoardId()), std::optional<QUuid>(all.at(1).id));
 
-        // A restarted engine reads the choice back.
+        // A restarted engine reads the choice back, and keeps it while B is
+        // not listed yet: the board is still loading, not gone.
         harness.restartEngine();
         QCOMPARE(harness.vm().quickCaptureBoardId(), std::optional<QUuid>(all.at(1).id));
         BoardViewModel& again = harness.vm();
         again.upsertBoard(all.at(0));
-        // B is neither listed nor selected: the choice is forgotten.
-        QVERIFY(!again.quickCaptureBoardId().has_value());
-        QVERIFY(!harness.settings->value(LocalStoreKeys::quickCaptureBoardId()).has_value());
+        QCOMPARE(again.quickCaptureBoardId(), std::optional<QUuid>(all.at(1).id));
+        QVERIFY(!again.quickCaptureBoard().has_value());
+        QCOMPARE(harness.settings->value(LocalStoreKeys::quickCaptureBoardId()), std::optional<QUuid>(all.at(1).id));
+    }
+
+    // The choice goes only with its board: when the board leaves this
+    // computer, not when a list leaves it out for a while.
+    void quickCaptureChoiceGoesWithItsBoard_data()
+    {
+        QTest::addColumn<bool>("cloud");
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("cloud board, signed-out load") << true << "load signed out" << true;
+        QTest::newRow("cloud board, signed-in load") << true << "load signed in" << true;
+        QTest::newRow("cloud board, sign-out clean-up") << true << "sign-out" << false;
+        QTest::newRow("local board, sign-out clean-up") << false << "sign-out" << true;
+        QTest::newRow("local board deleted") << false << "delete" << false;
+        QTest::newRow("board gone from the store") << false << "gone from the store" << false;
+    }
+
+    void quickCaptureChoiceGoesWithItsBoard()
+    {
+        QFETCH(bool, cloud);
+        QFETCH(QString, event);
+        QFETCH(bool, kept);
+        EngineHarness harness;
+        harness.storeBoard(QStringLiteral("Other"), false);
+        const Board chosen = harness.storeBoard(QStringLiteral("Chosen"), cloud);
+        QVERIFY(harness.vm().loadBoards(harness.context(), true));
+        harness.vm().setQuickCaptureBoard(harness.vm().board(chosen.id));
+
+        harness.restartEngine();
+        BoardViewModel& vm = harness.vm();
+        if (event == QLatin1String("load signed out")) {
+            QVERIFY(vm.loadBoards(harness.context(), false));
+            QVERIFY(!vm.quickCaptureBoard().has_value()); // the panel waits for it
+        } else if (event == QLatin1String("load signed in")) {
+            QVERIFY(vm.loadBoards(harness.context(), true));
+            QCOMPARE(vm.quickCaptureBoard()->name, QStringLiteral("Chosen"));
+        } else if (event == QLatin1String("sign-out")) {
+            QVERIFY(vm.loadBoards(harness.context(), true));
+            QCoro::waitFor(vm.clearCloudData(harness.context()));
+        } else if (event == QLatin1String("delete")) {
+            QVERIFY(vm.loadBoards(harness.context(), true));
+            QCoro::waitFor(vm.deleteBoard(*vm.board(chosen.id), harness.context()));
+        } else {
+            LocalDataService::deleteLocalBoard(chosen.id, harness.context());
+            QVERIFY(vm.loadBoards(harness.context(), false));
+        }
+        QCOMPARE(vm.quickCaptureBoardId().has_value(), kept);
+        QCOMPARE(harness.settings->value(LocalStoreKeys::quickCaptureBoardId()).has_value(), kept);
     }
 
     void refreshIndicatorReset()

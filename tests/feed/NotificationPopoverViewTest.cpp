@@ -6,6 +6,7 @@
 #include "feed/ReadMarkerButton.h"
 #include "persistence/AppNotifications.h"
 #include "ui/Animations.h"
+#include "ui/Popover.h"
 
 #include <QLabel>
 #include <QTest>
@@ -186,9 +187,67 @@ private slots:
         QCOMPARE(view.rows().size(), 3);
         int rowsHeight = 0;
         for (QWidget* row : view.rows())
-            rowsHeight += row->sizeHint().height();
+            rowsHeight += row->heightForWidth(NotificationPopoverView::popoverWidth); // as laid out
         QVERIFY2(view.height() >= rowsHeight && view.height() < NotificationPopoverView::fallbackHeight,
                  qPrintable(QStringLiteral("height %1, rows %2").arg(view.height()).arg(rowsHeight)));
+    }
+
+    // The open popover is exactly as tall as its laid-out rows, whose titles
+    // wrap, both when it opens and after Read All leaves fewer rows.
+    void popoverFitsItsWrappedRows()
+    {
+        PopoverWorld world;
+        const Board board = world.harness.storeBoard(
+            QStringLiteral("A board whose name is long enough to take the title over a second line"), false);
+        for (int hour = 8; hour < 16; ++hour)
+            world.next.items.append(notification(hour, board.id));
+        world.next.unreadCount = 8;
+        QCoro::waitFor(world.feed.loadFeed());
+
+        QWidget host;
+        host.resize(600, 900);
+        host.show();
+        auto* anchor = new QWidget(&host);
+        anchor->setGeometry(10, 400, 40, 40);
+        anchor->show();
+        Popover popover(&host);
+        auto* view = new NotificationPopoverView(world.feed, world.router, world.harness.context(), &host);
+        popover.setContentWidget(view);
+        popover.showAnchored(anchor, Popover::Edge::Right);
+        QVERIFY(QTest::qWaitForWindowExposed(&popover));
+
+        // Blank space under the last row, in the rows' own area.
+        const auto blankBelowRows = [&] {
+            QWidget* holder = view->rows().first()->parentWidget();
+            int bottom = 0;
+            for (QWidget* child : holder->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (child->isVisible())
+                    bottom = std::max(bottom, child->geometry().bottom() + 1);
+            }
+            return holder->height() - bottom;
+        };
+        const auto fits = [&] {
+            return std::abs(blankBelowRows()) <= 1 && popover.height() == view->height() + 16;
+        };
+        QTRY_VERIFY2(fits(), qPrintable(QStringLiteral("blank %1, popover %2, view %3")
+                                             .arg(blankBelowRows())
+                                             .arg(popover.height())
+                                             .arg(view->height())));
+        const int eightRows = popover.height();
+        if (const QString folder = qEnvironmentVariable("PELLOR_SCREENSHOT_DIR"); !folder.isEmpty())
+            popover.grab().save(folder + QStringLiteral("/notifications-wrapped.png"));
+
+        world.next.items = world.next.items.mid(6);
+        for (NotificationItem& item : world.next.items)
+            item.readAt = item.createdAt;
+        world.next.unreadCount = 0;
+        QTest::mouseClick(view->readAllButton(), Qt::LeftButton);
+        QTRY_COMPARE(view->rows().size(), 2);
+        QTRY_VERIFY2(fits(), qPrintable(QStringLiteral("blank %1, popover %2, view %3")
+                                             .arg(blankBelowRows())
+                                             .arg(popover.height())
+                                             .arg(view->height())));
+        QVERIFY(popover.height() < eightRows);
     }
 
     void previewFollowsTheStoredItem()

@@ -57,6 +57,21 @@ QStringList labelTexts(DashboardChartView* chart)
     return texts;
 }
 
+// Shows the window and rests the pointer on its progress chart.
+DashboardChartView* pointAtTrend(BoardDashboardWindow& window)
+{
+    window.resize(1100, 720);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return nullptr;
+    auto* trend = qobject_cast<DashboardChartView*>(window.view()->progressTrend()->content());
+    if (!trend)
+        return nullptr;
+    QTest::mouseMove(trend->viewport(), trend->viewport()->rect().center());
+    QTest::qWaitFor([trend] { return trend->isHovering(); });
+    return trend;
+}
+
 } // namespace
 
 class BoardDashboardWindowTest : public QObject {
@@ -171,13 +186,8 @@ private slots:
         EngineHarness harness;
         harness.vm().setSelectedBoard(busyBoard());
         BoardDashboardWindow window(harness.vm(), fixedCalendar());
-        window.resize(1100, 720);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        auto* trend = qobject_cast<DashboardChartView*>(window.view()->progressTrend()->content());
-        QVERIFY(trend);
-        QTest::mouseMove(trend->viewport(), trend->viewport()->rect().center());
-        QTRY_VERIFY(trend->isHovering());
+        DashboardChartView* trend = pointAtTrend(window);
+        QVERIFY(trend && trend->isHovering());
 
         const QList<PlacedValueLabel> placed = trend->placedLabels();
         int today = 0;
@@ -203,6 +213,56 @@ private slots:
         QVERIFY(!stacked.at(0).pill.intersects(stacked.at(1).pill));
         QVERIFY(!stacked.at(1).pill.intersects(stacked.at(2).pill));
 
+        QTest::mouseMove(&window, QPoint(2, 2));
+    }
+
+    // Done as the highest line runs along the chart's top: today's three
+    // figures still show, all inside the chart and apart.
+    void todaysLabelsStayInsideWhenDoneIsHighest()
+    {
+        EngineHarness harness;
+        Board board = EngineHarness::makeBoard(QStringLiteral("Shipping"), false);
+        for (int index = 0; index < 138; ++index)
+            board.items.append(itemOn(board, ItemStatus::done, 12 - index % 12, index % 12));
+        for (int index = 0; index < 4; ++index)
+            board.items.append(itemOn(board, ItemStatus::inProgress, 6, 2));
+        board.items.append(itemOn(board, ItemStatus::todo, 3, 3));
+        harness.vm().setSelectedBoard(board);
+        BoardDashboardWindow window(harness.vm(), fixedCalendar());
+        DashboardChartView* trend = pointAtTrend(window);
+        QVERIFY(trend && trend->isHovering());
+
+        QList<PlacedValueLabel> today;
+        for (const PlacedValueLabel& placed : trend->placedLabels()) {
+            if (placed.label.pinned)
+                today.append(placed);
+        }
+        QCOMPARE(today.size(), 3);
+        QStringList texts;
+        for (const PlacedValueLabel& placed : today) {
+            texts.append(placed.label.text);
+            QVERIFY2(trend->sceneRect().contains(placed.pill),
+                     qPrintable(placed.label.text + QStringLiteral(" outside the chart")));
+        }
+        QVERIFY(texts.contains(QStringLiteral("138")));
+        if (const QString folder = qEnvironmentVariable("PELLOR_SCREENSHOT_DIR"); !folder.isEmpty())
+            trend->grab().save(QDir(folder).filePath(QStringLiteral("reports-progress-done-highest.png")));
+        for (qsizetype a = 0; a < today.size(); ++a) {
+            for (qsizetype b = a + 1; b < today.size(); ++b)
+                QVERIFY(!today.at(a).pill.intersects(today.at(b).pill));
+        }
+
+        // The same three at the very top and at the very right edge of a small chart.
+        ChartValueLabel top{QPointF(398, 2), QStringLiteral("138"), Qt::green, {}, -18, false, true};
+        ChartValueLabel middle{QPointF(398, 2), QStringLiteral("4"), Qt::yellow, {}, 0, false, true};
+        ChartValueLabel bottom{QPointF(398, 2), QStringLiteral("1"), Qt::blue, {}, 18, false, true};
+        const QRectF bounds(0, 0, 400, 300);
+        const QList<PlacedValueLabel> placed = DashboardChartView::place({top, middle, bottom}, QFont(), bounds);
+        QCOMPARE(placed.size(), 3);
+        for (const PlacedValueLabel& label : placed)
+            QVERIFY(bounds.contains(label.pill));
+        QVERIFY(!placed.at(0).pill.intersects(placed.at(1).pill));
+        QVERIFY(!placed.at(1).pill.intersects(placed.at(2).pill));
         QTest::mouseMove(&window, QPoint(2, 2));
     }
 

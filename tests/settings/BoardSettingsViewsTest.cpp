@@ -17,6 +17,7 @@
 #include "settings/StorageOptionCard.h"
 #include "settings/UsersTabView.h"
 #include "ui/ActionButton.h"
+#include "ui/AppStyle.h"
 #include "text/EmojiPickerView.h"
 #include "ui/Animations.h"
 #include "ui/IconButton.h"
@@ -29,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
 
@@ -155,6 +157,87 @@ private slots:
         QTRY_COMPARE(advanced->archiveTitle()->text(), QStringLiteral("Archive Board"));
         QVERIFY(advanced->archiveButton()->isVisibleTo(advanced));
         QVERIFY(!advanced->unarchiveButton()->isVisibleTo(advanced));
+        QVERIFY(window->isVisible());
+    }
+
+    // Every tab is reached from the keyboard: Tab lands on the tab bar, whose
+    // arrows press the neighbouring tab; Ctrl+Tab, Ctrl+Shift+Tab and
+    // Ctrl+PgDown/PgUp switch tabs from anywhere in the window, passing over
+    // a tab the user may not open.
+    void keysSwitchTabs_data()
+    {
+        QTest::addColumn<bool>("owner");
+        QTest::addColumn<int>("startTab");
+        QTest::addColumn<QString>("focusOn");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("expectedTab");
+        const int general = int(BoardSettingsTab::general);
+        const int users = int(BoardSettingsTab::users);
+        const int advanced = int(BoardSettingsTab::advanced);
+        const int ctrl = Qt::ControlModifier;
+        const int ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+        QTest::newRow("Right on the bar") << true << general << "bar" << int(Qt::Key_Right) << 0 << users;
+        QTest::newRow("Left on the bar") << true << advanced << "bar" << int(Qt::Key_Left) << 0 << users;
+        QTest::newRow("Left stops at the first") << true << general << "bar" << int(Qt::Key_Left) << 0 << general;
+        QTest::newRow("Ctrl+Tab from the pencil") << true << general << "rename" << int(Qt::Key_Tab) << ctrl << users;
+        QTest::newRow("Ctrl+Tab wraps round") << true << advanced << "bar" << int(Qt::Key_Tab) << ctrl << general;
+        QTest::newRow("Ctrl+Shift+Tab") << true << general << "rename" << int(Qt::Key_Tab) << ctrlShift << advanced;
+        QTest::newRow("Ctrl+Shift+Backtab") << true << users << "bar" << int(Qt::Key_Backtab) << ctrlShift << general;
+        QTest::newRow("Ctrl+PgDown") << true << users << "bar" << int(Qt::Key_PageDown) << ctrl << advanced;
+        QTest::newRow("Ctrl+PgUp") << true << general << "rename" << int(Qt::Key_PageUp) << ctrl << advanced;
+        QTest::newRow("not owner: Ctrl+Tab passes Advanced") << false << users << "bar" << int(Qt::Key_Tab) << ctrl
+                                                             << general;
+    }
+
+    void keysSwitchTabs()
+    {
+        QFETCH(bool, owner);
+        QFETCH(int, startTab);
+        QFETCH(QString, focusOn);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, expectedTab);
+        WindowWorld world;
+        if (!owner)
+            world.auth->setCurrentUser(std::nullopt); // a cloud board is then nobody's
+        world.select(owner ? world.localId : world.cloudId);
+        auto window = world.open(BoardSettingsTab(startTab));
+        QApplication::setActiveWindow(window.get());
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        // Tab reaches the tab bar on its way round the window.
+        for (int stop = 0; stop < 12 && QApplication::focusWidget() != window->tabBar(); ++stop)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), window->tabBar());
+        if (focusOn == QLatin1String("rename"))
+            window->generalTab()->renameButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(int(window->model().shownTab()), expectedTab);
+        QCOMPARE(int(window->tabBar()->selected()), expectedTab);
+    }
+
+    // Unarchive, pressed with Return, hands the focus to the Archive button
+    // that takes its place, not on to Delete.
+    void unarchiveFromTheKeyboardKeepsFocusInPlace()
+    {
+        if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+            QApplication::setStyle(new AppStyle(fusion));
+        WindowWorld world;
+        QCoro::waitFor(world.vm().archiveBoard(*world.vm().board(world.localId), world.context()));
+        world.select(world.localId);
+        auto window = world.open(BoardSettingsTab::advanced);
+        QApplication::setActiveWindow(window.get());
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        AdvancedTabView* advanced = window->advancedTab();
+        QCOMPARE(window->shownTab(), advanced);
+        // From the tab bar, Tab goes straight to the page's first button.
+        window->tabBar()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(window->tabBar(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), advanced->unarchiveButton());
+        QTest::keyClick(advanced->unarchiveButton(), Qt::Key_Return);
+        QTRY_VERIFY(world.vm().board(world.localId)->isActive);
+        QTRY_VERIFY(advanced->archiveButton()->isVisible());
+        QCOMPARE(QApplication::focusWidget(), advanced->archiveButton());
         QVERIFY(window->isVisible());
     }
 
