@@ -1,7 +1,11 @@
 // Rendered item text at a new width (no re-parse) beside Qt's layout of the
-// same texts as plain text, and one keystroke in the item editor with its
-// typing rules. Run: RenderedTextBench (QT_QPA_PLATFORM=offscreen is set when unset).
+// same texts as plain text, and one keystroke in the item editor: its typing
+// rules alone, and a key typed into a shown editor through to its repaint,
+// floating (the composer) and embedded. Run: RenderedTextBench
+// (QT_QPA_PLATFORM=offscreen is set when unset).
+#include "text/EditorView.h"
 #include "text/EditorViewModel.h"
+#include "text/MarkdownTextEditor.h"
 #include "text/RenderedText.h"
 
 #include "SampleItems.h"
@@ -9,6 +13,8 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QTextDocument>
 
 #include <benchmark/benchmark.h>
@@ -89,6 +95,100 @@ void typingOneCharacter(benchmark::State& state)
     }
 }
 BENCHMARK(typingOneCharacter)->Unit(benchmark::kMicrosecond);
+
+void sendKey(QWidget* receiver, Qt::Key key, const QString& text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(receiver, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(receiver, &release);
+}
+
+// A shown editor in a window, as the composer (floating) or the board
+// description (embedded) shows it, holding `text` with the caret at its end.
+struct ShownEditor {
+    QWidget window;
+    EditorView* editor = nullptr;
+
+    ShownEditor(EditorView::Presentation presentation, const QString& text)
+    {
+        window.setAutoFillBackground(true);
+        window.resize(720, 360);
+        editor = new EditorView(EditorView::Options::withAllTools(EditorViewModel::Mode::Create, presentation), &window);
+        editor->model().setMetadataFetch({});
+        editor->setGeometry(40, 40, 600, 220);
+        editor->setText(text);
+        window.show();
+        for (int turn = 0; turn < 5; ++turn)
+            QApplication::processEvents();
+        editor->textView()->setSelection(TextRange{text.size(), 0});
+    }
+};
+
+QString itemOf(qsizetype length)
+{
+    QString text;
+    while (text.size() < length)
+        text += QStringLiteral("Plan the launch with the team, ");
+    text.truncate(length);
+    return text;
+}
+
+// A key typed at the end of an item in a shown editor, then everything the
+// window does for it (the repaint included); the next iteration deletes it
+// again. Arguments: the editor's presentation, the item's length.
+void editorKeystroke(benchmark::State& state)
+{
+    const auto presentation = EditorView::Presentation(state.range(0));
+    const QString text = itemOf(state.range(1));
+    ShownEditor shown(presentation, text);
+    MarkdownTextEditor* view = shown.editor->textView();
+    int64_t iteration = 0;
+    for (auto _ : state) {
+        if (iteration++ % 2 == 0)
+            sendKey(view, Qt::Key_X, QStringLiteral("x"));
+        else
+            sendKey(view, Qt::Key_Backspace, QString());
+        QApplication::processEvents(); // the repaint the key asked for
+    }
+    state.SetLabel(presentation == EditorView::Presentation::Floating ? "floating" : "embedded");
+    if (shown.editor->text().size() < text.size())
+        state.SkipWithError("the keys did not reach the editor");
+}
+BENCHMARK(editorKeystroke)
+    ->Args({int(EditorView::Presentation::Floating), 338})
+    ->Args({int(EditorView::Presentation::Embedded), 338})
+    ->Args({int(EditorView::Presentation::Floating), 10 * 1024})
+    ->Args({int(EditorView::Presentation::Embedded), 10 * 1024})
+    ->Unit(benchmark::kMicrosecond);
+
+// 10 KB of links pasted (Ctrl+V) into a shown, empty floating editor, up to
+// its repaint. Argument 0: ~300 different deep links; 1: one deep link 500
+// times.
+void editorPaste(benchmark::State& state)
+{
+    QString text;
+    for (int index = 0; text.size() < 10 * 1024; ++index) {
+        text += state.range(0) == 0 ? QStringLiteral("pellor://board/%1?name=Board%20%1 ").arg(index)
+                                    : QStringLiteral("pellor://board/plan ");
+    }
+    ShownEditor shown(EditorView::Presentation::Floating, QString());
+    MarkdownTextEditor* view = shown.editor->textView();
+    for (auto _ : state) {
+        state.PauseTiming();
+        shown.editor->setText(QString());
+        QApplication::clipboard()->setText(text);
+        QApplication::processEvents();
+        state.ResumeTiming();
+        QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+        QApplication::sendEvent(view, &paste);
+        QApplication::processEvents();
+    }
+    state.SetLabel(state.range(0) == 0 ? "different deep links" : "one deep link repeated");
+    if (!shown.editor->text().startsWith(u'['))
+        state.SkipWithError("the paste was not titled");
+}
+BENCHMARK(editorPaste)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

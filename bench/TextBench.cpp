@@ -3,9 +3,12 @@
 // texts; 10 KB descriptions of one repeated shape, whose content pass must
 // stay under 20 ms (the summary at the end gives the medians); and link-title
 // parsing of 128 KiB pages; and the editor's work for one keystroke in a
-// 10 KB item (typing rules and the link scan). Run: TextBench (QT_QPA_PLATFORM=offscreen is set
-// when unset).
+// 10 KB item (typing rules and the link scan), a 10 KB paste, a keystroke
+// after an undo that keeps thousands of sequences as written, and a link
+// title arriving among hundreds in flight. Run: TextBench
+// (QT_QPA_PLATFORM=offscreen is set when unset).
 #include "text/EditorTextModel.h"
+#include "text/EditorViewModel.h"
 #include "text/LinkMetadataService.h"
 #include "text/LinkTitler.h"
 #include "text/RichTextRenderer.h"
@@ -17,12 +20,17 @@
 #include <QGuiApplication>
 #include <QTextDocument>
 
+#include <qcorotimer.h>
+
 #include "SampleItems.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -150,12 +158,36 @@ const std::vector<LongShape>& longShapes()
         {"table", QStringLiteral("|-"), QStringLiteral("|a\n")},
         // An address followed by thousands of closing brackets.
         {"brackets", QStringLiteral(")"), QStringLiteral("see https://example.com/a")},
+        // A one-cell table over one body row of thousands of cells.
+        {"table row", QStringLiteral("|"), QStringLiteral("|a\n|-\n")},
+        // A table as wide as 10 KB allows: three rows of 1,700 cells.
+        {"wide table", QStringLiteral("b|"), QStringLiteral("a|").repeated(1700) + u'\n' + QStringLiteral("-|").repeated(1700) + u'\n'},
+        // Deep links, each a different one, and one link repeated.
+        {"deep links", QStringLiteral("pellor://board/%1?name=Board%20%1 ")},
+        {"deep link", QStringLiteral("pellor://board/plan ")},
+        // Web addresses, each a different one, all waiting for their titles.
+        {"web links", QStringLiteral("https://x.example/%1 ")},
+        // Sequences the typing rules replace.
+        {"replaced", QStringLiteral("-> (c) ... ")},
     };
     return shapes;
 }
 
+int longShapeCount()
+{
+    return int(longShapes().size());
+}
+
+int longShapeIndex(const char* name)
+{
+    const auto& shapes = longShapes();
+    const auto found = std::find_if(shapes.begin(), shapes.end(), [&](const LongShape& shape) { return std::strcmp(shape.name, name) == 0; });
+    return int(found - shapes.begin());
+}
+
 constexpr qsizetype longSize = 10 * 1024;
 constexpr double longTargetMilliseconds = 20.0;
+constexpr double editTargetMilliseconds = 16.0;
 
 QString longText(const LongShape& shape)
 {
@@ -163,9 +195,11 @@ QString longText(const LongShape& shape)
     QString text = shape.head;
     text.reserve(longSize + unit.size());
     for (int index = 0;; ++index) {
-        const QString next = unit.contains(u'%')
-            ? unit.arg(QStringLiteral("%1:%2").arg(index / 60 % 24).arg(index % 60, 2, 10, QLatin1Char('0')))
-            : unit;
+        QString next = unit;
+        if (unit == u"%1 ")
+            next = unit.arg(QStringLiteral("%1:%2").arg(index / 60 % 24).arg(index % 60, 2, 10, QLatin1Char('0')));
+        else if (unit.contains(u"%1"))
+            next = unit.arg(index);
         if (text.size() + next.size() > longSize)
             return text;
         text += next;
@@ -183,7 +217,7 @@ void longDescription(benchmark::State& state)
     state.SetLabel(QStringLiteral("%1, %2 units").arg(QLatin1String(shape.name)).arg(text.size()).toStdString());
     state.SetBytesProcessed(state.iterations() * text.size() * 2);
 }
-BENCHMARK(longDescription)->DenseRange(0, 13)->Unit(benchmark::kMillisecond);
+BENCHMARK(longDescription)->DenseRange(0, longShapeCount() - 1)->Unit(benchmark::kMillisecond);
 
 // The same, laid out at card width.
 void longDescriptionLaidOut(benchmark::State& state)
@@ -197,7 +231,7 @@ void longDescriptionLaidOut(benchmark::State& state)
     }
     state.SetLabel(QStringLiteral("%1, %2 units").arg(QLatin1String(shape.name)).arg(text.size()).toStdString());
 }
-BENCHMARK(longDescriptionLaidOut)->DenseRange(0, 13)->Unit(benchmark::kMillisecond);
+BENCHMARK(longDescriptionLaidOut)->DenseRange(0, longShapeCount() - 1)->Unit(benchmark::kMillisecond);
 
 // One keystroke at the end of a 10 KB item in the editor: the typing rules
 // over the whole text, then the link scan of the settled text.
@@ -219,7 +253,88 @@ void longKeystroke(benchmark::State& state)
     }
     state.SetLabel(QStringLiteral("%1, %2 units").arg(QLatin1String(shape.name)).arg(text.size()).toStdString());
 }
-BENCHMARK(longKeystroke)->DenseRange(0, 13)->Unit(benchmark::kMillisecond);
+BENCHMARK(longKeystroke)->DenseRange(0, longShapeCount() - 1)->Unit(benchmark::kMillisecond);
+
+// Link titles that answer on a later turn of the event loop, as the network does.
+EditorViewModel::MetadataFetch laterAnswers()
+{
+    return [](QUrl) -> QCoro::Task<std::optional<LinkMetadata>> {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        co_return std::nullopt;
+    };
+}
+
+// The whole 10 KB pasted into an empty editor: one edit, with the typing
+// rules, deep links titled at once and every web link sent for its title.
+void longPaste(benchmark::State& state)
+{
+    const LongShape& shape = longShapes().at(size_t(state.range(0)));
+    const QString text = longText(shape);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto model = std::make_unique<EditorViewModel>();
+        model->setMetadataFetch(laterAnswers());
+        state.ResumeTiming();
+        model->editorEdited(text, TextRange{text.size(), 0});
+        benchmark::DoNotOptimize(model->remainingCharacters());
+        state.PauseTiming();
+        QCoreApplication::processEvents(); // the answers, outside the edit
+        state.ResumeTiming();
+    }
+    state.SetLabel(QStringLiteral("%1, %2 units").arg(QLatin1String(shape.name)).arg(text.size()).toStdString());
+}
+BENCHMARK(longPaste)->DenseRange(0, longShapeCount() - 1)->Unit(benchmark::kMillisecond);
+
+// A 10 KB paste whose replacements one undo took back, so every sequence in
+// it is kept as written; then one keystroke at the end (typed and deleted
+// in turn, so the text keeps its size). Second argument 0: the same paste
+// without the undo, as the yardstick.
+void keptKeystroke(benchmark::State& state)
+{
+    const QString text = longText(longShapes().at(size_t(state.range(0))));
+    const bool undone = state.range(1) != 0;
+    EditorViewModel model;
+    model.setMetadataFetch({});
+    model.editorEdited(text, TextRange{text.size(), 0});
+    if (undone)
+        model.editorRestored(text, TextRange{text.size(), 0});
+    const QString base = model.editorText();
+    const QString typed = base + u'x';
+    int64_t iteration = 0;
+    for (auto _ : state) {
+        if (iteration++ % 2 == 0)
+            model.editorEdited(typed, TextRange{typed.size(), 0});
+        else
+            model.editorEdited(base, TextRange{base.size(), 0});
+        benchmark::DoNotOptimize(model.remainingCharacters());
+    }
+    const bool kept = model.text() == text || model.text() == text + u'x';
+    state.SetLabel(undone ? (kept ? "all kept as written" : "NOT all kept") : "replaced");
+}
+BENCHMARK(keptKeystroke)->Args({longShapeIndex("replaced"), 1})->Args({longShapeIndex("replaced"), 0})->Unit(benchmark::kMillisecond);
+
+// One title arriving while every address of a 10 KB paste waits for its
+// own: the link converted, the typing rules and the scan of the new text.
+void titleAnswer(benchmark::State& state)
+{
+    const QString text = longText(longShapes().at(size_t(state.range(0))));
+    for (auto _ : state) {
+        state.PauseTiming();
+        EditorTextModel model;
+        model.setBoundText(text);
+        LinkTitler links;
+        const LinkTitler::ScanResult scan = links.scanLinks(model.boundText());
+        const LinkTitler::PendingFetch& fetch = scan.fetches.at(scan.fetches.size() / 2);
+        LinkMetadata metadata;
+        metadata.url = fetch.url;
+        metadata.title = QStringLiteral("A page");
+        state.ResumeTiming();
+        model.setBoundText(links.applyFetchedMetadata(metadata, fetch.linkText, model.boundText()));
+        benchmark::DoNotOptimize(links.scanLinks(model.boundText()));
+    }
+    state.SetLabel(QStringLiteral("%1 addresses").arg(text.count(QStringLiteral("https://"))).toStdString());
+}
+BENCHMARK(titleAnswer)->Arg(longShapeIndex("web links"))->Unit(benchmark::kMillisecond);
 
 // Link titles: one page at the 128 KiB limit, parsed for a generic site and
 // for the movie site (structured data, meta tags), in shapes that broke
@@ -264,6 +379,8 @@ public:
             const double passCpu = medianCpuTime("longDescription" + arg);
             const double laidOut = medianTime("longDescriptionLaidOut" + arg);
             const double keystroke = medianTime("longKeystroke" + arg);
+            const double paste = medianTime("longPaste" + arg);
+            const double pasteCpu = medianCpuTime("longPaste" + arg);
             if (pass > 0)
                 std::printf("10 KB %-9s content pass %6.2f ms (processor %6.2f ms) %s\n", longShapes()[shape].name,
                             pass, passCpu, pass < longTargetMilliseconds ? "under 20 ms" : "OVER the 20 ms target");
@@ -272,7 +389,18 @@ public:
                             laidOut);
             if (keystroke > 0)
                 std::printf("10 KB %-9s one keystroke in the editor %6.2f ms %s\n", longShapes()[shape].name, keystroke,
-                            keystroke < longTargetMilliseconds ? "under 20 ms" : "OVER the 20 ms target");
+                            keystroke < editTargetMilliseconds ? "under 16 ms" : "OVER the 16 ms target");
+            if (paste > 0)
+                std::printf("10 KB %-9s pasted in one edit %6.2f ms (processor %6.2f ms) %s\n", longShapes()[shape].name,
+                            paste, pasteCpu, paste < editTargetMilliseconds ? "under 16 ms" : "OVER the 16 ms target");
+        }
+        const std::string replaced = std::to_string(longShapeIndex("replaced"));
+        for (const std::string& name : {"keptKeystroke/" + replaced + "/1", "keptKeystroke/" + replaced + "/0",
+                                       "titleAnswer/" + std::to_string(longShapeIndex("web links"))}) {
+            const double wall = medianTime(name);
+            if (wall > 0)
+                std::printf("%-20s %6.2f ms (processor %6.2f ms) %s\n", name.c_str(), wall, medianCpuTime(name),
+                            wall < editTargetMilliseconds ? "under 16 ms" : "OVER the 16 ms target");
         }
     }
 };

@@ -29,21 +29,22 @@ Change changeBetween(const QString& before, const QString& after)
 }
 
 // Kept stretches before the edit stay, those after it move with it, and one
-// the edit reached into is no longer kept.
+// the edit reached into is no longer kept. They are in order and apart, so
+// only the edited place is looked for; the rest move by one addition each.
 void followEdit(QList<TextRange>& kept, const QString& before, const QString& after)
 {
     if (kept.isEmpty())
         return;
     const Change change = changeBetween(before, after);
     const qsizetype removedEnd = before.size() - change.suffix;
-    QList<TextRange> moved;
-    for (const TextRange& range : std::as_const(kept)) {
-        if (range.end() <= change.start)
-            moved.append(range);
-        else if (range.location >= removedEnd)
-            moved.append(TextRange{range.location + after.size() - before.size(), range.length});
-    }
-    kept = std::move(moved);
+    const auto touched = std::partition_point(kept.begin(), kept.end(),
+                                              [&](const TextRange& range) { return range.end() <= change.start; });
+    const auto untouched = std::partition_point(touched, kept.end(),
+                                                [&](const TextRange& range) { return range.location < removedEnd; });
+    const qsizetype delta = after.size() - before.size();
+    for (auto range = untouched; range != kept.end(); ++range)
+        range->location += delta;
+    kept.erase(touched, untouched);
 }
 
 // The selection with the unit at `position` taken out of the text.
@@ -66,7 +67,7 @@ qsizetype leadingGuards(const QString& text)
     return count;
 }
 
-// Every place the typing rules would rewrite.
+// Every place the typing rules would rewrite, in order, overlapping ones as one.
 QList<TextRange> replaceableSequences(const QString& text)
 {
     QList<TextRange> found;
@@ -74,7 +75,15 @@ QList<TextRange> replaceableSequences(const QString& text)
         for (qsizetype from = 0; (from = text.indexOf(pair.first, from)) >= 0; ++from)
             found.append(TextRange{from, pair.first.size()});
     }
-    return found;
+    std::sort(found.begin(), found.end(), [](const TextRange& a, const TextRange& b) { return a.location < b.location; });
+    QList<TextRange> merged;
+    for (const TextRange& range : std::as_const(found)) {
+        if (!merged.isEmpty() && range.location <= merged.last().end())
+            merged.last().length = std::max(merged.last().end(), range.end()) - merged.last().location;
+        else
+            merged.append(range);
+    }
+    return merged;
 }
 
 } // namespace

@@ -36,7 +36,8 @@ public:
     // once their common start and end are set aside.
     static TextRange insertedRange(const QString& before, const QString& after);
 
-    // Stretches of the bound text the typing rules leave as written.
+    // Stretches of the bound text the typing rules leave as written, in
+    // order and apart.
     const QList<TextRange>& keptAsWritten() const { return m_kept; }
 
 private:

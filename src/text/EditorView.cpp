@@ -1,6 +1,7 @@
 #include "text/EditorView.h"
 
 #include "persistence/AppNotifications.h"
+#include "text/EditorShadow.h"
 #include "text/EditorShortcutDispatcher.h"
 #include "text/EmojiPalette.h"
 #include "text/EmojiPickerView.h"
@@ -14,7 +15,6 @@
 #include "ui/Spinner.h"
 
 #include <QEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -202,17 +202,25 @@ void EditorView::build()
     stack->addLayout(footer);
 
     if (m_options.presentation == Presentation::Floating) {
-        auto* shadow = new QGraphicsDropShadowEffect(this);
-        shadow->setBlurRadius(18);
-        shadow->setOffset(0, 12);
-        shadow->setColor(QColor(0, 0, 0, int(0.18 * 255)));
-        setGraphicsEffect(shadow);
+        // Behind the editor, not over it: typing repaints the text, not the shadow.
+        EditorShadow::Look shadow;
+        shadow.blurRadius = 18;
+        shadow.offset = QPoint(0, 12);
+        shadow.color = QColor(0, 0, 0, qRound(0.18 * 255));
+        shadow.cornerRadius = look.cornerRadius;
+        shadow.opaqueCaster = m_options.showsContainerBackground && Palette::itemCardBackground().alpha() == 255;
+        new EditorShadow(this, shadow);
     }
 }
 
 void EditorView::setText(const QString& text)
 {
+    if (text == m_model.text())
+        return;
     m_model.setText(text);
+    // The caller's own text is a new draft: undo does not reach back into
+    // the one before (the item just added, say).
+    m_textView->document()->clearUndoRedoStacks();
 }
 
 void EditorView::setMentionCandidates(const QList<BoardUser>& candidates)
@@ -349,6 +357,8 @@ void EditorView::showEvent(QShowEvent* event)
         return;
     m_appeared = true;
     m_model.appear();
+    // Each time the editor opens, its history starts with the text it opens on.
+    m_textView->document()->clearUndoRedoStacks();
     refreshSuggestions();
     // On the next turn: caret at the end, and the keyboard goes to the new editor.
     QTimer::singleShot(0, this, [this] {

@@ -22,11 +22,7 @@ EditorViewModel::MetadataFetch sharedServiceFetch()
 EditorViewModel::EditorViewModel(QObject* parent)
     : QObject(parent)
     , m_fetch(sharedServiceFetch())
-    , m_typingPause(new QTimer(this))
 {
-    m_typingPause->setSingleShot(true);
-    m_typingPause->setInterval(typingPauseMilliseconds);
-    connect(m_typingPause, &QTimer::timeout, this, [this] { scanLinks(std::nullopt); });
 }
 
 EditorViewModel::~EditorViewModel()
@@ -104,7 +100,6 @@ void EditorViewModel::editorRestored(const QString& editorText, const TextRange&
     // A link that undo brought back bare stays bare: titling it again would
     // be a new edit, and the next undo would only take that one back.
     m_links.keepBareLinks(m_text.boundText());
-    m_typingPause->stop();
     if (boundChanged)
         emit textChanged(m_text.boundText());
     settleEdit(boundBefore, boundChanged);
@@ -115,6 +110,9 @@ void EditorViewModel::setSelection(const TextRange& selection)
     if (selection == m_text.selection())
         return;
     m_text.setSelection(selection);
+    // The caret left a link that waited for it: the link is complete.
+    if (m_linkWaitsForCaret)
+        scanLinks(typingAtCaret());
     refreshMentions();
 }
 
@@ -168,7 +166,7 @@ void EditorViewModel::disappear()
     m_text.setBoundText(bound);
     m_text.setSelection(TextRange{});
     m_links.clear();
-    m_typingPause->stop();
+    m_linkWaitsForCaret = false;
     const std::optional<QUuid> hovered = m_mentions.hoveredUserId();
     const QList<BoardUser> candidates = m_mentions.candidates();
     m_mentions = MentionCompletion();
@@ -184,11 +182,9 @@ void EditorViewModel::scanLinks(const std::optional<LinkTitler::Typing>& typing)
 {
     const QString bound = m_text.boundText();
     LinkTitler::ScanResult result = m_links.scanLinks(bound, typing);
-    // Each edit starts the pause again; it ends in a scan that takes every link as complete.
-    if (result.waitsForTyping)
-        m_typingPause->start();
-    else
-        m_typingPause->stop();
+    // A link the caret still touches may be half typed, however long the
+    // user rests there: it waits until the caret leaves it or the text is submitted.
+    m_linkWaitsForCaret = result.waitsForTyping;
     for (const LinkTitler::PendingFetch& fetch : std::as_const(result.fetches))
         fetchTitle(fetch);
     if (result.text == bound)
@@ -285,7 +281,13 @@ int EditorViewModel::graphemeCount(const QString& text)
 
 int EditorViewModel::characterCount() const
 {
-    return graphemeCount(m_text.boundText());
+    // The counter, the button and the limit all ask after each edit; the
+    // text is counted once.
+    if (m_countedText.isNull() || m_countedText != m_text.boundText()) {
+        m_countedText = m_text.boundText();
+        m_characterCount = graphemeCount(m_countedText);
+    }
+    return m_characterCount;
 }
 
 int EditorViewModel::remainingCharacters() const
@@ -318,7 +320,7 @@ bool EditorViewModel::submit()
         return false;
     emit focusRequested(false);
     // The text is finished: a link typed last is complete now.
-    if (m_typingPause->isActive())
+    if (m_linkWaitsForCaret)
         scanLinks(std::nullopt);
     const QString trimmed = m_text.boundText().trimmed();
     if (trimmed != m_text.boundText()) {

@@ -8,7 +8,6 @@
 #include "text/TextRange.h"
 
 #include <QObject>
-#include <QTimer>
 #include <QUrl>
 
 #include <qcorotask.h>
@@ -95,10 +94,6 @@ public:
     // User-perceived characters: a family emoji counts one.
     static int graphemeCount(const QString& text);
 
-    // How long typing rests before a link the caret still touches counts as
-    // complete and is titled: about the pause between two words.
-    static constexpr int typingPauseMilliseconds = 500;
-
 signals:
     // The caller's text was rewritten here (normalised, mention, link title, trimmed).
     void textChanged(const QString& text);
@@ -131,7 +126,10 @@ private:
     MentionCompletion m_mentions;
     LinkTitler m_links;
     MetadataFetch m_fetch;
-    QTimer* m_typingPause = nullptr;
+    mutable QString m_countedText; // the text m_characterCount counts
+    mutable int m_characterCount = 0;
+    // The last scan passed over a link the caret still touches.
+    bool m_linkWaitsForCaret = false;
     // Outstanding fetches hold this to learn whether the editor is still here.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

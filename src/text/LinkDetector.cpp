@@ -135,7 +135,9 @@ QList<LinkDetector::Match> LinkDetector::detect(const QString& text)
 QList<LinkDetector::Match> LinkDetector::markdownLinkSpans(const QString& text)
 {
     QList<Match> spans;
-    static const QRegularExpression link(QStringLiteral(R"(\[(?:\\.|[^\]\\\n])*\]\([^)\s]*(?:\s+"[^"]*")?\))"));
+    // A destination may hold escaped brackets ("\)"), as titled links write them.
+    static const QRegularExpression link(
+        QStringLiteral(R"(\[(?:\\.|[^\]\\\n])*\]\((?:\\[^\s]|[^)\s\\])*(?:\s+"[^"]*")?\))"));
     auto it = link.globalMatch(text);
     while (it.hasNext()) {
         const QRegularExpressionMatch match = it.next();

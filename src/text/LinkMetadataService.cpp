@@ -199,12 +199,14 @@ struct ParseRace {
     }
 };
 
+} // namespace
+
 // Page parses run here, never on the window's thread. gumbo frees its tree
 // recursively, a frame per level of nesting, and a page at the size limit
 // can nest some 44,000 levels deep ("<b>" repeated), which overflows the
 // usual thread stack; these threads get one that holds that many frames
 // with room to spare, also in a sanitiser build.
-QThreadPool& parsePool()
+QThreadPool& LinkMetadataService::parseThreads()
 {
     static QThreadPool* const pool = [] {
         auto* threads = new QThreadPool;
@@ -215,17 +217,23 @@ QThreadPool& parsePool()
     return *pool;
 }
 
-} // namespace
-
 QCoro::Task<std::optional<LinkMetadata>> LinkMetadataService::parseOffThread(QString html, QUrl url, bool movieSite)
 {
     auto race = std::make_shared<ParseRace>();
     QFuture<std::optional<LinkMetadata>> answer = race->promise.future();
     race->promise.start();
-    // A parse still running at the deadline is left to finish on its own
-    // (gumbo cannot be stopped); its answer is dropped and the address title stands.
-    QTimer::singleShot(m_parseDeadlineMilliseconds, this, [race] { race->settle(std::nullopt); });
-    parsePool().start([html = std::move(html), url = std::move(url), movieSite, race] {
+    // The deadline runs from when a thread takes the parse up, not from when
+    // it was queued: behind other slow pages a page still gets its whole
+    // time. A parse still running at the deadline is left to finish on its
+    // own (gumbo cannot be stopped); its answer is dropped and the address
+    // title stands.
+    const int deadline = m_parseDeadlineMilliseconds;
+    parseThreads().start([html = std::move(html), url = std::move(url), movieSite, race, deadline] {
+        if (QCoreApplication* app = QCoreApplication::instance()) {
+            QMetaObject::invokeMethod(
+                app, [race, deadline] { QTimer::singleShot(deadline, [race] { race->settle(std::nullopt); }); },
+                Qt::QueuedConnection);
+        }
         race->settle(parsePage(html, url, movieSite));
     });
     co_return co_await answer;

@@ -13,6 +13,8 @@
 
 #include <optional>
 
+class QThreadPool;
+
 namespace pellor {
 
 class HtmlPage;
@@ -63,6 +65,9 @@ public:
     static constexpr uint parseStackBytes = 64u * 1024 * 1024;
 
     void setParseDeadline(int milliseconds) { m_parseDeadlineMilliseconds = milliseconds; }
+
+    // The threads that parse pages, shared by every service.
+    static QThreadPool& parseThreads();
 
 private:
     // The page parse on a parsing thread, or nothing once the deadline passed.

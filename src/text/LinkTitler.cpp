@@ -73,6 +73,49 @@ bool containsBareLinkIn(const QString& link, const QString& text, const LinkCont
     return false;
 }
 
+// Whether "&" at `at` starts what the markdown reader takes as a character
+// reference. The reader takes longer numbers than the standard names (eight
+// digits, decimal or hex), so every run of digits or letters up to a ";"
+// counts here.
+bool startsCharacterReference(QStringView text, qsizetype at)
+{
+    const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    const auto isHexDigit = [&](QChar c) { return isDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); };
+    const auto isLetter = [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+    const auto isAlphanumeric = [&](QChar c) { return isLetter(c) || isDigit(c); };
+    qsizetype i = at + 1;
+    qsizetype start = i;
+    if (i < text.size() && text[i] == u'#') {
+        ++i;
+        const bool hex = i < text.size() && (text[i] == u'x' || text[i] == u'X');
+        if (hex)
+            ++i;
+        start = i;
+        while (i < text.size() && (hex ? isHexDigit(text[i]) : isDigit(text[i])))
+            ++i;
+    } else {
+        if (i >= text.size() || !isLetter(text[i]))
+            return false;
+        while (i < text.size() && isAlphanumeric(text[i]))
+            ++i;
+    }
+    return i > start && i < text.size() && text[i] == u';';
+}
+
+// A text that starts a line with what markdown reads as a list item, a
+// heading or a rule ("- ", "+ ", "1. ", "2) ", "#"), escaped so it reads as text.
+QString escapedLineStart(const QString& text)
+{
+    if (text.startsWith(u'-') || text.startsWith(u'+') || text.startsWith(u'#'))
+        return u'\\' + text;
+    qsizetype digits = 0;
+    while (digits < text.size() && text.at(digits).isDigit() && text.at(digits).unicode() < 128)
+        ++digits;
+    if (digits > 0 && digits < text.size() && (text.at(digits) == u'.' || text.at(digits) == u')'))
+        return text.left(digits) + u'\\' + text.mid(digits);
+    return text;
+}
+
 QString percentDecoded(const QString& text)
 {
     const QString decoded = QUrl::fromPercentEncoding(text.toUtf8());
@@ -144,6 +187,10 @@ LinkTitler::ScanResult LinkTitler::scanLinks(const QString& text, const std::opt
             return false;
         return !(typing->insertedStart <= match.start && match.end() <= typing->insertedEnd);
     };
+    // Deep links are titled where they stand, in one pass from the start:
+    // a paste of hundreds of them is one walk over the text, not one per link.
+    QString converted;
+    qsizetype copied = 0;
     for (const LinkDetector::Match& match : context.links) {
         const QString scheme = match.url.scheme().toLower();
         if (scheme.isEmpty())
@@ -158,14 +205,25 @@ LinkTitler::ScanResult LinkTitler::scanLinks(const QString& text, const std::opt
             continue;
         }
         const QString linkText = text.mid(match.start, match.length);
+        // A link that undo brought back bare stays as the history has it.
+        if (m_keptBare.contains(linkText))
+            continue;
         if (deepLink) {
-            result.text = convertDeepLink(linkText, match.url, result.text);
+            if (const std::optional<QString> markdown = deepLinkMarkdown(match.url)) {
+                converted += QStringView(text).mid(copied, match.start - copied);
+                converted += *markdown;
+                copied = match.end();
+            }
         } else {
-            if (m_observed.contains(linkText) || m_inFlight.contains(linkText) || m_keptBare.contains(linkText))
+            if (m_observed.contains(linkText) || m_inFlight.contains(linkText))
                 continue;
             m_inFlight.insert(linkText);
             result.fetches.append(PendingFetch{linkText, match.url});
         }
+    }
+    if (copied > 0) {
+        converted += QStringView(text).mid(copied);
+        result.text = converted;
     }
     return result;
 }
@@ -213,7 +271,7 @@ std::optional<QString> LinkTitler::markdownLink(const LinkMetadata& metadata)
     if (title.isEmpty())
         return std::nullopt;
 
-    QString line = u'[' + title + QStringLiteral("](") + metadata.url.toString(QUrl::FullyEncoded) + u')';
+    QString line = u'[' + title + QStringLiteral("](") + linkDestination(metadata.url) + u')';
     if (metadata.source == LinkMetadata::Source::Generic)
         return line;
     if (metadata.releaseYear)
@@ -225,7 +283,7 @@ std::optional<QString> LinkTitler::markdownLink(const LinkMetadata& metadata)
         summary.replace(u'\n', u' ');
         summary = summary.trimmed();
         if (!summary.isEmpty())
-            line += QStringLiteral("\n> ") + escapedMarkdownText(summary);
+            line += QStringLiteral("\n> ") + escapedLineStart(escapedMarkdownText(summary));
     }
     return line;
 }
@@ -238,16 +296,37 @@ QString LinkTitler::escapedMarkdownText(const QString& text)
     // strike-through or a table cell. "&" only matters where it starts a
     // character reference, which would show as the character it names.
     static const QString markup = QStringLiteral("\\[]<>`*_~|");
-    static const QRegularExpression reference(QStringLiteral("\\G&(?:#[0-9]{1,7}|#[xX][0-9a-fA-F]{1,6}|[A-Za-z][A-Za-z0-9]{0,31});"));
     QString escaped;
     escaped.reserve(text.size() + text.size() / 8);
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
-        if (markup.contains(c) || (c == u'&' && reference.match(text, i).hasMatch()))
+        if (markup.contains(c) || (c == u'&' && startsCharacterReference(text, i)))
             escaped += u'\\';
         escaped += c;
     }
     return escaped;
+}
+
+QString LinkTitler::linkDestination(const QUrl& url)
+{
+    // Brackets would close the destination early or leave it unbalanced, and
+    // the reader drops a backslash before punctuation: both are escaped.
+    // "&amp;" and its kind would be read as the character they name; the
+    // reader decodes references before it drops backslashes, so only
+    // writing the "&" as a reference of its own keeps them as typed.
+    const QString address = url.toString(QUrl::FullyEncoded);
+    QString written;
+    written.reserve(address.size() + 8);
+    for (qsizetype i = 0; i < address.size(); ++i) {
+        const QChar c = address.at(i);
+        if (c == u'(' || c == u')' || c == u'\\')
+            written += u'\\';
+        if (c == u'&' && startsCharacterReference(address, i))
+            written += QStringLiteral("&amp;");
+        else
+            written += c;
+    }
+    return written;
 }
 
 std::optional<QString> LinkTitler::deepLinkTitle(const QUrl& url)
@@ -316,18 +395,15 @@ std::optional<QString> LinkTitler::obsidianNoteTitle(const QUrl& url)
     return std::nullopt;
 }
 
-QString LinkTitler::convertDeepLink(const QString& linkText, const QUrl& url, const QString& text) const
+std::optional<QString> LinkTitler::deepLinkMarkdown(const QUrl& url)
 {
-    if (linkText.isEmpty() || !containsBareLink(linkText, text))
-        return text;
     const std::optional<QString> title = deepLinkTitle(url);
     if (!title)
-        return text;
+        return std::nullopt;
     const QString label = escapedMarkdownText(collapseWhitespace(*title));
     if (label.isEmpty())
-        return text;
-    return replacingFirstBareOccurrence(
-        linkText, u'[' + label + QStringLiteral("](") + url.toString(QUrl::FullyEncoded) + u')', text);
+        return std::nullopt;
+    return u'[' + label + QStringLiteral("](") + linkDestination(url) + u')';
 }
 
 } // namespace pellor

@@ -68,8 +68,13 @@ public:
     static std::optional<QString> deepLinkTitle(const QUrl& url);
     static std::optional<QString> obsidianNoteTitle(const QUrl& url);
 
+    // "[title](address)" for a deep link titled from the link itself.
+    static std::optional<QString> deepLinkMarkdown(const QUrl& url);
+    // The address as a markdown link's destination that reads back as
+    // exactly that address.
+    static QString linkDestination(const QUrl& url);
+
 private:
-    QString convertDeepLink(const QString& linkText, const QUrl& url, const QString& text) const;
 
     QSet<QString> m_observed;
     QSet<QString> m_inFlight;

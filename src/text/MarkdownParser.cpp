@@ -242,6 +242,16 @@ cmark_parser* newParser()
     return parser;
 }
 
+// The document tree of `text` read by `parser` (which it takes), or none.
+std::unique_ptr<cmark_node, NodeDeleter> parseTree(cmark_parser* parser, const QByteArray& text)
+{
+    const std::unique_ptr<cmark_parser, ParserDeleter> owned(parser);
+    if (!owned)
+        return nullptr;
+    cmark_parser_feed(owned.get(), text.constData(), size_t(text.size()));
+    return std::unique_ptr<cmark_node, NodeDeleter>(cmark_parser_finish(owned.get()));
+}
+
 // ---- Tables that cannot be ---------------------------------------------------------
 //
 // The table extension splits a candidate delimiter row and its header into
@@ -325,11 +335,7 @@ struct LineSpan {
 QList<LineSpan> literalBlocks(const QByteArray& text)
 {
     QList<LineSpan> blocks;
-    std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new(CMARK_OPT_DEFAULT));
-    if (!parser)
-        return blocks;
-    cmark_parser_feed(parser.get(), text.constData(), size_t(text.size()));
-    std::unique_ptr<cmark_node, NodeDeleter> root(cmark_parser_finish(parser.get()));
+    const auto root = parseTree(cmark_parser_new(CMARK_OPT_DEFAULT), text);
     if (!root)
         return blocks;
     cmark_iter* iter = cmark_iter_new(root.get());
@@ -374,17 +380,187 @@ void disarmMismatchedDelimiterRows(QByteArray& text)
     }
 }
 
+// ---- Rows wider than their table ------------------------------------------------
+//
+// The extension splits every row of a table into cells at a cost that grows
+// with the square of the row's cell count. A body row's cells beyond the
+// table's columns are ignored, so they are folded into one (their pipes
+// escaped) before the extension sees them. A table wider than
+// maxTableColumns keeps its last columns together in its last cell, pipes
+// and all, so no row costs more than that many cells; its text stays whole.
+
+constexpr int maxTableColumns = 64;
+
+// The unescaped pipes that end the cells of a row (an opening pipe ends none).
+QList<qsizetype> cellEnds(QByteArrayView row)
+{
+    QList<qsizetype> ends;
+    qsizetype i = 0;
+    while (i < row.size() && (row.at(i) == ' ' || row.at(i) == '\t'))
+        ++i;
+    if (i < row.size() && row.at(i) == '|')
+        ++i;
+    for (; i < row.size(); ++i) {
+        if (row.at(i) == '\\')
+            ++i;
+        else if (row.at(i) == '|')
+            ends.append(i);
+    }
+    return ends;
+}
+
+bool blankFrom(QByteArrayView row, qsizetype from)
+{
+    for (qsizetype i = from; i < row.size(); ++i) {
+        if (row.at(i) != ' ' && row.at(i) != '\t')
+            return false;
+    }
+    return true;
+}
+
+int cellsOf(QByteArrayView row)
+{
+    const QList<qsizetype> ends = cellEnds(row);
+    const qsizetype afterLast = ends.isEmpty() ? 0 : ends.last() + 1;
+    return int(ends.size()) + (blankFrom(row, afterLast) ? 0 : 1);
+}
+
+// One change to the text: a backslash put in at `at`, or [at, end) taken out.
+struct RowEdit {
+    qsizetype at = 0;
+    qsizetype end = -1; // -1: an insertion
+};
+
+// Escapes the pipes after the first `kept` cells, but a trailing one: the
+// rest of the row reads as one last cell.
+void foldCells(QByteArrayView row, qsizetype offset, int kept, QList<RowEdit>& edits)
+{
+    const QList<qsizetype> ends = cellEnds(row);
+    qsizetype last = ends.size();
+    if (last > 0 && blankFrom(row, ends.last() + 1))
+        --last; // a closing pipe stays one
+    for (qsizetype i = kept; i < last; ++i)
+        edits.append(RowEdit{offset + ends.at(i)});
+}
+
+// A line without the cells after the first `kept` (delimiter rows only: they show nothing).
+void cutCells(QByteArrayView row, qsizetype offset, int kept, QList<RowEdit>& edits)
+{
+    const QList<qsizetype> ends = cellEnds(row);
+    if (ends.size() > kept)
+        edits.append(RowEdit{offset + ends.at(kept - 1) + 1, offset + row.size()});
+}
+
+bool hasWideLine(const QByteArray& text, const QList<Line>& lines)
+{
+    return std::any_of(lines.begin(), lines.end(), [&](const Line& line) {
+        return std::count(text.constData() + line.begin, text.constData() + line.end, '|') > maxTableColumns;
+    });
+}
+
+// The text with every line cut after maxTableColumns cells: cheap to parse,
+// and its tables stand where the full text's do.
+QByteArray withWideLinesCut(const QByteArray& text, const QList<Line>& lines)
+{
+    QByteArray cut;
+    cut.reserve(text.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const Line& line = lines[i];
+        QByteArrayView row(text.constData() + line.begin, line.end - line.begin);
+        qsizetype start = 0;
+        while (start < row.size() && (row.at(start) == ' ' || row.at(start) == '\t' || row.at(start) == '>'))
+            ++start;
+        const QList<qsizetype> ends = cellEnds(row.sliced(start));
+        if (ends.size() > maxTableColumns)
+            row = row.first(start + ends.at(maxTableColumns - 1) + 1);
+        cut += row;
+        if (i + 1 < lines.size())
+            cut += '\n';
+    }
+    return cut;
+}
+
+struct TableSpan {
+    qsizetype headerLine = 0; // 0-based
+    qsizetype lastLine = 0;
+    qsizetype column = 0;     // 0-based byte column where the header's cells start
+    int columns = 0;
+    QList<QPair<qsizetype, qsizetype>> bodyRows; // line, byte column
+};
+
+QList<TableSpan> tablesIn(const QByteArray& text)
+{
+    QList<TableSpan> tables;
+    const auto root = parseTree(newParser(), text);
+    if (!root)
+        return tables;
+    cmark_iter* iter = cmark_iter_new(root.get());
+    for (cmark_event_type event; (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
+        cmark_node* node = cmark_iter_get_node(iter);
+        if (event != CMARK_EVENT_ENTER || !isType(node, "table"))
+            continue;
+        TableSpan table;
+        table.lastLine = cmark_node_get_end_line(node) - 1;
+        table.column = cmark_node_get_start_column(node) - 1;
+        table.columns = cmark_gfm_extensions_get_table_columns(node);
+        for (cmark_node* row = cmark_node_first_child(node); row; row = cmark_node_next(row)) {
+            if (isType(row, "table_row"))
+                table.bodyRows.append({cmark_node_get_start_line(row) - 1, cmark_node_get_start_column(row) - 1});
+        }
+        // The delimiter row stands just before the first body row (or ends the table).
+        const qsizetype delimiter = table.bodyRows.isEmpty() ? table.lastLine : table.bodyRows.first().first - 1;
+        table.headerLine = delimiter - 1;
+        tables.append(table);
+    }
+    cmark_iter_free(iter);
+    return tables;
+}
+
+void boundTableRows(QByteArray& text)
+{
+    const QList<Line> lines = linesOf(text);
+    if (!hasWideLine(text, lines))
+        return;
+    const auto rowAt = [&](qsizetype line, qsizetype column) {
+        const Line& span = lines.at(line);
+        const qsizetype begin = std::min(span.begin + column, span.end);
+        return std::pair{QByteArrayView(text.constData() + begin, span.end - begin), begin};
+    };
+    QList<RowEdit> edits;
+    for (const TableSpan& table : tablesIn(withWideLinesCut(text, lines))) {
+        if (table.headerLine < 0 || table.lastLine >= lines.size())
+            continue;
+        const auto [header, headerAt] = rowAt(table.headerLine, table.column);
+        const bool wide = cellsOf(header) > maxTableColumns;
+        const int kept = wide ? maxTableColumns - 1 : table.columns;
+        if (wide) {
+            foldCells(header, headerAt, kept, edits);
+            const auto [delimiter, delimiterAt] = rowAt(table.headerLine + 1, table.column);
+            cutCells(delimiter, delimiterAt, maxTableColumns, edits);
+        }
+        for (const auto& [line, column] : table.bodyRows) {
+            const auto [row, rowStart] = rowAt(line, column);
+            foldCells(row, rowStart, kept, edits);
+        }
+    }
+    // From the end backwards, so the earlier offsets hold.
+    std::sort(edits.begin(), edits.end(), [](const RowEdit& a, const RowEdit& b) { return a.at > b.at; });
+    for (const RowEdit& edit : std::as_const(edits)) {
+        if (edit.end < 0)
+            text.insert(edit.at, '\\');
+        else
+            text.remove(edit.at, edit.end - edit.at);
+    }
+}
+
 } // namespace
 
 ParsedMarkdown MarkdownParser::parse(const QString& source)
 {
     QByteArray utf8 = source.toUtf8();
     disarmMismatchedDelimiterRows(utf8);
-    std::unique_ptr<cmark_parser, ParserDeleter> parser(newParser());
-    if (!parser)
-        return plain(source);
-    cmark_parser_feed(parser.get(), utf8.constData(), size_t(utf8.size()));
-    std::unique_ptr<cmark_node, NodeDeleter> root(cmark_parser_finish(parser.get()));
+    boundTableRows(utf8);
+    const auto root = parseTree(newParser(), utf8);
     if (!root)
         return plain(source);
     return RunCollector().collect(root.get());

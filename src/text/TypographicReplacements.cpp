@@ -8,6 +8,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <numeric>
 
 namespace pellor {
 
@@ -75,14 +76,14 @@ QString maskedForLinks(const QString& text)
     return masked;
 }
 
-QList<Span> protectedSpans(const QString& text, const QList<Span>& kept)
+QList<Span> protectedSpans(const QString& text)
 {
-    QList<Span> spans = kept;
+    QList<Span> spans;
     addCodeSpans(text, spans);
     for (const LinkDetector::Match& link : LinkDetector::detect(maskedForLinks(text)))
         spans.append(Span{link.start, link.end()});
 
-    static const QRegularExpression target(QStringLiteral(R"(\]\(([^)\s]*))"));
+    static const QRegularExpression target(QStringLiteral(R"(\]\(((?:\\[^\s]|[^)\s\\])*))"));
     for (auto it = target.globalMatch(text); it.hasNext();) {
         const auto match = it.next();
         spans.append(Span{match.capturedStart(1), match.capturedEnd(1)});
@@ -107,7 +108,7 @@ QList<Span> protectedSpans(const QString& text, const QList<Span>& kept)
 }
 
 // Whether the character at `position` follows an odd run of backslashes.
-bool isEscaped(const QString& text, qsizetype position)
+bool isEscaped(QStringView text, qsizetype position)
 {
     qsizetype backslashes = 0;
     while (position - backslashes > 0 && text.at(position - backslashes - 1) == u'\\')
@@ -120,20 +121,50 @@ bool touchesFraction(QChar c)
     return c.isDigit() || c == u'/';
 }
 
-// Applies the table to text outside the protected spans. `tracked` holds
-// offsets into `text` and comes back as offsets into the result; an offset
+// Moves offsets (in order) past the replacement of `sequence` at each of
+// `found` (in order) by `replacement`: one walk for them all. An offset
 // inside a replaced sequence lands right after its replacement.
-QString normalizePlain(const QString& text, QList<qsizetype>& tracked)
+template<typename Offsets>
+void moveOffsets(Offsets& offsets, const QList<qsizetype>& found, qsizetype sequence, qsizetype replacement)
+{
+    const qsizetype shrink = sequence - replacement;
+    qsizetype passed = 0;
+    qsizetype shift = 0;
+    for (qsizetype& position : offsets) {
+        while (passed < found.size() && position >= found[passed] + sequence) {
+            shift += shrink;
+            ++passed;
+        }
+        if (passed < found.size() && position > found[passed])
+            position = found[passed] - shift + replacement;
+        else
+            position -= shift;
+    }
+}
+
+// Applies the table to text outside the protected spans. `tracked` and
+// `edges` hold offsets into `text`, each in order, and come back as offsets
+// into the result. `kept` are the stretches left as written, as start and
+// end offsets in order and apart: an occurrence that reaches into one is
+// passed over.
+QString normalizePlain(const QString& text, QList<qsizetype>& tracked, QList<qsizetype>& edges, QList<qsizetype>& kept)
 {
     QString current = text;
     QList<qsizetype> found;
     for (const auto& [sequence, replacement] : TypographicReplacements::table()) {
         const bool fraction = sequence == QStringLiteral("1/4") || sequence == QStringLiteral("3/4");
         found.clear();
+        qsizetype keptAhead = 0; // the first kept stretch not ended before `from` (its start's index)
         for (qsizetype from = 0; (from = current.indexOf(sequence, from)) >= 0;) {
             const qsizetype after = from + sequence.size();
             if (isEscaped(current, from)) {
                 from += 1; // "\<-" is markdown for a literal "<-": it stays as written
+                continue;
+            }
+            while (keptAhead < kept.size() && kept[keptAhead + 1] <= from)
+                keptAhead += 2;
+            if (keptAhead < kept.size() && kept[keptAhead] < after) {
+                from += 1; // reaches into a stretch kept as written
                 continue;
             }
             const bool touched = fraction
@@ -158,64 +189,111 @@ QString normalizePlain(const QString& text, QList<qsizetype>& tracked)
             copied = from + sequence.size();
         }
         next += QStringView(current).mid(copied);
-
-        const qsizetype shrink = sequence.size() - replacement.size();
-        for (qsizetype& position : tracked) {
-            qsizetype shift = 0;
-            qsizetype moved = -1;
-            for (const qsizetype from : std::as_const(found)) {
-                if (position >= from + sequence.size()) {
-                    shift += shrink;
-                } else {
-                    if (position > from)
-                        moved = from - shift + replacement.size();
-                    break;
-                }
-            }
-            position = moved >= 0 ? moved : position - shift;
-        }
+        moveOffsets(tracked, found, sequence.size(), replacement.size());
+        moveOffsets(edges, found, sequence.size(), replacement.size());
+        moveOffsets(kept, found, sequence.size(), replacement.size());
         current = std::move(next);
     }
     return current;
 }
 
-QString normalizeOnce(const QString& text, QList<qsizetype>& tracked, const QList<Span>& kept)
+// Whether the table changes anything in `text`, the stretch of the whole
+// text from `at`. `kept` holds the whole text's kept stretches (start and
+// end offsets, in order and apart), from the one at `stretch` on. This is
+// the common case, answered in place: most of a long text is normalised
+// already, and its kept stretches are not copied out for it.
+bool needsReplacing(QStringView text, const QList<qsizetype>& kept, qsizetype stretch, qsizetype at)
 {
-    const QList<Span> spans = protectedSpans(text, kept);
+    for (const auto& [sequence, replacement] : TypographicReplacements::table()) {
+        const bool fraction = sequence == QStringLiteral("1/4") || sequence == QStringLiteral("3/4");
+        qsizetype keptAhead = stretch;
+        for (qsizetype from = 0; (from = text.indexOf(sequence, from)) >= 0; from += 1) {
+            const qsizetype after = from + sequence.size();
+            if (isEscaped(text, from))
+                continue;
+            while (keptAhead < kept.size() && kept[keptAhead + 1] - at <= from)
+                keptAhead += 2;
+            if (keptAhead < kept.size() && kept[keptAhead] - at < after)
+                continue;
+            const bool touched = fraction
+                && ((from > 0 && touchesFraction(text.at(from - 1)))
+                    || (after < text.size() && touchesFraction(text.at(after))));
+            if (!touched)
+                return true;
+        }
+    }
+    return false;
+}
+
+// One pass of the table over the text. `tracked` holds offsets into `text`
+// in any order; `kept` the stretches left as written, as start and end
+// offsets, in order and apart. Both come back as offsets into the result.
+QString normalizeOnce(const QString& text, QList<qsizetype>& tracked, QList<qsizetype>& kept)
+{
+    const QList<Span> spans = protectedSpans(text);
+    QList<qsizetype> order(tracked.size());
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return tracked[a] < tracked[b]; });
+    QList<qsizetype> mapped = tracked;
+    QList<qsizetype> keptMapped = kept; // shared until an edge moves
+    const auto moveEdge = [&](qsizetype index, qsizetype to) {
+        if (keptMapped.at(index) != to)
+            keptMapped[index] = to;
+    };
+    qsizetype next = 0;     // the first of `order` not placed yet
+    qsizetype nextEdge = 0; // the first kept edge not placed yet
+    qsizetype stretch = 0;  // the first kept stretch not ended yet (its start's index)
     QString result;
     result.reserve(text.size());
-    QList<qsizetype> mapped = tracked;
-    QList<bool> done(tracked.size(), false);
     qsizetype at = 0;
+    // Each stretch of text takes its own offsets and kept edges in one walk,
+    // however many there are in the whole text.
+    QList<qsizetype> local;
+    QList<qsizetype> edges;
+    QList<qsizetype> passedOver;
     const auto addPlain = [&](qsizetype end) {
-        QList<qsizetype> local;
-        QList<qsizetype> owners;
-        for (qsizetype i = 0; i < tracked.size(); ++i) {
-            if (!done[i] && tracked[i] >= at && tracked[i] <= end) {
-                local.append(tracked[i] - at);
-                owners.append(i);
-            }
-        }
         const qsizetype offset = result.size();
-        result += normalizePlain(text.mid(at, end - at), local);
-        for (qsizetype k = 0; k < owners.size(); ++k) {
-            mapped[owners[k]] = offset + local[k];
-            done[owners[k]] = true;
+        while (stretch < kept.size() && kept[stretch + 1] <= at)
+            stretch += 2;
+        if (!needsReplacing(QStringView(text).mid(at, end - at), kept, stretch, at)) {
+            // As it stands: everything in it moves by what came before.
+            result += QStringView(text).mid(at, end - at);
+            for (; next < order.size() && tracked[order[next]] <= end; ++next)
+                mapped[order[next]] = offset + tracked[order[next]] - at;
+            for (; nextEdge < kept.size() && kept[nextEdge] <= end; ++nextEdge)
+                moveEdge(nextEdge, offset + kept[nextEdge] - at);
+            return;
         }
+        const qsizetype first = next;
+        local.clear();
+        for (; next < order.size() && tracked[order[next]] <= end; ++next)
+            local.append(tracked[order[next]] - at);
+        const qsizetype firstEdge = nextEdge;
+        edges.clear();
+        for (; nextEdge < kept.size() && kept[nextEdge] <= end; ++nextEdge)
+            edges.append(kept[nextEdge] - at);
+        // The kept stretches this one reaches into, cut to it.
+        passedOver.clear();
+        for (qsizetype k = stretch; k < kept.size() && kept[k] < end; k += 2)
+            passedOver << std::max(kept[k], at) - at << std::min(kept[k + 1], end) - at;
+        result += normalizePlain(text.mid(at, end - at), local, edges, passedOver);
+        for (qsizetype k = 0; k < local.size(); ++k)
+            mapped[order[first + k]] = offset + local[k];
+        for (qsizetype k = 0; k < edges.size(); ++k)
+            moveEdge(firstEdge + k, offset + edges[k]);
     };
     for (const Span& span : spans) {
         addPlain(span.start);
-        for (qsizetype i = 0; i < tracked.size(); ++i) {
-            if (!done[i] && tracked[i] > span.start && tracked[i] < span.end) {
-                mapped[i] = result.size() + tracked[i] - span.start;
-                done[i] = true;
-            }
-        }
+        for (; next < order.size() && tracked[order[next]] < span.end; ++next)
+            mapped[order[next]] = result.size() + tracked[order[next]] - span.start;
+        for (; nextEdge < kept.size() && kept[nextEdge] < span.end; ++nextEdge)
+            moveEdge(nextEdge, result.size() + kept[nextEdge] - span.start);
         result += QStringView(text).mid(span.start, span.end - span.start);
         at = span.end;
     }
     addPlain(text.size());
     tracked = mapped;
+    kept = keptMapped;
     return result;
 }
 
@@ -247,18 +325,21 @@ QString TypographicReplacements::normalize(const QString& text, QList<qsizetype>
 
 QString TypographicReplacements::normalize(const QString& text, QList<qsizetype>& tracked, QList<TextRange>& kept)
 {
-    // The kept stretches ride along with the tracked offsets, so they still
-    // cover the same characters after each pass.
-    QList<qsizetype> offsets = tracked;
-    for (const TextRange& range : std::as_const(kept))
-        offsets << range.location << range.end();
-    const qsizetype ownCount = tracked.size();
-    const auto keptSpans = [&] {
-        QList<Span> spans;
-        for (qsizetype i = ownCount; i + 1 < offsets.size(); i += 2)
-            spans.append(Span{offsets[i], offsets[i + 1]});
-        return spans;
-    };
+    // The kept stretches in order and apart (those that overlap as one), as
+    // start and end offsets that ride along with the text.
+    const auto byStart = [](const TextRange& a, const TextRange& b) { return a.location < b.location; };
+    if (!std::is_sorted(kept.begin(), kept.end(), byStart))
+        std::sort(kept.begin(), kept.end(), byStart);
+    QList<qsizetype> edges;
+    edges.reserve(kept.size() * 2);
+    for (const TextRange& range : std::as_const(kept)) {
+        if (range.length <= 0)
+            continue;
+        if (!edges.isEmpty() && range.location <= edges.last())
+            edges.last() = std::max(edges.last(), range.end());
+        else
+            edges << range.location << range.end();
+    }
 
     // A replacement can change what the protection finds (a link's extent, a
     // code span), so the rules run until the text holds still: normalising a
@@ -266,16 +347,14 @@ QString TypographicReplacements::normalize(const QString& text, QList<qsizetype>
     // so this ends; it is one pass more than the changes need.
     QString current = text;
     while (!current.isEmpty()) {
-        QString next = normalizeOnce(current, offsets, keptSpans());
+        QString next = normalizeOnce(current, tracked, edges);
         if (next == current)
             break;
         current = std::move(next);
     }
-    tracked = offsets.mid(0, ownCount);
-    for (qsizetype i = 0; i < kept.size(); ++i) {
-        const qsizetype start = offsets[ownCount + 2 * i];
-        kept[i] = TextRange{start, offsets[ownCount + 2 * i + 1] - start};
-    }
+    kept.resize(edges.size() / 2);
+    for (qsizetype i = 0; i < kept.size(); ++i)
+        kept[i] = TextRange{edges[2 * i], edges[2 * i + 1] - edges[2 * i]};
     return current;
 }
 
@@ -283,9 +362,20 @@ QString TypographicReplacements::firstCharacter(QStringView text)
 {
     if (text.isEmpty())
         return {};
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.toString());
+    // A character is a few units long: the finder reads a short start of a
+    // long text, and the whole text only when that start is one character.
+    constexpr qsizetype reach = 64;
+    const QStringView start = text.left(reach);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, start.toString());
     const qsizetype next = finder.toNextBoundary();
-    return text.left(next > 0 ? next : text.size()).toString();
+    if (next > 0 && (next < start.size() || start.size() == text.size()))
+        return text.left(next).toString();
+    if (start.size() < text.size()) {
+        QTextBoundaryFinder whole(QTextBoundaryFinder::Grapheme, text.toString());
+        const qsizetype end = whole.toNextBoundary();
+        return text.left(end > 0 ? end : text.size()).toString();
+    }
+    return text.toString();
 }
 
 bool TypographicReplacements::isEmojiCharacter(QStringView character)

@@ -24,8 +24,9 @@ public:
     // lands in the result; an offset inside a replaced sequence lands after
     // its replacement.
     static QString normalize(const QString& text, QList<qsizetype>& tracked);
-    // The same, leaving the `kept` stretches as they are (and moving them
-    // with the text).
+    // The same, leaving the `kept` stretches as they are: an occurrence that
+    // reaches into one is passed over. They come back moved with the text,
+    // in order, overlapping ones as one.
     static QString normalize(const QString& text, QList<qsizetype>& tracked, QList<TextRange>& kept);
 
     // True for a character (grapheme cluster) that shows as an emoji: "😀",

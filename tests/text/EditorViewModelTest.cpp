@@ -1,33 +1,14 @@
+#include "support/PageServer.h"
 #include "text/EditorViewModel.h"
 #include "text/LinkMetadataService.h"
 
-#include <QHttpServer>
-#include <QHttpServerResponse>
 #include <QSignalSpy>
 #include <QtTest>
 
 using namespace pellor;
+using pellor::test::PageServer;
 
 namespace {
-
-// Pages on 127.0.0.1 that answer with a fixed body.
-class PageServer {
-public:
-    PageServer()
-    {
-        m_server.route("/<arg>", [this](const QString& path) {
-            return QHttpServerResponse("text/html", m_pages.value(path, "<title>Missing</title>"));
-        });
-        m_port = m_server.listen(QHostAddress::LocalHost);
-    }
-    void page(const QString& path, const QByteArray& body) { m_pages.insert(path, body); }
-    QString url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1/%2").arg(m_port).arg(path); }
-
-private:
-    QHttpServer m_server;
-    quint16 m_port = 0;
-    QHash<QString, QByteArray> m_pages;
-};
 
 QString repeated(int count)
 {
@@ -51,6 +32,8 @@ private slots:
     void pastedLinkGetsItsTitle();
     void titleArrivingAfterTheLinkWentIsDropped();
     void callerTextIsNormalisedOnce();
+    void undoneReplacementsStayAsWritten_data();
+    void undoneReplacementsStayAsWritten();
 };
 
 void EditorViewModelTest::counter_data()
@@ -193,7 +176,7 @@ void EditorViewModelTest::pastedLinkGetsItsTitle()
     model.setMetadataFetch([&service](QUrl url) { return service.metadata(std::move(url)); });
     QSignalSpy written(&model, &EditorViewModel::textChanged);
 
-    const QString link = server.url(QStringLiteral("article"));
+    const QString link = server.url(QStringLiteral("article")).toString();
     model.editorEdited(QStringLiteral("Read ") + link, TextRange{5 + link.size(), 0});
     // Typing goes on while the page is fetched.
     QCOMPARE(model.text(), QStringLiteral("Read ") + link);
@@ -216,7 +199,7 @@ void EditorViewModelTest::titleArrivingAfterTheLinkWentIsDropped()
         answered = true;
         co_return metadata;
     });
-    const QString link = server.url(QStringLiteral("slow"));
+    const QString link = server.url(QStringLiteral("slow")).toString();
     model.editorEdited(link, TextRange{link.size(), 0});
     model.editorEdited(QStringLiteral("gone"), TextRange{4, 0});
     QTRY_VERIFY(answered);
@@ -236,6 +219,52 @@ void EditorViewModelTest::callerTextIsNormalisedOnce()
     // Writing the normalised text back changes nothing more.
     model.setText(model.text());
     QCOMPARE(written.count(), 1);
+}
+
+void EditorViewModelTest::undoneReplacementsStayAsWritten_data()
+{
+    QTest::addColumn<QString>("restored"); // what undo gave back
+    QTest::addColumn<int>("at");           // where the next edit happens
+    QTest::addColumn<int>("removed");      // units it takes out there
+    QTest::addColumn<QString>("inserted"); // and what it puts in
+    QTest::addColumn<QString>("text");     // the text afterwards
+
+    QTest::newRow("typed after them") << "a -> b (c) c..." << -1 << 0 << " x" << "a -> b (c) c... x";
+    QTest::newRow("typed before them") << "a -> b (c) c..." << 0 << 0 << "y " << "y a -> b (c) c...";
+    QTest::newRow("typed between them") << "a -> b -> c" << 6 << 0 << "!" << "a -> b! -> c";
+    QTest::newRow("a new one typed beside") << "a - b -> c" << 3 << 0 << ">" << "a → b -> c";
+    QTest::newRow("one typed into is rewritten") << "x <- y" << 3 << 0 << "=" << "x ⇐- y";
+    QTest::newRow("what is left of one is rewritten") << "x --- y" << 4 << 1 << "" << "x – y";
+    QTest::newRow("overlapping ones") << "a <-> b" << -1 << 0 << " ->" << "a <-> b →";
+    QTest::newRow("in code and links") << "`a->b` and https://x.org/a->b and c->d" << -1 << 0 << " !"
+                                       << "`a->b` and https://x.org/a->b and c->d !";
+    const QString paste = QStringLiteral("-> (c) ... ").repeated(900);
+    QTest::newRow("thousands, typed after") << paste << -1 << 0 << "x ->" << paste + "x →";
+    QTest::newRow("thousands, one typed into") << paste << 1 << 0 << "-" << "-→" + paste.mid(2);
+    QTest::newRow("thousands, one in the middle") << paste << 4503 << 1 << "r" << paste.left(4502) + "®" + paste.mid(4505);
+}
+
+void EditorViewModelTest::undoneReplacementsStayAsWritten()
+{
+    // After an undo gave back "->" as typed, the rules leave it so; only
+    // what a later edit touches is rewritten.
+    QFETCH(QString, restored);
+    QFETCH(int, at);
+    QFETCH(int, removed);
+    QFETCH(QString, inserted);
+    QFETCH(QString, text);
+    EditorViewModel model;
+    model.setMetadataFetch({});
+    model.editorEdited(restored, TextRange{restored.size(), 0});
+    QVERIFY(model.text() != restored);
+    model.editorRestored(restored, TextRange{restored.size(), 0});
+    QCOMPARE(model.text(), restored);
+
+    if (at < 0)
+        at = int(restored.size());
+    const QString edited = QString(restored).replace(at, removed, inserted);
+    model.editorEdited(edited, TextRange{at + inserted.size(), 0});
+    QCOMPARE(model.text(), text);
 }
 
 QTEST_MAIN(EditorViewModelTest)

@@ -1,7 +1,10 @@
 #include "persistence/AppNotifications.h"
+#include "support/PageServer.h"
+#include "text/EditorShadow.h"
 #include "text/EditorShortcutDispatcher.h"
 #include "text/EditorView.h"
 #include "text/EmojiPalette.h"
+#include "text/LinkMetadataService.h"
 #include "text/MarkdownTextEditor.h"
 #include "text/MentionChipRow.h"
 #include "ui/ActionButton.h"
@@ -21,8 +24,12 @@
 #include <chrono>
 
 using namespace pellor;
+using pellor::test::PageServer;
 
 namespace {
+
+// Longer than people rest between two words.
+constexpr int restMilliseconds = 600;
 
 // Two editors in one window, as the composer and a card being edited are.
 struct TwoEditors {
@@ -135,10 +142,19 @@ private slots:
     void typedLinkIsTitledOnceWhole_data();
     void typedLinkIsTitledOnceWhole();
     void pastedLinkIsTitledAtOnce();
+    void typedAddressStaysWholeThroughRests_data();
+    void typedAddressStaysWholeThroughRests();
+    void typedLinkIsCompleteOnceTheCaretLeaves_data();
+    void typedLinkIsCompleteOnceTheCaretLeaves();
+    void undoStaysInItsDraft_data();
+    void undoStaysInItsDraft();
+    void undoTakesBackADeepLinkTitle_data();
+    void undoTakesBackADeepLinkTitle();
     void undoGivesBackWhatWasTyped_data();
     void undoGivesBackWhatWasTyped();
     void undoGivesBackATitledLinkBare();
     void guardStaysOutOfTheText();
+    void floatingShadowLiesBehindTheEditor();
 };
 
 void EditorViewTest::saveRequestReachesEveryEditorThatCanSubmit()
@@ -344,6 +360,59 @@ void EditorViewTest::newEditorTakesFocusWithTheCaretAtTheEnd()
     QCOMPARE(editor->textView()->selection(), (TextRange{13, 0}));
 }
 
+void EditorViewTest::floatingShadowLiesBehindTheEditor()
+{
+    // The floating editor's shadow is a widget of its own just under the
+    // editor, not an effect over it that every keystroke would render again.
+    AppNotifications notifications;
+    QWidget window;
+    window.resize(720, 400);
+    auto* lower = new QWidget(&window); // what the floating editor floats over
+    lower->setGeometry(0, 200, 720, 200);
+    const auto options = EditorView::Options::withAllTools(EditorViewModel::Mode::Create, EditorView::Presentation::Floating);
+    auto* editor = new EditorView(options, notifications, &window);
+    EditorView::Options embeddedOptions;
+    embeddedOptions.presentation = EditorView::Presentation::Embedded;
+    auto* embedded = new EditorView(embeddedOptions, notifications, &window);
+    embedded->setGeometry(0, 300, 300, 100);
+    editor->setGeometry(40, 40, 600, 220);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QVERIFY(!editor->graphicsEffect());
+    const QList<EditorShadow*> shadows = window.findChildren<EditorShadow*>(Qt::FindDirectChildrenOnly);
+    QCOMPARE(shadows.size(), 1); // the embedded editor casts none
+    EditorShadow* shadow = shadows.first();
+    const auto expected = [&] {
+        const int reach = shadow->reach();
+        return editor->geometry().translated(0, 12).adjusted(-reach, -reach, reach, reach);
+    };
+    const auto justBelowTheEditor = [&] {
+        const QObjectList stack = window.children();
+        return stack.indexOf(shadow) + 1 == stack.indexOf(editor);
+    };
+    QVERIFY(shadow->isVisible());
+    QCOMPARE(shadow->geometry(), expected());
+    QVERIFY(justBelowTheEditor());
+
+    // It follows the editor's moves, size, stacking and visibility.
+    editor->setGeometry(60, 30, 500, 180);
+    QCOMPARE(shadow->geometry(), expected());
+    lower->raise();
+    editor->raise();
+    QVERIFY(justBelowTheEditor());
+    editor->hide();
+    QVERIFY(!shadow->isVisible());
+    editor->show();
+    QVERIFY(shadow->isVisible());
+
+    // Clicks go through it to what lies beneath.
+    QVERIFY(shadow->testAttribute(Qt::WA_TransparentForMouseEvents));
+    const QPoint inTheShadowOnly = shadow->geometry().bottomLeft() + QPoint(4, -2);
+    QVERIFY(!editor->geometry().contains(inTheShadowOnly));
+    QCOMPARE(window.childAt(inTheShadowOnly), lower);
+}
+
 QTEST_MAIN(EditorViewTest)
 #include "EditorViewTest.moc"
 
@@ -388,9 +457,9 @@ void EditorViewTest::typedLinkIsTitledOnceWhole_data()
         QTest::newRow(speed + "typed on") << delay << "see https://example.com and more"
                                           << "see [Example Domain](https://example.com) and more"
                                           << "https://example.com";
-        QTest::newRow(speed + "typing pauses") << delay << "see https://example.com"
-                                               << "see [Example Domain](https://example.com)"
-                                               << "https://example.com";
+        QTest::newRow(speed + "line break after") << delay << "see https://example.com\n"
+                                                  << "see [Example Domain](https://example.com)\n"
+                                                  << "https://example.com";
         QTest::newRow(speed + "comma after") << delay << "see example.com/docs, then"
                                              << "see [Example Domain](http://example.com/docs), then"
                                              << "http://example.com/docs";
@@ -410,11 +479,17 @@ void EditorViewTest::typedLinkIsTitledOnceWhole()
     shown.editor.model().setMetadataFetch(metadata.fetch());
     QVERIFY(shown.show());
 
-    QTest::keyClicks(shown.editor.textView(), keys, Qt::NoModifier, 30);
+    // Keys are typed as they come; a line break is the Return key.
+    const QStringList lines = keys.split(u'\n');
+    for (qsizetype line = 0; line < lines.size(); ++line) {
+        if (line > 0)
+            QTest::keyClick(shown.editor.textView(), Qt::Key_Return, Qt::NoModifier, 30);
+        QTest::keyClicks(shown.editor.textView(), lines[line], Qt::NoModifier, 30);
+    }
     QTRY_COMPARE_WITH_TIMEOUT(shown.editor.text(), expected, 3000);
     QCOMPARE(metadata.requests, QStringList{requested});
     QCOMPARE(shown.editor.textView()->rawText(), expected);
-    QTest::qWait(EditorViewModel::typingPauseMilliseconds + answerDelay + 50);
+    QTest::qWait(restMilliseconds + answerDelay);
     QCOMPARE(shown.editor.text(), expected); // titled once
     QCOMPARE(metadata.requests.size(), 1);
 }
@@ -428,10 +503,162 @@ void EditorViewTest::pastedLinkIsTitledAtOnce()
     QTest::keyClicks(shown.editor.textView(), QStringLiteral("see "), Qt::NoModifier, 10);
     QGuiApplication::clipboard()->setText(QStringLiteral("https://example.com/pasted"));
     QTest::keyClick(shown.editor.textView(), Qt::Key_V, Qt::ControlModifier);
-    // Well before typing would count as paused.
+    // At once, though the caret stands at the link's end.
     QTRY_COMPARE_WITH_TIMEOUT(shown.editor.text(), QStringLiteral("see [Example Domain](https://example.com/pasted)"),
-                              EditorViewModel::typingPauseMilliseconds - 100);
+                              restMilliseconds - 200);
     QCOMPARE(metadata.requests, QStringList{QStringLiteral("https://example.com/pasted")});
+}
+
+void EditorViewTest::typedAddressStaysWholeThroughRests_data()
+{
+    QTest::addColumn<int>("rest");
+    QTest::newRow("0.6 s") << 600;
+    QTest::newRow("1.2 s") << 1200;
+}
+
+void EditorViewTest::typedAddressStaysWholeThroughRests()
+{
+    // Someone types an address, rests in the middle of its port and types
+    // on: the address stays whole, and the page asked for is the whole one.
+    QFETCH(int, rest);
+    PageServer server;
+    QVERIFY(server.isListening());
+    server.page("plain", "<title>Plain Page</title>");
+    LinkMetadataService service(QString{});
+    QList<QUrl> asked;
+    ShownEditor shown;
+    shown.editor.model().setMetadataFetch([&](QUrl url) {
+        asked << url;
+        return service.metadata(url);
+    });
+    QVERIFY(shown.show());
+
+    const QString address = server.url("plain").toString();
+    const qsizetype cut = address.indexOf(QStringLiteral("/plain")) - 2; // inside the port
+    MarkdownTextEditor* view = shown.editor.textView();
+    QTest::keyClicks(view, "pause " + address.left(cut), Qt::NoModifier, 10);
+    QTest::qWait(rest);
+    QCOMPARE(shown.editor.text(), "pause " + address.left(cut));
+    QVERIFY(asked.isEmpty());
+
+    QTest::keyClicks(view, address.mid(cut) + " ", Qt::NoModifier, 10);
+    QTRY_COMPARE(shown.editor.text(), "pause [Plain Page](" + address + ") ");
+    QCOMPARE(asked, QList<QUrl>{server.url("plain")});
+    QCOMPARE(server.requests("plain"), 1);
+}
+
+void EditorViewTest::typedLinkIsCompleteOnceTheCaretLeaves_data()
+{
+    QTest::addColumn<QString>("leave");
+    QTest::newRow("Home") << "home";
+    QTest::newRow("a click before the link") << "click";
+    QTest::newRow("submitted") << "submit";
+}
+
+void EditorViewTest::typedLinkIsCompleteOnceTheCaretLeaves()
+{
+    // Resting at the end of a typed link leaves it alone; moving the caret
+    // off it, or submitting, completes it.
+    QFETCH(QString, leave);
+    ShownEditor shown;
+    ScriptedMetadata metadata;
+    shown.editor.model().setMetadataFetch(metadata.fetch());
+    QVERIFY(shown.show());
+    MarkdownTextEditor* view = shown.editor.textView();
+    QTest::keyClicks(view, QStringLiteral("see https://example.com"), Qt::NoModifier, 20);
+    QTest::qWait(restMilliseconds);
+    QVERIFY(metadata.requests.isEmpty());
+
+    if (leave == u"home") {
+        QTest::keyClick(view, Qt::Key_Home);
+    } else if (leave == u"click") {
+        QTextCursor inSee = view->textCursor();
+        inSee.setPosition(2);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->cursorRect(inSee).center());
+        QCOMPARE(view->selection(), (TextRange{2, 0}));
+    } else {
+        QTest::keyClick(view, Qt::Key_Return, Qt::ControlModifier);
+    }
+    QTRY_COMPARE(shown.editor.text(), QStringLiteral("see [Example Domain](https://example.com)"));
+    QCOMPARE(metadata.requests, QStringList{QStringLiteral("https://example.com")});
+}
+
+void EditorViewTest::undoStaysInItsDraft_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("draft"); // what the editor holds once the new draft starts
+
+    QTest::newRow("added, then cleared by the caller") << "submit" << "";
+    QTest::newRow("closed and opened again") << "reopen" << "alpha";
+    QTest::newRow("the caller's own text") << "replace" << "beta";
+}
+
+void EditorViewTest::undoStaysInItsDraft()
+{
+    // The composer stays open after Add and gets an empty draft: undo there
+    // must not bring back the item just added.
+    QFETCH(QString, how);
+    QFETCH(QString, draft);
+    ShownEditor shown;
+    QVERIFY(shown.show());
+    QSignalSpy submitted(&shown.editor, &EditorView::submitted);
+    MarkdownTextEditor* view = shown.editor.textView();
+    QTest::keyClicks(view, QStringLiteral("alpha"), Qt::NoModifier, 10);
+
+    if (how == u"submit") {
+        QTest::keyClick(view, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(submitted.count(), 1);
+        shown.editor.setText(QString());
+        focus(&shown.editor);
+    } else if (how == u"reopen") {
+        shown.editor.hide();
+        QVERIFY(shown.show());
+    } else {
+        shown.editor.setText(QStringLiteral("beta"));
+    }
+    QCOMPARE(shown.editor.text(), draft);
+
+    QCOMPARE(undoAll(view), QStringList{draft});
+    QCOMPARE(shown.editor.text(), draft);
+
+    // What is typed in the new draft is undone back to where it started.
+    QTest::keyClicks(view, QStringLiteral(" gamma"), Qt::NoModifier, 10);
+    QCOMPARE(undoAll(view).last(), draft);
+    QCOMPARE(shown.editor.text(), draft);
+}
+
+void EditorViewTest::undoTakesBackADeepLinkTitle_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("titled");
+
+    QTest::newRow("app link") << "pellor://board/x?name=My%20Board "
+                              << "[My Board](pellor://board/x?name=My%20Board) ";
+    QTest::newRow("note link") << "obsidian://open?vault=v&file=Note "
+                               << "[Note](obsidian://open?vault=v&file=Note) ";
+}
+
+void EditorViewTest::undoTakesBackADeepLinkTitle()
+{
+    // A deep link is titled the moment it is typed; undo gives it back bare,
+    // where it stays, and undo goes on back through the typing.
+    QFETCH(QString, keys);
+    QFETCH(QString, titled);
+    ShownEditor shown;
+    QVERIFY(shown.show());
+    MarkdownTextEditor* view = shown.editor.textView();
+    QTest::keyClicks(view, keys, Qt::NoModifier, 10);
+    QCOMPARE(shown.editor.text(), titled);
+
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(shown.editor.text(), keys);
+    QTest::qWait(50);
+    QCOMPARE(view->rawText(), keys);
+
+    const QStringList steps = undoAll(view);
+    QCOMPARE(QSet<QString>(steps.begin(), steps.end()).size(), steps.size());
+    QCOMPARE(steps.last(), QString());
+    QCOMPARE(shown.editor.text(), QString());
 }
 
 void EditorViewTest::undoGivesBackWhatWasTyped_data()
@@ -492,7 +719,7 @@ void EditorViewTest::undoGivesBackATitledLinkBare()
 
     QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(shown.editor.text(), QStringLiteral("see https://example.com next"));
-    QTest::qWait(EditorViewModel::typingPauseMilliseconds + metadata.delayMilliseconds + 100);
+    QTest::qWait(restMilliseconds + metadata.delayMilliseconds);
     QCOMPARE(shown.editor.text(), QStringLiteral("see https://example.com next"));
     QCOMPARE(metadata.requests.size(), 1);
 

@@ -1,59 +1,16 @@
+#include "support/PageServer.h"
 #include "text/LinkMetadataService.h"
 
-#include <QHttpServer>
-#include <QHttpServerRequest>
-#include <QHttpServerResponse>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <qcorotask.h>
 
 using namespace pellor;
+using pellor::test::PageServer;
 
 namespace {
-
-// A scripted page server on 127.0.0.1: each path answers with a fixed status
-// and body, and every request is counted.
-class PageServer {
-public:
-    PageServer()
-    {
-        m_server.route("/<arg>", [this](const QString& path, const QHttpServerRequest& request) {
-            ++m_requests[path];
-            m_lastUserAgent = request.value("User-Agent");
-            m_lastAccept = request.value("Accept");
-            const Page page = m_pages.value(path, Page{404, "<title>Missing</title>", {}});
-            QHttpServerResponse response("text/html", page.body, QHttpServerResponder::StatusCode(page.status));
-            if (!page.location.isEmpty())
-                response.setHeader("Location", page.location);
-            return response;
-        });
-        m_port = m_server.listen(QHostAddress::LocalHost);
-    }
-
-    void page(const QString& path, const QByteArray& body, int status = 200, const QByteArray& location = {})
-    {
-        m_pages.insert(path, Page{status, body, location});
-    }
-
-    QUrl url(const QString& path) const { return QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(m_port).arg(path)); }
-    int requests(const QString& path) const { return m_requests.value(path); }
-    QByteArray lastUserAgent() const { return m_lastUserAgent; }
-    QByteArray lastAccept() const { return m_lastAccept; }
-    bool isListening() const { return m_port != 0; }
-
-private:
-    struct Page {
-        int status = 200;
-        QByteArray body;
-        QByteArray location;
-    };
-    QHttpServer m_server;
-    quint16 m_port = 0;
-    QHash<QString, Page> m_pages;
-    QHash<QString, int> m_requests;
-    QByteArray m_lastUserAgent;
-    QByteArray m_lastAccept;
-};
 
 std::optional<LinkMetadata> fetch(LinkMetadataService& service, const QUrl& url)
 {
@@ -95,6 +52,7 @@ private slots:
     void largeBrokenPagesStillParse_data();
     void largeBrokenPagesStillParse();
     void deepPagesParseWithinTheirDeadline();
+    void queuedPagesGetTheirWholeDeadline();
     void yearsInAnyDigits_data();
     void yearsInAnyDigits();
     void oneSharedInstance();
@@ -445,6 +403,25 @@ void LinkMetadataServiceTest::deepPagesParseWithinTheirDeadline()
     const auto slow = fetch(hurried, m_server.url("slow"));
     QVERIFY(slow);
     QVERIFY2(slow->title.startsWith(QStringLiteral("127 0 0 1 \u2013 ")), qPrintable(slow->title));
+}
+
+void LinkMetadataServiceTest::queuedPagesGetTheirWholeDeadline()
+{
+    // Slow pages keep every parsing thread busy for longer than the deadline;
+    // a page queued behind them still gets its own title.
+    m_server.page("queued", "<title>Queued</title>");
+    LinkMetadataService service("");
+    service.setParseDeadline(500);
+    QThreadPool& threads = LinkMetadataService::parseThreads();
+    QSemaphore busy;
+    for (int i = 0; i < threads.maxThreadCount(); ++i)
+        threads.start([&busy] { busy.acquire(); });
+    QTimer::singleShot(1500, [&] { busy.release(threads.maxThreadCount()); });
+
+    const auto queued = fetch(service, m_server.url("queued"));
+    QVERIFY(queued);
+    QCOMPARE(queued->title, QStringLiteral("Queued"));
+    QVERIFY(threads.waitForDone(5000));
 }
 
 void LinkMetadataServiceTest::yearsInAnyDigits_data()

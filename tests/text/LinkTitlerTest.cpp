@@ -2,6 +2,7 @@
 #include "text/MarkdownParser.h"
 #include "text/TypographicReplacements.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 using namespace pellor;
@@ -16,6 +17,39 @@ LinkMetadata generic(const QString& url, const QString& title)
     return metadata;
 }
 
+// The link label and the text around it, as the reader takes the item.
+struct ReadBack {
+    QStringList links; // each address once, in order
+    QString label;
+    QString rest;
+    InlineIntents marks;
+};
+
+ReadBack readBack(const QString& item)
+{
+    ReadBack read;
+    for (const ParsedRun& run : MarkdownParser::parse(item).runs) {
+        if (!run.link.isEmpty() && !read.links.contains(run.link))
+            read.links << run.link;
+        (run.link.isEmpty() ? read.rest : read.label) += run.text;
+        read.marks |= run.intents;
+    }
+    return read;
+}
+
+const InlineIntents markup = InlineIntent::InlineHTML | InlineIntent::Code | InlineIntent::Emphasis
+    | InlineIntent::StrongEmphasis | InlineIntent::Strikethrough;
+
+// A text of 1 to 24 characters drawn from `alphabet`.
+QString randomText(QRandomGenerator& random, const QString& alphabet)
+{
+    QString text;
+    const int length = 1 + int(random.bounded(24));
+    for (int i = 0; i < length; ++i)
+        text += alphabet.at(random.bounded(int(alphabet.size())));
+    return text;
+}
+
 } // namespace
 
 class LinkTitlerTest : public QObject {
@@ -26,6 +60,12 @@ private slots:
     void markdownLink();
     void titleStaysText_data();
     void titleStaysText();
+    void titlesReadBackAsWritten_data();
+    void titlesReadBackAsWritten();
+    void summaryStaysOneQuotedLine_data();
+    void summaryStaysOneQuotedLine();
+    void targetsReadBackAsTyped_data();
+    void targetsReadBackAsTyped();
     void bareOccurrences_data();
     void bareOccurrences();
     void deepLinkTitles_data();
@@ -85,6 +125,9 @@ void LinkTitlerTest::titleStaysText_data()
     QTest::newRow("strike and pipes") << "~~gone~~ | A | B";
     QTest::newRow("arrows") << "a <- b <= c >= d -> e";
     QTest::newRow("plain ampersand") << "Tom & Jerry; R&D";
+    QTest::newRow("zero-padded decimal reference") << "Price &#00000065; here";
+    QTest::newRow("zero-padded hex reference") << "Price &#x00000041; here";
+    QTest::newRow("long references") << "&#000000000065; &#x0000000041; &amp &copy;";
 }
 
 void LinkTitlerTest::titleStaysText()
@@ -107,6 +150,125 @@ void LinkTitlerTest::titleStaysText()
     }
     QCOMPARE(label, title);
     QCOMPARE(rest, "see  now");
+}
+
+void LinkTitlerTest::titlesReadBackAsWritten_data()
+{
+    QTest::addColumn<QString>("alphabet");
+    QTest::addColumn<quint32>("seed");
+
+    QTest::newRow("references") << "&#00000000065;xXaF " << 35u;
+    QTest::newRow("markup") << "\\[]()<>`*_~|!#-+=.:&a1 " << 36u;
+    QTest::newRow("line starts") << "-+#>=*_1.) a" << 37u;
+}
+
+void LinkTitlerTest::titlesReadBackAsWritten()
+{
+    // Whatever a page calls itself, the label reads as that title (its
+    // spaces collapsed) and the item holds one link, to the page.
+    QFETCH(QString, alphabet);
+    QFETCH(quint32, seed);
+    QRandomGenerator random(seed);
+    const QString address = "https://typed.example/page";
+    for (int round = 0; round < 400; ++round) {
+        const QString title = randomText(random, alphabet);
+        const QString expected = title.simplified();
+        const std::optional<QString> markdown = LinkTitler::markdownLink(generic(address, title));
+        QCOMPARE(markdown.has_value(), !expected.isEmpty());
+        if (!markdown)
+            continue;
+        const ReadBack read = readBack("see " + *markdown + " now");
+        QVERIFY2(read.label == expected, qPrintable(title + "  read as  " + read.label));
+        QCOMPARE(read.links, QStringList{address});
+        QCOMPARE(read.rest, "see  now");
+        QVERIFY2(!(read.marks & markup), qPrintable(title));
+    }
+}
+
+void LinkTitlerTest::summaryStaysOneQuotedLine_data()
+{
+    QTest::addColumn<QString>("summary");
+
+    QTest::newRow("list item") << "- a list it is not";
+    QTest::newRow("plus item") << "+ nor this";
+    QTest::newRow("ordered item") << "1. First of all";
+    QTest::newRow("ordered with bracket") << "2) Second";
+    QTest::newRow("long number") << "123456789. Big";
+    QTest::newRow("heading") << "# Not a heading";
+    QTest::newRow("heading without space") << "#hashtag";
+    QTest::newRow("rule") << "---";
+    QTest::newRow("spaced rule") << "- - -";
+    QTest::newRow("stars") << "***";
+    QTest::newRow("quote") << "> deeper";
+    QTest::newRow("fence") << "```";
+    QTest::newRow("table row") << "| a | b |";
+    QTest::newRow("reference") << "&#00000065; marks the spot";
+}
+
+void LinkTitlerTest::summaryStaysOneQuotedLine()
+{
+    // The movie's summary shows as written, on one quoted line under the link.
+    QFETCH(QString, summary);
+    LinkMetadata movie = generic("https://www.imdb.com/title/tt1/", "Heat");
+    movie.source = LinkMetadata::Source::Imdb;
+    movie.summary = summary;
+    const std::optional<QString> markdown = LinkTitler::markdownLink(movie);
+    QVERIFY(markdown);
+    QString quoted;
+    for (const ParsedRun& run : MarkdownParser::parse(*markdown).runs) {
+        if (!run.link.isEmpty())
+            continue;
+        QVERIFY2(run.firstOf(BlockComponent::Kind::BlockQuote), qPrintable(run.text));
+        for (const BlockComponent& block : run.blocks) {
+            const bool plain = block.kind == BlockComponent::Kind::BlockQuote
+                || block.kind == BlockComponent::Kind::Paragraph;
+            QVERIFY2(plain, qPrintable(*markdown));
+        }
+        QVERIFY(!(run.intents & markup));
+        quoted += run.text;
+    }
+    QCOMPARE(quoted, summary);
+}
+
+void LinkTitlerTest::targetsReadBackAsTyped_data()
+{
+    QTest::addColumn<QString>("address");
+
+    QTest::newRow("closing bracket inside") << "https://x.example/a)b";
+    QTest::newRow("opening bracket inside") << "https://x.example/a(b";
+    QTest::newRow("balanced brackets") << "https://en.wikipedia.org/wiki/Heat_(1995_film)";
+    QTest::newRow("brackets in the query") << "https://x.example/?q=(a))(";
+    QTest::newRow("written references") << "https://x.example/?a=1&amp;b=2&copy;c";
+    QTest::newRow("numeric reference") << "https://x.example/p&#00000065;q";
+    QTest::newRow("plain ampersands") << "https://x.example/?a=1&b=2";
+    QTest::newRow("app link with a bracket") << "pellor://board/x?name=A)B";
+    QTest::newRow("note link with brackets") << "obsidian://open?vault=v&file=Plan%20(old)";
+}
+
+void LinkTitlerTest::targetsReadBackAsTyped()
+{
+    // Typed in a sentence and titled, then through the typing rules and the
+    // reader: one link, to exactly the typed address.
+    QFETCH(QString, address);
+    LinkTitler titler;
+    const QString typed = "see " + address + " now";
+    const LinkTitler::ScanResult scan = titler.scanLinks(typed);
+    QString item = scan.text;
+    if (item == typed) {
+        QCOMPARE(scan.fetches.size(), 1);
+        QCOMPARE(scan.fetches[0].linkText, address);
+        item = titler.applyFetchedMetadata(generic(address, "Title"), address, typed);
+    }
+    QVERIFY(item != typed);
+    item = TypographicReplacements::normalize(item);
+    // Titled once: the address is no longer bare.
+    const LinkTitler::ScanResult again = titler.scanLinks(item);
+    QCOMPARE(again.text, item);
+    QVERIFY(again.fetches.isEmpty());
+
+    const ReadBack read = readBack(item);
+    QCOMPARE(read.links, QStringList{address});
+    QCOMPARE(read.rest, "see  now");
 }
 
 void LinkTitlerTest::bareOccurrences_data()

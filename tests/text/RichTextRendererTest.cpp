@@ -63,6 +63,8 @@ private slots:
     void mentionsNameMembers();
     void documentLaysOutBlocksAndBadges();
     void rowsWhoseCellsCannotMatchAreText();
+    void rowsReadAsTheirTableHasThem_data();
+    void rowsReadAsTheirTableHasThem();
 };
 
 void RichTextRendererTest::outputText_data()
@@ -266,4 +268,41 @@ void RichTextRendererTest::rowsWhoseCellsCannotMatchAreText()
     // As wide a table whose rows match stays a table.
     const QString header = "|" + QString("a|").repeated(100);
     QVERIFY(isTable(MarkdownParser::parse(header + "\n" + wide + "|\n" + header)));
+}
+
+void RichTextRendererTest::rowsReadAsTheirTableHasThem_data()
+{
+    QTest::addColumn<QString>("markdown");
+    QTest::addColumn<QString>("text"); // cells apart by tabs, rows one after the other
+
+    const QString extra = QString(" x |").repeated(100);
+    QTest::newRow("one cell over thousands") << "|a\n|-\n" + QString("|").repeated(10000) << "a";
+    QTest::newRow("extra cells ignored") << "| a | b |\n|---|---|\n| c | d |" + extra << "a\tbc\td";
+    QTest::newRow("extra cells with code") << "| a |\n|---|\n| c | `y|z` |" + extra << "ac";
+    QTest::newRow("escaped pipe in a kept cell") << "| a | b |\n|---|---|\n| c \\| d | e |" + extra << "a\tbc | d\te";
+    QTest::newRow("short row beside a wide one") << "| a | b |\n|---|---|\n| c |\n| d | e |" + extra << "a\tbc\td\te";
+    QTest::newRow("in a list item") << "- | a |\n  |---|\n  | b |" + extra << "ab";
+    QTest::newRow("in a quote") << "> | a |\n> |---|\n> | b |" + extra << "ab";
+    QTest::newRow("quote after a table") << "| a |\n|---|\n| b |\n\n> q |" + extra << "abq |" + extra;
+    QTest::newRow("no table at all") << "a | b\nc |" + extra << "a | b c |" + extra;
+
+    // Wider than any card: the last columns stay together in the last cell.
+    QStringList header;
+    QStringList row;
+    for (int column = 1; column <= 100; ++column) {
+        header << QStringLiteral("h%1").arg(column);
+        row << QStringLiteral("c%1").arg(column);
+    }
+    const auto cells = [](const QStringList& all) { return all.mid(0, 63).join(u'\t') + u'\t' + all.mid(63).join(u'|'); };
+    QTest::newRow("hundred columns") << "|" + header.join(u'|') + "|\n" + QString("|-").repeated(100) + "|\n|" + row.join(u'|') + "|"
+                                     << cells(header) + cells(row);
+}
+
+void RichTextRendererTest::rowsReadAsTheirTableHasThem()
+{
+    // However many cells a row has, its table reads it as the grammar says:
+    // cells past the table's columns are not part of it.
+    QFETCH(QString, markdown);
+    QFETCH(QString, text);
+    QCOMPARE(MarkdownParser::parse(markdown).plainText(), text);
 }
