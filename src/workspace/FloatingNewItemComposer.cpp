@@ -198,10 +198,12 @@ void FloatingNewItemComposer::layOut()
 {
     const bool settledClosed = !m_composerVisible && m_openness == 0.0;
     const QRect button = buttonFrame();
-    const QRect editor = settledClosed ? QRect() : editorFrame();
+    // The editor's own rectangle, and around it the room its shadow takes.
+    const QRect editor = settledClosed ? QRect() : editorFrame().adjusted(0, editorTopPadding, 0, 0);
+    const QRect shadowed = editor.marginsAdded(shadowMargins);
     QRect frame = button;
     if (!settledClosed)
-        frame = isMoving() ? button.united(editor) : editor;
+        frame = isMoving() ? button.united(shadowed) : shadowed;
     setGeometry(frame);
 
     const qreal buttonPresence = 1 - m_openness;
@@ -214,10 +216,11 @@ void FloatingNewItemComposer::layOut()
     m_editorFrame->setVisible(!settledClosed);
     if (settledClosed)
         return;
-    // The editor rises from the bottom edge as it fades in, and sinks back.
-    const QRect inner = editor.translated(-frame.topLeft()).adjusted(0, editorTopPadding, 0, 0);
-    m_editorFrame->setGeometry(inner.translated(0, qRound((1 - m_openness) * inner.height())));
-    m_editor->setGeometry(QRect(QPoint(0, 0), inner.size()));
+    // The editor rises from the bottom edge as it fades in, and sinks back,
+    // its shadow with it.
+    const QRect inner = shadowed.translated(-frame.topLeft());
+    m_editorFrame->setGeometry(inner.translated(0, qRound((1 - m_openness) * editor.height())));
+    m_editor->setGeometry(QRect(QPoint(shadowMargins.left(), shadowMargins.top()), editor.size()));
     const qreal opacity = std::clamp(m_openness, 0.0, 1.0);
     if (opacity < 1.0) {
         if (!m_editorFade) {

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QMargins>
 #include <QWidget>
 
 class QGraphicsOpacityEffect;
@@ -76,6 +77,9 @@ public:
 
     static constexpr int maxCharacters = 300;
     static constexpr int editorTopPadding = 8;
+    // Room around the editor for its shadow (blur 18, 12 down); the top
+    // takes it from the padding above.
+    static constexpr QMargins shadowMargins{18, editorTopPadding, 18, 24};
 
 signals:
     void beginRequested();

@@ -252,7 +252,10 @@ private slots:
         QTRY_COMPARE(composer->openness(), 1.0);
         QVERIFY(composer->editor()->isVisible());
         QVERIFY(!composer->addButton()->isVisible());
-        QCOMPARE(composer->editor()->width(), composer->width());
+        // Its shadow has room round it inside the composer.
+        QCOMPARE(composer->editor()->width() + FloatingNewItemComposer::shadowMargins.left()
+                     + FloatingNewItemComposer::shadowMargins.right(),
+                 composer->width());
     }
 
     // The search pill grows out of its button; closed on the way, the
