@@ -8,6 +8,7 @@
 #include "sidebar/SidebarModel.h"
 #include "sidebar/SidebarRowDelegate.h"
 #include "sidebar/SidebarRowLooks.h"
+#include "ui/Animations.h"
 #include "ui/AppStyle.h"
 #include "ui/Icons.h"
 #include "ui/KeyboardFocusRing.h"
@@ -96,6 +97,11 @@ SidebarListView::SidebarListView(SidebarModel& model, SidebarBoardsViewModel& li
         connect(&m_model, signal, this, &SidebarListView::followRowStates);
     connect(&m_model, &QAbstractItemModel::modelReset, this, &SidebarListView::followRowStates);
     followRowStates();
+    // Rows moved by a reorder slide to their new places.
+    connect(&m_model, &QAbstractItemModel::rowsAboutToBeMoved, this, &SidebarListView::noteRowPlaces);
+    connect(&m_model, &QAbstractItemModel::rowsMoved, this, [this] {
+        QMetaObject::invokeMethod(this, &SidebarListView::slideMovedRows, Qt::QueuedConnection);
+    });
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         const SidebarRow* row = m_model.row(index.row());
         if (row && row->kind == SidebarRow::Kind::board)
@@ -221,6 +227,35 @@ void SidebarListView::followRowStates()
         const QModelIndex index = m_model.index(at);
         m_looks->dropHover().setOn(row->board.id, index.data(SidebarModel::ShowDropHoverRole).toBool());
         m_looks->gap().setOn(row->board.id, index.data(SidebarModel::GapExpandedRole).toBool());
+    }
+}
+
+void SidebarListView::noteRowPlaces()
+{
+    // Once per batch of moves: where each row was drawn before the first.
+    if (!m_rowTopsBeforeMove.isEmpty())
+        return;
+    for (int at = 0; at < m_model.rowCount(); ++at) {
+        const SidebarRow* row = m_model.row(at);
+        if (row->kind != SidebarRow::Kind::groupSeparator)
+            m_rowTopsBeforeMove.insert(row->key(), visualRect(m_model.index(at)).top());
+    }
+}
+
+void SidebarListView::slideMovedRows()
+{
+    const QHash<QUuid, int> before = std::exchange(m_rowTopsBeforeMove, {});
+    if (before.isEmpty() || !Animations::enabled())
+        return;
+    executeDelayedItemsLayout();
+    for (int at = 0; at < m_model.rowCount(); ++at) {
+        const SidebarRow* row = m_model.row(at);
+        const auto was = before.constFind(row->key());
+        if (was == before.cend())
+            continue;
+        const int distance = *was - visualRect(m_model.index(at)).top();
+        if (distance != 0)
+            m_looks->slide(row->key(), distance);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QListView>
 #include "ui/Popover.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QTimer>
 
@@ -81,6 +82,8 @@ private:
     // The rows' drop marks and gaps follow the model's state.
     void followRowStates();
     void setHoveredBoard(const QPoint& point);
+    void noteRowPlaces();
+    void slideMovedRows();
     void keepSpinnerTurning();
     // The next board row from `row` in direction `step`, or -1.
     int boardRowFrom(int row, int step) const;
@@ -97,6 +100,7 @@ private:
     SidebarModel& m_model;
     SidebarBoardsViewModel& m_list;
     SidebarRowLooks* m_looks;
+    QHash<QUuid, int> m_rowTopsBeforeMove;
     std::optional<QUuid> m_hoveredDivider;
     std::optional<QUuid> m_paletteDivider;
     DividerControl m_hoveredControl = DividerControl::none;

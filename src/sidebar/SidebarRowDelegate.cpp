@@ -108,6 +108,9 @@ void SidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const auto row = index.data(SidebarModel::RowRole).value<SidebarRow>();
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
+    // A row that just moved is drawn on its way from where it was.
+    if (m_looks)
+        painter->translate(0, m_looks->slideOffset(row.key()));
     switch (row.kind) {
     case SidebarRow::Kind::board:
         paintBoard(painter, option, index, row);

@@ -2,6 +2,7 @@
 
 #include "ui/KeyedLevels.h"
 
+#include <QHash>
 #include <QObject>
 #include <QUuid>
 
@@ -24,6 +25,11 @@ public:
     KeyedLevels& gap() { return m_gap; }
     KeyedLevels& activeDivider() { return m_activeDivider; }
     KeyedLevels& controlHover() { return m_controlHover; }
+    // A row moved to another place in the list (a board dropped in a new
+    // place) slides there from where it was drawn, `distance` pixels away.
+    void slide(const QUuid& row, int distance);
+    // How far the row is still drawn from its place.
+    int slideOffset(const QUuid& row) const;
     const KeyedLevels& hover() const { return m_hover; }
     const KeyedLevels& dropHover() const { return m_dropHover; }
     const KeyedLevels& gap() const { return m_gap; }
@@ -44,6 +50,8 @@ private:
     KeyedLevels m_gap;
     KeyedLevels m_activeDivider;
     KeyedLevels m_controlHover;
+    KeyedLevels m_slide;
+    QHash<QUuid, int> m_slideDistances;
 };
 
 } // namespace pellor

@@ -362,8 +362,21 @@ private slots:
         world.list.clearDragHover();
         QTRY_COMPARE(list->visualRect(rowOf("B")).height(), thin);
 
-        const QModelIndex dividerRow = rows.index(1);
-        const QUuid divider = rows.row(1)->divider.id;
+        // A board dropped higher up slides from where it was to its new place.
+        const int wasAt = list->visualRect(rowOf("C")).top();
+        QVERIFY(world.list.handleBoardDrop(SidebarSection::local, 0, {BoardTransfer{letterId("C")}}));
+        QCoreApplication::processEvents();
+        const int nowAt = list->visualRect(rowOf("C")).top();
+        QVERIFY(nowAt < wasAt);
+        QVERIFY(list->looks().slideOffset(letterId("C")) > 0);
+        QTRY_COMPARE(list->looks().slideOffset(letterId("C")), 0);
+        QCOMPARE(rowsText(rows), QStringLiteral("C, A, |, B"));
+
+        int dividerAt = 0;
+        while (rows.row(dividerAt)->kind != SidebarRow::Kind::divider)
+            ++dividerAt;
+        const QModelIndex dividerRow = rows.index(dividerAt);
+        const QUuid divider = rows.row(dividerAt)->divider.id;
         QTest::mouseMove(list->viewport(), list->visualRect(dividerRow).center());
         QCOMPARE(list->activeDivider(), std::optional<QUuid>(divider));
         QTRY_VERIFY(list->looks().activeDivider().level(divider) > 0.0);
