@@ -4,6 +4,7 @@
 // interleaved repetitions per key style.
 
 #include "model/JsonReader.h"
+#include "model/JsonTape.h"
 #include "model/SyncResponse.h"
 #include "model/UuidText.h"
 #include "model/WireDate.h"
@@ -46,17 +47,20 @@ QJsonObject itemJson(int index, KeyStyle style)
         {key("updatedAt", "updated_at"), pellor::WireDate::format(created.addSecs(3600))},
         {key("revision", "revision"), 1000 + index},
     };
-    // Optional fields come and go, as they do in real answers.
-    if (index % 2 == 0)
-        item.insert(key("assignee", "assignee"), QStringLiteral("AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE"));
-    if (index % 4 != 3)
-        item.insert(key("author", "author"), QStringLiteral("ann@example.com"));
-    if (index % 10 == 0)
-        item.insert(key("archivedAt", "archived_at"), pellor::WireDate::format(created.addDays(2)));
+    // Optional fields come and go, as they do in real answers; the service
+    // writes an empty one as null rather than leaving it out.
+    const QJsonValue null(QJsonValue::Null);
+    item.insert(key("assignee", "assignee"),
+                index % 2 == 0 ? QJsonValue(QStringLiteral("AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE")) : null);
+    item.insert(key("author", "author"), index % 4 != 3 ? QJsonValue(QStringLiteral("ann@example.com")) : null);
+    item.insert(key("deletedAt", "deleted_at"), null);
+    item.insert(key("archivedAt", "archived_at"),
+                index % 10 == 0 ? QJsonValue(pellor::WireDate::format(created.addDays(2))) : null);
     return item;
 }
 
-// 10,000 items: half new, half modified, plus a few deleted ids.
+// 10,000 items: half new, half modified, plus a few deleted ids, with the
+// nulls the service sends for every empty optional field.
 QByteArray syncAnswer(KeyStyle style)
 {
     static std::map<KeyStyle, QByteArray> cache;
@@ -107,12 +111,12 @@ void BM_StrictDecode(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * itemCount);
 }
 
-// The record-building step alone, on a document parsed beforehand.
+// The record-building step alone, on a text read beforehand.
 void BM_RecordsFromDocument(benchmark::State& state)
 {
-    const QJsonObject document = QJsonDocument::fromJson(syncAnswer(static_cast<KeyStyle>(state.range(0)))).object();
+    const auto tape = pellor::JsonTape::parse(syncAnswer(static_cast<KeyStyle>(state.range(0))));
     for (auto _ : state) {
-        pellor::SyncResponse answer = pellor::SyncResponse::fromJson(document);
+        pellor::SyncResponse answer = pellor::SyncResponse::fromJson(pellor::JsonObjectView(tape, 0));
         benchmark::DoNotOptimize(answer);
     }
     state.SetItemsProcessed(state.iterations() * itemCount);

@@ -1,11 +1,14 @@
-// A Ctrl+R that brings 2,000 changes made on another computer to a cloud
-// board of 2,000 items: 1,800 items edited (a quarter of them moved to
-// another status), 100 deleted and 100 added. It measures the longest time
-// the main thread goes without turning its event loop, from the start of the
-// sync until its rows are painted, once with the board on screen (workspace
-// and item column shown) and once with nothing shown, in the same run. The
-// benchmark's time is the longest stall of each sync; the summary at the end
-// prints the medians beside the 50 ms target.
+// Ctrl+R on a cloud board of 2,000 items that brings 2,000 changes made on
+// another computer: 1,800 items edited (a quarter of them moved to another
+// status), 100 deleted and 100 added. It measures the longest time the main
+// thread goes without turning its event loop, from the command until the
+// rows are painted and every row's height is measured, once with the board
+// on screen (the workspace view as the window shows it: header, status tabs,
+// item column and composer, at the size of a large window's detail column)
+// and once with nothing shown, in the same run. The benchmark's time is the
+// longest stall of each sync; the summary at the end prints the medians
+// beside the 50 ms target, in wall time and in the main thread's processor
+// time.
 
 #include "OfflineEngine.h"
 
@@ -15,11 +18,14 @@
 #include "model/SyncResponse.h"
 #include "model/UuidText.h"
 #include "model/WireDate.h"
+#include "persistence/AppNotifications.h"
 #include "persistence/LocalBoard.h"
 #include "persistence/LocalDataService.h"
 #include "ui/Animations.h"
+#include "ui/RowMeasurer.h"
 #include "workspace/ItemListModel.h"
 #include "workspace/ItemListView.h"
+#include "workspace/MainContentView.h"
 #include "workspace/WorkspaceViewModel.h"
 
 #include "MedianReporter.h"
@@ -217,7 +223,36 @@ QCoro::Task<> syncOnce(BoardViewModel& engine, QUuid boardId, ModelContext& cont
     loop.quit();
 }
 
-// Arg 1: the board is on screen (its workspace and item column shown); 0: nothing is shown.
+// Ctrl+R as the window delivers it, answered by the workspace; returns when
+// its refresh is over.
+void refreshShownBoard(AppNotifications& notifications, WorkspaceViewModel& workspace)
+{
+    QEventLoop loop;
+    const QMetaObject::Connection done = QObject::connect(&workspace, &WorkspaceViewModel::refreshingChanged, &loop, [&] {
+        if (!workspace.isRefreshing())
+            loop.quit();
+    });
+    notifications.post(AppNotification::requestBoardRefresh);
+    if (workspace.isRefreshing())
+        loop.exec();
+    QObject::disconnect(done);
+}
+
+// Turns the event loop until the list has measured every row (or a second
+// has passed), and a little longer for the paint that follows.
+void settle(ItemListView* list)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (list && !list->rowHeights().isSettled() && clock.elapsed() < 1000)
+        spin(5);
+    spin(60);
+}
+
+// The size of the detail column of a window filling a 1600 × 1000 screen.
+constexpr QSize detailColumn(1280, 940);
+
+// Arg 1: the board is on screen (the workspace view as the window shows it); 0: nothing is shown.
 void syncTwoThousandChanges(benchmark::State& state)
 {
     const bool shown = state.range(0) != 0;
@@ -245,25 +280,41 @@ void syncTwoThousandChanges(benchmark::State& state)
     world.engine->loadBoards(context, true);
     world.engine->setSelectedBoard(*world.engine->board(boardId));
 
+    AppNotifications notifications;
     std::unique_ptr<WorkspaceViewModel> workspace;
-    std::unique_ptr<ItemListView> list;
+    std::unique_ptr<MainContentView> view;
     if (shown) {
         workspace = std::make_unique<WorkspaceViewModel>(*world.engine, context, world.settings);
-        list = std::make_unique<ItemListView>(*workspace);
-        list->resize(900, 800);
-        list->show();
+        view = std::make_unique<MainContentView>(*workspace, &notifications, MainContentView::Actions{});
+        view->resize(detailColumn);
+        view->show();
     }
-    spin(300); // the first paint and the first page steps
+    ItemListView* list = view ? view->itemList() : nullptr;
+    // The first paint, every page revealed and every row measured, as after
+    // a while on the board.
+    spin(300);
+    if (workspace) {
+        QElapsedTimer clock;
+        clock.start();
+        while (workspace->column().visibleItemCount() < workspace->column().activeItems().size() && clock.elapsed() < 20'000)
+            spin(50);
+    }
+    settle(list);
 
     double longest = 0;
     double longestBusy = 0;
     for (auto _ : state) {
-        QEventLoop loop;
         bool synced = false;
         StallMeter meter;
-        syncOnce(*world.engine, boardId, context, synced, loop);
-        loop.exec();
-        spin(60); // the repaint the sync asked for
+        if (shown) {
+            refreshShownBoard(notifications, *workspace);
+            synced = world.engine->refreshState(boardId) == BoardViewModel::BoardRefreshState::success;
+        } else {
+            QEventLoop loop;
+            syncOnce(*world.engine, boardId, context, synced, loop);
+            loop.exec();
+        }
+        settle(list);
         const double stall = meter.longestMs();
         state.SetIterationTime(stall / 1000.0);
         longest = std::max(longest, stall);

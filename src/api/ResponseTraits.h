@@ -1,14 +1,14 @@
 #pragma once
 
 #include "model/JsonDecodingError.h"
-#include "model/JsonReader.h"
+#include "model/JsonObjectView.h"
+#include "model/JsonTape.h"
 
 #include <QByteArray>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QList>
 #include <QString>
+
+#include <memory>
 
 namespace pellor {
 
@@ -30,32 +30,23 @@ struct ResponseTraits;
 
 namespace detail {
 
-inline QJsonDocument parseResponseBody(const QByteArray& body)
+inline std::shared_ptr<const JsonTape> parseResponseBody(const QByteArray& body)
 {
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
-    if (parseError.error != QJsonParseError::NoError)
-        throw JsonDecodingError(QString(), QStringLiteral("the answer is not JSON (%1 at offset %2)")
-                                               .arg(parseError.errorString())
-                                               .arg(parseError.offset));
-    return document;
+    return JsonTape::parse(body);
 }
 
 template <typename T>
 struct RecordTraits {
     static constexpr bool secretBody = false;
-    static T fromValue(const QJsonValue& value)
+    static T fromValue(const std::shared_ptr<const JsonTape>& tape, quint32 index)
     {
-        if (!value.isObject())
+        if (tape->token(index).type != JsonTape::Type::object)
             throw JsonDecodingError(QString(), QStringLiteral("expected an object"));
-        return T::fromJson(value.toObject());
+        return T::fromJson(JsonObjectView(tape, index));
     }
     static T decode(const QByteArray& body)
     {
-        const QJsonDocument document = parseResponseBody(body);
-        if (!document.isObject())
-            throw JsonDecodingError(QString(), QStringLiteral("expected an object"));
-        return JsonReader::readWithin64Bits(body, [&] { return T::fromJson(document.object()); });
+        return fromValue(parseResponseBody(body), 0);
     }
 };
 
@@ -93,22 +84,21 @@ struct ResponseTraits<QList<T>> {
     static QString name() { return QStringLiteral("Array<%1>").arg(ResponseTraits<T>::name()); }
     static QList<T> decode(const QByteArray& body)
     {
-        const QJsonDocument document = detail::parseResponseBody(body);
-        if (!document.isArray())
+        const std::shared_ptr<const JsonTape> tape = detail::parseResponseBody(body);
+        const JsonTape::Token& root = tape->token(0);
+        if (root.type != JsonTape::Type::array)
             throw JsonDecodingError(QString(), QStringLiteral("expected an array"));
-        return JsonReader::readWithin64Bits(body, [&] {
-            const QJsonArray array = document.array();
-            QList<T> records;
-            records.reserve(array.size());
-            for (qsizetype index = 0; index < array.size(); ++index) {
-                try {
-                    records.append(ResponseTraits<T>::fromValue(array.at(index)));
-                } catch (const JsonDecodingError& error) {
-                    throw error.nestedIn(QStringLiteral("[%1]").arg(index));
-                }
+        QList<T> records;
+        records.reserve(root.size);
+        qsizetype index = 0;
+        for (quint32 element = 1; element < root.next; element = tape->token(element).next, ++index) {
+            try {
+                records.append(ResponseTraits<T>::fromValue(tape, element));
+            } catch (const JsonDecodingError& error) {
+                throw error.nestedIn(QStringLiteral("[%1]").arg(index));
             }
-            return records;
-        });
+        }
+        return records;
     }
 };
 

@@ -65,22 +65,47 @@ ItemCardDelegate::EditorKind ItemCardDelegate::editorKind(const Item& item) cons
     return EditorKind::none;
 }
 
-int ItemCardDelegate::textHeight(const Item& item, int cardWidth) const
+int ItemCardDelegate::textWidth(int cardWidth)
 {
-    const int width = std::max(cardWidth - 2 * paddingX, 40);
-    const int height = m_texts.text(item, width).height();
-    m_cards.setContentHeight(item.id, height);
-    return height;
+    return std::max(cardWidth - 2 * paddingX, 40);
+}
+
+ItemCardDelegate::TextHeight ItemCardDelegate::textHeight(const Item& item, int cardWidth) const
+{
+    const int width = textWidth(cardWidth);
+    if (const std::optional<int> height = m_texts.measuredHeight(item, width)) {
+        m_cards.setContentHeight(item.id, *height);
+        return {*height, true};
+    }
+    return {m_texts.likelyHeight(item, width), false};
+}
+
+bool ItemCardDelegate::isMeasured(const Item& item, int cardWidth) const
+{
+    return editorKind(item) == EditorKind::inlineEditor || m_texts.measuredHeight(item, textWidth(cardWidth));
+}
+
+bool ItemCardDelegate::measure(const Item& item, int cardWidth)
+{
+    const int before = cardHeight(item, cardWidth);
+    m_texts.text(item, textWidth(cardWidth));
+    return cardHeight(item, cardWidth) != before;
 }
 
 int ItemCardDelegate::targetCardHeight(const Item& item, int cardWidth) const
 {
-    const int text = textHeight(item, cardWidth);
+    const TextHeight measured = textHeight(item, cardWidth);
+    const int text = measured.height;
+    const ItemCardState& card = m_cards.state(item.id);
+    // A likely height is cut as the text it stands for would be.
+    const bool truncated = measured.isLaidOut ? m_cards.isContentTruncated(item)
+                                              : ItemCardRules::isContentTruncated(text, card.isExpanded,
+                                                                                  m_cards.isEditing(item));
     switch (editorKind(item)) {
     case EditorKind::inlineEditor:
         return m_editorHeights.value(item.id, 150) + 16;
     case EditorKind::proposal: {
-        const int shown = m_cards.state(item.id).isExpanded || text <= ItemCardRules::collapseThreshold
+        const int shown = card.isExpanded || text <= ItemCardRules::collapseThreshold
             ? text
             : int(ItemCardRules::collapsedHeight);
         return std::max(shown + 2 * paddingY, proposalMinimumHeight);
@@ -88,7 +113,7 @@ int ItemCardDelegate::targetCardHeight(const Item& item, int cardWidth) const
     case EditorKind::none:
         break;
     }
-    const int shown = m_cards.isContentTruncated(item) ? int(ItemCardRules::collapsedHeight) : text;
+    const int shown = truncated ? int(ItemCardRules::collapsedHeight) : text;
     return shown + 2 * paddingY;
 }
 

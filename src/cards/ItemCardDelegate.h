@@ -40,20 +40,30 @@ public:
     ~ItemCardDelegate() override;
 
     ItemCardViewModel& cards() const { return m_cards; }
+    // The item a row of the list shows, if any.
+    const Item* itemOf(const QModelIndex& index) const { return m_access.item(index); }
     ItemCardTextCache& textCache() { return m_texts; }
     // Where the cards' looks and heights stand on their way.
     ItemCardLooks& looks() { return m_looks; }
-    void setMembers(const QList<BoardUser>& members) { m_texts.setMembers(members); }
+    // True when the members changed, and with them every card's height.
+    bool setMembers(const QList<BoardUser>& members) { return m_texts.setMembers(members); }
     // Ctrl+S reaches the inline editor through the app's notifications.
     void setNotifications(AppNotifications* notifications) { m_notifications = notifications; }
 
     // The card's height at `cardWidth`, where it stands while it grows or
-    // shrinks; measuring also tells the cards how tall the whole text is,
-    // which decides whether it is cut.
+    // shrinks. It lays no text out: a text not laid out yet for the item's
+    // content and this width gives its likely height until `measure` lays it
+    // out, so a list can ask every row's height at once and measure only the
+    // rows in sight.
     int cardHeight(const Item& item, int cardWidth) const;
     // The card's state changed: it grows or shrinks to the height that state
     // takes, from the height it shows now.
     void moveCardHeight(const Item& item);
+    bool isMeasured(const Item& item, int cardWidth) const;
+    // Lays the card's text out, which also tells the cards how tall the
+    // whole text is (that decides whether it is cut); true when the card's
+    // height is not the one it gave before.
+    bool measure(const Item& item, int cardWidth);
     void paintCard(QPainter* painter, const QRectF& card, const Item& item, bool hasFocus) const;
     // What lies under `point`; a link's address or a mention goes to the pointer given.
     Part hitTest(const QRect& card, const Item& item, const QPoint& point, QUrl* link = nullptr,
@@ -98,7 +108,12 @@ private:
     void paintAssignee(QPainter* painter, const QRectF& card, const Item& item) const;
     void paintMergeHighlight(QPainter* painter, const QRectF& card, qreal level) const;
     void paintWorking(QPainter* painter, const QRectF& card) const;
-    int textHeight(const Item& item, int cardWidth) const;
+    struct TextHeight {
+        int height = 0;
+        bool isLaidOut = false; // else it is the likely height
+    };
+    TextHeight textHeight(const Item& item, int cardWidth) const;
+    static int textWidth(int cardWidth);
     // The height the card's state takes, at rest.
     int targetCardHeight(const Item& item, int cardWidth) const;
     static QPointF textOrigin(const QRect& card);

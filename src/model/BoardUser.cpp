@@ -18,7 +18,7 @@ QString BoardUser::emailLocalPart() const
     return email.mid(start, at < 0 ? -1 : at - start);
 }
 
-BoardUser BoardUser::fromJson(const QJsonObject& object)
+BoardUser BoardUser::fromJson(const JsonObjectView& object)
 {
     const JsonReader reader(object);
     BoardUser user;

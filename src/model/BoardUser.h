@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/BoardRole.h"
+#include "model/JsonObjectView.h"
 
 #include <QJsonObject>
 #include <QMetaType>
@@ -26,7 +27,7 @@ struct BoardUser {
     // signs are skipped; an address with nothing usable gives itself whole.
     QString emailLocalPart() const;
 
-    static BoardUser fromJson(const QJsonObject& object);
+    static BoardUser fromJson(const JsonObjectView& object);
     // Written with the record's own keys; lets tests and fakes play the service.
     QJsonObject toJson() const;
 

@@ -4,7 +4,7 @@
 
 namespace pellor {
 
-CurrentUserResponse CurrentUserResponse::fromJson(const QJsonObject& object)
+CurrentUserResponse CurrentUserResponse::fromJson(const JsonObjectView& object)
 {
     const JsonReader reader(object);
     CurrentUserResponse response;

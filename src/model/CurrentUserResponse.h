@@ -2,6 +2,7 @@
 
 #include "model/EntitlementPolicy.h"
 #include "model/EntitlementsStatus.h"
+#include "model/JsonObjectView.h"
 #include "model/User.h"
 
 #include <QJsonObject>
@@ -21,7 +22,7 @@ struct CurrentUserResponse {
     EntitlementsStatus boardEntitlementsStatus;
     EntitlementsStatus aiTokenEntitlementsStatus;
 
-    static CurrentUserResponse fromJson(const QJsonObject& object);
+    static CurrentUserResponse fromJson(const JsonObjectView& object);
     // Written with the record's own keys; lets tests and fakes play the service.
     QJsonObject toJson() const;
 };

@@ -4,7 +4,7 @@
 
 namespace pellor {
 
-EntitlementPolicy EntitlementPolicy::fromJson(const QJsonObject& object)
+EntitlementPolicy EntitlementPolicy::fromJson(const JsonObjectView& object)
 {
     const JsonReader reader(object);
     EntitlementPolicy policy;

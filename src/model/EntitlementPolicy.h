@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/JsonObjectView.h"
+
 #include <QJsonObject>
 #include <QMetaType>
 
@@ -12,7 +14,7 @@ struct EntitlementPolicy {
     qint64 maxItemsPerBoard = 0;
     qint64 aiMonthlyTokenLimit = 0;
 
-    static EntitlementPolicy fromJson(const QJsonObject& object);
+    static EntitlementPolicy fromJson(const JsonObjectView& object);
     QJsonObject toJson() const;
 
     friend bool operator==(const EntitlementPolicy&, const EntitlementPolicy&) = default;

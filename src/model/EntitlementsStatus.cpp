@@ -4,7 +4,7 @@
 
 namespace pellor {
 
-EntitlementsStatus EntitlementsStatus::fromJson(const QJsonObject& object)
+EntitlementsStatus EntitlementsStatus::fromJson(const JsonObjectView& object)
 {
     const JsonReader reader(object);
     EntitlementsStatus status;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/JsonObjectView.h"
+
 #include <QJsonObject>
 #include <QMetaType>
 
@@ -12,7 +14,7 @@ struct EntitlementsStatus {
     qint64 usage = 0;
     qint64 remaining = 0;
 
-    static EntitlementsStatus fromJson(const QJsonObject& object);
+    static EntitlementsStatus fromJson(const JsonObjectView& object);
     QJsonObject toJson() const;
 
     friend bool operator==(const EntitlementsStatus&, const EntitlementsStatus&) = default;

@@ -4,7 +4,7 @@
 
 namespace pellor {
 
-ImproveTextResponse ImproveTextResponse::fromJson(const QJsonObject& object)
+ImproveTextResponse ImproveTextResponse::fromJson(const JsonObjectView& object)
 {
     const JsonReader reader(object);
     ImproveTextResponse response;

@@ -4,7 +4,7 @@
 
 namespace pellor {
 
-InvitationResponse InvitationResponse::fromJson(const QJsonObject& object)
+InvitationResponse InvitationResponse::fromJson(const JsonObjectView& object)
 {
     const JsonReader reader(object);
     return InvitationResponse{reader.string("code")};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/JsonObjectView.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -9,7 +11,7 @@ namespace pellor {
 struct InvitationResponse {
     QString code;
 
-    static InvitationResponse fromJson(const QJsonObject& object);
+    static InvitationResponse fromJson(const JsonObjectView& object);
     // Written with the record's own keys; lets tests and fakes play the service.
     QJsonObject toJson() const;
 };

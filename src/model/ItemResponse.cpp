@@ -6,7 +6,7 @@
 
 namespace pellor {
 
-ItemResponse ItemResponse::fromJson(const QJsonObject& object)
+ItemResponse ItemResponse::fromJson(const JsonObjectView& object)
 {
     const JsonReader reader(object);
     ItemResponse response;

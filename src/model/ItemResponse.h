@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/JsonObjectView.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QUuid>
@@ -12,7 +14,7 @@ struct ItemResponse {
     qint64 revision = 0;
     QDateTime updatedAt;
 
-    static ItemResponse fromJson(const QJsonObject& object);
+    static ItemResponse fromJson(const JsonObjectView& object);
     // Written with the record's own keys; lets tests and fakes play the service.
     QJsonObject toJson() const;
 };

@@ -9,12 +9,16 @@
 
 namespace pellor {
 
-JsonReader::JsonReader(QJsonObject object)
+JsonReader::JsonReader(JsonObjectView object)
     : m_object(std::move(object))
+    , m_tape(m_object.tape())
 {
-    m_members.reserve(m_object.size());
-    for (Iterator it = m_object.constBegin(), end = m_object.constEnd(); it != end; ++it)
-        m_members.append({it.key(), it});
+    // Where the keys stand, found once: each lookup then reads them side by
+    // side instead of stepping from member to member.
+    m_keys.reserve(m_object.memberCount());
+    for (quint32 member = m_object.firstKey(), end = m_object.endOfMembers(); member < end;
+         member = m_object.nextKey(member))
+        m_keys.append(member);
 }
 
 QString JsonReader::convertFromSnakeCase(QStringView key)
@@ -74,16 +78,16 @@ namespace {
 // Whether `candidate` is the snake-case spelling the service normally uses
 // for our key `name` ("latest_checkpoint" for "latestCheckpoint"), compared
 // in place. Our key names are ASCII identifiers.
-bool isCanonicalSnakeKey(QStringView candidate, const char* name)
+bool isCanonicalSnakeKey(QByteArrayView candidate, const char* name)
 {
     qsizetype at = 0;
     for (const char* c = name; *c; ++c) {
         if (*c >= 'A' && *c <= 'Z') {
-            if (at + 1 >= candidate.size() || candidate[at] != u'_' || candidate[at + 1].unicode() != char16_t(*c - 'A' + 'a'))
+            if (at + 1 >= candidate.size() || candidate[at] != '_' || candidate[at + 1] != char(*c - 'A' + 'a'))
                 return false;
             at += 2;
         } else {
-            if (at >= candidate.size() || candidate[at].unicode() != char16_t(*c))
+            if (at >= candidate.size() || candidate[at] != *c)
                 return false;
             ++at;
         }
@@ -94,17 +98,17 @@ bool isCanonicalSnakeKey(QStringView candidate, const char* name)
 // Whether the lookup by canonical spelling already covers this key: lower-case
 // words joined by single underscores, each word after the first starting with
 // a letter ("latest_checkpoint", not "unread_count_7d" or "CREATED_AT").
-bool isReachableSnakeKey(QStringView key)
+bool isReachableSnakeKey(QByteArrayView key)
 {
-    if (key.isEmpty() || key.front() == u'_' || key.back() == u'_')
+    if (key.isEmpty() || key.front() == '_' || key.back() == '_')
         return false;
     for (qsizetype i = 0; i < key.size(); ++i) {
-        const char16_t c = key[i].unicode();
-        if (c == u'_') {
-            const char16_t next = key[i + 1].unicode();
-            if (next < u'a' || next > u'z')
+        const char c = key[i];
+        if (c == '_') {
+            const char next = key[i + 1];
+            if (next < 'a' || next > 'z')
                 return false;
-        } else if (!((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'))) {
+        } else if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) {
             return false;
         }
     }
@@ -134,122 +138,90 @@ QString JsonReader::typeName(QJsonValue::Type type)
     return QStringLiteral("nothing");
 }
 
-JsonReader::Iterator JsonReader::lookup(const char* key) const
+quint32 JsonReader::lookup(const char* key) const
 {
     const QLatin1String name(key);
-    const Iterator end = m_object.constEnd();
-
+    const auto ownLength = quint32(name.size());
+    const auto snakeLength = quint32(ownLength + std::count_if(name.begin(), name.end(), [](char c) {
+                                         return c >= 'A' && c <= 'Z';
+                                     }));
+    quint32 own = 0;
+    quint32 snake = 0;
+    // Every member is looked at, since a later member of the same name wins;
+    // most are passed over on their length or first letter alone.
+    for (const quint32 member : m_keys) {
+        const Token& spelling = m_tape.token(member);
+        if (spelling.flags & JsonTape::hasEscapes) {
+            const QByteArray written = m_tape.string(spelling).toUtf8();
+            if (written == name)
+                own = member + 1;
+            else if (snakeLength != ownLength && isCanonicalSnakeKey(written, key))
+                snake = member + 1;
+            continue;
+        }
+        if (spelling.size != ownLength && spelling.size != snakeLength)
+            continue;
+        const QByteArrayView written = m_tape.bytes(spelling);
+        if (ownLength == 0 || written[0] != key[0])
+            continue;
+        if (spelling.size == ownLength) {
+            if (std::equal(written.begin(), written.end(), key))
+                own = member + 1;
+        } else if (isCanonicalSnakeKey(written, key)) {
+            snake = member + 1;
+        }
+    }
     // The own spelling wins over the snake-case one when both are present.
-    for (const Member& member : m_members) {
-        if (member.key == name) {
-            ++m_foundKeys;
-            return member.value;
-        }
-    }
-    const qsizetype snakeLength = name.size() + std::count_if(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-    if (snakeLength != name.size()) {
-        for (const Member& member : m_members) {
-            if (member.key.size() == snakeLength && isCanonicalSnakeKey(member.key, key)) {
-                ++m_foundKeys;
-                return member.value;
-            }
-        }
-    }
-    if (m_foundKeys >= m_members.size())
-        return end;
-
-    // Some key is still unaccounted for: it may be an unusual spelling
-    // ("CREATED_AT", "created__at") of this one.
-    if (!m_convertedKeys) {
-        QList<std::pair<QString, Iterator>> converted;
-        for (const Member& member : m_members) {
-            if (member.key.contains(u'_') && !isReachableSnakeKey(member.key))
-                converted.append({convertFromSnakeCase(member.key), member.value});
-        }
-        m_convertedKeys = std::move(converted);
-    }
-    // The object's keys come sorted, so when two spellings convert to the
-    // same name the first in that order wins, the same on every run.
-    for (const auto& [convertedKey, it] : *m_convertedKeys) {
-        if (convertedKey == name) {
-            ++m_foundKeys;
-            return it;
-        }
-    }
-    return end;
+    if (own)
+        return own;
+    if (snake)
+        return snake;
+    return lookupUnusualSpelling(name);
 }
 
-QJsonValueConstRef JsonReader::required(const char* key) const
+quint32 JsonReader::lookupUnusualSpelling(QLatin1String name) const
 {
-    const Iterator found = lookup(key);
-    if (found == m_object.constEnd())
+    if (!m_convertedKeys) {
+        // Sorted by the spelling received, so when two spellings convert to
+        // the same name the same one wins on every run, whatever their order.
+        QMap<QString, std::pair<QString, quint32>> unusual;
+        for (const quint32 member : m_keys) {
+            const Token& spelling = m_tape.token(member);
+            const QByteArrayView bytes = m_tape.bytes(spelling);
+            if (!bytes.contains('_') || (!(spelling.flags & JsonTape::hasEscapes) && isReachableSnakeKey(bytes)))
+                continue;
+            const QString written = m_tape.string(spelling);
+            unusual.insert(written, {convertFromSnakeCase(written), member + 1});
+        }
+        QList<std::pair<QString, quint32>> converted;
+        for (const auto& entry : std::as_const(unusual))
+            converted.append(entry);
+        m_convertedKeys = std::move(converted);
+    }
+    for (const auto& [convertedKey, value] : *m_convertedKeys) {
+        if (convertedKey == name)
+            return value;
+    }
+    return 0;
+}
+
+const JsonTape::Token& JsonReader::required(const char* key) const
+{
+    const quint32 found = lookup(key);
+    if (!found)
         fail(key, QStringLiteral("required key is missing"));
-    const QJsonValueConstRef value = *found;
-    if (value.isNull())
+    const Token& value = m_tape.token(found);
+    if (value.type == JsonTape::Type::null)
         fail(key, QStringLiteral("required value is null"));
     return value;
 }
 
-std::optional<QJsonValueConstRef> JsonReader::optional(const char* key) const
+const JsonTape::Token* JsonReader::optional(const char* key) const
 {
-    const Iterator found = lookup(key);
-    if (found == m_object.constEnd() || found->isNull())
-        return std::nullopt;
-    return *found;
-}
-
-void JsonReader::refuseNumbersBeyondRange(const QByteArray& bytes)
-{
-    // Qt's parser turns a number into a 64-bit integer whenever its double
-    // value fits, and every literal a little below -2^63 rounds to exactly
-    // -2^63: read from the document, it would pass as the minimum. Only the
-    // text tells, so long negative literals are checked here, outside strings.
-    static const QByteArray minimum = QByteArrayLiteral("-9223372036854775808");
-    constexpr double minimumValue = -9223372036854775808.0;
-    const char* const begin = bytes.constData();
-    const char* const end = begin + bytes.size();
-    const auto find = [end](const char* from, char c) {
-        return from < end ? static_cast<const char*>(std::memchr(from, c, size_t(end - from))) : nullptr;
-    };
-    const char* at = begin;
-    const char* minus = find(at, '-');
-    while (minus) {
-        const char* quote = find(at, '"');
-        if (quote && quote < minus) {
-            // Skip the string: its end is the next quote not escaped by an odd
-            // number of backslashes.
-            const char* close = quote + 1;
-            while ((close = find(close, '"'))) {
-                qsizetype backslashes = 0;
-                while (close - backslashes - 1 > quote && close[-backslashes - 1] == '\\')
-                    ++backslashes;
-                if (backslashes % 2 == 0)
-                    break;
-                ++close;
-            }
-            if (!close)
-                return;
-            at = close + 1;
-            if (minus < at)
-                minus = find(at, '-');
-            continue;
-        }
-        const char* tokenEnd = minus + 1;
-        bool exponent = false;
-        while (tokenEnd < end) {
-            const char d = *tokenEnd;
-            if (d == 'e' || d == 'E')
-                exponent = true;
-            else if (!((d >= '0' && d <= '9') || d == '.' || d == '+' || d == '-'))
-                break;
-            ++tokenEnd;
-        }
-        const QByteArray token = QByteArray::fromRawData(minus, tokenEnd - minus);
-        if ((token.size() >= minimum.size() || exponent) && token != minimum && token.toDouble() == minimumValue)
-            throw JsonDecodingError(QString(), QStringLiteral("number beyond the 64-bit range: %1").arg(QString::fromLatin1(token)));
-        at = tokenEnd;
-        minus = find(at, '-');
-    }
+    const quint32 found = lookup(key);
+    if (!found || m_tape.token(found).type == JsonTape::Type::null)
+        return nullptr;
+    return &m_tape.token(found);
 }
 
 void JsonReader::fail(const char* key, const QString& reason)
@@ -257,24 +229,9 @@ void JsonReader::fail(const char* key, const QString& reason)
     throw JsonDecodingError(QString::fromLatin1(key), reason);
 }
 
-void JsonReader::failType(const char* key, const char* expected, QJsonValue::Type found)
+void JsonReader::failType(const char* key, const char* expected, JsonTape::Type found)
 {
     fail(key, QStringLiteral("expected %1, found %2").arg(QLatin1String(expected), typeName(found)));
-}
-
-bool JsonReader::readInt64(QJsonValueConstRef value, qint64& out)
-{
-    if (!value.isDouble())
-        return false;
-    // toInteger gives its fallback for a fraction or an out-of-range number;
-    // two different fallbacks tell that apart from a real value.
-    const qint64 low = value.toInteger(0);
-    if (low == 0 && value.toInteger(1) != 0)
-        return false;
-    if (low == std::numeric_limits<qint64>::min())
-        ++t_minimumReads;
-    out = low;
-    return true;
 }
 
 namespace {
@@ -291,106 +248,111 @@ QString badDate(const QString& text)
 
 } // namespace
 
+// An identifier from a string token: ASCII text is read where it stands.
+std::optional<QUuid> JsonReader::uuidOf(const Token& value) const
+{
+    if (!(value.flags & (JsonTape::hasEscapes | JsonTape::hasNonAscii)))
+        return parseUuid(QLatin1String(m_tape.bytes(value)));
+    return parseUuid(m_tape.string(value));
+}
+
 QString JsonReader::string(const char* key) const
 {
-    const QJsonValueConstRef value = required(key);
-    if (!value.isString())
-        failType(key, "a string", value.type());
-    return value.toString();
+    const Token& value = required(key);
+    if (value.type != JsonTape::Type::string)
+        failType(key, "a string", value.type);
+    return m_tape.string(value);
 }
 
 std::optional<QString> JsonReader::optionalString(const char* key) const
 {
-    const auto value = optional(key);
+    const Token* value = optional(key);
     if (!value)
         return std::nullopt;
-    if (!value->isString())
-        failType(key, "a string", value->type());
-    return value->toString();
+    if (value->type != JsonTape::Type::string)
+        failType(key, "a string", value->type);
+    return m_tape.string(*value);
 }
 
 qint64 JsonReader::int64(const char* key) const
 {
-    const QJsonValueConstRef value = required(key);
+    const Token& value = required(key);
     qint64 number = 0;
-    if (!readInt64(value, number))
-        failType(key, "a whole 64-bit number", value.type());
+    if (!m_tape.toInt64(value, number))
+        failType(key, "a whole 64-bit number", value.type);
     return number;
 }
 
 std::optional<qint64> JsonReader::optionalInt64(const char* key) const
 {
-    const auto value = optional(key);
+    const Token* value = optional(key);
     if (!value)
         return std::nullopt;
     qint64 number = 0;
-    if (!readInt64(*value, number))
-        failType(key, "a whole 64-bit number", value->type());
+    if (!m_tape.toInt64(*value, number))
+        failType(key, "a whole 64-bit number", value->type);
     return number;
 }
 
 bool JsonReader::boolean(const char* key) const
 {
-    const QJsonValueConstRef value = required(key);
-    if (!value.isBool())
-        failType(key, "a boolean", value.type());
-    return value.toBool();
+    const Token& value = required(key);
+    if (value.type != JsonTape::Type::boolean)
+        failType(key, "a boolean", value.type);
+    return value.flags & JsonTape::isTrue;
 }
 
 std::optional<bool> JsonReader::optionalBoolean(const char* key) const
 {
-    const auto value = optional(key);
+    const Token* value = optional(key);
     if (!value)
         return std::nullopt;
-    if (!value->isBool())
-        failType(key, "a boolean", value->type());
-    return value->toBool();
+    if (value->type != JsonTape::Type::boolean)
+        failType(key, "a boolean", value->type);
+    return bool(value->flags & JsonTape::isTrue);
 }
 
 QUuid JsonReader::uuid(const char* key) const
 {
-    const QJsonValueConstRef value = required(key);
-    if (!value.isString())
-        failType(key, "an identifier string", value.type());
-    const QString text = value.toString();
-    const auto id = parseUuid(text);
+    const Token& value = required(key);
+    if (value.type != JsonTape::Type::string)
+        failType(key, "an identifier string", value.type);
+    const auto id = uuidOf(value);
     if (!id)
-        fail(key, notAnIdentifier(text));
+        fail(key, notAnIdentifier(m_tape.string(value)));
     return *id;
 }
 
 std::optional<QUuid> JsonReader::optionalUuid(const char* key) const
 {
-    const auto value = optional(key);
+    const Token* value = optional(key);
     if (!value)
         return std::nullopt;
-    if (!value->isString())
-        failType(key, "an identifier string", value->type());
-    const QString text = value->toString();
-    const auto id = parseUuid(text);
+    if (value->type != JsonTape::Type::string)
+        failType(key, "an identifier string", value->type);
+    const auto id = uuidOf(*value);
     if (!id)
-        fail(key, notAnIdentifier(text));
+        fail(key, notAnIdentifier(m_tape.string(*value)));
     return id;
 }
 
 QList<QUuid> JsonReader::uuidList(const char* key) const
 {
-    const QJsonValueConstRef value = required(key);
-    if (!value.isArray())
-        failType(key, "an array", value.type());
-    const QJsonArray array = value.toArray();
+    const Token& value = required(key);
+    if (value.type != JsonTape::Type::array)
+        failType(key, "an array", value.type);
     QList<QUuid> ids;
-    ids.reserve(array.size());
+    ids.reserve(value.size);
     qsizetype index = 0;
-    for (auto it = array.constBegin(); it != array.constEnd(); ++it, ++index) {
-        const QJsonValueConstRef element = *it;
-        const QString text = element.isString() ? element.toString() : QString();
-        const auto id = element.isString() ? parseUuid(text) : std::nullopt;
+    const quint32 first = quint32(&value - &m_tape.token(0)) + 1;
+    for (quint32 element = first; element < value.next; element = m_tape.token(element).next, ++index) {
+        const Token& entry = m_tape.token(element);
+        const auto id = entry.type == JsonTape::Type::string ? uuidOf(entry) : std::nullopt;
         if (!id) {
             const QString path = QStringLiteral("%1[%2]").arg(QLatin1String(key)).arg(index);
-            const QString reason = element.isString()
-                ? notAnIdentifier(text)
-                : QStringLiteral("expected an identifier string, found %1").arg(typeName(element.type()));
+            const QString reason = entry.type == JsonTape::Type::string
+                ? notAnIdentifier(m_tape.string(entry))
+                : QStringLiteral("expected an identifier string, found %1").arg(typeName(entry.type));
             throw JsonDecodingError(path, reason);
         }
         ids.append(*id);
@@ -400,10 +362,10 @@ QList<QUuid> JsonReader::uuidList(const char* key) const
 
 QDateTime JsonReader::date(const char* key) const
 {
-    const QJsonValueConstRef value = required(key);
-    if (!value.isString())
-        failType(key, "a date string", value.type());
-    const QString text = value.toString();
+    const Token& value = required(key);
+    if (value.type != JsonTape::Type::string)
+        failType(key, "a date string", value.type);
+    const QString text = m_tape.string(value);
     const auto instant = WireDate::parse(text);
     if (!instant)
         fail(key, badDate(text));
@@ -412,12 +374,12 @@ QDateTime JsonReader::date(const char* key) const
 
 std::optional<QDateTime> JsonReader::optionalDate(const char* key) const
 {
-    const auto value = optional(key);
+    const Token* value = optional(key);
     if (!value)
         return std::nullopt;
-    if (!value->isString())
-        failType(key, "a date string", value->type());
-    const QString text = value->toString();
+    if (value->type != JsonTape::Type::string)
+        failType(key, "a date string", value->type);
+    const QString text = m_tape.string(*value);
     const auto instant = WireDate::parse(text);
     if (!instant)
         fail(key, badDate(text));

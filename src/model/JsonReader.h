@@ -1,6 +1,8 @@
 #pragma once
 
 #include "model/JsonDecodingError.h"
+#include "model/JsonObjectView.h"
+#include "model/JsonTape.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -27,20 +29,13 @@ namespace pellor {
 // defaulted. Keys not asked for are ignored.
 //
 // The service writes snake-case keys ("created_at"); every key is looked up in
-// the record's own form first and then among the object's keys converted from
-// snake case, so both spellings are read alike. Records read their required
-// keys before their optional ones: once every key of the object has been
-// found, a missing optional key is known to be absent without a search.
-//
-// The object's key names are read once, up front: Qt's own search by name
-// costs far more than comparing a dozen short names, and a record asks for
-// every one of its keys.
+// the record's own form and in its usual snake-case form in one pass over the
+// object's keys, compared as bytes where they stand; only when neither is
+// there are unusual spellings ("CREATED_AT", "created__at") converted and
+// looked at. When a name appears twice, the later member counts, as in Qt.
 class JsonReader {
 public:
-    explicit JsonReader(QJsonObject object);
-    // Holds iterators into its own object: neither copied nor moved.
-    JsonReader(const JsonReader&) = delete;
-    JsonReader& operator=(const JsonReader&) = delete;
+    explicit JsonReader(JsonObjectView object);
 
     QString string(const char* key) const;
     std::optional<QString> optionalString(const char* key) const;
@@ -86,58 +81,40 @@ public:
     // "boardId"). A key without inner underscores is left as it is.
     static QString convertFromSnakeCase(QStringView key);
 
-    // Throws when the JSON text holds a number below the signed 64-bit range
-    // that a parsed document would read as -2^63.
-    static void refuseNumbersBeyondRange(const QByteArray& bytes);
-
-    // Runs `read` over the document parsed from `bytes` and refuses the answer
-    // when the text holds a number below the 64-bit range. The text is looked
-    // at only when some whole number read as exactly -2^63, the one value such
-    // a number can pass as, so the usual answer is not scanned twice.
-    template <typename Read>
-    static auto readWithin64Bits(const QByteArray& bytes, Read&& read);
-
     static QString typeName(QJsonValue::Type type);
     static QString typeName(const QJsonValue& value) { return typeName(value.type()); }
+    static QString typeName(JsonTape::Type type) { return typeName(JsonTape::jsonType(type)); }
 
 private:
-    using Iterator = QJsonObject::const_iterator;
+    using Token = JsonTape::Token;
 
-    Iterator lookup(const char* key) const;
-    QJsonValueConstRef required(const char* key) const;
-    std::optional<QJsonValueConstRef> optional(const char* key) const;
+    // The index of the value of the member named `key`; 0 when there is none
+    // (the object itself sits at an index below its members).
+    quint32 lookup(const char* key) const;
+    quint32 lookupUnusualSpelling(QLatin1String name) const;
+    const Token& required(const char* key) const;
+    const Token* optional(const char* key) const;
+    std::optional<QUuid> uuidOf(const Token& value) const;
     [[noreturn]] static void fail(const char* key, const QString& reason);
-    [[noreturn]] static void failType(const char* key, const char* expected, QJsonValue::Type found);
+    [[noreturn]] static void failType(const char* key, const char* expected, JsonTape::Type found);
 
-    static bool readInt64(QJsonValueConstRef value, qint64& out);
-
-    struct Member {
-        QString key;
-        Iterator value;
-    };
-
-    // Whole numbers this thread has read as exactly -2^63.
-    inline static thread_local quint64 t_minimumReads = 0;
-
-    QJsonObject m_object;
-    // The object's members in its (sorted) order.
-    QVarLengthArray<Member, 16> m_members;
-    // How many of the object's keys lookups have found so far. Once all are
-    // found, a key not found is simply absent: no other spelling is left.
-    mutable qsizetype m_foundKeys = 0;
-    // Keys of the object that contain an underscore, converted; built on the
-    // first key that is found in none of the usual spellings.
-    mutable std::optional<QList<std::pair<QString, Iterator>>> m_convertedKeys;
+    JsonObjectView m_object;
+    const JsonTape& m_tape;
+    // The tokens of the object's keys, in the order written.
+    QVarLengthArray<quint32, 24> m_keys;
+    // Keys of the object in an unusual spelling, converted, with their
+    // values; built on the first key found in none of the usual spellings.
+    mutable std::optional<QList<std::pair<QString, quint32>>> m_convertedKeys;
 };
 
 template <typename T>
 T JsonReader::record(const char* key) const
 {
-    const QJsonValueConstRef value = required(key);
-    if (!value.isObject())
-        failType(key, "an object", value.type());
+    const Token& value = required(key);
+    if (value.type != JsonTape::Type::object)
+        failType(key, "an object", value.type);
     try {
-        return T::fromJson(value.toObject());
+        return T::fromJson(JsonObjectView(m_object.sharedTape(), quint32(&value - &m_tape.token(0))));
     } catch (const JsonDecodingError& error) {
         throw error.nestedIn(QString::fromLatin1(key));
     }
@@ -146,23 +123,23 @@ T JsonReader::record(const char* key) const
 template <typename T>
 QList<T> JsonReader::list(const char* key) const
 {
-    const QJsonValueConstRef value = required(key);
-    if (!value.isArray())
-        failType(key, "an array", value.type());
-    const QJsonArray array = value.toArray();
+    const Token& value = required(key);
+    if (value.type != JsonTape::Type::array)
+        failType(key, "an array", value.type);
+    const quint32 first = quint32(&value - &m_tape.token(0)) + 1;
     QList<T> records;
-    records.reserve(array.size());
+    records.reserve(value.size);
     qsizetype index = 0;
-    for (auto it = array.constBegin(); it != array.constEnd(); ++it, ++index) {
-        const QJsonValueConstRef element = *it;
+    for (quint32 element = first; element < value.next; element = m_tape.token(element).next, ++index) {
         const QString where = QStringLiteral("[%1]");
-        if (!element.isObject()) {
-            throw JsonDecodingError(QString(), QStringLiteral("expected an object, found %1").arg(typeName(element.type())))
+        const JsonTape::Type type = m_tape.token(element).type;
+        if (type != JsonTape::Type::object) {
+            throw JsonDecodingError(QString(), QStringLiteral("expected an object, found %1").arg(typeName(type)))
                 .nestedIn(where.arg(index))
                 .nestedIn(QString::fromLatin1(key));
         }
         try {
-            records.append(T::fromJson(element.toObject()));
+            records.append(T::fromJson(JsonObjectView(m_object.sharedTape(), element)));
         } catch (const JsonDecodingError& error) {
             throw error.nestedIn(where.arg(index)).nestedIn(QString::fromLatin1(key));
         }
@@ -173,21 +150,23 @@ QList<T> JsonReader::list(const char* key) const
 template <typename T>
 QMap<QString, T> JsonReader::map(const char* key) const
 {
-    const QJsonValueConstRef value = required(key);
-    if (!value.isObject())
-        failType(key, "an object", value.type());
-    const QJsonObject object = value.toObject();
+    const Token& value = required(key);
+    if (value.type != JsonTape::Type::object)
+        failType(key, "an object", value.type);
+    const JsonObjectView dictionary(m_object.sharedTape(), quint32(&value - &m_tape.token(0)));
     QMap<QString, T> records;
-    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-        if (!it.value().isObject()) {
-            throw JsonDecodingError(QString(), QStringLiteral("expected an object, found %1").arg(typeName(it.value().type())))
-                .nestedIn(it.key())
+    for (quint32 member = dictionary.firstKey(); member < dictionary.endOfMembers(); member = dictionary.nextKey(member)) {
+        const QString name = m_tape.string(m_tape.token(member));
+        const JsonTape::Type type = m_tape.token(member + 1).type;
+        if (type != JsonTape::Type::object) {
+            throw JsonDecodingError(QString(), QStringLiteral("expected an object, found %1").arg(typeName(type)))
+                .nestedIn(name)
                 .nestedIn(QString::fromLatin1(key));
         }
         try {
-            records.insert(it.key(), T::fromJson(it.value().toObject()));
+            records.insert(name, T::fromJson(JsonObjectView(m_object.sharedTape(), member + 1)));
         } catch (const JsonDecodingError& error) {
-            throw error.nestedIn(it.key()).nestedIn(QString::fromLatin1(key));
+            throw error.nestedIn(name).nestedIn(QString::fromLatin1(key));
         }
     }
     return records;
@@ -196,7 +175,7 @@ QMap<QString, T> JsonReader::map(const char* key) const
 template <typename Read>
 auto JsonReader::value(const char* key, Read&& read) const
 {
-    const QJsonValue value = required(key);
+    const QJsonValue value = m_tape.toJsonValue(quint32(&required(key) - &m_tape.token(0)));
     try {
         return std::forward<Read>(read)(value);
     } catch (const JsonDecodingError& error) {
@@ -204,64 +183,39 @@ auto JsonReader::value(const char* key, Read&& read) const
     }
 }
 
-template <typename Read>
-auto JsonReader::readWithin64Bits(const QByteArray& bytes, Read&& read)
-{
-    const quint64 minimumReadsBefore = t_minimumReads;
-    auto result = read();
-    if (t_minimumReads != minimumReadsBefore)
-        refuseNumbersBeyondRange(bytes);
-    return result;
-}
-
-// Parses a whole response body whose top level is one record.
+// Reads a whole response body whose top level is one record.
 template <typename T>
 T decodeJson(const QByteArray& bytes)
 {
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        throw JsonDecodingError(QString(),
-                                QStringLiteral("not valid JSON: %1 at offset %2")
-                                    .arg(parseError.errorString())
-                                    .arg(parseError.offset));
-    }
-    if (!document.isObject())
+    const std::shared_ptr<const JsonTape> tape = JsonTape::parse(bytes);
+    if (tape->token(0).type != JsonTape::Type::object)
         throw JsonDecodingError(QString(), QStringLiteral("expected an object at the top level"));
-    return JsonReader::readWithin64Bits(bytes, [&] { return T::fromJson(document.object()); });
+    return T::fromJson(JsonObjectView(tape, 0));
 }
 
-// Parses a whole response body whose top level is an array of records.
+// Reads a whole response body whose top level is an array of records.
 template <typename T>
 QList<T> decodeJsonList(const QByteArray& bytes)
 {
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        throw JsonDecodingError(QString(),
-                                QStringLiteral("not valid JSON: %1 at offset %2")
-                                    .arg(parseError.errorString())
-                                    .arg(parseError.offset));
-    }
-    if (!document.isArray())
+    const std::shared_ptr<const JsonTape> tape = JsonTape::parse(bytes);
+    const JsonTape::Token& root = tape->token(0);
+    if (root.type != JsonTape::Type::array)
         throw JsonDecodingError(QString(), QStringLiteral("expected an array at the top level"));
-    return JsonReader::readWithin64Bits(bytes, [&] {
-        const QJsonArray array = document.array();
-        QList<T> records;
-        records.reserve(array.size());
-        for (qsizetype index = 0; index < array.size(); ++index) {
-            const QString where = QStringLiteral("[%1]").arg(index);
-            const QJsonValue element = array.at(index);
-            if (!element.isObject())
-                throw JsonDecodingError(where, QStringLiteral("expected an object, found %1").arg(JsonReader::typeName(element)));
-            try {
-                records.append(T::fromJson(element.toObject()));
-            } catch (const JsonDecodingError& error) {
-                throw error.nestedIn(where);
-            }
+    QList<T> records;
+    records.reserve(root.size);
+    qsizetype index = 0;
+    for (quint32 element = 1; element < root.next; element = tape->token(element).next, ++index) {
+        const QString where = QStringLiteral("[%1]").arg(index);
+        const JsonTape::Type type = tape->token(element).type;
+        if (type != JsonTape::Type::object)
+            throw JsonDecodingError(where, QStringLiteral("expected an object, found %1").arg(JsonReader::typeName(type)));
+        try {
+            records.append(T::fromJson(JsonObjectView(tape, element)));
+        } catch (const JsonDecodingError& error) {
+            throw error.nestedIn(where);
         }
-        return records;
-    });
+    }
+    return records;
 }
 
 } // namespace pellor

@@ -4,7 +4,7 @@
 
 namespace pellor {
 
-LoginTokens LoginTokens::fromJson(const QJsonObject& object)
+LoginTokens LoginTokens::fromJson(const JsonObjectView& object)
 {
     const JsonReader reader(object);
     LoginTokens tokens;

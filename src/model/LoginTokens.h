@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/JsonObjectView.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -11,7 +13,7 @@ struct LoginTokens {
     QString accessToken;
     QString refreshToken;
 
-    static LoginTokens fromJson(const QJsonObject& object);
+    static LoginTokens fromJson(const JsonObjectView& object);
     // Written with the record's own keys; lets tests and fakes play the service.
     QJsonObject toJson() const;
 };

@@ -4,7 +4,7 @@
 
 namespace pellor {
 
-NotificationFeedResponse NotificationFeedResponse::fromJson(const QJsonObject& object)
+NotificationFeedResponse NotificationFeedResponse::fromJson(const JsonObjectView& object)
 {
     const JsonReader reader(object);
     NotificationFeedResponse response;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/JsonObjectView.h"
 #include "model/NotificationFeed.h"
 #include "model/RemoteNotificationResponse.h"
 
@@ -14,7 +15,7 @@ struct NotificationFeedResponse {
     QList<RemoteNotificationResponse> items;
     qint64 unreadCount7d = 0;
 
-    static NotificationFeedResponse fromJson(const QJsonObject& object);
+    static NotificationFeedResponse fromJson(const JsonObjectView& object);
     // Written with the record's own keys; lets tests and fakes play the service.
     QJsonObject toJson() const;
 

@@ -6,7 +6,7 @@
 
 namespace pellor {
 
-RemoteBoard RemoteBoard::fromJson(const QJsonObject& object)
+RemoteBoard RemoteBoard::fromJson(const JsonObjectView& object)
 {
     const JsonReader reader(object);
     RemoteBoard board;

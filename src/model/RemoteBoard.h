@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Board.h"
+#include "model/JsonObjectView.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -21,7 +22,7 @@ struct RemoteBoard {
     std::optional<bool> active;
     qint64 revision = 0;
 
-    static RemoteBoard fromJson(const QJsonObject& object);
+    static RemoteBoard fromJson(const JsonObjectView& object);
     // Written with the record's own keys; lets tests and fakes play the service.
     QJsonObject toJson() const;
 

@@ -4,7 +4,7 @@
 
 namespace pellor {
 
-RemoteBoardResponse RemoteBoardResponse::fromJson(const QJsonObject& object)
+RemoteBoardResponse RemoteBoardResponse::fromJson(const JsonObjectView& object)
 {
     const JsonReader reader(object);
     RemoteBoardResponse response;

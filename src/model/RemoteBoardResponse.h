@@ -2,6 +2,7 @@
 
 #include "model/BoardUser.h"
 #include "model/EntitlementsStatus.h"
+#include "model/JsonObjectView.h"
 #include "model/RemoteBoard.h"
 
 #include <QJsonObject>
@@ -17,7 +18,7 @@ struct RemoteBoardResponse {
     EntitlementsStatus usersEntitlementsStatus;
     EntitlementsStatus itemsEntitlementsStatus;
 
-    static RemoteBoardResponse fromJson(const QJsonObject& object);
+    static RemoteBoardResponse fromJson(const JsonObjectView& object);
     // Written with the record's own keys; lets tests and fakes play the service.
     QJsonObject toJson() const;
 };

@@ -5,7 +5,7 @@
 
 namespace pellor {
 
-RemoteItem RemoteItem::fromJson(const QJsonObject& object)
+RemoteItem RemoteItem::fromJson(const JsonObjectView& object)
 {
     const JsonReader reader(object);
     RemoteItem item;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/JsonObjectView.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QUuid>
@@ -25,7 +27,7 @@ struct RemoteItem {
     std::optional<QString> archivedAt;
     qint64 revision = 0;
 
-    static RemoteItem fromJson(const QJsonObject& object);
+    static RemoteItem fromJson(const JsonObjectView& object);
     // Optional fields without a value are left out, never written as null.
     QJsonObject toJson() const;
 };

@@ -6,7 +6,7 @@
 
 namespace pellor {
 
-RemoteNotificationResponse RemoteNotificationResponse::fromJson(const QJsonObject& object)
+RemoteNotificationResponse RemoteNotificationResponse::fromJson(const JsonObjectView& object)
 {
     const JsonReader reader(object);
     RemoteNotificationResponse response;

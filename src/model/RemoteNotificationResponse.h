@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/JsonObjectView.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
@@ -20,7 +22,7 @@ struct RemoteNotificationResponse {
     QDateTime createdAt;
     std::optional<QDateTime> readAt;
 
-    static RemoteNotificationResponse fromJson(const QJsonObject& object);
+    static RemoteNotificationResponse fromJson(const JsonObjectView& object);
     // Written with the record's own keys; lets tests and fakes play the service.
     QJsonObject toJson() const;
 };

@@ -4,7 +4,7 @@
 
 namespace pellor {
 
-StartLoginResponse StartLoginResponse::fromJson(const QJsonObject& object)
+StartLoginResponse StartLoginResponse::fromJson(const JsonObjectView& object)
 {
     const JsonReader reader(object);
     return StartLoginResponse{reader.string("loginUrl")};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/JsonObjectView.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -10,7 +12,7 @@ namespace pellor {
 struct StartLoginResponse {
     QString loginUrl;
 
-    static StartLoginResponse fromJson(const QJsonObject& object);
+    static StartLoginResponse fromJson(const JsonObjectView& object);
     // Written with the record's own keys; lets tests and fakes play the service.
     QJsonObject toJson() const;
 };

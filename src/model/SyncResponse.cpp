@@ -27,7 +27,7 @@ QJsonArray idsToJson(const QList<QUuid>& ids)
 
 } // namespace
 
-SyncResponse SyncResponse::fromJson(const QJsonObject& object)
+SyncResponse SyncResponse::fromJson(const JsonObjectView& object)
 {
     const JsonReader reader(object);
     SyncResponse response;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/JsonObjectView.h"
 #include "model/RemoteItem.h"
 
 #include <QJsonObject>
@@ -18,7 +19,7 @@ struct SyncResponse {
     QList<RemoteItem> modifiedItems;
     QList<QUuid> conflictedItems;
 
-    static SyncResponse fromJson(const QJsonObject& object);
+    static SyncResponse fromJson(const JsonObjectView& object);
     // Written with the record's own keys; lets tests and fakes play the service.
     QJsonObject toJson() const;
 };

@@ -6,7 +6,7 @@
 
 namespace pellor {
 
-User User::fromJson(const QJsonObject& object)
+User User::fromJson(const JsonObjectView& object)
 {
     const JsonReader reader(object);
     User user;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/JsonObjectView.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QMetaType>
@@ -21,7 +23,7 @@ struct User {
     QDateTime updatedAt;
     std::optional<QString> plan; // a key of the plans the service lists
 
-    static User fromJson(const QJsonObject& object);
+    static User fromJson(const JsonObjectView& object);
     // Written with the record's own keys; lets tests and fakes play the service.
     QJsonObject toJson() const;
 };

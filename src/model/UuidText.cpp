@@ -63,7 +63,12 @@ QString uuidText(const QUuid& id)
     return text;
 }
 
-std::optional<QUuid> parseUuid(QStringView text)
+namespace {
+
+// Either kind of text: what the service sent as a QString, or ASCII bytes
+// read where they stand.
+template <typename Text>
+std::optional<QUuid> parseUuidText(Text text)
 {
     if (text.size() != uuidLength)
         return std::nullopt;
@@ -71,19 +76,31 @@ std::optional<QUuid> parseUuid(QStringView text)
     qsizetype byteIndex = 0;
     for (qsizetype i = 0; i < uuidLength;) {
         if (isHyphenPosition(i)) {
-            if (text[i] != u'-')
+            if (text[i].unicode() != u'-')
                 return std::nullopt;
             ++i;
             continue;
         }
-        const int high = hexValue(text[i].unicode());
-        const int low = hexValue(text[i + 1].unicode());
+        const int high = hexValue(char16_t(text[i].unicode()));
+        const int low = hexValue(char16_t(text[i + 1].unicode()));
         if (high < 0 || low < 0)
             return std::nullopt;
         bytes[byteIndex++] = static_cast<unsigned char>(high << 4 | low);
         i += 2;
     }
     return QUuid::fromRfc4122(QByteArrayView(bytes, sizeof bytes));
+}
+
+} // namespace
+
+std::optional<QUuid> parseUuid(QStringView text)
+{
+    return parseUuidText(text);
+}
+
+std::optional<QUuid> parseUuid(QLatin1StringView text)
+{
+    return parseUuidText(text);
 }
 
 } // namespace pellor

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QLatin1StringView>
 #include <QStringView>
 #include <QUuid>
 
@@ -15,5 +16,6 @@ QString uuidText(const QUuid& id);
 // Reads exactly the 36-character hyphenated form, hex digits in either case.
 // Braces, white space, quotes or missing hyphens are refused.
 std::optional<QUuid> parseUuid(QStringView text);
+std::optional<QUuid> parseUuid(QLatin1StringView text);
 
 } // namespace pellor

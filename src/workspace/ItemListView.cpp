@@ -9,11 +9,13 @@
 #include "cards/MemberLabels.h"
 #include "model/ItemTransfer.h"
 #include "text/MentionPopoverView.h"
+#include "ui/AimedScroll.h"
 #include "ui/AnimatedLevel.h"
 #include "ui/Animations.h"
 #include "ui/AppStyle.h"
 #include "ui/Palette.h"
 #include "ui/Popover.h"
+#include "ui/RowMeasurer.h"
 #include "workspace/ItemListModel.h"
 #include "workspace/ItemRowDelegate.h"
 #include "workspace/WorkspaceViewModel.h"
@@ -73,8 +75,17 @@ ItemListView::ItemListView(WorkspaceViewModel& workspace, QWidget* parent)
                                             int(column.activeItems().size())};
           },
           *m_cards, this))
+    , m_heights(new RowMeasurer(*this,
+                                RowMeasurer::Rows{[this](const QModelIndex& index) {
+                                                      return m_delegate->isMeasured(rowOption(), index);
+                                                  },
+                                                  [this](const QModelIndex& index) {
+                                                      return m_delegate->measure(rowOption(), index);
+                                                  }},
+                                this))
     , m_copy(new QShortcut(QKeySequence::Copy, this))
     , m_archivedDrop(new AnimatedLevel(Motion::easeInOut(0.15), this))
+    , m_scroll(new AimedScroll(verticalScrollBar(), this))
 {
     setModel(m_model);
     setItemDelegate(m_delegate);
@@ -95,8 +106,12 @@ ItemListView::ItemListView(WorkspaceViewModel& workspace, QWidget* parent)
     setUniformItemSizes(false);
     setFocusPolicy(Qt::StrongFocus);
     verticalScrollBar()->setSingleStep(24);
-    // A wheel step or a jump moves the cards under a resting pointer.
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { refreshHoverFromPointer(); });
+    // A wheel step or a jump brings rows into sight (measured before they
+    // show) and moves the cards under a resting pointer.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        m_heights->measureRowsInSight();
+        refreshHoverFromPointer();
+    });
     QPalette colours = palette();
     colours.setColor(QPalette::Base, Palette::mainContentBackground());
     colours.setColor(QPalette::Window, Palette::mainContentBackground());
@@ -148,16 +163,14 @@ ItemListView::ItemListView(WorkspaceViewModel& workspace, QWidget* parent)
     });
     connect(&looks, &ItemCardLooks::heightStepped, this, &ItemListView::relayOutCard);
     connect(&looks, &ItemCardLooks::presenceStepped, this, &ItemListView::archivedRowMoved);
-    connect(m_delegate, &ItemRowDelegate::footerStepped, this, [this] {
-        if (m_model->rowCount() > 0)
-            emit m_delegate->sizeHintChanged(m_model->index(m_model->rowCount() - 1));
-    });
+    connect(m_delegate, &ItemRowDelegate::footerStepped, m_heights, &RowMeasurer::relayout);
     connect(m_cards, &ItemCardDelegate::editorResized, this, &ItemListView::relayOutCard);
     connect(&m_workspace, &WorkspaceViewModel::highlightedItemIdChanged, this,
             [this] { m_cards->looks().showHighlight(m_workspace.highlightedItemId()); });
     connect(&m_workspace, &WorkspaceViewModel::scrollToItemRequested, this, &ItemListView::scrollToItem);
     connect(&m_workspace, &WorkspaceViewModel::boardChanged, this, [this] {
-        m_cards->setMembers(m_workspace.selectedBoard().users);
+        if (m_cards->setMembers(m_workspace.selectedBoard().users))
+            m_heights->rowsChanged(); // mentions are laid out anew
         m_model->setDragEnabled(m_workspace.selectedBoard().isActive);
         viewport()->update();
     });
@@ -204,6 +217,9 @@ void ItemListView::showRows(bool startOver)
         scrollToTop();
     } else
         m_model->apply(rows);
+    // Changed rows keep their place and their last height until measured:
+    // at once in sight, between turns elsewhere.
+    m_heights->rowsChanged();
     keepCurrentOnAStop();
     syncCardWidgets();
     // Rows moved under a resting pointer: the card under it is the hovered one now.
@@ -298,10 +314,17 @@ void ItemListView::scrollToItem(const QUuid& itemId)
     if (!index.isValid())
         return;
     // The row's top (its spacer included) comes to the top of the area, on
-    // a spring; a second request on the way sets off from where it stands.
-    const int target = std::clamp(verticalScrollBar()->value() + visualRect(index).top(), verticalScrollBar()->minimum(),
-                                  verticalScrollBar()->maximum());
-    Animations::animate(verticalScrollBar(), "value", target, Motion::spring(0.3, 0.78));
+    // a spring. Rows measured on the way move it, so it is aimed at again at
+    // every step; a second request on the way sets off from where it stands.
+    const QPersistentModelIndex row(index);
+    m_scroll->start(
+        [this, row] {
+            QScrollBar* bar = verticalScrollBar();
+            if (!row.isValid())
+                return bar->value();
+            return std::clamp(bar->value() + visualRect(row).top(), bar->minimum(), bar->maximum());
+        },
+        Motion::spring(0.3, 0.78));
 }
 
 const Item* ItemListView::itemOf(const QUuid& itemId) const
@@ -538,6 +561,9 @@ void ItemListView::keyPressEvent(QKeyEvent* event)
             cards.startEditing(*item, item->content);
             return;
         case Qt::Key_Space:
+            // Whether the text is long enough to open is known once it is measured.
+            if (!m_delegate->isMeasured(rowOption(), current))
+                m_delegate->measure(rowOption(), current);
             cards.click(*item);
             return;
         case Qt::Key_A:
@@ -576,6 +602,8 @@ void ItemListView::focusInEvent(QFocusEvent* event)
 
 void ItemListView::paintEvent(QPaintEvent* event)
 {
+    // Whatever brought rows into sight, none shows at a height it does not have.
+    m_heights->measureRowsInSight();
     QListView::paintEvent(event);
     // With nothing to stop on (an empty tab), the ring goes round the column itself.
     if (!hasFocus() || !property(ItemCardDelegate::keyboardFocusProperty).toBool())
@@ -742,9 +770,10 @@ void ItemListView::dropEvent(QDropEvent* event)
 
 void ItemListView::relayOutCard(const QUuid& itemId)
 {
-    const QModelIndex index = m_model->indexOfItem(itemId);
-    if (index.isValid())
-        emit m_delegate->sizeHintChanged(index);
+    // A step of a row on its way: the list lays out again at once, the first
+    // row in sight held in its place, so only the rows below it move.
+    if (m_model->indexOfItem(itemId).isValid())
+        m_heights->relayout();
 }
 
 void ItemListView::cardChanged(const QUuid& itemId)
@@ -870,11 +899,21 @@ void ItemListView::showDetails(const QUuid& itemId)
 void ItemListView::resizeEvent(QResizeEvent* event)
 {
     QListView::resizeEvent(event);
-    // Row heights depend on the width; let the view ask again.
-    if (width() != m_lastWidth) {
-        m_lastWidth = width();
-        scheduleDelayedItemsLayout();
+    // Row heights depend on the width (the scroll bar coming or going
+    // changes it too): every text is laid out anew.
+    if (viewport()->width() != m_lastWidth) {
+        m_lastWidth = viewport()->width();
+        m_heights->rowsChanged();
     }
+}
+
+QStyleOptionViewItem ItemListView::rowOption() const
+{
+    // As the list asks its delegate for row heights: as wide as what shows of it.
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = QRect(QPoint(), viewport()->size());
+    return option;
 }
 
 void ItemListView::showMentionCard(const QRect& card, const Item& item, const MentionRange& mention)

@@ -20,11 +20,13 @@ class QShortcut;
 
 namespace pellor {
 
+class AimedScroll;
 class AnimatedLevel;
 class AppNotifications;
 class ItemCardDelegate;
 class ItemListModel;
 class ItemRowDelegate;
+class RowMeasurer;
 class WorkspaceViewModel;
 struct Item;
 struct MentionRange;
@@ -47,6 +49,8 @@ public:
     ItemListModel& listModel() const { return *m_model; }
     ItemRowDelegate& rowDelegate() const { return *m_delegate; }
     ItemCardDelegate& cardDelegate() const { return *m_cards; }
+    // Keeps the rows' heights true, measuring rows out of sight between turns.
+    RowMeasurer& rowHeights() const { return *m_heights; }
     QShortcut* copyShortcut() const { return m_copy; }
     Popover* assigneePopover() const { return m_assigneePopover; }
     Popover* detailsPopover() const { return m_detailsPopover; }
@@ -109,6 +113,7 @@ private:
     // The archived rows to list: all of them while open, those still on their way out while closing.
     QList<Item> shownArchivedItems(bool startOver);
     void archivedRowMoved(const QUuid& itemId);
+    QStyleOptionViewItem rowOption() const;
     void syncCardWidgets();
     void showAssigneePicker(const QUuid& itemId);
     void showDetails(const QUuid& itemId);
@@ -119,6 +124,7 @@ private:
     ItemListModel* m_model;
     ItemCardDelegate* m_cards;
     ItemRowDelegate* m_delegate;
+    RowMeasurer* m_heights;
     QShortcut* m_copy;
     int m_bottomPadding = 96;
     int m_lastWidth = -1;
@@ -136,6 +142,7 @@ private:
     QPointer<Popover> m_mentionPopover;
     LinkRouter m_links;
     AnimatedLevel* m_archivedDrop;
+    AimedScroll* m_scroll;
     bool m_archivedOpen = false;
     QList<Item> m_leavingArchived;
 };

@@ -59,6 +59,24 @@ QRect ItemRowDelegate::cardRect(const QRect& row, bool isFirst)
     return row.adjusted(horizontalPadding, isFirst ? firstRowSpacer : 0, -horizontalPadding, -rowSpacing);
 }
 
+int ItemRowDelegate::cardWidth(const QStyleOptionViewItem& option)
+{
+    const int width = option.rect.width() > 0 ? option.rect.width() : 600;
+    return width - 2 * horizontalPadding;
+}
+
+bool ItemRowDelegate::isMeasured(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const Item* item = isItemRow(index) ? m_cards.itemOf(index) : nullptr;
+    return !item || m_cards.isMeasured(*item, cardWidth(option));
+}
+
+bool ItemRowDelegate::measure(const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    const Item* item = isItemRow(index) ? m_cards.itemOf(index) : nullptr;
+    return item && m_cards.measure(*item, cardWidth(option));
+}
+
 QSize ItemRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const int width = option.rect.width() > 0 ? option.rect.width() : 600;
@@ -67,7 +85,7 @@ QSize ItemRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModel
     case ItemListModel::RowKind::archivedItem: {
         const bool isFirst = index.data(ItemListModel::IsFirstRole).toBool();
         QStyleOptionViewItem card = option;
-        card.rect = QRect(0, 0, width - 2 * horizontalPadding, 0);
+        card.rect = QRect(0, 0, cardWidth(option), 0);
         const int cardHeight = m_cards.sizeHint(card, index).height();
         const int height = (isFirst ? firstRowSpacer : 0) + cardHeight + rowSpacing;
         // A row coming in or going (the archived section opening or closing) takes part of its room.
