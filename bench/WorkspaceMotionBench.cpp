@@ -118,20 +118,6 @@ WorstFrame framesOf(const std::function<void()>& change)
     return worst;
 }
 
-Board sampleBoard(int itemCount)
-{
-    Board board = Board::makeNew(QStringLiteral("Motion"), false);
-    board.users = bench::members();
-    const QStringList texts = bench::typicalItems();
-    for (int index = 0; index < itemCount; ++index) {
-        Item item = Item::makeNew(texts.at(index % texts.size()), ItemStatus::inProgress, index + 1, board.id,
-                                  std::nullopt, nullptr);
-        item.updatedAt = item.updatedAt.addSecs(-index);
-        board.items.append(item);
-    }
-    return board;
-}
-
 // The whole workspace of a 1,000-card board in a shown window, every page
 // of the column revealed, animations on.
 struct Workspace : bench::OfflineEngine {
@@ -141,7 +127,7 @@ struct Workspace : bench::OfflineEngine {
     Workspace()
     {
         Animations::setEnabled(true);
-        const Board board = sampleBoard(1000);
+        const Board board = bench::sampleBoard(QStringLiteral("Motion"), 1000);
         engine->upsertBoard(board);
         engine->setSelectedBoard(board);
         WorkspaceViewModel::Timing timing;

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QPropertyAnimation>
+#include <QVariantAnimation>
 #include <QWidget>
 
 namespace pellor {
@@ -62,6 +63,43 @@ QPropertyAnimation* Animations::animate(QObject* target, const QByteArray& prope
     });
     animation->start();
     return animation;
+}
+
+QVariantAnimation* Animations::run(QObject* owner, qreal from, qreal to, const Motion& motion,
+                                   std::function<void(qreal)> step, std::function<void()> finished)
+{
+    if (!animationsEnabled || motion.durationMs <= 0) {
+        step(to);
+        if (finished)
+            finished();
+        return nullptr;
+    }
+    auto* animation = new QVariantAnimation(owner);
+    animation->setStartValue(from);
+    animation->setEndValue(to);
+    animation->setDuration(motion.durationMs);
+    animation->setEasingCurve(motion.curve);
+    QObject::connect(animation, &QVariantAnimation::valueChanged, owner,
+                     [step](const QVariant& value) { step(value.toReal()); });
+    QObject::connect(animation, &QVariantAnimation::finished, owner,
+                     [animation, to, step, finished = std::move(finished)] {
+        animation->deleteLater();
+        step(to); // exactly the end, whatever the last step's rounding
+        if (finished)
+            finished();
+    });
+    animation->start();
+    return animation;
+}
+
+void Animations::drop(QVariantAnimation*& animation)
+{
+    if (!animation)
+        return;
+    animation->disconnect();
+    animation->stop();
+    animation->deleteLater();
+    animation = nullptr;
 }
 
 void Animations::fadeVisible(QWidget* widget, bool visible, const Motion& motion)

@@ -9,6 +9,7 @@
 
 class QObject;
 class QPropertyAnimation;
+class QVariantAnimation;
 class QWidget;
 
 namespace pellor {
@@ -30,6 +31,15 @@ public:
                                        std::function<void()> finished = {});
     static QPropertyAnimation* animate(QObject* target, const QByteArray& property, const QVariant& to,
                                        const Motion& motion, std::function<void()> finished = {});
+
+    // Runs a number from `from` to `to` with `motion`, handing every step
+    // to `step` and then `finished` (its last step is exactly `to`). The
+    // animation belongs to `owner` and goes once it ends or is dropped.
+    // Returns nullptr, after one step to `to`, when animations are off.
+    static QVariantAnimation* run(QObject* owner, qreal from, qreal to, const Motion& motion,
+                                  std::function<void(qreal)> step, std::function<void()> finished = {});
+    // Stops an animation of `run` on its way; neither its steps nor its end run any more.
+    static void drop(QVariantAnimation*& animation);
 
     // Shows or hides `widget` with a fade. It counts as visible from the
     // start of a fade in to the end of a fade out; a widget that carries a

@@ -2,7 +2,6 @@
 
 #include "ui/Animations.h"
 
-#include <QVariantAnimation>
 
 namespace pellor {
 
@@ -58,57 +57,35 @@ void KeyedLevels::setOn(const QUuid& key, bool on)
     if (entry.on == on && (entry.animation || entry.level == (on ? 1.0 : 0.0)))
         return;
     entry.on = on;
-    if (entry.animation) {
-        // The new change sets off from where the last one stands.
-        entry.animation->disconnect(this);
-        entry.animation->stop();
-        entry.animation->deleteLater();
-        entry.animation = nullptr;
-    }
-    const Motion& motion = on ? m_onMotion : m_offMotion;
-    const qreal target = on ? 1.0 : 0.0;
-    if (!Animations::enabled() || motion.durationMs <= 0) {
-        entry.level = target;
-        emit changed(key);
-        settle(key);
-        return;
-    }
-    auto* animation = new QVariantAnimation(this);
-    animation->setStartValue(entry.level);
-    animation->setEndValue(target);
-    animation->setDuration(motion.durationMs);
-    animation->setEasingCurve(motion.curve);
-    entry.animation = animation;
-    connect(animation, &QVariantAnimation::valueChanged, this, [this, key](const QVariant& value) {
-        const auto found = m_entries.find(key);
-        if (found == m_entries.end())
-            return;
-        found->level = value.toReal();
-        emit changed(key);
-    });
-    connect(animation, &QVariantAnimation::finished, this, [this, key, animation] {
-        animation->deleteLater();
-        const auto found = m_entries.find(key);
-        if (found == m_entries.end() || found->animation != animation)
-            return;
-        found->animation = nullptr;
-        // Exactly at rest, whatever the last step's rounding.
-        found->level = found->on ? 1.0 : 0.0;
-        emit changed(key);
-        settle(key);
-    });
-    animation->start();
+    // The new change sets off from where the last one stands.
+    Animations::drop(entry.animation);
+    const qreal from = entry.level;
+    // With animations off the run ends at once and may forget the key, so
+    // the entry is looked up again after it.
+    QVariantAnimation* animation = Animations::run(
+        this, from, on ? 1.0 : 0.0, on ? m_onMotion : m_offMotion,
+        [this, key](qreal level) {
+            const auto found = m_entries.find(key);
+            if (found == m_entries.end())
+                return;
+            found->level = level;
+            emit changed(key);
+        },
+        [this, key] {
+            const auto found = m_entries.find(key);
+            if (found == m_entries.end())
+                return;
+            found->animation = nullptr;
+            settle(key);
+        });
+    if (animation)
+        m_entries[key].animation = animation;
 }
 
 void KeyedLevels::jump(const QUuid& key, bool on)
 {
     Entry& entry = m_entries[key];
-    if (entry.animation) {
-        entry.animation->disconnect(this);
-        entry.animation->stop();
-        entry.animation->deleteLater();
-        entry.animation = nullptr;
-    }
+    Animations::drop(entry.animation);
     entry.on = on;
     entry.level = on ? 1.0 : 0.0;
     emit changed(key);

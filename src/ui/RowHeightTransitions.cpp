@@ -2,7 +2,6 @@
 
 #include "ui/Animations.h"
 
-#include <QVariantAnimation>
 
 #include <cmath>
 
@@ -35,37 +34,24 @@ void RowHeightTransitions::moveTo(const QUuid& key, int target)
     Row& row = *found;
     if (row.animation ? row.to == target : row.shown == target)
         return;
-    if (row.animation) {
-        row.animation->disconnect(this);
-        row.animation->stop();
-        row.animation->deleteLater();
-    }
+    Animations::drop(row.animation);
     row.from = row.shown;
     row.to = target;
     row.progress = 0;
-    auto* animation = new QVariantAnimation(this);
-    animation->setStartValue(0.0);
-    animation->setEndValue(1.0);
-    animation->setDuration(m_motion.durationMs);
-    animation->setEasingCurve(m_motion.curve);
-    row.animation = animation;
-    connect(animation, &QVariantAnimation::valueChanged, this, [this, key](const QVariant& value) {
-        const auto at = m_rows.find(key);
-        if (at == m_rows.end())
-            return;
-        at->progress = value.toReal();
-        emit stepped(key);
-    });
-    connect(animation, &QVariantAnimation::finished, this, [this, key, animation] {
-        animation->deleteLater();
-        const auto at = m_rows.find(key);
-        if (at == m_rows.end() || at->animation != animation)
-            return;
-        at->animation = nullptr;
-        at->progress = 1;
-        emit stepped(key);
-    });
-    animation->start();
+    row.animation = Animations::run(
+        this, 0.0, 1.0, m_motion,
+        [this, key](qreal progress) {
+            const auto at = m_rows.find(key);
+            if (at == m_rows.end())
+                return;
+            at->progress = progress;
+            emit stepped(key);
+        },
+        [this, key] {
+            const auto at = m_rows.find(key);
+            if (at != m_rows.end())
+                at->animation = nullptr;
+        });
 }
 
 bool RowHeightTransitions::isMoving(const QUuid& key) const
@@ -85,13 +71,8 @@ bool RowHeightTransitions::isMoving() const
 
 void RowHeightTransitions::clear()
 {
-    for (Row& row : m_rows) {
-        if (row.animation) {
-            row.animation->disconnect(this);
-            row.animation->stop();
-            row.animation->deleteLater();
-        }
-    }
+    for (Row& row : m_rows)
+        Animations::drop(row.animation);
     m_rows.clear();
 }
 

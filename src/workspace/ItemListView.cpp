@@ -11,7 +11,6 @@
 #include "text/MentionPopoverView.h"
 #include "ui/AimedScroll.h"
 #include "ui/AnimatedLevel.h"
-#include "ui/Animations.h"
 #include "ui/AppStyle.h"
 #include "ui/Palette.h"
 #include "ui/Popover.h"

@@ -10,6 +10,7 @@
 #include "workspace/WorkspaceHeaderView.h"
 #include "workspace/WorkspaceViewModel.h"
 
+#include "CardsShown.h"
 #include "boards/EngineHarness.h"
 #include "cards/ItemCardDelegate.h"
 #include "cards/ItemCardViewModel.h"
@@ -27,55 +28,18 @@ using namespace pellor::test;
 
 namespace {
 
-const QString longText = QStringLiteral(
-    "A longer note that wraps over several lines so the card cuts it: first line of text, then more words that keep "
-    "going, and more again until the text is clearly taller than the collapsed card, with a last sentence at the end "
-    "that only shows once the card is opened by a click.");
-
 constexpr int collapsedCard = 92 + 2 * ItemCardDelegate::paddingY;
 
-// Two local boards, the first shown in a window with `contents` as its items, newest first.
-struct Shown {
-    EngineHarness harness;
-    Board board;
-    Board other;
-    QList<Item> items;
-    std::unique_ptr<WorkspaceViewModel> workspace;
-    std::unique_ptr<MainContentView> view;
+int cardHeight(const CardsShown& shown, const QUuid& id)
+{
+    return shown.list().cardRectOf(id).height();
+}
 
-    explicit Shown(const QStringList& contents)
-    {
-        other = harness.storeBoard(QStringLiteral("Other"), false);
-        board = harness.storeBoard(QStringLiteral("Launch plan"), false);
-        qint64 step = contents.size();
-        for (const QString& content : contents) {
-            Item item = EngineHarness::makeItem(board.id, content, true, step--);
-            item.status = ItemStatus::inProgress;
-            harness.context().insert(LocalItem::fromItem(item));
-            items.append(item);
-        }
-        harness.vm().loadBoards(harness.context(), false);
-        QCoro::waitFor(harness.vm().selectBoard(*harness.vm().board(board.id), harness.context()));
-        WorkspaceViewModel::Timing timing;
-        timing.pageDelayMs = 0;
-        timing.highlightMs = 60'000;
-        workspace = std::make_unique<WorkspaceViewModel>(harness.vm(), harness.context(), *harness.settings, timing);
-        view = std::make_unique<MainContentView>(*workspace, nullptr, MainContentView::Actions{});
-        view->resize(900, 700);
-        view->show();
-        QVERIFY2(QTest::qWaitForWindowExposed(view.get()), "window shown");
-        QTRY_VERIFY(list().model()->rowCount() > contents.size());
-    }
-
-    ItemListView& list() const { return *view->itemList(); }
-    int cardHeight(const QUuid& id) const { return list().cardRectOf(id).height(); }
-    QPoint cardCentre(const QUuid& id) const { return list().cardRectOf(id).center(); }
-    // The card's height with its whole text shown.
-    int openHeight(const QUuid& id) const
-    {
-        return qRound(workspace->cards().state(id).contentHeight) + 2 * ItemCardDelegate::paddingY;
-    }
-};
+// The card's height with its whole text shown.
+int openHeight(CardsShown& shown, const QUuid& id)
+{
+    return qRound(shown.workspace->cards().state(id).contentHeight) + 2 * ItemCardDelegate::paddingY;
+}
 
 } // namespace
 
@@ -91,29 +55,29 @@ private slots:
     // stands, and it ends cut again.
     void cardOpensAndASecondClickOnTheWayClosesIt()
     {
-        Shown shown({longText, QStringLiteral("below")});
+        CardsShown shown({longText, QStringLiteral("below")});
         const QUuid card = shown.items.at(0).id;
         const QUuid below = shown.items.at(1).id;
         QTRY_VERIFY(shown.workspace->cards().state(card).contentHeight > 93);
-        QCOMPARE(shown.cardHeight(card), collapsedCard);
-        const int open = shown.openHeight(card);
+        QCOMPARE(cardHeight(shown, card), collapsedCard);
+        const int open = openHeight(shown, card);
 
         QTest::mouseClick(shown.list().viewport(), Qt::LeftButton, {}, shown.cardCentre(card));
-        QTRY_VERIFY(shown.cardHeight(card) > collapsedCard);
+        QTRY_VERIFY(cardHeight(shown, card) > collapsedCard);
         // The card below follows the one that grows.
         QCOMPARE(shown.list().cardRectOf(below).top(),
                  shown.list().cardRectOf(card).bottom() + 1 + ItemRowDelegate::rowSpacing);
         QTest::mouseClick(shown.list().viewport(), Qt::LeftButton, {}, shown.cardCentre(card));
         QVERIFY(!shown.workspace->cards().state(card).isExpanded);
-        QTRY_COMPARE(shown.cardHeight(card), collapsedCard);
+        QTRY_COMPARE(cardHeight(shown, card), collapsedCard);
         QTest::qWait(300);
-        QCOMPARE(shown.cardHeight(card), collapsedCard);
+        QCOMPARE(cardHeight(shown, card), collapsedCard);
         QCOMPARE(shown.list().cardRectOf(below).top(),
                  shown.list().cardRectOf(card).bottom() + 1 + ItemRowDelegate::rowSpacing);
 
         // Left alone, it opens all the way.
         QTest::mouseClick(shown.list().viewport(), Qt::LeftButton, {}, shown.cardCentre(card));
-        QTRY_COMPARE(shown.cardHeight(card), open);
+        QTRY_COMPARE(cardHeight(shown, card), open);
     }
 
     // A double click grows the card into its inline editor; the editor has
@@ -121,7 +85,7 @@ private slots:
     // the way closes it back to the cut text.
     void cardGrowsIntoItsEditorAndEscapeTakesItBack()
     {
-        Shown shown({longText, QStringLiteral("below")});
+        CardsShown shown({longText, QStringLiteral("below")});
         const QUuid card = shown.items.at(0).id;
         QTRY_VERIFY(shown.workspace->cards().state(card).contentHeight > 93);
         QTest::mouseDClick(shown.list().viewport(), Qt::LeftButton, {}, shown.cardCentre(card));
@@ -129,27 +93,27 @@ private slots:
         QVERIFY(editor);
         const int full = editor->height();
         // On its way the editor keeps its full size and shows as much as the card does.
-        QVERIFY(shown.cardHeight(card) < full + 16);
+        QVERIFY(cardHeight(shown, card) < full + 16);
         QCOMPARE(editor->height(), full);
         QVERIFY(!editor->mask().isEmpty());
-        QTRY_COMPARE(shown.cardHeight(card), full + 16);
+        QTRY_COMPARE(cardHeight(shown, card), full + 16);
         QVERIFY(editor->mask().isEmpty());
 
         // Escape closes it; the text stays open, as an edit leaves it.
         QTest::keyClick(editor->findChild<MarkdownTextEditor*>(), Qt::Key_Escape);
         QTRY_VERIFY(!shown.list().cardWidget(card));
-        QTRY_COMPARE(shown.cardHeight(card), shown.openHeight(card));
+        QTRY_COMPARE(cardHeight(shown, card), openHeight(shown, card));
 
         // Opened again and cancelled on the way in: it goes back from where it stands.
         QTest::mouseDClick(shown.list().viewport(), Qt::LeftButton, {}, shown.cardCentre(card));
         editor = qobject_cast<EditorView*>(shown.list().cardWidget(card));
         QVERIFY(editor);
-        QTRY_VERIFY(shown.cardHeight(card) != shown.openHeight(card));
+        QTRY_VERIFY(cardHeight(shown, card) != openHeight(shown, card));
         QTest::keyClick(editor->findChild<MarkdownTextEditor*>(), Qt::Key_Escape);
         QTRY_VERIFY(!shown.list().cardWidget(card));
-        QTRY_COMPARE(shown.cardHeight(card), shown.openHeight(card));
+        QTRY_COMPARE(cardHeight(shown, card), openHeight(shown, card));
         QTest::qWait(300);
-        QCOMPARE(shown.cardHeight(card), shown.openHeight(card));
+        QCOMPARE(cardHeight(shown, card), openHeight(shown, card));
     }
 
     // A highlighted item far down fades in its highlight while the column
@@ -159,7 +123,7 @@ private slots:
         QStringList contents;
         for (int index = 0; index < 60; ++index)
             contents << QStringLiteral("item %1").arg(index);
-        Shown shown(contents);
+        CardsShown shown(contents);
         ItemListView& list = shown.list();
         QTRY_COMPARE(list.listModel().rowOfItem(shown.items.last().id), 59);
         const QUuid first = shown.items.at(40).id;
@@ -181,7 +145,7 @@ private slots:
     // the column once gone.
     void archivedSectionOpensAndClosesOnTheWay()
     {
-        Shown shown({QStringLiteral("done and kept"), QStringLiteral("archived one"), QStringLiteral("archived two")});
+        CardsShown shown({QStringLiteral("done and kept"), QStringLiteral("archived one"), QStringLiteral("archived two")});
         for (int index = 0; index < 3; ++index) {
             Item item = shown.items.at(index);
             item.status = ItemStatus::done;
@@ -214,14 +178,14 @@ private slots:
 
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, header().center());
         QCOMPARE(archivedRows(), 2);
-        QVERIFY(list.cardRectOf(archived).height() < shown.openHeight(archived));
-        QTRY_COMPARE(list.cardRectOf(archived).height(), shown.openHeight(archived));
+        QVERIFY(list.cardRectOf(archived).height() < openHeight(shown, archived));
+        QTRY_COMPARE(list.cardRectOf(archived).height(), openHeight(shown, archived));
 
         // Closed, then opened again before the rows are gone, then closed for good.
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, header().center());
-        QTRY_VERIFY(list.cardRectOf(archived).height() < shown.openHeight(archived) - 10);
+        QTRY_VERIFY(list.cardRectOf(archived).height() < openHeight(shown, archived) - 10);
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, header().center());
-        QTRY_COMPARE(list.cardRectOf(archived).height(), shown.openHeight(archived));
+        QTRY_COMPARE(list.cardRectOf(archived).height(), openHeight(shown, archived));
         QCOMPARE(archivedRows(), 2);
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, header().center());
         QTRY_COMPARE(archivedRows(), 0);
@@ -232,13 +196,15 @@ private slots:
     // closes it from where it stands, and the button is back at rest.
     void boardSwitchDuringTheComposersSpringClosesIt()
     {
-        Shown shown({QStringLiteral("one")});
+        CardsShown shown({QStringLiteral("one")});
+        const Board other = shown.harness.storeBoard(QStringLiteral("Other"), false);
+        shown.harness.vm().loadBoards(shown.harness.context(), false);
         FloatingNewItemComposer* composer = shown.view->composer();
         const QRect buttonAtRest = composer->geometry();
         QTest::mouseClick(composer->addButton(), Qt::LeftButton, {}, composer->addButton()->rect().center());
         QVERIFY(shown.workspace->isShowingNewItemComposer());
         QTRY_VERIFY(composer->openness() > 0.1);
-        QCoro::waitFor(shown.harness.vm().selectBoard(*shown.harness.vm().board(shown.other.id),
+        QCoro::waitFor(shown.harness.vm().selectBoard(*shown.harness.vm().board(other.id),
                                                       shown.harness.context()));
         QVERIFY(!shown.workspace->isShowingNewItemComposer());
         QTRY_COMPARE(composer->openness(), 0.0);
@@ -262,7 +228,7 @@ private slots:
     // button is back alone and the field gives up the query.
     void searchClosedOnTheWayEndsClosed()
     {
-        Shown shown({QStringLiteral("one")});
+        CardsShown shown({QStringLiteral("one")});
         WorkspaceHeaderView* header = shown.view->header();
         QTest::mouseClick(header->searchButton(), Qt::LeftButton);
         QTRY_VERIFY(header->searchOpenness() > 0.1);
@@ -284,7 +250,7 @@ private slots:
     // open and back when it closes, also when it closes on the way.
     void chevronTurnsWithTheDescription()
     {
-        Shown shown({QStringLiteral("one")});
+        CardsShown shown({QStringLiteral("one")});
         HeaderTextButton* name = shown.view->header()->boardInfoButton();
         QTest::mouseClick(name, Qt::LeftButton);
         QVERIFY(shown.workspace->isShowingBoardInfo());
