@@ -1,6 +1,8 @@
 #pragma once
 
+#include "model/Board.h"
 #include "model/BoardUser.h"
+#include "model/Item.h"
 
 #include <QList>
 #include <QStringList>
@@ -36,6 +38,22 @@ inline QList<BoardUser> members()
     BoardUser bob;
     bob.email = "bob@example.com";
     return {ann, bob};
+}
+
+// A local board of `itemCount` In Progress items of those shapes, with the
+// two members, the newest change first.
+inline Board sampleBoard(const QString& name, int itemCount)
+{
+    Board board = Board::makeNew(name, false);
+    board.users = members();
+    const QStringList texts = typicalItems();
+    for (int index = 0; index < itemCount; ++index) {
+        Item item = Item::makeNew(texts.at(index % texts.size()), ItemStatus::inProgress, index + 1, board.id,
+                                  std::nullopt, nullptr);
+        item.updatedAt = item.updatedAt.addSecs(-index);
+        board.items.append(item);
+    }
+    return board;
 }
 
 } // namespace pellor::bench

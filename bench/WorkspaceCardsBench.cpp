@@ -27,20 +27,6 @@ using namespace pellor;
 
 namespace {
 
-Board sampleBoard(int itemCount)
-{
-    Board board = Board::makeNew(QStringLiteral("Cards"), false);
-    board.users = bench::members();
-    const QStringList texts = bench::typicalItems();
-    for (int index = 0; index < itemCount; ++index) {
-        Item item = Item::makeNew(texts.at(index % texts.size()), ItemStatus::inProgress, index + 1, board.id,
-                                  std::nullopt, nullptr);
-        item.updatedAt = item.updatedAt.addSecs(-index);
-        board.items.append(item);
-    }
-    return board;
-}
-
 // An offline engine and a workspace showing one board of cards.
 struct Column : bench::OfflineEngine {
     std::unique_ptr<WorkspaceViewModel> workspace;
@@ -49,7 +35,7 @@ struct Column : bench::OfflineEngine {
     explicit Column(int itemCount)
     {
         Animations::setEnabled(false);
-        const Board board = sampleBoard(itemCount);
+        const Board board = bench::sampleBoard(QStringLiteral("Cards"), itemCount);
         engine->upsertBoard(board);
         engine->setSelectedBoard(board);
         WorkspaceViewModel::Timing timing;

@@ -92,15 +92,13 @@ QSize AssigneeRow::sizeHint() const
 
 void AssigneeRow::enterEvent(QEnterEvent* event)
 {
-    m_hovering = true;
-    update();
+    m_hover->setOn(true);
     QAbstractButton::enterEvent(event);
 }
 
 void AssigneeRow::leaveEvent(QEvent* event)
 {
-    m_hovering = false;
-    update();
+    m_hover->setOn(false);
     QAbstractButton::leaveEvent(event);
 }
 
@@ -128,12 +126,13 @@ void AssigneeRow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (m_hovering || hasFocus())
+    const qreal highlight = hasFocus() ? 1.0 : m_hover->level();
+    if (highlight > 0)
         painter.fillPath([&] {
             QPainterPath path;
             path.addRoundedRect(QRectF(rect()), 7, 7);
             return path;
-        }(), Palette::withAlpha(Palette::systemGray(), 0.12));
+        }(), Palette::withAlpha(Palette::systemGray(), 0.12 * highlight));
 
     const QRectF badge(8, (height() - badgeSize) / 2.0, badgeSize, badgeSize);
     paintBadge(painter, badge);

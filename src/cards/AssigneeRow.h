@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/BoardUser.h"
+#include "ui/AnimatedLevel.h"
 
 #include <QAbstractButton>
 
@@ -54,7 +55,7 @@ private:
     QString m_subtitle;
     QString m_initials;
     bool m_selected = false;
-    bool m_hovering = false;
+    AnimatedLevel* m_hover = AnimatedLevel::repainting(this, Motion::hoverHighlight());
 };
 
 } // namespace pellor

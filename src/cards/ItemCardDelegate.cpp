@@ -26,6 +26,8 @@ namespace pellor {
 
 namespace {
 
+constexpr const char* itemIdProperty = "pellorItemId";
+
 QPainterPath roundedCard(const QRectF& card)
 {
     QPainterPath path;
@@ -90,7 +92,7 @@ bool ItemCardDelegate::measure(const Item& item, int cardWidth)
     return cardHeight(item, cardWidth) != before;
 }
 
-int ItemCardDelegate::cardHeight(const Item& item, int cardWidth) const
+int ItemCardDelegate::targetCardHeight(const Item& item, int cardWidth) const
 {
     const TextHeight measured = textHeight(item, cardWidth);
     const int text = measured.height;
@@ -113,6 +115,18 @@ int ItemCardDelegate::cardHeight(const Item& item, int cardWidth) const
     }
     const int shown = truncated ? int(ItemCardRules::collapsedHeight) : text;
     return shown + 2 * paddingY;
+}
+
+int ItemCardDelegate::cardHeight(const Item& item, int cardWidth) const
+{
+    m_lastCardWidth = cardWidth;
+    return m_looks.heights().height(item.id, targetCardHeight(item, cardWidth));
+}
+
+void ItemCardDelegate::moveCardHeight(const Item& item)
+{
+    if (m_lastCardWidth > 0)
+        m_looks.heights().moveTo(item.id, targetCardHeight(item, m_lastCardWidth));
 }
 
 QSize ItemCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -148,61 +162,75 @@ void ItemCardDelegate::paintCard(QPainter* painter, const QRectF& bounds, const 
     painter->setRenderHint(QPainter::Antialiasing);
     const ItemCardState& state = m_cards.state(item.id);
     const QColor tint = StatusColors::forStatus(item.status);
-    const bool highlighted = m_access.highlightedItemId && m_access.highlightedItemId() == item.id;
+    // Each look stands where its fade has come to.
+    const qreal highlight = std::clamp(m_looks.highlight(item.id), 0.0, 1.0);
     const bool hovering = state.isHovering;
     const QRectF card = bounds.adjusted(0.5, 0.5, -0.5, -0.5);
     const QPainterPath shape = roundedCard(card);
 
-    // The tinted shadow of a highlighted card, in a few soft layers.
-    if (highlighted) {
+    // The tinted shadow of a highlighted card, in a few soft layers; its
+    // colour, radius and offset grow from nothing as the highlight comes in.
+    if (highlight > 0) {
         painter->setPen(Qt::NoPen);
         for (int layer = 4; layer >= 1; --layer) {
-            const qreal spread = layer * 4.0;
-            painter->setBrush(Palette::withAlpha(tint, 0.3 / 5.0));
-            painter->drawRoundedRect(card.translated(0, 6).adjusted(-spread / 2, -spread / 2, spread / 2, spread / 2),
-                                     cornerRadius + spread / 2, cornerRadius + spread / 2);
+            const qreal spread = layer * 4.0 * highlight;
+            painter->setBrush(Palette::withAlpha(tint, 0.3 / 5.0 * highlight));
+            painter->drawRoundedRect(
+                card.translated(0, 6 * highlight).adjusted(-spread / 2, -spread / 2, spread / 2, spread / 2),
+                cornerRadius + spread / 2, cornerRadius + spread / 2);
         }
     }
 
     painter->fillPath(shape, Palette::itemCardBackground());
-    if (highlighted)
-        painter->fillPath(shape, Palette::withAlpha(tint, 0.12));
+    if (highlight > 0)
+        painter->fillPath(shape, Palette::withAlpha(tint, 0.12 * highlight));
 
     const bool editing = m_cards.isEditing(item);
     if (!editing) {
         const int width = std::max(int(bounds.width()) - 2 * paddingX, 40);
         RenderedText& text = m_texts.text(item, width);
-        const bool truncated = m_cards.isContentTruncated(item);
         const QPointF origin(bounds.left() + paddingX, bounds.top() + paddingY);
-        const qreal shownHeight = truncated ? ItemCardRules::collapsedHeight : text.height();
+        // As much of the text as the card's height shows now: cut at 92 points
+        // at rest, more and more of it while the card opens, less while it closes.
+        const qreal room = std::max(bounds.height() - 2 * paddingY, 0.0);
+        const qreal clipHeight = std::min(room, qreal(text.height()));
         painter->save();
-        painter->setClipRect(QRectF(origin.x() - 2, origin.y(), width + 4, shownHeight));
+        painter->setClipRect(QRectF(origin.x() - 2, origin.y(), width + 4, clipHeight));
         painter->setOpacity(item.archivedAt ? 0.65 : 1.0);
-        text.paint(painter, origin, QRectF(origin, QSizeF(width, shownHeight)));
+        text.paint(painter, origin, QRectF(origin, QSizeF(width, clipHeight)));
         painter->restore();
-        if (truncated) {
-            // The line that says there is more below.
-            const QRectF capsule(bounds.center().x() - 19, origin.y() + shownHeight + 10 - 0.5, 38, 1);
-            painter->setPen(QPen(Palette::withAlpha(tint, 0.7), 0.6));
-            painter->setBrush(tint);
+        // The line that says there is more below; it fades as the text opens.
+        const qreal cut = ItemCardRules::isExpandable(state.contentHeight, false)
+            ? 1.0 - std::clamp(m_looks.expansion(item.id), 0.0, 1.0)
+            : 0.0;
+        if (cut > 0) {
+            const QRectF capsule(bounds.center().x() - 19, bounds.bottom() - paddingY + 10 - 0.5, 38, 1);
+            painter->setPen(QPen(Palette::withAlpha(tint, 0.7 * cut), 0.6));
+            painter->setBrush(Palette::withAlpha(tint, cut));
             painter->drawRoundedRect(capsule, 0.5, 0.5);
         }
         paintAssignee(painter, card, item);
     }
 
-    if (state.magicState.isWorking)
+    const qreal working = std::clamp(m_looks.working(item.id), 0.0, 1.0);
+    if (working > 0) {
+        painter->save();
+        painter->setOpacity(working);
         paintWorking(painter, card);
+        painter->restore();
+    }
 
-    const QColor border = highlighted || hovering ? tint : Palette::hairline();
-    const qreal borderWidth = highlighted ? 2 : 1;
+    const QColor border = Palette::blended(Palette::hairline(), hovering ? 1.0 : highlight, tint);
+    const qreal borderWidth = 1 + highlight;
     painter->setBrush(Qt::NoBrush);
     painter->setPen(QPen(border, borderWidth));
     painter->drawPath(roundedCard(card.adjusted(borderWidth / 2 - 0.5, borderWidth / 2 - 0.5, 0.5 - borderWidth / 2,
                                                 0.5 - borderWidth / 2)));
     if (hasFocus)
         AppStyle::paintFocusRing(painter, card, cornerRadius); // keyboard focus, just outside the card
-    if (state.isDropTargeted)
-        paintMergeHighlight(painter, card);
+    const qreal merge = m_looks.merge(item.id);
+    if (merge > 0)
+        paintMergeHighlight(painter, card, merge);
     painter->restore();
 }
 
@@ -210,13 +238,13 @@ void ItemCardDelegate::paintAssignee(QPainter* painter, const QRectF& card, cons
 {
     if (!m_cards.showsAssigneeButton(item))
         return;
-    const ItemCardState& state = m_cards.state(item.id);
     const QRectF button = assigneeButtonRect(card);
     const std::optional<BoardUser> assigned = m_cards.assignedUser(item);
     QPainterPath circle;
     circle.addEllipse(button);
-    if (state.isHoveringAssigneeButton)
-        painter->fillPath(circle, Palette::withAlpha(Palette::accentColor(), 0.25));
+    const qreal hover = std::clamp(m_looks.assigneeHover(item.id), 0.0, 1.0);
+    if (hover > 0)
+        painter->fillPath(circle, Palette::withAlpha(Palette::accentColor(), 0.25 * hover));
 
     if (!assigned) {
         const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
@@ -231,16 +259,23 @@ void ItemCardDelegate::paintAssignee(QPainter* painter, const QRectF& card, cons
     MemberAvatar::paint(*painter, button, *assigned, MemberLabels::initials(*assigned),
                         {font, Palette::withAlpha(Palette::systemGray(), 0.18),
                          Palette::withAlpha(Palette::primaryText(), 0.75)});
-    if (state.isHoveringAssigneeButton) {
+    if (hover > 0) {
         painter->save();
         painter->setCompositionMode(QPainter::CompositionMode_Screen);
-        painter->fillPath(circle, Palette::withAlpha(Palette::accentColor(), 0.35));
+        painter->fillPath(circle, Palette::withAlpha(Palette::accentColor(), 0.35 * hover));
         painter->restore();
     }
 }
 
-void ItemCardDelegate::paintMergeHighlight(QPainter* painter, const QRectF& card) const
+void ItemCardDelegate::paintMergeHighlight(QPainter* painter, const QRectF& card, qreal level) const
 {
+    // It comes in faded and scaled up about the card's centre, on a spring.
+    painter->save();
+    painter->setOpacity(std::clamp(level, 0.0, 1.0));
+    const qreal scale = std::max(level, 0.05);
+    painter->translate(card.center());
+    painter->scale(scale, scale);
+    painter->translate(-card.center());
     const QColor purple = Palette::withAlpha(StatusColors::systemPurple(), 0.8);
     const QPainterPath shape = roundedCard(card);
     painter->fillPath(shape, Palette::withAlpha(purple, 0.8 * 0.14));
@@ -263,6 +298,7 @@ void ItemCardDelegate::paintMergeHighlight(QPainter* painter, const QRectF& card
     const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     const QPixmap icon = Icons::pixmap(QStringLiteral("card-merge"), QSize(18, 18), purple, dpr);
     painter->drawPixmap(QPointF(textRect.left() - 6 - 18, card.center().y() - 9), icon);
+    painter->restore();
 }
 
 void ItemCardDelegate::paintWorking(QPainter* painter, const QRectF& card) const
@@ -409,6 +445,7 @@ QWidget* ItemCardDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     cards.setEditedContent(item->id, editor->text());
     m_editorHeights.insert(item->id, editor->sizeHint().height());
     const QUuid id = item->id;
+    editor->setProperty(itemIdProperty, id);
     connect(editor, &EditorView::textChanged, editor, [&cards, id](const QString& text) { cards.setEditedContent(id, text); });
     connect(editor, &EditorView::submitted, editor, [&cards, current](const QString& text) {
         if (const std::optional<Item> item = current())
@@ -435,10 +472,35 @@ void ItemCardDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionV
                                             const QModelIndex& index) const
 {
     const QRect card = m_access.cardRect(option.rect, index);
-    if (qobject_cast<EditorView*>(editor))
-        editor->setGeometry(card.adjusted(12, 8, -12, -8));
-    else
-        editor->setGeometry(card);
+    const Item* item = m_access.item(index);
+    // While the card grows into it, the widget has its full size and shows
+    // only as much as the card does; the rest is masked.
+    QRect full = card;
+    if (item && m_lastCardWidth > 0)
+        full.setHeight(std::max(card.height(), targetCardHeight(*item, m_lastCardWidth)));
+    const QMargins inset = qobject_cast<EditorView*>(editor) ? QMargins(12, 8, 12, 8) : QMargins();
+    const QRect shown = card.marginsRemoved(inset);
+    editor->setGeometry(full.marginsRemoved(inset));
+    if (shown.height() < editor->height())
+        editor->setMask(QRegion(0, 0, editor->width(), std::max(shown.height(), 0)));
+    else if (!editor->mask().isEmpty())
+        editor->clearMask();
+}
+
+bool ItemCardDelegate::eventFilter(QObject* watched, QEvent* event)
+{
+    // An inline editor that grows (its mention row coming in) takes its card with it.
+    if (event->type() == QEvent::LayoutRequest) {
+        if (auto* editor = qobject_cast<EditorView*>(watched)) {
+            const QUuid id = editor->property(itemIdProperty).toUuid();
+            const int height = editor->sizeHint().height();
+            if (!id.isNull() && m_editorHeights.value(id) != height) {
+                m_editorHeights.insert(id, height);
+                emit editorResized(id);
+            }
+        }
+    }
+    return QStyledItemDelegate::eventFilter(watched, event);
 }
 
 bool ItemCardDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cards/ItemCardLooks.h"
 #include "cards/ItemCardTextCache.h"
 #include "model/Item.h"
 #include "text/MentionRange.h"
@@ -30,7 +31,6 @@ public:
     struct Access {
         std::function<const Item*(const QModelIndex&)> item;
         std::function<QRect(const QRect& row, const QModelIndex&)> cardRect;
-        std::function<std::optional<QUuid>()> highlightedItemId;
     };
 
     enum class Part { none, card, assigneeButton, link, mention };
@@ -43,16 +43,22 @@ public:
     // The item a row of the list shows, if any.
     const Item* itemOf(const QModelIndex& index) const { return m_access.item(index); }
     ItemCardTextCache& textCache() { return m_texts; }
+    // Where the cards' looks and heights stand on their way.
+    ItemCardLooks& looks() { return m_looks; }
     // True when the members changed, and with them every card's height.
     bool setMembers(const QList<BoardUser>& members) { return m_texts.setMembers(members); }
     // Ctrl+S reaches the inline editor through the app's notifications.
     void setNotifications(AppNotifications* notifications) { m_notifications = notifications; }
 
-    // The card's height at `cardWidth`. It lays no text out: a text not laid
-    // out yet for the item's content and this width gives its likely height
-    // until `measure` lays it out, so a list can ask every row's height at
-    // once and measure only the rows in sight.
+    // The card's height at `cardWidth`, where it stands while it grows or
+    // shrinks. It lays no text out: a text not laid out yet for the item's
+    // content and this width gives its likely height until `measure` lays it
+    // out, so a list can ask every row's height at once and measure only the
+    // rows in sight.
     int cardHeight(const Item& item, int cardWidth) const;
+    // The card's state changed: it grows or shrinks to the height that state
+    // takes, from the height it shows now.
+    void moveCardHeight(const Item& item);
     bool isMeasured(const Item& item, int cardWidth) const;
     // Lays the card's text out, which also tells the cards how tall the
     // whole text is (that decides whether it is cut); true when the card's
@@ -92,10 +98,15 @@ public:
 
 signals:
     void linkActivated(const QUrl& url);
+    // The inline editor of the card grew or shrank (its mention row coming or going).
+    void editorResized(const QUuid& itemId);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void paintAssignee(QPainter* painter, const QRectF& card, const Item& item) const;
-    void paintMergeHighlight(QPainter* painter, const QRectF& card) const;
+    void paintMergeHighlight(QPainter* painter, const QRectF& card, qreal level) const;
     void paintWorking(QPainter* painter, const QRectF& card) const;
     struct TextHeight {
         int height = 0;
@@ -103,12 +114,16 @@ private:
     };
     TextHeight textHeight(const Item& item, int cardWidth) const;
     static int textWidth(int cardWidth);
+    // The height the card's state takes, at rest.
+    int targetCardHeight(const Item& item, int cardWidth) const;
     static QPointF textOrigin(const QRect& card);
 
     ItemCardViewModel& m_cards;
     Access m_access;
     mutable ItemCardTextCache m_texts;
     mutable QHash<QUuid, int> m_editorHeights;
+    mutable ItemCardLooks m_looks;
+    mutable int m_lastCardWidth = -1;
     AppNotifications* m_notifications = nullptr;
 };
 

@@ -8,6 +8,7 @@
 #include "settings/GeneralTabView.h"
 #include "settings/SettingsTabBar.h"
 #include "settings/UsersTabView.h"
+#include "ui/Animations.h"
 #include "ui/Palette.h"
 #include "ui/WindowChromeManager.h"
 #include "ui/WindowID.h"
@@ -93,7 +94,7 @@ void BoardSettingsWindow::refresh()
 {
     m_tabBar->setSelected(m_model->selectedTab());
     m_tabBar->setLocked(BoardSettingsTab::advanced, m_model->isTabLocked(BoardSettingsTab::advanced));
-    m_notice->setVisible(m_model->showsOwnerNotice());
+    Animations::fadeVisible(m_notice, m_model->showsOwnerNotice(), Motion::easeInOut(0.15));
     switch (m_model->shownTab()) {
     case BoardSettingsTab::general:
         m_stack->setCurrentWidget(m_general);

@@ -101,9 +101,9 @@ void DangerConfirmationDialog::keyPressEvent(QKeyEvent* event)
 void DangerConfirmationDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    // Confirmations fade in rather than appear at once.
+    // Confirmations fade in rather than appear at once, as their sheet opens.
     setWindowOpacity(0.0);
-    Animations::animate(this, "windowOpacity", 1.0, 200, QEasingCurve::OutCubic);
+    Animations::animate(this, "windowOpacity", 1.0, Motion::easeInOut(0.2));
 }
 
 void DangerConfirmationDialog::paintEvent(QPaintEvent*)

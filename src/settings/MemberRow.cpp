@@ -77,15 +77,13 @@ void MemberRow::contextMenuEvent(QContextMenuEvent* event)
 void MemberRow::enterEvent(QEnterEvent* event)
 {
     QWidget::enterEvent(event);
-    m_hovering = true;
-    update();
+    m_hover->setOn(true);
 }
 
 void MemberRow::leaveEvent(QEvent* event)
 {
     QWidget::leaveEvent(event);
-    m_hovering = false;
-    update();
+    m_hover->setOn(false);
 }
 
 void MemberRow::paintEvent(QPaintEvent*)
@@ -94,10 +92,10 @@ void MemberRow::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const QRectF bounds = rect();
-    if (m_hovering) {
+    if (m_hover->level() > 0) {
         QPainterPath hover;
         hover.addRoundedRect(bounds, 8, 8);
-        painter.fillPath(hover, Palette::withAlpha(Palette::systemGray(), 0.3 * 0.5));
+        painter.fillPath(hover, Palette::withAlpha(Palette::systemGray(), 0.3 * 0.5 * m_hover->level()));
     }
 
     // Avatar: the role's colour fading to 60 % across the circle.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/BoardUser.h"
+#include "ui/AnimatedLevel.h"
 
 #include <QWidget>
 
@@ -48,7 +49,7 @@ protected:
 private:
     BoardUser m_user;
     Options m_options;
-    bool m_hovering = false;
+    AnimatedLevel* m_hover = AnimatedLevel::repainting(this, Motion::hoverHighlight());
 };
 
 } // namespace pellor

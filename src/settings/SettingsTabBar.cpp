@@ -1,6 +1,7 @@
 #include "settings/SettingsTabBar.h"
 
 #include "account/AccountFonts.h"
+#include "ui/AnimatedLevel.h"
 #include "ui/Animations.h"
 #include "ui/AppStyle.h"
 #include "ui/Icons.h"
@@ -23,6 +24,15 @@ SettingsTabBar::SettingsTabBar(QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFocusPolicy(Qt::TabFocus);
     setProperty(KeyboardFocusRing::ownRingProperty, true);
+    for (BoardSettingsTab tab : BoardSettingsTabs::all())
+        m_hoverLevels[int(tab)] = AnimatedLevel::repainting(this, Motion::hoverHighlight());
+}
+
+void SettingsTabBar::setHovered(std::optional<BoardSettingsTab> hovered)
+{
+    m_hovered = hovered;
+    for (BoardSettingsTab tab : BoardSettingsTabs::all())
+        m_hoverLevels[int(tab)]->setOn(tab == hovered);
 }
 
 void SettingsTabBar::setSelected(BoardSettingsTab tab)
@@ -32,7 +42,7 @@ void SettingsTabBar::setSelected(BoardSettingsTab tab)
     m_selected = tab;
     const qreal target = static_cast<int>(tab);
     if (isVisible())
-        Animations::animate(this, "underlinePosition", target, 320, QEasingCurve::OutCubic);
+        Animations::animate(this, "underlinePosition", target, Motion::spring(0.5, 0.85));
     else
         setUnderlinePosition(target);
     update();
@@ -71,17 +81,12 @@ std::optional<BoardSettingsTab> SettingsTabBar::tabAt(const QPoint& point) const
 
 void SettingsTabBar::mouseMoveEvent(QMouseEvent* event)
 {
-    const auto hovered = tabAt(event->position().toPoint());
-    if (hovered != m_hovered) {
-        m_hovered = hovered;
-        update();
-    }
+    setHovered(tabAt(event->position().toPoint()));
 }
 
 void SettingsTabBar::leaveEvent(QEvent*)
 {
-    m_hovered.reset();
-    update();
+    setHovered(std::nullopt);
 }
 
 void SettingsTabBar::mouseReleaseEvent(QMouseEvent* event)
@@ -128,8 +133,8 @@ void SettingsTabBar::paintEvent(QPaintEvent*)
         QColor text = Palette::withAlpha(Palette::secondaryLabel(), locked ? 0.6 : 0.9);
         if (selected)
             text = Palette::primaryText();
-        else if (m_hovered == tab && !locked)
-            text = tint;
+        else if (!locked)
+            text = Palette::blended(text, m_hoverLevels[int(tab)]->level(), tint);
         painter.setOpacity(locked && !selected ? 0.7 : 1.0);
 
         const QString title = BoardSettingsTabs::title(tab);

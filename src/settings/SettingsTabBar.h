@@ -4,9 +4,13 @@
 
 #include <QWidget>
 
+#include <array>
+
 #include <optional>
 
 namespace pellor {
+
+class AnimatedLevel;
 
 // The settings window's tab bar: three equal tabs with an icon and a title,
 // the selected one underlined in its tint. A locked tab (Advanced for a
@@ -43,9 +47,11 @@ protected:
 
 private:
     std::optional<BoardSettingsTab> tabAt(const QPoint& point) const;
+    void setHovered(std::optional<BoardSettingsTab> hovered);
 
     BoardSettingsTab m_selected = BoardSettingsTab::general;
     std::optional<BoardSettingsTab> m_hovered;
+    std::array<AnimatedLevel*, 3> m_hoverLevels{}; // by tab
     bool m_advancedLocked = false;
     qreal m_underline = 0;
 };

@@ -2,6 +2,8 @@
 
 #include "account/AccountFonts.h"
 #include "account/AccountLabel.h"
+#include "ui/AnimatedLevel.h"
+#include "ui/Animations.h"
 #include "ui/Palette.h"
 
 #include <QGraphicsOpacityEffect>
@@ -29,20 +31,20 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const bool selected = m_card->isSelected();
+        const qreal selected = m_card->selection();
         const QRectF circle(3, 3, 20, 20);
-        if (selected) {
+        if (selected > 0) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(Palette::withAlpha(Palette::accentColor(), 0.2));
+            painter.setBrush(Palette::withAlpha(Palette::accentColor(), 0.2 * selected));
             painter.drawEllipse(circle.adjusted(-3, -3, 3, 3));
         }
-        const qreal line = selected ? 2 : 1.5;
+        const qreal line = 1.5 + 0.5 * selected;
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(selected ? Palette::accentColor() : Palette::hairline(), line));
+        painter.setPen(QPen(Palette::blended(Palette::hairline(), selected, Palette::accentColor()), line));
         painter.drawEllipse(circle.adjusted(line / 2, line / 2, -line / 2, -line / 2));
-        if (selected) {
+        if (selected > 0) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(Palette::accentColor());
+            painter.setBrush(Palette::withAlpha(Palette::accentColor(), selected));
             painter.drawEllipse(QRectF(circle.center() - QPointF(5, 5), QSizeF(10, 10)));
         }
     }
@@ -69,6 +71,7 @@ QString StorageOptionCard::descriptionText(StorageOption option)
 StorageOptionCard::StorageOptionCard(StorageOption option, QWidget* parent)
     : QWidget(parent)
     , m_option(option)
+    , m_selection(new AnimatedLevel(Motion::easeOut(0.15), this))
     , m_title(new AccountLabel(title(option), AccountFonts::body(), Palette::primaryText()))
     , m_radio(new RadioMark(this))
     , m_description(new AccountLabel(descriptionText(option), AccountFonts::caption(), Palette::secondaryLabel()))
@@ -89,14 +92,26 @@ StorageOptionCard::StorageOptionCard(StorageOption option, QWidget* parent)
     m_description->setWordWrap(true);
     column->addWidget(m_description);
     column->addWidget(m_hint);
+    // A change of choice eases out, in the card and its mark.
+    connect(m_selection, &AnimatedLevel::changed, this, [this] {
+        update();
+        m_radio->update();
+    });
+    m_description->hide();
     setState(false, true);
+}
+
+qreal StorageOptionCard::selection() const
+{
+    return m_selection->level();
 }
 
 void StorageOptionCard::setState(bool selected, bool enabled)
 {
     m_selected = selected;
     m_available = enabled;
-    m_description->setVisible(selected);
+    m_selection->setOn(selected);
+    Animations::fadeVisible(m_description, selected, Motion::easeOut(0.15));
     m_hint->setVisible(!enabled);
     if (enabled) {
         setGraphicsEffect(nullptr);
@@ -119,11 +134,12 @@ void StorageOptionCard::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal line = m_selected ? 1.5 : 1;
+    const qreal selected = m_selection->level();
+    const qreal line = 1 + 0.5 * selected;
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2), 12, 12);
-    painter.fillPath(shape, m_selected ? Palette::accentFill() : Palette::subtleFill());
-    painter.setPen(QPen(m_selected ? Palette::accentColor() : Palette::hairline(), line));
+    painter.fillPath(shape, Palette::blended(Palette::subtleFill(), selected, Palette::accentFill()));
+    painter.setPen(QPen(Palette::blended(Palette::hairline(), selected, Palette::accentColor()), line));
     painter.drawPath(shape);
 }
 

@@ -8,6 +8,8 @@ class QLabel;
 
 namespace pellor {
 
+class AnimatedLevel;
+
 // One storage choice of the new-board sheet: its title and a radio mark,
 // its description while chosen, and a sign-in hint while unavailable.
 class StorageOptionCard : public QWidget {
@@ -19,6 +21,8 @@ public:
     void setState(bool selected, bool enabled);
     StorageOption option() const { return m_option; }
     bool isSelected() const { return m_selected; }
+    // How far the chosen look has come in: 0 not chosen, 1 chosen.
+    qreal selection() const;
     bool isAvailable() const { return m_available; }
     QLabel* description() const { return m_description; }
     QLabel* signInHint() const { return m_hint; }
@@ -36,6 +40,7 @@ protected:
 private:
     StorageOption m_option;
     bool m_selected = false;
+    AnimatedLevel* m_selection;
     bool m_available = true;
     QLabel* m_title;
     QWidget* m_radio;

@@ -1,5 +1,6 @@
 #include "sidebar/RailButton.h"
 
+#include "ui/AnimatedLevel.h"
 #include "ui/HoverHighlightModifier.h"
 #include "ui/Icons.h"
 #include "ui/Palette.h"
@@ -12,6 +13,7 @@ namespace pellor {
 RailButton::RailButton(const QString& iconName, const QString& toolTip, QWidget* parent)
     : QAbstractButton(parent)
     , m_iconName(iconName)
+    , m_selection(AnimatedLevel::repainting(this, Motion::easeInOut(0.24)))
 {
     setToolTip(toolTip);
     setAccessibleName(toolTip);
@@ -28,12 +30,15 @@ QSize RailButton::sizeHint() const
     return {labelSize + 2 * padding, labelSize + 2 * padding};
 }
 
-void RailButton::setSelected(bool selected)
+void RailButton::setSelected(bool selected, bool animated)
 {
     if (m_selected == selected)
         return;
     m_selected = selected;
-    update();
+    if (animated)
+        m_selection->setOn(selected);
+    else
+        m_selection->jumpTo(selected);
 }
 
 void RailButton::setBadgeText(const QString& text)
@@ -73,10 +78,10 @@ void RailButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (m_selected) {
+    if (m_selection->level() > 0) {
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
-        painter.fillPath(shape, Palette::withAlpha(Palette::accentColor(), 0.3));
+        painter.fillPath(shape, Palette::withAlpha(Palette::accentColor(), 0.3 * m_selection->level()));
     }
     const QSize size(iconSize, iconSize);
     const QRect icon(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);

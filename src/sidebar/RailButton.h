@@ -4,6 +4,8 @@
 
 namespace pellor {
 
+class AnimatedLevel;
+
 // One icon button of the left rail: a 40 px square with the icon centred,
 // filled with the accent while selected, highlighted under the pointer, and
 // an optional red count badge at its top trailing corner.
@@ -15,7 +17,8 @@ public:
 
     QString iconName() const { return m_iconName; }
     bool isSelected() const { return m_selected; }
-    void setSelected(bool selected);
+    // The selected fill eases in and out over 0.24 s when `animated`.
+    void setSelected(bool selected, bool animated = false);
     QString badgeText() const { return m_badgeText; }
     void setBadgeText(const QString& text);
     // Where the badge is drawn, in this button's coordinates (empty without one).
@@ -36,6 +39,7 @@ private:
 
     QString m_iconName;
     bool m_selected = false;
+    AnimatedLevel* m_selection;
     QString m_badgeText;
 };
 

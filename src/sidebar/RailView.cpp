@@ -70,10 +70,11 @@ void RailView::setAccountWidget(QWidget* account)
 void RailView::showSelection()
 {
     const RailSelection selection = m_model.selection();
-    m_boards->setSelected(selection == RailSelection::activeBoards);
-    m_archived->setSelected(selection == RailSelection::archivedBoards);
-    m_reports->setSelected(selection == RailSelection::boardsOverview);
-    m_notifications->setSelected(selection == RailSelection::notifications);
+    const bool animated = m_model.isSelectionChangeAnimated();
+    m_boards->setSelected(selection == RailSelection::activeBoards, animated);
+    m_archived->setSelected(selection == RailSelection::archivedBoards, animated);
+    m_reports->setSelected(selection == RailSelection::boardsOverview, animated);
+    m_notifications->setSelected(selection == RailSelection::notifications, animated);
 }
 
 void RailView::showSignedInState()

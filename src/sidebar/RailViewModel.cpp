@@ -7,11 +7,12 @@ RailViewModel::RailViewModel(QObject* parent)
 {
 }
 
-void RailViewModel::setSelection(RailSelection selection)
+void RailViewModel::setSelection(RailSelection selection, bool animated)
 {
     if (m_selection == selection)
         return;
     m_selection = selection;
+    m_selectionChangeAnimated = animated;
     emit selectionChanged();
 }
 
@@ -63,7 +64,7 @@ void RailViewModel::setLoggedIn(bool loggedIn)
 
 void RailViewModel::selectStandard(RailSelection selection, SidebarMode mode)
 {
-    setSelection(selection);
+    setSelection(selection, true);
     emit sidebarModeRequested(mode);
     m_lastStandardSelection = selection;
     emit boardsOverviewPresentedRequested(false);
@@ -76,7 +77,7 @@ void RailViewModel::showBoardsOverview()
     if (m_selection != RailSelection::boardsOverview)
         m_lastStandardSelection = m_selection;
     emit boardsOverviewPresentedRequested(true);
-    setSelection(RailSelection::boardsOverview);
+    setSelection(RailSelection::boardsOverview, true);
 }
 
 void RailViewModel::toggleNotifications()

@@ -29,6 +29,9 @@ public:
 
     RailSelection selection() const { return m_selection; }
     RailSelection lastStandardSelection() const { return m_lastStandardSelection; }
+    // Whether the latest change of the selection moves: choosing Boards,
+    // Archived or Reports does, opening and closing the notifications does not.
+    bool isSelectionChangeAnimated() const { return m_selectionChangeAnimated; }
 
     // Bound to the notification popover both ways: the popover closing by
     // itself writes false here, and closing returns the highlight.
@@ -71,7 +74,7 @@ signals:
     void accountWindowRequested();
 
 private:
-    void setSelection(RailSelection selection);
+    void setSelection(RailSelection selection, bool animated = false);
 
     RailSelection m_selection = RailSelection::activeBoards;
     RailSelection m_lastStandardSelection = RailSelection::activeBoards;
@@ -80,6 +83,7 @@ private:
     int m_unreadCount = 0;
     bool m_isLoggedIn = false;
     bool m_feedLoading = false;
+    bool m_selectionChangeAnimated = false;
 };
 
 } // namespace pellor

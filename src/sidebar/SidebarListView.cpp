@@ -7,6 +7,8 @@
 #include "sidebar/SidebarLayout.h"
 #include "sidebar/SidebarModel.h"
 #include "sidebar/SidebarRowDelegate.h"
+#include "sidebar/SidebarRowLooks.h"
+#include "ui/Animations.h"
 #include "ui/AppStyle.h"
 #include "ui/Icons.h"
 #include "ui/KeyboardFocusRing.h"
@@ -50,9 +52,15 @@ SidebarListView::SidebarListView(SidebarModel& model, SidebarBoardsViewModel& li
     : QListView(parent)
     , m_model(model)
     , m_list(list)
+    , m_looks(new SidebarRowLooks(this))
 {
     setModel(&m_model);
-    setItemDelegate(new SidebarRowDelegate(this));
+    auto* delegate = new SidebarRowDelegate(this);
+    delegate->setLooks(m_looks);
+    setItemDelegate(delegate);
+    connect(m_looks, &SidebarRowLooks::repaintNeeded, viewport(), qOverload<>(&QWidget::update));
+    // An opening gap makes its row taller and moves the rows below.
+    connect(m_looks, &SidebarRowLooks::gapMoved, this, [this] { scheduleDelayedItemsLayout(); });
     setFrameShape(QFrame::NoFrame);
     setSelectionMode(QAbstractItemView::NoSelection);
     // Tab reaches the list; arrows move through the boards, Return or Space selects one.
@@ -77,10 +85,22 @@ SidebarListView::SidebarListView(SidebarModel& model, SidebarBoardsViewModel& li
     connect(&m_model, &QAbstractItemModel::dataChanged, this, &SidebarListView::keepSpinnerTurning);
     connect(&m_model, &QAbstractItemModel::rowsInserted, this, &SidebarListView::keepSpinnerTurning);
     // A row's height follows its gap, so every look change may move the rows below.
-    connect(&m_model, &QAbstractItemModel::dataChanged, this, [this] { scheduleDelayedItemsLayout(); });
+    connect(&m_model, &QAbstractItemModel::dataChanged, this, [this] {
+        followRowStates();
+        scheduleDelayedItemsLayout();
+    });
     connect(&m_model, &QAbstractItemModel::rowsRemoved, this, [this] {
         if (std::exchange(m_currentRowRemoved, false) && selectedBoardRow() >= 0)
             setCurrentIndex(m_model.index(selectedBoardRow()));
+    });
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(&m_model, signal, this, &SidebarListView::followRowStates);
+    connect(&m_model, &QAbstractItemModel::modelReset, this, &SidebarListView::followRowStates);
+    followRowStates();
+    // Rows moved by a reorder slide to their new places.
+    connect(&m_model, &QAbstractItemModel::rowsAboutToBeMoved, this, &SidebarListView::noteRowPlaces);
+    connect(&m_model, &QAbstractItemModel::rowsMoved, this, [this] {
+        QMetaObject::invokeMethod(this, &SidebarListView::slideMovedRows, Qt::QueuedConnection);
     });
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         const SidebarRow* row = m_model.row(index.row());
@@ -180,7 +200,76 @@ void SidebarListView::setHoveredDivider(std::optional<QUuid> id)
     if (m_hoveredDivider == id)
         return;
     m_hoveredDivider = id;
+    showDividerLooks();
+}
+
+void SidebarListView::showDividerLooks()
+{
+    const std::optional<QUuid> active = activeDivider();
+    m_looks->activeDivider().setOnly(active);
+    const bool colorHovered = m_hoveredControl == DividerControl::color || (active && m_paletteDivider == active);
+    std::optional<QUuid> hoveredControl;
+    if (active && colorHovered)
+        hoveredControl = SidebarRowLooks::colorControl(*active);
+    else if (active && m_hoveredControl == DividerControl::remove)
+        hoveredControl = SidebarRowLooks::deleteControl(*active);
+    m_looks->controlHover().setOnly(hoveredControl);
     viewport()->update();
+}
+
+void SidebarListView::followRowStates()
+{
+    // The drop marks and gaps move towards what the rows now say.
+    for (int at = 0; at < m_model.rowCount(); ++at) {
+        const SidebarRow* row = m_model.row(at);
+        if (row->kind != SidebarRow::Kind::board)
+            continue;
+        const QModelIndex index = m_model.index(at);
+        m_looks->dropHover().setOn(row->board.id, index.data(SidebarModel::ShowDropHoverRole).toBool());
+        m_looks->gap().setOn(row->board.id, index.data(SidebarModel::GapExpandedRole).toBool());
+    }
+}
+
+void SidebarListView::noteRowPlaces()
+{
+    // Once per batch of moves: where each row was drawn before the first.
+    if (!m_rowTopsBeforeMove.isEmpty())
+        return;
+    for (int at = 0; at < m_model.rowCount(); ++at) {
+        const SidebarRow* row = m_model.row(at);
+        if (row->kind != SidebarRow::Kind::groupSeparator)
+            m_rowTopsBeforeMove.insert(row->key(), visualRect(m_model.index(at)).top());
+    }
+}
+
+void SidebarListView::slideMovedRows()
+{
+    const QHash<QUuid, int> before = std::exchange(m_rowTopsBeforeMove, {});
+    if (before.isEmpty() || !Animations::enabled())
+        return;
+    executeDelayedItemsLayout();
+    for (int at = 0; at < m_model.rowCount(); ++at) {
+        const SidebarRow* row = m_model.row(at);
+        const auto was = before.constFind(row->key());
+        if (was == before.cend())
+            continue;
+        const int distance = *was - visualRect(m_model.index(at)).top();
+        if (distance != 0)
+            m_looks->slide(row->key(), distance);
+    }
+}
+
+void SidebarListView::setHoveredBoard(const QPoint& point)
+{
+    const QModelIndex index = indexAt(point);
+    const SidebarRow* row = m_model.row(index.row());
+    std::optional<QUuid> board;
+    if (row && row->kind == SidebarRow::Kind::board
+        && SidebarRowDelegate::boardRectBelowGap(visualRect(index), *row,
+                                                 SidebarRowDelegate::gapHeightAt(m_looks->gap().level(row->board.id)))
+               .contains(point))
+        board = row->board.id;
+    m_looks->hover().setOnly(board);
 }
 
 void SidebarListView::mouseMoveEvent(QMouseEvent* event)
@@ -196,8 +285,9 @@ void SidebarListView::mouseMoveEvent(QMouseEvent* event)
     if (control != m_hoveredControl) {
         m_hoveredControl = control;
         viewport()->setCursor(control == DividerControl::none ? Qt::ArrowCursor : Qt::PointingHandCursor);
-        viewport()->update();
+        showDividerLooks();
     }
+    setHoveredBoard(point);
     // The list selects nothing, so it starts board drags itself.
     if ((event->buttons() & Qt::LeftButton) && m_pressed.isValid()
         && (point - m_pressPosition).manhattanLength() >= QApplication::startDragDistance()) {
@@ -210,8 +300,10 @@ void SidebarListView::mouseMoveEvent(QMouseEvent* event)
 
 void SidebarListView::leaveEvent(QEvent* event)
 {
-    setHoveredDivider(std::nullopt);
     m_hoveredControl = DividerControl::none;
+    setHoveredDivider(std::nullopt);
+    showDividerLooks();
+    m_looks->hover().setOnly(std::nullopt);
     QListView::leaveEvent(event);
 }
 
@@ -238,6 +330,7 @@ void SidebarListView::mousePressEvent(QMouseEvent* event)
     m_pressed = indexAt(event->position().toPoint());
     m_pressPosition = event->position().toPoint();
     QListView::mousePressEvent(event);
+    showDividerLooks();
 }
 
 void SidebarListView::mouseReleaseEvent(QMouseEvent* event)
@@ -268,10 +361,10 @@ void SidebarListView::openPalette(const QModelIndex& index)
         anchor->deleteLater();
         if (m_palette == popover)
             m_paletteDivider.reset();
-        viewport()->update();
+        showDividerLooks();
     });
     popover->showAnchored(anchor, Popover::Edge::Right);
-    viewport()->update();
+    showDividerLooks();
 }
 
 QMenu* SidebarListView::makeContextMenu(const QModelIndex& index)
@@ -353,6 +446,20 @@ void SidebarListView::focusInEvent(QFocusEvent* event)
     if (!keepsRow && event->reason() != Qt::MouseFocusReason && selectedBoardRow() >= 0)
         setCurrentIndex(m_model.index(selectedBoardRow()));
     QListView::focusInEvent(event);
+    showDividerLooks();
+}
+
+void SidebarListView::focusOutEvent(QFocusEvent* event)
+{
+    QListView::focusOutEvent(event);
+    showDividerLooks();
+}
+
+void SidebarListView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QListView::currentChanged(current, previous);
+    // A divider reached with the keys shows its controls as a hovered one does.
+    showDividerLooks();
 }
 
 void SidebarListView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
@@ -464,67 +571,93 @@ bool SidebarListView::viewportEvent(QEvent* event)
         event->ignore();
         return true;
     }
-    if (event->type() == QEvent::HoverLeave)
+    if (event->type() == QEvent::HoverLeave) {
         setHoveredDivider(std::nullopt);
+        m_looks->hover().setOnly(std::nullopt);
+    }
     return QListView::viewportEvent(event);
 }
 
 void SidebarListView::paintEvent(QPaintEvent* event)
 {
-    // Let the delegate draw the active divider's line short, to leave room for its controls.
-    const std::optional<QUuid> active = activeDivider();
     QListView::paintEvent(event);
-    if (!active)
-        return;
-    const QModelIndex index = dividerIndex(*active);
-    const SidebarRow* row = m_model.row(index.row());
-    if (!row)
-        return;
-    const QRect rect = visualRect(index);
+    // Over each divider that is, or is on its way to or from, active: its
+    // line shortened and its two controls coming in from the trailing edge.
     QPainter painter(viewport());
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(QRect(rect.left(), rect.top(), rect.width(), rect.height()), Palette::windowBackground());
-    const QColor color = SidebarDividerColors::displayColor(row->divider.color);
-    QPainterPath line;
-    line.addRoundedRect(QRectF(SidebarRowDelegate::dividerLineRect(rect, true)), 1, 1);
-    painter.fillPath(line, color);
+    for (int at = 0; at < m_model.rowCount(); ++at) {
+        const SidebarRow* row = m_model.row(at);
+        if (row->kind != SidebarRow::Kind::divider)
+            continue;
+        const qreal activeness = m_looks->activeDivider().level(row->divider.id);
+        if (activeness > 0)
+            paintDividerControls(painter, visualRect(m_model.index(at)), *row, activeness);
+    }
+}
 
-    // Colour button: a dot ringed in white over a soft disc of its colour.
-    const bool colorHovered = m_hoveredControl == DividerControl::color || m_paletteDivider == active;
+void SidebarListView::paintDividerControls(QPainter& painter, const QRect& rect, const SidebarRow& row,
+                                           qreal activeness) const
+{
+    painter.save();
+    painter.fillRect(rect, Palette::windowBackground());
+    const QColor color = SidebarDividerColors::displayColor(row.divider.color);
+    QPainterPath line;
+    line.addRoundedRect(QRectF(SidebarRowDelegate::dividerLineRectAt(rect, activeness)), 1, 1);
+    painter.fillPath(line, color);
+    painter.setOpacity(std::clamp(activeness, 0.0, 1.0));
+    painter.translate((1 - activeness) * 16, 0);
+
+    // Colour button: a dot ringed in white over a soft disc of its colour,
+    // both stronger and a little larger under the pointer.
+    const qreal colorHover = m_looks->controlHover().level(SidebarRowLooks::colorControl(row.divider.id));
     const QRectF colorButton = SidebarRowDelegate::dividerColorButtonRect(rect);
+    painter.save();
+    const qreal colorScale = 1 + 0.08 * colorHover;
+    painter.translate(colorButton.center());
+    painter.scale(colorScale, colorScale);
+    painter.translate(-colorButton.center());
     QColor disc = color;
-    disc.setAlphaF(disc.alphaF() * (colorHovered ? 0.35 : 0.12));
+    disc.setAlphaF(disc.alphaF() * (0.12 + (0.35 - 0.12) * colorHover));
     painter.setBrush(disc);
     QColor discRing = color;
-    discRing.setAlphaF(discRing.alphaF() * (colorHovered ? 0.85 : 0.35));
-    const qreal discWidth = colorHovered ? 2 : 1;
+    discRing.setAlphaF(discRing.alphaF() * (0.35 + (0.85 - 0.35) * colorHover));
+    const qreal discWidth = 1 + colorHover;
     painter.setPen(QPen(discRing, discWidth));
     painter.drawEllipse(colorButton.adjusted(discWidth / 2, discWidth / 2, -discWidth / 2, -discWidth / 2));
     const QRectF dot = colorButton.adjusted(5, 5, -5, -5);
     painter.setPen(Qt::NoPen);
     painter.setBrush(color);
     painter.drawEllipse(dot);
-    painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, colorHovered ? 0.9f : 0.7f), 1));
+    painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, float(0.7 + 0.2 * colorHover)), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(dot.adjusted(0.5, 0.5, -0.5, -0.5));
+    painter.restore();
 
     // Delete button: a trash can in a capsule that turns red under the pointer.
-    const bool deleteHovered = m_hoveredControl == DividerControl::remove;
+    const qreal deleteHover = m_looks->controlHover().level(SidebarRowLooks::deleteControl(row.divider.id));
     const QRectF deleteButton = SidebarRowDelegate::dividerDeleteButtonRect(rect);
-    const QColor base = deleteHovered ? Palette::systemRed() : Palette::secondaryLabel();
-    const qreal ringWidth = deleteHovered ? 2 : 1;
-    painter.setBrush(Palette::withAlpha(base, deleteHovered ? 0.25 : 0.1));
-    painter.setPen(QPen(Palette::withAlpha(base, deleteHovered ? 0.75 : 0.25), ringWidth));
+    const qreal deleteScale = 1 + 0.06 * deleteHover;
+    painter.translate(deleteButton.center());
+    painter.scale(deleteScale, deleteScale);
+    painter.translate(-deleteButton.center());
+    auto mixed = [deleteHover](qreal idleAlpha, qreal hoverAlpha) {
+        return Palette::blended(Palette::withAlpha(Palette::secondaryLabel(), idleAlpha), deleteHover,
+                                Palette::withAlpha(Palette::systemRed(), hoverAlpha));
+    };
+    const qreal ringWidth = 1 + deleteHover;
+    painter.setBrush(mixed(0.1, 0.25));
+    painter.setPen(QPen(mixed(0.25, 0.75), ringWidth));
     painter.drawRoundedRect(deleteButton.adjusted(ringWidth / 2, ringWidth / 2, -ringWidth / 2, -ringWidth / 2),
                             deleteButton.height() / 2, deleteButton.height() / 2);
-    const QColor tint = Palette::withAlpha(base, deleteHovered ? 0.92 : 0.75);
+    const QColor tint = mixed(0.75, 0.92);
     const QSize iconSize(12, 12);
     const QPoint iconOrigin = deleteButton.center().toPoint() - QPoint(iconSize.width() / 2, iconSize.height() / 2);
     painter.drawPixmap(QRect(iconOrigin, iconSize),
                        Icons::pixmap(QStringLiteral("trash"), iconSize, tint, devicePixelRatioF()));
+    painter.restore();
 
     // Reached by keys: the ring goes round the line and its controls.
-    if (active == keyboardDivider()) {
+    if (row.divider.id == keyboardDivider()) {
         const QRect line = SidebarRowDelegate::dividerLineRect(rect, true);
         const QRectF band(QPointF(line.left() - 2, deleteButton.top()), QPointF(deleteButton.right(), deleteButton.bottom()));
         AppStyle::paintFocusRing(&painter, band, band.height() / 2);

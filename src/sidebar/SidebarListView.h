@@ -5,17 +5,21 @@
 #include <QListView>
 #include "ui/Popover.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QTimer>
 
 #include <optional>
 
 class QMenu;
+class QPainter;
 
 namespace pellor {
 
 class Popover;
 class SidebarBoardsViewModel;
+class SidebarRowLooks;
+struct SidebarRow;
 class SidebarModel;
 
 // The sidebar's scrolling list of boards and dividers. Board rows are
@@ -35,6 +39,8 @@ public:
     SidebarDropTarget::Place placeAt(const QPoint& point) const;
     // The divider whose controls show (hovered, its palette open, or reached by keys).
     std::optional<QUuid> activeDivider() const;
+    // Where the rows' looks stand on their way.
+    const SidebarRowLooks& looks() const { return *m_looks; }
 
     // Context menus, built for the row at `index`; nullptr when the row offers none.
     QMenu* makeContextMenu(const QModelIndex& index);
@@ -46,6 +52,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -68,6 +76,14 @@ private:
     DividerControl dividerControlAt(const QPoint& point, QModelIndex* index) const;
     void openPalette(const QModelIndex& index);
     void setHoveredDivider(std::optional<QUuid> id);
+    // The divider and control looks follow what is active and hovered.
+    void showDividerLooks();
+    void paintDividerControls(QPainter& painter, const QRect& rect, const SidebarRow& row, qreal activeness) const;
+    // The rows' drop marks and gaps follow the model's state.
+    void followRowStates();
+    void setHoveredBoard(const QPoint& point);
+    void noteRowPlaces();
+    void slideMovedRows();
     void keepSpinnerTurning();
     // The next board row from `row` in direction `step`, or -1.
     int boardRowFrom(int row, int step) const;
@@ -83,6 +99,8 @@ private:
 
     SidebarModel& m_model;
     SidebarBoardsViewModel& m_list;
+    SidebarRowLooks* m_looks;
+    QHash<QUuid, int> m_rowTopsBeforeMove;
     std::optional<QUuid> m_hoveredDivider;
     std::optional<QUuid> m_paletteDivider;
     DividerControl m_hoveredControl = DividerControl::none;

@@ -3,6 +3,7 @@
 #include "boards/BoardViewModel.h"
 #include "sidebar/SidebarDividerColors.h"
 #include "sidebar/SidebarModel.h"
+#include "sidebar/SidebarRowLooks.h"
 #include "ui/AppStyle.h"
 #include "ui/KeyboardFocusRing.h"
 #include "ui/Palette.h"
@@ -45,8 +46,14 @@ QSize SidebarRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
     }
     if (row.isArchived)
         return {width, boardHeight + archivedRowSpacing};
-    const bool expanded = index.data(SidebarModel::GapExpandedRole).toBool();
-    return {width, gapHeight(expanded) + boardHeight + rowSpacing};
+    return {width, gapHeightAt(gapOpenness(index, row)) + boardHeight + rowSpacing};
+}
+
+qreal SidebarRowDelegate::gapOpenness(const QModelIndex& index, const SidebarRow& row) const
+{
+    if (m_looks)
+        return std::max(m_looks->gap().level(row.board.id), 0.0);
+    return index.data(SidebarModel::GapExpandedRole).toBool() ? 1.0 : 0.0;
 }
 
 QRect SidebarRowDelegate::gapRect(const QRect& rowRect, bool gapExpanded)
@@ -57,7 +64,12 @@ QRect SidebarRowDelegate::gapRect(const QRect& rowRect, bool gapExpanded)
 
 QRect SidebarRowDelegate::boardRect(const QRect& rowRect, const SidebarRow& row, bool gapExpanded)
 {
-    const int top = row.isArchived ? rowRect.top() : rowRect.top() + gapHeight(gapExpanded);
+    return boardRectBelowGap(rowRect, row, gapHeight(gapExpanded));
+}
+
+QRect SidebarRowDelegate::boardRectBelowGap(const QRect& rowRect, const SidebarRow& row, int gapHeight)
+{
+    const int top = row.isArchived ? rowRect.top() : rowRect.top() + gapHeight;
     return QRect(rowRect.left() + groupLeadingInset, top, rowRect.width() - groupLeadingInset, boardHeight);
 }
 
@@ -68,10 +80,14 @@ QRect SidebarRowDelegate::badgeRect(const QRect& boardRect)
 
 QRect SidebarRowDelegate::dividerLineRect(const QRect& rowRect, bool active)
 {
+    return dividerLineRectAt(rowRect, active ? 1.0 : 0.0);
+}
+
+QRect SidebarRowDelegate::dividerLineRectAt(const QRect& rowRect, qreal activeness)
+{
     const int left = rowRect.left() + groupLeadingInset + 6;
     int right = rowRect.right() - 6;
-    if (active)
-        right -= 2 * controlSize + 6 + 4 + 24;
+    right -= qRound((2 * controlSize + 6 + 4 + 24) * activeness);
     const int middle = rowRect.top() + dividerRowHeight / 2;
     return QRect(QPoint(left, middle - 1), QPoint(std::max(left, right), middle));
 }
@@ -92,6 +108,9 @@ void SidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const auto row = index.data(SidebarModel::RowRole).value<SidebarRow>();
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
+    // A row that just moved is drawn on its way from where it was.
+    if (m_looks)
+        painter->translate(0, m_looks->slideOffset(row.key()));
     switch (row.kind) {
     case SidebarRow::Kind::board:
         paintBoard(painter, option, index, row);
@@ -121,35 +140,43 @@ void SidebarRowDelegate::paintBoard(QPainter* painter, const QStyleOptionViewIte
                                     const SidebarRow& row) const
 {
     const bool selected = index.data(SidebarModel::SelectedRole).toBool();
-    const bool expanded = index.data(SidebarModel::GapExpandedRole).toBool();
-    const bool dropHover = index.data(SidebarModel::ShowDropHoverRole).toBool();
-    const bool hovered = option.state.testFlag(QStyle::State_MouseOver);
+    // Without looks to follow (a bare delegate), each look shows at once.
+    const qreal gap = gapOpenness(index, row);
+    const qreal dropHover = m_looks ? m_looks->dropHover().level(row.board.id)
+                                    : (index.data(SidebarModel::ShowDropHoverRole).toBool() ? 1.0 : 0.0);
+    const qreal hovered = m_looks ? m_looks->hover().level(row.board.id)
+                                  : (option.state.testFlag(QStyle::State_MouseOver) ? 1.0 : 0.0);
+    const int gapHeight = gapHeightAt(gap);
 
-    if (!row.isArchived && expanded) {
-        const QRectF gap = QRectF(gapRect(option.rect, true)).adjusted(8, 2, -8, -2);
+    if (!row.isArchived && gap > 0) {
+        // The capsule opens with the gap and fades in with it.
+        const QRectF rect = QRectF(option.rect.left() + groupLeadingInset, option.rect.top(),
+                                   option.rect.width() - groupLeadingInset, gapHeight)
+                                .adjusted(8, 2, -8, -2);
         QPainterPath capsule;
-        capsule.addRoundedRect(gap, gap.height() / 2, gap.height() / 2);
-        painter->fillPath(capsule, Palette::withAlpha(Palette::accentColor(), 0.25));
-        painter->setPen(QPen(Palette::accentColor(), 1.2));
+        capsule.addRoundedRect(rect, rect.height() / 2, rect.height() / 2);
+        painter->fillPath(capsule, Palette::withAlpha(Palette::accentColor(), 0.25 * std::min(gap, 1.0)));
+        painter->setPen(QPen(Palette::withAlpha(Palette::accentColor(), std::min(gap, 1.0)), 1.2));
         painter->drawPath(capsule);
     }
 
-    const QRect body = boardRect(option.rect, row, expanded);
+    const QRect body = boardRectBelowGap(option.rect, row, gapHeight);
     if (selected) {
         QPainterPath shape;
         shape.addRoundedRect(QRectF(body), 6, 6);
         painter->fillPath(shape, selectionFill());
-    } else if (dropHover) {
-        QPen pen(dropBorderColor(), 2, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
+    } else if (dropHover > 0) {
+        QPen pen(Palette::withAlpha(dropBorderColor(), 0.8 * std::min(dropHover, 1.0)), 2, Qt::CustomDashLine,
+                 Qt::FlatCap, Qt::MiterJoin);
         pen.setDashPattern({1, 1.5}); // 2 drawn, 3 left out at a line width of 2
         painter->setPen(pen);
         painter->setBrush(Qt::NoBrush);
         painter->drawRoundedRect(QRectF(body).adjusted(1, 1, -1, -1), 6, 6);
     }
-    if (hovered) {
+    if (hovered > 0) {
         QPainterPath shape;
         shape.addRoundedRect(QRectF(body), 8, 8);
-        painter->fillPath(shape, Palette::withAlpha(Palette::systemGray(), 0.3));
+        painter->fillPath(shape, Palette::withAlpha(Palette::systemGray(), 0.3 * hovered));
     }
     // The row keyboard focus is on, while the keyboard moves it.
     if (option.state.testFlag(QStyle::State_HasFocus) && KeyboardFocusRing::isKeyboardDriven())

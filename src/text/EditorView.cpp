@@ -153,7 +153,6 @@ void EditorView::build()
     stack->addWidget(m_textArea, m_options.expandsVertically ? 1 : 0);
 
     m_chips = new MentionChipRow(this);
-    m_chips->hide();
     connect(m_chips, &MentionChipRow::chipClicked, &m_model, &EditorViewModel::insertMention);
     connect(m_chips, &MentionChipRow::chipHovered, this,
             [this](const BoardUser& user) { m_model.setHoveredMention(user.userId); });
@@ -291,8 +290,7 @@ void EditorView::refreshSuggestions()
     const bool showing = m_model.isShowingSuggestions();
     if (showing)
         m_chips->setCandidates(m_model.suggestions(), m_model.highlightedMentionId());
-    if (m_chips->isVisibleTo(this) != showing)
-        m_chips->setVisible(showing);
+    m_chips->setShown(showing);
 }
 
 void EditorView::perform(int action)

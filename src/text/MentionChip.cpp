@@ -53,7 +53,7 @@ void MentionChip::setHighlighted(bool highlighted)
     if (m_highlighted == highlighted)
         return;
     m_highlighted = highlighted;
-    update();
+    m_highlight->setOn(highlighted);
 }
 
 void MentionChip::enterEvent(QEnterEvent* event)
@@ -72,12 +72,13 @@ void MentionChip::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal stroke = m_highlighted ? 1.5 : 1.0;
+    const qreal highlight = m_highlight->level();
+    const qreal stroke = 1.0 + 0.5 * highlight;
     const QRectF bounds = QRectF(rect()).adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
     QPainterPath shape;
     shape.addRoundedRect(bounds, radius, radius);
     painter.fillPath(shape, Palette::accentFill());
-    painter.setPen(QPen(m_highlighted ? Palette::accentColor() : Palette::accentStroke(), stroke));
+    painter.setPen(QPen(Palette::blended(Palette::accentStroke(), highlight, Palette::accentColor()), stroke));
     painter.drawPath(shape);
     painter.setFont(nameFont());
     painter.setPen(Palette::primaryText());

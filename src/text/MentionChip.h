@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/BoardUser.h"
+#include "ui/AnimatedLevel.h"
 
 #include <QAbstractButton>
 
@@ -35,6 +36,7 @@ private:
     BoardUser m_user;
     QString m_name;
     bool m_highlighted = false;
+    AnimatedLevel* m_highlight = AnimatedLevel::repainting(this, Motion::easeInOut(0.12));
 };
 
 } // namespace pellor

@@ -2,6 +2,9 @@
 
 #include "text/MentionChip.h"
 
+#include "ui/Animations.h"
+
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QScrollBar>
 
@@ -25,7 +28,58 @@ MentionChipRow::MentionChipRow(QWidget* parent)
     m_layout->setSpacing(10);
     m_layout->addStretch();
     setWidget(m_content);
-    setFixedHeight(24 + 10 + 8 + 2);
+    // The chips keep their height and show from the bottom up while the row grows.
+    m_content->setMinimumHeight(rowHeight);
+    // Only the preferred height moves on the way, so the window's size limits stay put.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    hide();
+}
+
+QSize MentionChipRow::sizeHint() const
+{
+    return {QScrollArea::sizeHint().width(), std::max(0, qRound(rowHeight * m_reveal))};
+}
+
+QSize MentionChipRow::minimumSizeHint() const
+{
+    const bool settledShown = m_shown && m_reveal == 1.0;
+    return {0, settledShown ? rowHeight : 0};
+}
+
+void MentionChipRow::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
+void MentionChipRow::setShown(bool shown)
+{
+    if (m_shown == shown)
+        return;
+    m_shown = shown;
+    if (shown)
+        show();
+    Animations::animate(this, "reveal", shown ? 1.0 : 0.0, Motion::spring(0.22, 0.85), [this] {
+        if (!m_shown)
+            hide();
+    });
+}
+
+void MentionChipRow::setReveal(qreal reveal)
+{
+    m_reveal = reveal;
+    updateGeometry();
+    const qreal opacity = std::clamp(reveal, 0.0, 1.0);
+    if (opacity < 1.0) {
+        if (!m_fade) {
+            m_fade = new QGraphicsOpacityEffect(this);
+            setGraphicsEffect(m_fade);
+        }
+        m_fade->setOpacity(opacity);
+    } else if (m_fade) {
+        setGraphicsEffect(nullptr);
+        m_fade = nullptr;
+    }
 }
 
 QWidget* MentionChipRow::chip(const QUuid& userId) const

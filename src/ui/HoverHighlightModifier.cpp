@@ -43,6 +43,7 @@ void HoverHighlightModifier::setStyle(const HoverHighlightStyle& style)
 void HoverHighlightModifier::setHighlightOpacity(qreal opacity)
 {
     m_opacity = opacity;
+    applyForeground();
     update();
 }
 
@@ -84,16 +85,16 @@ void HoverHighlightModifier::setHovering(bool hovering)
     if (m_hovering == hovering)
         return;
     m_hovering = hovering;
-    applyForeground();
     if (m_effect && m_target)
         m_effect(m_target, hovering);
-    Animations::animate(this, "highlightOpacity", hovering ? 1.0 : 0.0, animationMs, QEasingCurve::InOutQuad);
+    Animations::animate(this, "highlightOpacity", hovering ? 1.0 : 0.0, Motion::hoverHighlight());
     emit hoveringChanged(hovering);
 }
 
 void HoverHighlightModifier::applyForeground()
 {
-    const auto color = m_style.foregroundColor(m_hovering);
+    // The foreground colour moves with the same fade as the shape.
+    const auto color = m_style.foregroundColorAt(m_opacity);
     if (!color || !m_target)
         return;
     QPalette palette = m_target->palette();

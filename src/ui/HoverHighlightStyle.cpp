@@ -1,5 +1,7 @@
 #include "ui/HoverHighlightStyle.h"
 
+#include "ui/Palette.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -53,6 +55,19 @@ std::optional<QColor> HoverHighlightStyle::foregroundColor(bool hovering) const
     if (m_isActive && m_active)
         return *m_active;
     return hovering ? m_hover : m_normal;
+}
+
+std::optional<QColor> HoverHighlightStyle::foregroundColorAt(qreal hoverLevel) const
+{
+    if (m_kind != Kind::Foreground && m_kind != Kind::Combined)
+        return std::nullopt;
+    if (m_isActive && m_active)
+        return *m_active;
+    if (hoverLevel <= 0)
+        return m_normal;
+    if (hoverLevel >= 1)
+        return m_hover;
+    return Palette::blended(m_normal, hoverLevel, m_hover);
 }
 
 QRectF HoverHighlightStyle::borderStrokeRect(const QRectF& bounds, qreal lineWidth)

@@ -33,6 +33,8 @@ public:
     // The view's foreground colour, or nothing when the style leaves it alone.
     // The active colour wins only when it is given and the view is active.
     std::optional<QColor> foregroundColor(bool hovering) const;
+    // The same on the way between the two: `hoverLevel` runs from 0 to 1.
+    std::optional<QColor> foregroundColorAt(qreal hoverLevel) const;
 
     // Whether anything is drawn over the view.
     bool drawsShape() const { return m_kind != Kind::Foreground; }

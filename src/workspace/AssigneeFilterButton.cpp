@@ -5,6 +5,7 @@
 #include "cards/AssigneeSelectionMenu.h"
 #include "cards/MemberAvatar.h"
 #include "cards/MemberLabels.h"
+#include "ui/AnimatedLevel.h"
 #include "ui/Icons.h"
 #include "ui/Palette.h"
 #include "workspace/WorkspaceViewModel.h"
@@ -18,6 +19,7 @@ namespace pellor {
 AssigneeFilterButton::AssigneeFilterButton(WorkspaceViewModel& workspace, QWidget* parent)
     : QAbstractButton(parent)
     , m_workspace(workspace)
+    , m_hover(AnimatedLevel::repainting(this, Motion::hoverHighlight()))
 {
     setFixedSize(sizeHint());
     setCursor(Qt::PointingHandCursor);
@@ -116,15 +118,13 @@ void AssigneeFilterButton::togglePopover()
 
 void AssigneeFilterButton::enterEvent(QEnterEvent* event)
 {
-    m_hovering = true;
-    update();
+    m_hover->setOn(true);
     QAbstractButton::enterEvent(event);
 }
 
 void AssigneeFilterButton::leaveEvent(QEvent* event)
 {
-    m_hovering = false;
-    update();
+    m_hover->setOn(false);
     QAbstractButton::leaveEvent(event);
 }
 
@@ -133,10 +133,10 @@ void AssigneeFilterButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF square(4, 0, 32, 32);
-    if (m_hovering) {
+    if (m_hover->level() > 0) {
         QPainterPath hover;
         hover.addRoundedRect(square, 8, 8);
-        painter.fillPath(hover, Palette::withAlpha(Palette::systemGray(), 0.3));
+        painter.fillPath(hover, Palette::withAlpha(Palette::systemGray(), 0.3 * m_hover->level()));
     }
     const qreal s = 18;
     const QRectF avatar(square.center().x() - s / 2, square.center().y() - s / 2, s, s);

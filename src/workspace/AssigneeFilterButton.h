@@ -10,6 +10,7 @@
 
 namespace pellor {
 
+class AnimatedLevel;
 class AssigneeSelectionMenu;
 class WorkspaceViewModel;
 
@@ -47,7 +48,7 @@ private:
 
     WorkspaceViewModel& m_workspace;
     QPointer<Popover> m_popover;
-    bool m_hovering = false;
+    AnimatedLevel* m_hover;
 };
 
 } // namespace pellor

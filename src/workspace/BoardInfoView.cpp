@@ -3,6 +3,7 @@
 #include "boards/BoardViewModel.h"
 #include "text/EditorView.h"
 #include "text/MarkdownRenderer.h"
+#include "ui/AnimatedLevel.h"
 #include "ui/Icons.h"
 #include "ui/Palette.h"
 #include "ui/Spinner.h"
@@ -58,6 +59,7 @@ private:
 
 BoardInfoEditButton::BoardInfoEditButton(QWidget* parent)
     : QAbstractButton(parent)
+    , m_hover(AnimatedLevel::repainting(this, Motion::easeOut(0.12)))
 {
     setCursor(Qt::PointingHandCursor);
     setToolTip(tr("Edit board info"));
@@ -73,15 +75,13 @@ bool BoardInfoEditButton::hitButton(const QPoint& pos) const
 
 void BoardInfoEditButton::enterEvent(QEnterEvent* event)
 {
-    m_hovering = true;
-    update();
+    m_hover->setOn(true);
     QAbstractButton::enterEvent(event);
 }
 
 void BoardInfoEditButton::leaveEvent(QEvent* event)
 {
-    m_hovering = false;
-    update();
+    m_hover->setOn(false);
     QAbstractButton::leaveEvent(event);
 }
 
@@ -89,12 +89,13 @@ void BoardInfoEditButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal size = m_hovering ? diameter * 1.05 : diameter;
+    // Hovered it grows to 1.05 and lightens to 0.9, easing out.
+    const qreal size = m_hover->blend(diameter, diameter * 1.05);
     const QPointF centre = QRectF(rect()).center() - QPointF(0, 3);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, qRound(255 * 0.25)));
     painter.drawEllipse(centre + QPointF(0, 4), size / 2 + 1, size / 2 + 1);
-    painter.setBrush(Palette::withAlpha(Palette::accentColor(), m_hovering ? 0.9 : 1.0));
+    painter.setBrush(Palette::withAlpha(Palette::accentColor(), m_hover->blend(1.0, 0.9)));
     painter.drawEllipse(centre, size / 2, size / 2);
     const QPixmap pencil = Icons::pixmap(QStringLiteral("pencil"), QSize(15, 15), Qt::white, devicePixelRatioF());
     painter.drawPixmap(QPointF(centre.x() - 7.5, centre.y() - 7.5), pencil);

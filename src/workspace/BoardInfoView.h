@@ -9,6 +9,7 @@ class QStackedWidget;
 
 namespace pellor {
 
+class AnimatedLevel;
 class AppNotifications;
 class BoardInfoViewModel;
 class EditorView;
@@ -30,7 +31,7 @@ protected:
     bool hitButton(const QPoint& pos) const override;
 
 private:
-    bool m_hovering = false;
+    AnimatedLevel* m_hover;
 };
 
 // The board's description, rendered as markdown, with its owner's editor in

@@ -1,21 +1,24 @@
 #include "workspace/FloatingNewItemComposer.h"
 
 #include "text/EditorView.h"
+#include "ui/AnimatedLevel.h"
+#include "ui/Animations.h"
 #include "ui/AppStyle.h"
 #include "ui/KeyboardFocusRing.h"
 #include "ui/Palette.h"
 
 #include <QEnterEvent>
-#include <QHBoxLayout>
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
-#include <QVBoxLayout>
 
 namespace pellor {
 
 ComposerAddButton::ComposerAddButton(QWidget* parent)
     : QAbstractButton(parent)
+    , m_hover(AnimatedLevel::repainting(this, Motion::hoverHighlight()))
 {
     setCursor(Qt::PointingHandCursor);
     // Reached with Tab; the ring goes round the circle, not the shadow's margin.
@@ -40,16 +43,22 @@ bool ComposerAddButton::hitButton(const QPoint& pos) const
 
 void ComposerAddButton::enterEvent(QEnterEvent* event)
 {
-    m_hovering = true;
-    update();
+    m_hover->setOn(true);
     QAbstractButton::enterEvent(event);
 }
 
 void ComposerAddButton::leaveEvent(QEvent* event)
 {
-    m_hovering = false;
-    update();
+    m_hover->setOn(false);
     QAbstractButton::leaveEvent(event);
+}
+
+void ComposerAddButton::setPresence(qreal presence)
+{
+    if (m_presence == presence)
+        return;
+    m_presence = presence;
+    update();
 }
 
 void ComposerAddButton::paintEvent(QPaintEvent*)
@@ -57,6 +66,14 @@ void ComposerAddButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF circle(shadowMargin, shadowMargin - 6, diameter, diameter);
+    if (m_presence != 1.0) {
+        // Coming or going: scaled about the circle's centre from 0.6, faded.
+        const qreal scale = 0.6 + 0.4 * m_presence;
+        painter.setOpacity(std::clamp(m_presence, 0.0, 1.0));
+        painter.translate(circle.center());
+        painter.scale(scale, scale);
+        painter.translate(-circle.center());
+    }
 
     // A soft shadow below the circle.
     QRadialGradient shadow(circle.center() + QPointF(0, 10), diameter / 2.0 + 14);
@@ -71,9 +88,9 @@ void ComposerAddButton::paintEvent(QPaintEvent*)
         fill = Palette::withAlpha(Palette::systemGray(), 0.6);
     painter.setBrush(fill);
     painter.drawEllipse(circle);
-    if (m_hovering && isEnabled()) {
+    if (m_hover->level() > 0 && isEnabled()) {
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(Palette::withAlpha(Qt::white, 0.95), 2));
+        painter.setPen(QPen(Palette::withAlpha(Qt::white, 0.95 * m_hover->level()), 2));
         painter.drawEllipse(circle.adjusted(1, 1, -1, -1));
     }
     if (KeyboardFocusRing::showsFocusOf(this)) {
@@ -93,18 +110,11 @@ void ComposerAddButton::paintEvent(QPaintEvent*)
 FloatingNewItemComposer::FloatingNewItemComposer(AppNotifications* notifications, QWidget* parent)
     : QWidget(parent)
     , m_button(new ComposerAddButton(this))
+    , m_editorFrame(new QWidget(this))
     , m_notifications(notifications)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* buttonRow = new QHBoxLayout;
-    buttonRow->setContentsMargins(0, 0, 0, 0);
-    buttonRow->addStretch(1);
-    buttonRow->addWidget(m_button);
-    layout->addLayout(buttonRow);
     setAttribute(Qt::WA_TranslucentBackground);
-
+    m_editorFrame->hide();
     connect(m_button, &QAbstractButton::clicked, this, [this] {
         if (m_boardEnabled)
             emit beginRequested();
@@ -122,13 +132,20 @@ EditorView* FloatingNewItemComposer::editor()
         EditorView::Options::withAllTools(EditorViewModel::Mode::Create, EditorView::Presentation::Floating);
     options.maxCharacters = maxCharacters;
     options.mentionCandidates = m_boardUsers;
-    m_editor = m_notifications ? new EditorView(options, *m_notifications, this) : new EditorView(options, this);
-    m_editor->hide();
-    static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_editor);
+    m_editor = m_notifications ? new EditorView(options, *m_notifications, m_editorFrame)
+                               : new EditorView(options, m_editorFrame);
+    // A taller editor (the mention row coming in) moves the composer up with it.
+    m_editor->installEventFilter(this);
     connect(m_editor, &EditorView::submitted, this, &FloatingNewItemComposer::submitted);
     connect(m_editor, &EditorView::cancelled, this, &FloatingNewItemComposer::cancelled);
     connect(m_editor, &EditorView::textChanged, this, &FloatingNewItemComposer::draftEdited);
     return m_editor;
+}
+
+void FloatingNewItemComposer::setArea(const QRect& area)
+{
+    m_area = area;
+    layOut();
 }
 
 void FloatingNewItemComposer::setComposerVisible(bool visible)
@@ -136,12 +153,93 @@ void FloatingNewItemComposer::setComposerVisible(bool visible)
     if (m_composerVisible == visible)
         return;
     m_composerVisible = visible;
-    m_button->setVisible(!visible);
-    if (visible || m_editor)
-        editor()->setVisible(visible);
-    if (visible)
+    if (visible) {
+        editor();
+        layOut();
         m_editor->setEditorFocused(true);
-    updateGeometry();
+    } else if (m_editor) {
+        m_editor->setEditorFocused(false);
+    }
+    // A change on the way (a board switch during opening) sets off from where the first stands.
+    Animations::animate(this, "openness", visible ? 1.0 : 0.0, Motion::spring(0.26, 0.88), [this] { settled(); });
+}
+
+void FloatingNewItemComposer::setOpenness(qreal openness)
+{
+    m_openness = openness;
+    layOut();
+}
+
+void FloatingNewItemComposer::settled()
+{
+    layOut();
+    if (m_composerVisible && m_editor && isVisible())
+        m_editor->setEditorFocused(true);
+}
+
+QRect FloatingNewItemComposer::buttonFrame() const
+{
+    // The button's shadow reaches past the circle; the circle keeps to the area.
+    const QSize button = m_button->sizeHint();
+    const int margin = ComposerAddButton::shadowMargin;
+    return QRect(QPoint(m_area.right() + 1 - button.width() + margin, m_area.bottom() + 1 - button.height() + margin + 6),
+                 button);
+}
+
+QRect FloatingNewItemComposer::editorFrame()
+{
+    // At most the editor's own maximum wide, at the trailing edge where the button was.
+    const int width = std::min(std::max(m_area.width(), 200), editor()->maximumWidth());
+    const int height = m_editor->sizeHint().height() + editorTopPadding;
+    return QRect(m_area.right() + 1 - width, m_area.bottom() + 1 - height, width, height);
+}
+
+void FloatingNewItemComposer::layOut()
+{
+    const bool settledClosed = !m_composerVisible && m_openness == 0.0;
+    const QRect button = buttonFrame();
+    // The editor's own rectangle, and around it the room its shadow takes.
+    const QRect editor = settledClosed ? QRect() : editorFrame().adjusted(0, editorTopPadding, 0, 0);
+    const QRect shadowed = editor.marginsAdded(shadowMargins);
+    QRect frame = button;
+    if (!settledClosed)
+        frame = isMoving() ? button.united(shadowed) : shadowed;
+    setGeometry(frame);
+
+    const qreal buttonPresence = 1 - m_openness;
+    m_button->move(button.topLeft() - frame.topLeft());
+    m_button->setPresence(buttonPresence);
+    m_button->setVisible(buttonPresence > 0.0);
+    // Only a button at rest takes clicks.
+    m_button->setAttribute(Qt::WA_TransparentForMouseEvents, isMoving());
+
+    m_editorFrame->setVisible(!settledClosed);
+    if (settledClosed)
+        return;
+    // The editor rises from the bottom edge as it fades in, and sinks back,
+    // its shadow with it.
+    const QRect inner = shadowed.translated(-frame.topLeft());
+    m_editorFrame->setGeometry(inner.translated(0, qRound((1 - m_openness) * editor.height())));
+    m_editor->setGeometry(QRect(QPoint(shadowMargins.left(), shadowMargins.top()), editor.size()));
+    const qreal opacity = std::clamp(m_openness, 0.0, 1.0);
+    if (opacity < 1.0) {
+        if (!m_editorFade) {
+            m_editorFade = new QGraphicsOpacityEffect(m_editorFrame);
+            m_editorFrame->setGraphicsEffect(m_editorFade);
+        }
+        m_editorFade->setOpacity(opacity);
+    } else if (m_editorFade) {
+        // At rest it draws directly, not through the fade.
+        m_editorFrame->setGraphicsEffect(nullptr);
+        m_editorFade = nullptr;
+    }
+}
+
+bool FloatingNewItemComposer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_editor && event->type() == QEvent::LayoutRequest)
+        layOut();
+    return QWidget::eventFilter(watched, event);
 }
 
 void FloatingNewItemComposer::setDraft(const QString& draft)

@@ -9,7 +9,8 @@
 #include "cards/MemberLabels.h"
 #include "model/ItemTransfer.h"
 #include "text/MentionPopoverView.h"
-#include "ui/Animations.h"
+#include "ui/AimedScroll.h"
+#include "ui/AnimatedLevel.h"
 #include "ui/AppStyle.h"
 #include "ui/Palette.h"
 #include "ui/Popover.h"
@@ -61,14 +62,14 @@ ItemListView::ItemListView(WorkspaceViewModel& workspace, QWidget* parent)
               },
               [](const QRect& row, const QModelIndex& index) {
                   return ItemRowDelegate::cardRect(row, index.data(ItemListModel::IsFirstRole).toBool());
-              },
-              [this] { return m_workspace.highlightedItemId(); }},
+              }},
           this))
     , m_delegate(new ItemRowDelegate(
           [this] {
               ItemColumnViewModel& column = m_workspace.column();
               return ItemRowDelegate::State{column.isArchivedSectionCollapsed(),
                                             column.isArchivedDropTargeted(),
+                                            m_archivedDrop->level(),
                                             m_workspace.selectedBoard().isActive,
                                             int(column.activeItems().size())};
           },
@@ -82,6 +83,8 @@ ItemListView::ItemListView(WorkspaceViewModel& workspace, QWidget* parent)
                                                   }},
                                 this))
     , m_copy(new QShortcut(QKeySequence::Copy, this))
+    , m_archivedDrop(new AnimatedLevel(Motion::easeInOut(0.15), this))
+    , m_scroll(new AimedScroll(verticalScrollBar(), this))
 {
     setModel(m_model);
     setItemDelegate(m_delegate);
@@ -143,12 +146,26 @@ ItemListView::ItemListView(WorkspaceViewModel& workspace, QWidget* parent)
         updateCopyShortcut();
         syncCardWidgets();
     });
-    connect(&column, &ItemColumnViewModel::archivedDropTargetedChanged, this, [this] { viewport()->update(); });
+    connect(&column, &ItemColumnViewModel::archivedDropTargetedChanged, this,
+            [this] { m_archivedDrop->setOn(m_workspace.column().isArchivedDropTargeted()); });
+    connect(m_archivedDrop, &AnimatedLevel::changed, viewport(), qOverload<>(&QWidget::update));
     connect(&cards, &ItemCardViewModel::cardChanged, this, &ItemListView::cardChanged);
     connect(&cards, &ItemCardViewModel::detailsRequested, this, &ItemListView::showDetails);
     connect(&cards, &ItemCardViewModel::assigneePickerRequested, this, &ItemListView::showAssigneePicker);
     connect(m_cards, &ItemCardDelegate::linkActivated, this, [this](const QUrl& url) { m_links.open(url); });
-    connect(&m_workspace, &WorkspaceViewModel::highlightedItemIdChanged, this, [this] { viewport()->update(); });
+    // The cards' looks and heights on their way: a fade repaints its card, a
+    // height step lays out its row again (the rows below slide with it).
+    ItemCardLooks& looks = m_cards->looks();
+    connect(&looks, &ItemCardLooks::repaintNeeded, this, [this](const QUuid& itemId) {
+        // The highlight's shadow reaches past the card.
+        viewport()->update(cardRectOf(itemId).adjusted(-12, -12, 12, 20));
+    });
+    connect(&looks, &ItemCardLooks::heightStepped, this, &ItemListView::relayOutCard);
+    connect(&looks, &ItemCardLooks::presenceStepped, this, &ItemListView::archivedRowMoved);
+    connect(m_delegate, &ItemRowDelegate::footerStepped, m_heights, &RowMeasurer::relayout);
+    connect(m_cards, &ItemCardDelegate::editorResized, this, &ItemListView::relayOutCard);
+    connect(&m_workspace, &WorkspaceViewModel::highlightedItemIdChanged, this,
+            [this] { m_cards->looks().showHighlight(m_workspace.highlightedItemId()); });
     connect(&m_workspace, &WorkspaceViewModel::scrollToItemRequested, this, &ItemListView::scrollToItem);
     connect(&m_workspace, &WorkspaceViewModel::boardChanged, this, [this] {
         if (m_cards->setMembers(m_workspace.selectedBoard().users))
@@ -186,13 +203,15 @@ void ItemListView::showRows(bool startOver)
         rows.append({ItemListModel::RowKind::loading, {}, 0, false});
     if (column.showsArchivedSection()) {
         rows.append({ItemListModel::RowKind::archivedHeader, {}, int(column.archivedItems().size()), false});
-        if (!column.isArchivedSectionCollapsed()) {
-            for (const Item& item : column.archivedItems())
-                rows.append({ItemListModel::RowKind::archivedItem, item, 0, false});
-        }
+        for (const Item& item : shownArchivedItems(startOver))
+            rows.append({ItemListModel::RowKind::archivedItem, item, 0, false});
+    } else {
+        m_archivedOpen = false;
+        m_leavingArchived.clear();
     }
     rows.append({ItemListModel::RowKind::footer, {}, m_bottomPadding, false});
     if (startOver) {
+        m_cards->looks().heights().clear();
         m_model->reset(rows);
         scrollToTop();
     } else
@@ -240,7 +259,52 @@ void ItemListView::setBottomPadding(int padding)
     if (m_bottomPadding == padding)
         return;
     m_bottomPadding = padding;
+    // The room below the last row moves with the composer.
+    m_delegate->moveFooterTo(padding);
     showRows(false);
+}
+
+QList<Item> ItemListView::shownArchivedItems(bool startOver)
+{
+    ItemColumnViewModel& column = m_workspace.column();
+    const bool open = !column.isArchivedSectionCollapsed();
+    KeyedLevels& absence = m_cards->looks().absence();
+    if (startOver) {
+        m_leavingArchived.clear();
+    } else if (open && !m_archivedOpen) {
+        // Opening: the archived rows come in from the header down.
+        m_leavingArchived.clear();
+        for (const Item& item : column.archivedItems()) {
+            absence.jump(item.id, true);
+            absence.setOn(item.id, false);
+        }
+    } else if (!open && m_archivedOpen) {
+        // Closing: they stay while they go, then leave the list.
+        m_leavingArchived = column.archivedItems();
+        for (const Item& item : std::as_const(m_leavingArchived))
+            absence.setOn(item.id, true);
+    }
+    m_archivedOpen = open;
+    if (open)
+        return column.archivedItems();
+    // Those still on their way out; archived meanwhile or not, only the ones shown go.
+    QList<Item> leaving;
+    for (const Item& item : std::as_const(m_leavingArchived)) {
+        if (absence.level(item.id) < 1.0)
+            leaving.append(item);
+    }
+    m_leavingArchived = leaving;
+    return leaving;
+}
+
+void ItemListView::archivedRowMoved(const QUuid& itemId)
+{
+    relayOutCard(itemId);
+    // The last row gone, the closed section drops them.
+    const bool leaving = std::any_of(m_leavingArchived.cbegin(), m_leavingArchived.cend(),
+                                     [&](const Item& item) { return item.id == itemId; });
+    if (leaving && m_cards->looks().absence().level(itemId) >= 1.0)
+        QMetaObject::invokeMethod(this, [this] { showRows(false); }, Qt::QueuedConnection);
 }
 
 void ItemListView::scrollToItem(const QUuid& itemId)
@@ -248,10 +312,18 @@ void ItemListView::scrollToItem(const QUuid& itemId)
     const QModelIndex index = m_model->indexOfItem(itemId);
     if (!index.isValid())
         return;
-    // The row's top (its spacer included) comes to the top of the area.
-    const int target = std::clamp(verticalScrollBar()->value() + visualRect(index).top(), verticalScrollBar()->minimum(),
-                                  verticalScrollBar()->maximum());
-    Animations::animate(verticalScrollBar(), "value", target, 300, QEasingCurve::OutCubic);
+    // The row's top (its spacer included) comes to the top of the area, on
+    // a spring. Rows measured on the way move it, so it is aimed at again at
+    // every step; a second request on the way sets off from where it stands.
+    const QPersistentModelIndex row(index);
+    m_scroll->start(
+        [this, row] {
+            QScrollBar* bar = verticalScrollBar();
+            if (!row.isValid())
+                return bar->value();
+            return std::clamp(bar->value() + visualRect(row).top(), bar->minimum(), bar->maximum());
+        },
+        Motion::spring(0.3, 0.78));
 }
 
 const Item* ItemListView::itemOf(const QUuid& itemId) const
@@ -695,11 +767,21 @@ void ItemListView::dropEvent(QDropEvent* event)
 
 // ---- Card widgets and popovers ------------------------------------------------------------------------
 
+void ItemListView::relayOutCard(const QUuid& itemId)
+{
+    // A step of a row on its way: the list lays out again at once, the first
+    // row in sight held in its place, so only the rows below it move.
+    if (m_model->indexOfItem(itemId).isValid())
+        m_heights->relayout();
+}
+
 void ItemListView::cardChanged(const QUuid& itemId)
 {
-    const QModelIndex index = m_model->indexOfItem(itemId);
-    if (index.isValid())
-        emit m_delegate->sizeHintChanged(index);
+    // The card's looks move towards its new state, its height too.
+    m_cards->looks().follow(itemId, m_workspace.cards().state(itemId));
+    if (const Item* item = itemOf(itemId))
+        m_cards->moveCardHeight(*item);
+    relayOutCard(itemId);
     syncCardWidgets();
     if (m_workspace.cards().state(itemId).magicState.isWorking && !m_workingFrame.isActive())
         m_workingFrame.start();
@@ -721,6 +803,8 @@ void ItemListView::syncCardWidgets()
             && indexWidget(it->first)->isAncestorOf(QApplication::focusWidget());
         if (it->first.isValid()) {
             closePersistentEditor(it->first);
+            if (item)
+                m_cards->moveCardHeight(*item);
             emit m_delegate->sizeHintChanged(it->first);
         }
         it = m_openWidgets.erase(it);
@@ -742,6 +826,8 @@ void ItemListView::syncCardWidgets()
         const QModelIndex index = m_model->indexOfItem(id);
         openPersistentEditor(index);
         m_openWidgets.insert(id, {QPersistentModelIndex(index), int(kind)});
+        // The card grows into its editor (or proposal) from the height it shows.
+        m_cards->moveCardHeight(*item);
         emit m_delegate->sizeHintChanged(index);
         if (kind == ItemCardDelegate::EditorKind::inlineEditor)
             scrollTo(index);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QListView>
+#include "model/Item.h"
 #include "ui/LinkRouter.h"
 #include "ui/Popover.h"
 #include "workspace/ViewMode.h"
@@ -19,6 +20,8 @@ class QShortcut;
 
 namespace pellor {
 
+class AimedScroll;
+class AnimatedLevel;
 class AppNotifications;
 class ItemCardDelegate;
 class ItemListModel;
@@ -105,6 +108,11 @@ private:
     void setDropTarget(const std::optional<QUuid>& itemId, const std::optional<struct ItemTransfer>& dragged);
     void updateCopyShortcut();
     void cardChanged(const QUuid& itemId);
+    // Lays the card's row out again: its height moved on.
+    void relayOutCard(const QUuid& itemId);
+    // The archived rows to list: all of them while open, those still on their way out while closing.
+    QList<Item> shownArchivedItems(bool startOver);
+    void archivedRowMoved(const QUuid& itemId);
     QStyleOptionViewItem rowOption() const;
     void syncCardWidgets();
     void showAssigneePicker(const QUuid& itemId);
@@ -133,6 +141,10 @@ private:
     QPointer<Popover> m_detailsPopover;
     QPointer<Popover> m_mentionPopover;
     LinkRouter m_links;
+    AnimatedLevel* m_archivedDrop;
+    AimedScroll* m_scroll;
+    bool m_archivedOpen = false;
+    QList<Item> m_leavingArchived;
 };
 
 } // namespace pellor

@@ -13,6 +13,9 @@ namespace pellor {
 
 namespace {
 
+// The key of the space below the last row among the row heights on their way.
+const QUuid footerKey = QUuid::fromString(QStringLiteral("{666f6f74-6572-6d6f-7469-6f6e00000001}"));
+
 ItemListModel::RowKind kindOf(const QModelIndex& index)
 {
     return static_cast<ItemListModel::RowKind>(index.data(ItemListModel::KindRole).toInt());
@@ -27,9 +30,23 @@ ItemRowDelegate::ItemRowDelegate(StateProvider state, ItemCardDelegate& cards, Q
 {
     // A card whose height changes (expanded, edited) asks the list to lay out again.
     connect(&m_cards, &QAbstractItemDelegate::sizeHintChanged, this, &QAbstractItemDelegate::sizeHintChanged);
+    connect(&m_footer, &RowHeightTransitions::stepped, this, &ItemRowDelegate::footerStepped);
+}
+
+void ItemRowDelegate::moveFooterTo(int height)
+{
+    m_footer.moveTo(footerKey, height);
 }
 
 ItemRowDelegate::~ItemRowDelegate() = default;
+
+qreal ItemRowDelegate::presenceOf(const QModelIndex& index) const
+{
+    if (kindOf(index) != ItemListModel::RowKind::archivedItem)
+        return 1.0;
+    const QUuid id = index.data(ItemListModel::ItemIdRole).toUuid();
+    return std::clamp(1.0 - m_cards.looks().absence().level(id), 0.0, 1.0);
+}
 
 bool ItemRowDelegate::isItemRow(const QModelIndex& index)
 {
@@ -70,7 +87,9 @@ QSize ItemRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModel
         QStyleOptionViewItem card = option;
         card.rect = QRect(0, 0, cardWidth(option), 0);
         const int cardHeight = m_cards.sizeHint(card, index).height();
-        return {width, (isFirst ? firstRowSpacer : 0) + cardHeight + rowSpacing};
+        const int height = (isFirst ? firstRowSpacer : 0) + cardHeight + rowSpacing;
+        // A row coming in or going (the archived section opening or closing) takes part of its room.
+        return {width, qRound(height * presenceOf(index))};
     }
     case ItemListModel::RowKind::loading:
         return {width, loadingRowHeight};
@@ -79,7 +98,7 @@ QSize ItemRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModel
         return {width, (noActive ? 16 : 0) + archivedHeaderHeight + rowSpacing};
     }
     case ItemListModel::RowKind::footer:
-        return {width, index.data(ItemListModel::NumberRole).toInt()};
+        return {width, m_footer.height(footerKey, index.data(ItemListModel::NumberRole).toInt())};
     }
     return {width, 0};
 }
@@ -91,9 +110,24 @@ void ItemRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->setRenderHint(QPainter::Antialiasing);
     switch (kindOf(index)) {
     case ItemListModel::RowKind::item:
-    case ItemListModel::RowKind::archivedItem:
         m_cards.paint(painter, option, index);
         break;
+    case ItemListModel::RowKind::archivedItem: {
+        // Coming in, the card moves down from the row's top edge as it fades
+        // in; going, it moves back up and fades.
+        const qreal presence = presenceOf(index);
+        if (presence >= 1.0) {
+            m_cards.paint(painter, option, index);
+            break;
+        }
+        const int full = option.rect.height() > 0 ? qRound(option.rect.height() / std::max(presence, 0.01)) : 0;
+        QStyleOptionViewItem shifted = option;
+        shifted.rect = QRect(option.rect.left(), option.rect.bottom() + 1 - full, option.rect.width(), full);
+        painter->setClipRect(option.rect);
+        painter->setOpacity(presence);
+        m_cards.paint(painter, shifted, index);
+        break;
+    }
     case ItemListModel::RowKind::loading:
         paintLoading(painter, option.rect);
         break;
@@ -169,11 +203,13 @@ void ItemRowDelegate::paintArchivedHeader(QPainter* painter, const QRect& row, i
     const QRectF header = QRectF(archivedHeaderRect(row, state.activeItemCount)).adjusted(0.5, 0.5, -0.5, -0.5);
     if (hasFocus)
         AppStyle::paintFocusRing(painter, header, 6);
-    painter->setBrush(Palette::withAlpha(blue, state.isArchivedDropTargeted ? 0.26 : 0.18));
-    painter->setPen(QPen(Palette::withAlpha(blue, state.isArchivedDropTargeted ? 0.6 : 0.45), 1));
+    // The drop look fades in and out with the drag over the header.
+    const qreal targeted = std::clamp(state.archivedDropLevel, 0.0, 1.0);
+    painter->setBrush(Palette::withAlpha(blue, 0.18 + (0.26 - 0.18) * targeted));
+    painter->setPen(QPen(Palette::withAlpha(blue, 0.45 + (0.6 - 0.45) * targeted), 1));
     painter->drawRoundedRect(header, 6, 6);
-    if (state.isBoardActive && state.isArchivedDropTargeted) {
-        QPen dashed(Palette::withAlpha(QColor(0xBF, 0x5A, 0xF2), 0.8), 2);
+    if (state.isBoardActive && targeted > 0) {
+        QPen dashed(Palette::withAlpha(QColor(0xBF, 0x5A, 0xF2), 0.8 * targeted), 2);
         dashed.setDashPattern({3.0, 1.5});
         painter->setPen(dashed);
         painter->setBrush(Qt::NoBrush);

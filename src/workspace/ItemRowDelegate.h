@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/RowHeightTransitions.h"
+
 #include <QStyledItemDelegate>
 
 #include <functional>
@@ -20,6 +22,8 @@ public:
     struct State {
         bool isArchivedSectionCollapsed = true;
         bool isArchivedDropTargeted = false;
+        // How far the header's drop look has faded in, 0 to 1.
+        qreal archivedDropLevel = 0;
         bool isBoardActive = true;
         int activeItemCount = 0;
     };
@@ -45,6 +49,8 @@ public:
     bool measure(const QStyleOptionViewItem& option, const QModelIndex& index);
 
     ItemCardDelegate& cards() const { return m_cards; }
+    // The space kept below the last row moves to `height` on the composer's spring.
+    void moveFooterTo(int height);
     // The part of a row that is the card, in row coordinates.
     static QRect cardRect(const QRect& row, bool isFirst);
     // The archived section's header within its row.
@@ -56,14 +62,21 @@ public:
     static constexpr int loadingRowHeight = 20 + 32;
     static constexpr int archivedHeaderHeight = 38;
 
+signals:
+    // The space below the last row moved on its way.
+    void footerStepped();
+
 private:
     static bool isItemRow(const QModelIndex& index);
+    // 1 for a row that is all there; less while an archived row comes or goes.
+    qreal presenceOf(const QModelIndex& index) const;
     static int cardWidth(const QStyleOptionViewItem& option);
     void paintLoading(QPainter* painter, const QRect& row) const;
     void paintArchivedHeader(QPainter* painter, const QRect& row, int count, const State& state, bool hasFocus) const;
 
     StateProvider m_state;
     ItemCardDelegate& m_cards;
+    mutable RowHeightTransitions m_footer{Motion::spring(0.26, 0.88)};
 };
 
 } // namespace pellor

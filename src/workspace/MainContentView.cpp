@@ -2,7 +2,7 @@
 
 #include "boards/BoardViewModel.h"
 #include "persistence/AppNotifications.h"
-#include "text/EditorView.h"
+#include "ui/Animations.h"
 #include "ui/IconButton.h"
 #include "ui/Palette.h"
 #include "workspace/BoardInfoViewModel.h"
@@ -14,6 +14,7 @@
 #include "workspace/WorkspaceViewModel.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -54,6 +55,7 @@ MainContentView::MainContentView(WorkspaceViewModel& workspace, AppNotifications
     , m_list(new ItemListView(workspace, this))
     , m_composer(new FloatingNewItemComposer(notifications, this))
     , m_showSidebar(new IconButton(QStringLiteral("chevron-right"), tr("Show sidebar"), this, 14))
+    , m_revealOpacity(new QGraphicsOpacityEffect(m_showSidebar))
 {
     m_info->setCurrentUser(workspace.currentUser());
     m_list->setNotifications(notifications);
@@ -68,6 +70,8 @@ MainContentView::MainContentView(WorkspaceViewModel& workspace, AppNotifications
 
     m_showSidebar->setFixedSize(24, 32);
     m_showSidebar->hide();
+    m_revealOpacity->setOpacity(0);
+    m_showSidebar->setGraphicsEffect(m_revealOpacity);
     for (QWidget* watched : {static_cast<QWidget*>(m_header), static_cast<QWidget*>(m_tabs), m_list->viewport()}) {
         watched->setMouseTracking(true);
         watched->installEventFilter(this);
@@ -149,22 +153,7 @@ void MainContentView::showComposer()
 
 void MainContentView::placeOverlays()
 {
-    if (m_composer->isComposerVisible()) {
-        // The editor is at most its own maximum wide and sits at the trailing
-        // edge, where the add button was.
-        const int width =
-            std::min(std::max(this->width() - 2 * composerInset, 200), m_composer->editor()->maximumWidth());
-        const int height = m_composer->editor()->sizeHint().height() + 8;
-        m_composer->setGeometry(this->width() - composerInset - width, this->height() - composerInset - height, width,
-                                height);
-    } else {
-        // The button's shadow reaches past the circle; the circle keeps the inset.
-        const QSize button = m_composer->addButton()->sizeHint();
-        const int margin = ComposerAddButton::shadowMargin;
-        m_composer->setGeometry(width() - composerInset - button.width() + margin,
-                                height() - composerInset - button.height() + margin + 6, button.width(),
-                                button.height());
-    }
+    m_composer->setArea(rect().adjusted(composerInset, composerInset, -composerInset, -composerInset));
     m_composer->raise();
     m_showSidebar->move(-2 + 2, m_header->y() + 6 + 4);
     m_showSidebar->raise();
@@ -183,7 +172,7 @@ void MainContentView::setSidebarHidden(bool hidden)
     m_sidebarHidden = hidden;
     if (!hidden)
         setHoveringRevealArea(false);
-    m_showSidebar->setVisible(hidden && m_hoveringRevealArea);
+    showRevealButton();
     placeOverlays();
 }
 
@@ -192,8 +181,21 @@ void MainContentView::setHoveringRevealArea(bool hovering)
     if (m_hoveringRevealArea == hovering)
         return;
     m_hoveringRevealArea = hovering;
-    // The button shows only while the pointer is over the strip.
-    m_showSidebar->setVisible(m_sidebarHidden && hovering);
+    showRevealButton();
+}
+
+void MainContentView::showRevealButton()
+{
+    // The button shows only while the pointer is over the strip; it fades
+    // in and out, and takes clicks only while it is wanted.
+    const bool shown = m_sidebarHidden && m_hoveringRevealArea;
+    m_showSidebar->setAttribute(Qt::WA_TransparentForMouseEvents, !shown);
+    if (shown)
+        m_showSidebar->show();
+    Animations::animate(m_revealOpacity, "opacity", shown ? 1.0 : 0.0, Motion::easeInOut(0.12), [this] {
+        if (!(m_sidebarHidden && m_hoveringRevealArea))
+            m_showSidebar->hide();
+    });
 }
 
 bool MainContentView::eventFilter(QObject* watched, QEvent* event)

@@ -5,6 +5,8 @@
 #include <functional>
 #include <optional>
 
+class QGraphicsOpacityEffect;
+
 namespace pellor {
 
 class AppNotifications;
@@ -60,6 +62,7 @@ private:
     void showComposer();
     void placeOverlays();
     void setHoveringRevealArea(bool hovering);
+    void showRevealButton();
 
     WorkspaceViewModel& m_workspace;
     Actions m_actions;
@@ -69,6 +72,7 @@ private:
     ItemListView* m_list;
     FloatingNewItemComposer* m_composer;
     IconButton* m_showSidebar;
+    QGraphicsOpacityEffect* m_revealOpacity;
     bool m_sidebarHidden = false;
     bool m_hoveringRevealArea = false;
 };

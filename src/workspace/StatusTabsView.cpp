@@ -1,5 +1,6 @@
 #include "workspace/StatusTabsView.h"
 
+#include "ui/AnimatedLevel.h"
 #include "ui/Animations.h"
 #include "ui/AppStyle.h"
 #include "ui/KeyboardFocusRing.h"
@@ -25,8 +26,19 @@ StatusTabsView::StatusTabsView(QWidget* parent)
     setFocusPolicy(Qt::TabFocus);
     setProperty(KeyboardFocusRing::ownRingProperty, true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_underlineAnimation->setDuration(320);
-    m_underlineAnimation->setEasingCurve(QEasingCurve::OutCubic);
+    // A spring of mass 0.8, stiffness 240 and damping 28: just past critical, no overshoot.
+    const Motion spring = Motion::interpolatingSpring(0.8, 240, 28);
+    m_underlineAnimation->setDuration(spring.durationMs);
+    m_underlineAnimation->setEasingCurve(spring.curve);
+    for (ViewMode mode : allViewModes()) {
+        const int at = int(mode);
+        m_hoverLevels[at] = new AnimatedLevel(Motion::easeInOut(0.15), this);
+        m_dropLevels[at] = new AnimatedLevel(Motion::easeInOut(0.15), this);
+        m_selectedLevels[at] = new AnimatedLevel(Motion::spring(0.5, 0.8), this);
+        m_selectedLevels[at]->jumpTo(mode == m_selected);
+        for (AnimatedLevel* level : {m_hoverLevels[at], m_dropLevels[at], m_selectedLevels[at]})
+            connect(level, &AnimatedLevel::changed, this, qOverload<>(&QWidget::update));
+    }
     connect(m_underlineAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         m_underline = value.toRectF();
         update();
@@ -48,6 +60,8 @@ void StatusTabsView::setSelected(ViewMode mode)
     if (m_selected == mode)
         return;
     m_selected = mode;
+    for (ViewMode each : allViewModes())
+        m_selectedLevels[int(each)]->setOn(each == mode);
     moveUnderline(true);
     update();
 }
@@ -148,10 +162,12 @@ void StatusTabsView::paintEvent(QPaintEvent*)
 
     for (ViewMode mode : allViewModes()) {
         const QRectF tab = tabRect(mode);
-        const bool selected = mode == m_selected;
+        const qreal selected = std::clamp(m_selectedLevels[int(mode)]->level(), 0.0, 1.0);
+        const qreal hovered = m_hoverLevels[int(mode)]->level();
+        const qreal dropHover = m_dropLevels[int(mode)]->level();
 
-        if (m_dropHover == mode) {
-            QPen dashed(Palette::withAlpha(QColor(0xBF, 0x5A, 0xF2), 0.8), 2);
+        if (dropHover > 0) {
+            QPen dashed(Palette::withAlpha(QColor(0xBF, 0x5A, 0xF2), 0.8 * dropHover), 2);
             dashed.setDashPattern({1.0, 1.5});
             painter.setPen(dashed);
             painter.setBrush(Qt::NoBrush);
@@ -160,16 +176,12 @@ void StatusTabsView::paintEvent(QPaintEvent*)
 
         // Selected tabs read in the primary text colour; others light up in
         // their status colour under the pointer.
-        QColor textColor = Palette::withAlpha(Palette::secondaryLabel(), 0.9);
-        if (selected)
-            textColor = Palette::primaryText();
-        else if (m_hovered == mode)
-            textColor = viewModeTintColor(mode);
-        QColor iconColor = selected ? viewModeTintColor(mode) : Palette::withAlpha(Palette::secondaryLabel(), 0.75);
-        if (!selected)
-            iconColor = Palette::withAlpha(iconColor, iconColor.alphaF() * 0.75);
-        if (!selected && m_hovered == mode)
-            iconColor = viewModeTintColor(mode);
+        const QColor tint = viewModeTintColor(mode);
+        const QColor idleText = Palette::blended(Palette::withAlpha(Palette::secondaryLabel(), 0.9), hovered, tint);
+        const QColor textColor = Palette::blended(idleText, selected, Palette::primaryText());
+        QColor idleIcon = Palette::withAlpha(Palette::secondaryLabel(), 0.75 * 0.75);
+        idleIcon = Palette::blended(idleIcon, hovered, tint);
+        const QColor iconColor = Palette::blended(idleIcon, selected, tint);
 
         const TabContent content = tabContent(mode);
         if (content.icon)
@@ -245,17 +257,19 @@ void StatusTabsView::paintIcon(QPainter& painter, ViewMode mode, const QRectF& b
 
 void StatusTabsView::mouseMoveEvent(QMouseEvent* event)
 {
-    const std::optional<ViewMode> hovered = tabAt(event->position().toPoint());
-    if (hovered != m_hovered) {
-        m_hovered = hovered;
-        update();
-    }
+    setHovered(tabAt(event->position().toPoint()));
 }
 
 void StatusTabsView::leaveEvent(QEvent*)
 {
-    m_hovered.reset();
-    update();
+    setHovered(std::nullopt);
+}
+
+void StatusTabsView::setHovered(std::optional<ViewMode> mode)
+{
+    m_hovered = mode;
+    for (ViewMode each : allViewModes())
+        m_hoverLevels[int(each)]->setOn(each == mode);
 }
 
 void StatusTabsView::mousePressEvent(QMouseEvent* event)
@@ -273,7 +287,8 @@ void StatusTabsView::setDropHover(std::optional<ViewMode> mode)
     if (m_dropHover == mode)
         return;
     m_dropHover = mode;
-    update();
+    for (ViewMode each : allViewModes())
+        m_dropLevels[int(each)]->setOn(each == mode);
 }
 
 void StatusTabsView::dragEnterEvent(QDragEnterEvent* event)

@@ -7,12 +7,15 @@
 #include <QRectF>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <optional>
 
 class QVariantAnimation;
 
 namespace pellor {
+
+class AnimatedLevel;
 
 // The three status tabs under the workspace header: icon, title and count of
 // each status, a coloured underline under the selected tab that glides to a
@@ -72,6 +75,7 @@ protected:
 private:
     std::optional<ViewMode> tabAt(const QPoint& point) const;
     void setDropHover(std::optional<ViewMode> mode);
+    void setHovered(std::optional<ViewMode> mode);
     void moveUnderline(bool animated);
     void paintIcon(QPainter& painter, ViewMode mode, const QRectF& box, const QColor& color) const;
     QFont titleFont() const;
@@ -83,6 +87,10 @@ private:
     DropHandler m_dropHandler;
     QRectF m_underline;
     QVariantAnimation* m_underlineAnimation;
+    // Per tab, by ViewMode: the fades of hover, drop hover and selection.
+    std::array<AnimatedLevel*, 3> m_hoverLevels{};
+    std::array<AnimatedLevel*, 3> m_dropLevels{};
+    std::array<AnimatedLevel*, 3> m_selectedLevels{};
 };
 
 } // namespace pellor

@@ -1,6 +1,8 @@
 #include "workspace/WorkspaceHeaderView.h"
 
 #include "boards/BoardViewModel.h"
+#include "ui/AnimatedLevel.h"
+#include "ui/Animations.h"
 #include "ui/HoverHighlightModifier.h"
 #include "ui/HoverHighlightStyle.h"
 #include "ui/IconButton.h"
@@ -16,6 +18,7 @@
 #include "workspace/WorkspaceViewModel.h"
 
 #include <QEnterEvent>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -27,24 +30,45 @@ namespace pellor {
 
 namespace {
 
-void paintHoverFill(QPainter& painter, const QRectF& bounds)
+// The header's hover fill, faded in by `level`.
+void paintHoverFill(QPainter& painter, const QRectF& bounds, qreal level)
 {
+    if (level <= 0)
+        return;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(Palette::withAlpha(Palette::systemGray(), 0.3));
+    painter.setBrush(Palette::withAlpha(Palette::systemGray(), 0.3 * level));
     painter.drawRoundedRect(bounds, 8, 8);
 }
 
-// The open search bar: a rounded pill with a soft shadow.
+AnimatedLevel* hoverLevel(QWidget* button)
+{
+    return AnimatedLevel::repainting(button, Motion::hoverHighlight());
+}
+
+constexpr int searchButtonWidth = 32;
+constexpr int pillWidth = 182 + 16 + 8;
+constexpr int pillHeight = 44;
+
+// The open search bar: a rounded pill with a soft shadow. While it opens
+// only its trailing part shows; the pill is drawn round that part.
 class SearchPill : public QWidget {
 public:
     using QWidget::QWidget;
+
+    void setHiddenLeading(int hidden)
+    {
+        if (m_hiddenLeading == hidden)
+            return;
+        m_hiddenLeading = hidden;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF pill = QRectF(rect()).adjusted(4, 2, -4, -6);
+        const QRectF pill = QRectF(rect()).adjusted(4 + m_hiddenLeading, 2, -4, -6);
         for (int ring = 0; ring < 4; ++ring) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(QColor(0, 0, 0, 10 - ring * 2));
@@ -55,8 +79,47 @@ protected:
         painter.drawRoundedRect(pill, 12, 12);
         const QPixmap glass
             = Icons::pixmap(QStringLiteral("search"), QSize(14, 14), Palette::secondaryLabel(), devicePixelRatioF());
-        painter.drawPixmap(QPointF(pill.left() + 10, pill.center().y() - 7), glass);
+        painter.drawPixmap(QPointF(4 + 10, pill.center().y() - 7), glass);
     }
+
+private:
+    int m_hiddenLeading = 0;
+};
+
+// The search control's place in the row: as wide as the button or the
+// pill, or in between while one turns into the other. Only its preferred
+// width moves on the way, so the window's size limits stay put.
+class SearchSlot : public QWidget {
+public:
+    SearchSlot(QWidget* parent, std::function<void()> placeChildren)
+        : QWidget(parent)
+        , m_placeChildren(std::move(placeChildren))
+    {
+        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    }
+
+    void setWidths(int shown, int least)
+    {
+        if (m_shown == shown && m_least == least)
+            return;
+        m_shown = shown;
+        m_least = least;
+        updateGeometry();
+    }
+    QSize sizeHint() const override { return {m_shown, pillHeight}; }
+    QSize minimumSizeHint() const override { return {m_least, pillHeight}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        m_placeChildren();
+    }
+
+private:
+    std::function<void()> m_placeChildren;
+    int m_shown = searchButtonWidth;
+    int m_least = searchButtonWidth;
 };
 
 // The one-point rule between search and refresh.
@@ -84,6 +147,8 @@ protected:
 HeaderTextButton::HeaderTextButton(const QString& text, bool isBoardName, QWidget* parent)
     : QAbstractButton(parent)
     , m_isBoardName(isBoardName)
+    , m_chevron(AnimatedLevel::repainting(this, Motion::easeInOut(0.16)))
+    , m_hover(hoverLevel(this))
 {
     setText(text);
     setCursor(Qt::PointingHandCursor);
@@ -112,21 +177,18 @@ QSize HeaderTextButton::sizeHint() const
 
 void HeaderTextButton::setChevronTurned(bool turned)
 {
-    m_chevronTurned = turned;
-    update();
+    m_chevron->setOn(turned);
 }
 
 void HeaderTextButton::enterEvent(QEnterEvent* event)
 {
-    m_hovering = true;
-    update();
+    m_hover->setOn(true);
     QAbstractButton::enterEvent(event);
 }
 
 void HeaderTextButton::leaveEvent(QEvent* event)
 {
-    m_hovering = false;
-    update();
+    m_hover->setOn(false);
     QAbstractButton::leaveEvent(event);
 }
 
@@ -134,8 +196,7 @@ void HeaderTextButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (m_hovering)
-        paintHoverFill(painter, rect());
+    paintHoverFill(painter, rect(), m_hover->level());
     const QFont label = labelFont();
     painter.setFont(label);
     painter.setPen(Palette::primaryText());
@@ -148,13 +209,14 @@ void HeaderTextButton::paintEvent(QPaintEvent*)
     const QRectF textRect(8, 0, QFontMetrics(label).horizontalAdvance(name), height());
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, name);
 
-    // The chevron turns upside down while the description is open.
+    // The chevron turns upside down about its centre while the description is open.
     const QPointF c(textRect.right() + 6 + 5, height() / 2.0);
-    const qreal flip = m_chevronTurned ? -1 : 1;
+    painter.translate(c);
+    painter.rotate(180 * m_chevron->level());
     QPainterPath chevron;
-    chevron.moveTo(c.x() - 4, c.y() - 2 * flip);
-    chevron.lineTo(c.x(), c.y() + 2 * flip);
-    chevron.lineTo(c.x() + 4, c.y() - 2 * flip);
+    chevron.moveTo(-4, -2);
+    chevron.lineTo(0, 2);
+    chevron.lineTo(4, -2);
     painter.setPen(QPen(Palette::secondaryLabel(), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(chevron);
@@ -165,6 +227,8 @@ void HeaderTextButton::paintEvent(QPaintEvent*)
 RefreshButton::RefreshButton(QWidget* parent)
     : QAbstractButton(parent)
     , m_spinner(new Spinner(this, 16))
+    , m_glow(AnimatedLevel::repainting(this, Motion::easeInOut(0.18)))
+    , m_hover(hoverLevel(this))
 {
     setFixedSize(32, 32);
     setCursor(Qt::PointingHandCursor);
@@ -178,7 +242,7 @@ RefreshButton::RefreshButton(QWidget* parent)
 void RefreshButton::setState(bool refreshing, bool highlighted)
 {
     m_refreshing = refreshing;
-    m_highlighted = highlighted;
+    m_glow->setOn(highlighted);
     setEnabled(!refreshing);
     setToolTip(refreshing ? tr("Refreshing…") : tr("Refresh board (Ctrl+R)"));
     m_spinner->setColor(highlighted ? Palette::accentColor() : Palette::secondaryLabel());
@@ -192,15 +256,13 @@ void RefreshButton::setState(bool refreshing, bool highlighted)
 
 void RefreshButton::enterEvent(QEnterEvent* event)
 {
-    m_hovering = true;
-    update();
+    m_hover->setOn(true);
     QAbstractButton::enterEvent(event);
 }
 
 void RefreshButton::leaveEvent(QEvent* event)
 {
-    m_hovering = false;
-    update();
+    m_hover->setOn(false);
     QAbstractButton::leaveEvent(event);
 }
 
@@ -208,16 +270,17 @@ void RefreshButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (m_hovering && isEnabled())
-        paintHoverFill(painter, rect());
+    if (isEnabled())
+        paintHoverFill(painter, rect(), m_hover->level());
     if (m_refreshing)
         return;
-    const bool glowing = m_highlighted;
-    const qreal size = glowing ? 18 * 1.02 : 18;
-    const QColor tint = glowing ? Palette::accentColor() : Palette::primaryText();
-    if (glowing) {
+    // Glowing: the arrow in the accent colour, a touch larger, with a halo.
+    const qreal glow = m_glow->level();
+    const qreal size = m_glow->blend(18, 18 * 1.02);
+    const QColor tint = Palette::blended(Palette::primaryText(), glow, Palette::accentColor());
+    if (glow > 0) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(Palette::withAlpha(Palette::accentColor(), 0.2));
+        painter.setBrush(Palette::withAlpha(Palette::accentColor(), 0.2 * glow));
         painter.drawEllipse(QRectF(rect()).center(), 12, 12);
     }
     const QPixmap arrow = Icons::pixmap(QStringLiteral("refresh"), QSize(qRound(size), qRound(size)), tint,
@@ -236,8 +299,11 @@ WorkspaceHeaderView::WorkspaceHeaderView(WorkspaceViewModel& workspace, BoardInf
     , m_boardInfo(new HeaderTextButton(QString(), true, this))
     , m_invite(new HeaderTextButton(tr("Invite"), false, this))
     , m_assigneeFilter(new AssigneeFilterButton(workspace, this))
-    , m_searchButton(new IconButton(QStringLiteral("search"), tr("Search items (Ctrl+F)"), this))
-    , m_searchPill(new SearchPill(this))
+    , m_searchSlot(new SearchSlot(this, [this] { placeSearchControls(); }))
+    , m_searchButton(new IconButton(QStringLiteral("search"), tr("Search items (Ctrl+F)"), m_searchSlot))
+    , m_searchPill(new SearchPill(m_searchSlot))
+    , m_searchButtonFade(new QGraphicsOpacityEffect(m_searchButton))
+    , m_searchPillFade(new QGraphicsOpacityEffect(m_searchPill))
     , m_clearSearch(new IconButton(QStringLiteral("close-circle-fill"), tr("Clear search"), m_searchPill, 14))
     , m_closeSearch(new IconButton(QStringLiteral("close"), tr("Close search"), m_searchPill, 14))
     , m_separator(new VerticalSeparator(this))
@@ -251,7 +317,9 @@ WorkspaceHeaderView::WorkspaceHeaderView(WorkspaceViewModel& workspace, BoardInf
     m_boardInfo->setAccessibleName(tr("Board info"));
     m_settings->setAccessibleName(tr("Board settings"));
 
-    m_searchPill->setFixedSize(182 + 16 + 8, 44);
+    m_searchButton->setGraphicsEffect(m_searchButtonFade);
+    m_searchPill->setGraphicsEffect(m_searchPillFade);
+    m_searchPill->setFixedSize(pillWidth, pillHeight);
     auto* pillLayout = new QHBoxLayout(m_searchPill);
     pillLayout->setContentsMargins(10 + 14 + 8, 6, 10, 10);
     pillLayout->setSpacing(4);
@@ -265,8 +333,7 @@ WorkspaceHeaderView::WorkspaceHeaderView(WorkspaceViewModel& workspace, BoardInf
     layout->addStretch(1);
     layout->addWidget(m_invite);
     layout->addWidget(m_assigneeFilter);
-    layout->addWidget(m_searchButton);
-    layout->addWidget(m_searchPill);
+    layout->addWidget(m_searchSlot);
     layout->addWidget(m_separator);
     layout->addWidget(m_refresh);
     layout->addWidget(m_settings);
@@ -297,7 +364,7 @@ WorkspaceHeaderView::WorkspaceHeaderView(WorkspaceViewModel& workspace, BoardInf
     connect(m_refresh, &QAbstractButton::clicked, &m_workspace, &WorkspaceViewModel::refreshBoard);
 
     connect(&m_workspace, &WorkspaceViewModel::boardChanged, this, &WorkspaceHeaderView::showBoard);
-    connect(&m_workspace, &WorkspaceViewModel::inviteChanged, this, &WorkspaceHeaderView::showBoard);
+    connect(&m_workspace, &WorkspaceViewModel::inviteChanged, this, &WorkspaceHeaderView::showInviteButton);
     connect(&m_workspace, &WorkspaceViewModel::inviteChanged, this, &WorkspaceHeaderView::showInviteHint);
     connect(&m_workspace, &WorkspaceViewModel::searchChanged, this, &WorkspaceHeaderView::showSearch);
     connect(&m_workspace, &WorkspaceViewModel::searchFocusRequested, this,
@@ -309,6 +376,17 @@ WorkspaceHeaderView::WorkspaceHeaderView(WorkspaceViewModel& workspace, BoardInf
     showBoard();
     showSearch();
     showRefresh();
+}
+
+void WorkspaceHeaderView::showInviteButton()
+{
+    // The last allowed use fades the button out of the row; board changes show or hide it at once.
+    const bool usedUp = m_workspace.inviteButtonTapCount() >= WorkspaceViewModel::inviteButtonTapLimit;
+    if (usedUp && m_invite->isVisible()) {
+        Animations::fadeVisible(m_invite, false, Motion::easeInOut(0.2));
+        return;
+    }
+    showBoard();
 }
 
 void WorkspaceHeaderView::showBoard()
@@ -335,11 +413,47 @@ SearchField* WorkspaceHeaderView::searchField()
 void WorkspaceHeaderView::showSearch()
 {
     const bool open = m_workspace.isShowingSearch();
-    m_searchButton->setVisible(!open);
-    m_searchPill->setVisible(open);
     if (open || m_searchField)
         searchField()->showText(m_workspace.boards().searchQuery());
     m_clearSearch->setVisible(open && m_workspace.showsClearSearch());
+    const qreal target = open ? 1.0 : 0.0;
+    layOutSearch();
+    Animations::animate(this, "searchOpenness", target, Motion::spring(0.22, 0.9));
+}
+
+void WorkspaceHeaderView::setSearchOpenness(qreal openness)
+{
+    m_searchOpenness = openness;
+    layOutSearch();
+}
+
+void WorkspaceHeaderView::layOutSearch()
+{
+    const bool open = m_workspace.isShowingSearch();
+    const qreal p = m_searchOpenness;
+    // The slot widens from the button to the pill, moving the controls before it.
+    const int width = std::max(qRound(searchButtonWidth + (pillWidth - searchButtonWidth) * p), searchButtonWidth);
+    const bool atRest = p == (open ? 1.0 : 0.0);
+    static_cast<SearchSlot*>(m_searchSlot)->setWidths(width, open && atRest ? pillWidth : searchButtonWidth);
+    placeSearchControls();
+    // Whatever is on its way out fades; what is at rest draws plainly.
+    m_searchButton->setVisible(!open || p < 1.0);
+    m_searchPill->setVisible(open || p > 0.0);
+    m_searchButtonFade->setEnabled(p > 0.0);
+    m_searchButtonFade->setOpacity(std::clamp(1 - p, 0.0, 1.0));
+    m_searchPillFade->setEnabled(p < 1.0);
+    m_searchPillFade->setOpacity(std::clamp(p, 0.0, 1.0));
+    // Only the control at rest takes clicks.
+    m_searchButton->setAttribute(Qt::WA_TransparentForMouseEvents, open);
+}
+
+void WorkspaceHeaderView::placeSearchControls()
+{
+    // The pill keeps its size and slides out of the button's place; the slot shows what has come out.
+    const int width = m_searchSlot->width();
+    m_searchButton->move(width - searchButtonWidth, (pillHeight - m_searchButton->height()) / 2);
+    m_searchPill->move(width - pillWidth, 0);
+    static_cast<SearchPill*>(m_searchPill)->setHiddenLeading(std::max(0, pillWidth - width));
 }
 
 void WorkspaceHeaderView::showRefresh()
@@ -378,8 +492,14 @@ void WorkspaceHeaderView::showBoardInfo()
 void WorkspaceHeaderView::showInviteHint()
 {
     if (!m_workspace.isShowingInviteRelocationTip()) {
-        if (m_inviteHint)
-            m_inviteHint->hide();
+        // It eases out, then goes.
+        if (m_inviteHint && m_inviteHint->isVisible()) {
+            QPointer<Popover> hint = m_inviteHint;
+            Animations::animate(hint, "windowOpacity", 0.0, Motion::easeOut(0.2), [this, hint] {
+                if (hint && !m_workspace.isShowingInviteRelocationTip())
+                    hint->hide();
+            });
+        }
         return;
     }
     if (!m_inviteHint) {
@@ -407,8 +527,11 @@ void WorkspaceHeaderView::showInviteHint()
         m_inviteHint->setContentWidget(content);
         connect(m_inviteHint, &Popover::closed, this, [this] { m_workspace.setShowingInviteRelocationTip(false); });
     }
-    if (!m_inviteHint->isVisible())
+    if (!m_inviteHint->isVisible()) {
+        m_inviteHint->setWindowOpacity(0.0);
         m_inviteHint->showAnchored(m_settings, Popover::Edge::Below);
+    }
+    Animations::animate(m_inviteHint, "windowOpacity", 1.0, Motion::spring(0.3, 0.9));
 }
 
 } // namespace pellor

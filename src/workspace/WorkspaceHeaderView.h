@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/AnimatedLevel.h"
 #include "ui/Popover.h"
 
 #include <QAbstractButton>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class QGraphicsOpacityEffect;
 class QHBoxLayout;
 class QShortcut;
 
@@ -31,6 +33,9 @@ class HeaderTextButton : public QAbstractButton {
 public:
     HeaderTextButton(const QString& text, bool isBoardName, QWidget* parent = nullptr);
     void setChevronTurned(bool turned);
+    bool isChevronTurned() const { return m_chevron->isOn(); }
+    // How far the chevron has turned: 0 upright, 1 upside down.
+    qreal chevronTurn() const { return m_chevron->level(); }
     QSize sizeHint() const override;
 
 protected:
@@ -42,8 +47,8 @@ private:
     QFont labelFont() const;
 
     bool m_isBoardName;
-    bool m_chevronTurned = false;
-    bool m_hovering = false;
+    AnimatedLevel* m_chevron;
+    AnimatedLevel* m_hover;
 };
 
 // The refresh button: an arrow that glows while the board changed on the
@@ -55,6 +60,8 @@ public:
     explicit RefreshButton(QWidget* parent = nullptr);
     void setState(bool refreshing, bool highlighted);
     bool isRefreshing() const { return m_refreshing; }
+    // How far the arrow glows: 0 plain, 1 glowing.
+    qreal glow() const { return m_glow->level(); }
     QSize sizeHint() const override { return {32, 32}; }
 
 protected:
@@ -65,8 +72,8 @@ protected:
 private:
     Spinner* m_spinner;
     bool m_refreshing = false;
-    bool m_highlighted = false;
-    bool m_hovering = false;
+    AnimatedLevel* m_glow;
+    AnimatedLevel* m_hover;
 };
 
 // The workspace's header row: the board's name (which opens its description),
@@ -74,6 +81,9 @@ private:
 // keyboard shortcuts and the hint that the invite button moved.
 class WorkspaceHeaderView : public QWidget {
     Q_OBJECT
+    // 0 shows the search button, 1 the open pill; in between the pill
+    // grows out of the button (or back) on a spring.
+    Q_PROPERTY(qreal searchOpenness READ searchOpenness WRITE setSearchOpenness)
 
 public:
     // Opens the board settings window, on its Users tab for "users".
@@ -96,12 +106,17 @@ public:
     IconButton* settingsButton() const { return m_settings; }
     Popover* boardInfoPopover() const { return m_infoPopover; }
     Popover* inviteHint() const { return m_inviteHint; }
+    qreal searchOpenness() const { return m_searchOpenness; }
 
     static constexpr int rowHeight = 48;
 
 private:
     void showBoard();
+    void showInviteButton();
     void showSearch();
+    void setSearchOpenness(qreal openness);
+    void layOutSearch();
+    void placeSearchControls();
     void showRefresh();
     void showBoardInfo();
     void showInviteHint();
@@ -112,8 +127,12 @@ private:
     HeaderTextButton* m_boardInfo;
     HeaderTextButton* m_invite;
     AssigneeFilterButton* m_assigneeFilter;
+    QWidget* m_searchSlot;
     IconButton* m_searchButton;
     QWidget* m_searchPill;
+    QGraphicsOpacityEffect* m_searchButtonFade;
+    QGraphicsOpacityEffect* m_searchPillFade;
+    qreal m_searchOpenness = 0;
     SearchField* m_searchField = nullptr;
     IconButton* m_clearSearch;
     IconButton* m_closeSearch;

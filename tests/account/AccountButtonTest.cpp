@@ -7,6 +7,7 @@
 #include "account/UserViewModel.h"
 #include "model/UuidText.h"
 #include "ui/ActionButton.h"
+#include "ui/Animations.h"
 
 #include <QLabel>
 #include <QTest>
@@ -48,6 +49,9 @@ class AccountButtonTest : public QObject {
     }
 
 private slots:
+    // These views are checked at rest; motion has tests of its own.
+    void initTestCase() { pellor::Animations::setEnabled(false); }
+
     void init() { f = std::make_unique<AccountFixture>(); }
     void cleanup() { f.reset(); }
 

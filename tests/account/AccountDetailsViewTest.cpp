@@ -8,6 +8,7 @@
 #include "account/ProfileHeader.h"
 #include "account/SignOutCard.h"
 #include "ui/ActionButton.h"
+#include "ui/Animations.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -36,7 +37,7 @@ class AccountDetailsViewTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void initTestCase() { pellor::Animations::setEnabled(false); QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
 
     void withoutProfileShowsFallbacksAndPlaceholder()
     {

@@ -5,6 +5,7 @@
 #include "model/UuidText.h"
 #include "persistence/LocalStoreKey.h"
 #include "ui/ActionButton.h"
+#include "ui/Animations.h"
 #include "ui/WindowManager.h"
 
 #include <QApplication>
@@ -60,6 +61,9 @@ class SignOutFlowTest : public QObject {
     }
 
 private slots:
+    // These views are checked at rest; motion has tests of its own.
+    void initTestCase() { pellor::Animations::setEnabled(false); }
+
     void removesCloudDataKeepsLocalAndClosesOnlyTheAccountWindow()
     {
         World w;

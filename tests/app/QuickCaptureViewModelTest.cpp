@@ -3,6 +3,7 @@
 #include "persistence/AppNotifications.h"
 #include "text/EditorView.h"
 #include "text/MarkdownTextEditor.h"
+#include "ui/Animations.h"
 #include "ui/ElidedLabel.h"
 
 #include <QLabel>
@@ -80,6 +81,9 @@ class QuickCaptureViewModelTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // These views are checked at rest; motion has tests of its own.
+    void initTestCase() { pellor::Animations::setEnabled(false); }
+
     void threeStates();
     void itemFromTheSubmittedText_data();
     void itemFromTheSubmittedText();

@@ -2,6 +2,7 @@
 #include "cards/AssigneeRow.h"
 #include "cards/AssigneeSelectionMenu.h"
 #include "cards/MemberLabels.h"
+#include "ui/Animations.h"
 #include "ui/Popover.h"
 
 #include <QScrollArea>
@@ -41,6 +42,9 @@ class AssigneeSelectionMenuTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // These views are checked at rest; motion has tests of its own.
+    void initTestCase() { pellor::Animations::setEnabled(false); }
+
     void listHeight_data()
     {
         QTest::addColumn<int>("members");

@@ -2,6 +2,7 @@
 #include "cards/ItemCardDelegate.h"
 #include "text/MarkdownRenderer.h"
 #include "ui/ActionButton.h"
+#include "ui/Animations.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -12,6 +13,9 @@ class ItemCardAIOverlayTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // These views are checked at rest; motion has tests of its own.
+    void initTestCase() { pellor::Animations::setEnabled(false); }
+
     // Return accepts, Escape cancels, each button reports its own choice.
     void keysAndButtons_data()
     {

@@ -5,6 +5,7 @@
 #include "feed/NotificationViewModel.h"
 #include "feed/ReadMarkerButton.h"
 #include "persistence/AppNotifications.h"
+#include "ui/Animations.h"
 #include "ui/Popover.h"
 
 #include <QLabel>
@@ -59,6 +60,9 @@ class NotificationPopoverViewTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // These views are checked at rest; motion has tests of its own.
+    void initTestCase() { pellor::Animations::setEnabled(false); }
+
     void bodyChoice_data()
     {
         QTest::addColumn<int>("items");

@@ -19,6 +19,7 @@
 #include "ui/ActionButton.h"
 #include "ui/AppStyle.h"
 #include "text/EmojiPickerView.h"
+#include "ui/Animations.h"
 #include "ui/IconButton.h"
 #include "ui/Spinner.h"
 
@@ -73,6 +74,9 @@ private:
     }
 
 private slots:
+    // These views are checked at rest; motion has tests of its own.
+    void initTestCase() { pellor::Animations::setEnabled(false); }
+
     void windowOpensOnItsTabAndFollowsTheSelection()
     {
         WindowWorld world;

@@ -8,6 +8,7 @@
 #include "settings/JoinBoardDialog.h"
 #include "settings/NewBoardDialog.h"
 #include "settings/UsersTabView.h"
+#include "ui/Animations.h"
 #include "ui/AppearanceController.h"
 
 #include <QApplication>
@@ -25,6 +26,9 @@ class SettingsScreenshotTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // These views are checked at rest; motion has tests of its own.
+    void initTestCase() { pellor::Animations::setEnabled(false); }
+
     void screenshots()
     {
         const QString folder = qEnvironmentVariable("PELLOR_SCREENSHOT_DIR");

@@ -15,6 +15,7 @@
 #include "sidebar/RailViewModel.h"
 #include "sidebar/SidebarDividerPalette.h"
 #include "sidebar/SidebarRowDelegate.h"
+#include "sidebar/SidebarRowLooks.h"
 #include "ui/Animations.h"
 #include "ui/PopupHoverSync.h"
 
@@ -322,6 +323,67 @@ private slots:
         QCursor::setPos(away);
         header->menuPopover()->close();
         QTRY_VERIFY(!header->isTitleHovered());
+    }
+
+    // With animations on, the gap a dragged board hovers opens and moves the
+    // rows below; left on the way, it closes from where it stands. A hovered
+    // divider comes into its active look and goes back when the pointer leaves.
+    void gapsAndDividersMoveAndEndRight()
+    {
+        Animations::setEnabled(true);
+        SidebarWorld world;
+        // Signed out: no refresh from the service comes to reset a drag's gap meanwhile.
+        world.signedIn = false;
+        world.addDividerAtTopOfLocal();
+        SidebarView view(world.model, world.list, world.harness.vm());
+        QVERIFY(showSidebar(view));
+        SidebarListView* list = view.listView();
+        const SidebarModel& rows = *view.rows();
+        auto rowOf = [&](const QString& name) {
+            for (int at = 0; at < rows.rowCount(); ++at) {
+                if (rows.row(at)->kind == SidebarRow::Kind::board && rows.row(at)->board.name == name)
+                    return rows.index(at);
+            }
+            return QModelIndex();
+        };
+        const int thin = SidebarRowDelegate::gapHeight(false) + SidebarRowDelegate::boardHeight
+            + SidebarRowDelegate::rowSpacing;
+        const int open = SidebarRowDelegate::gapHeight(true) + SidebarRowDelegate::boardHeight
+            + SidebarRowDelegate::rowSpacing;
+        QTRY_COMPARE(list->visualRect(rowOf("B")).height(), thin);
+
+        world.list.updatePendingIndex(SidebarSection::local, 1, true);
+        QTRY_VERIFY(list->looks().gap().level(letterId("B")) > 0.0);
+        world.list.updatePendingIndex(SidebarSection::local, 1, false);
+        QTRY_COMPARE(list->visualRect(rowOf("B")).height(), thin);
+        world.list.updatePendingIndex(SidebarSection::local, 1, true);
+        QTRY_COMPARE(list->visualRect(rowOf("B")).height(), open);
+        QCOMPARE(list->visualRect(rowOf("C")).top(), list->visualRect(rowOf("B")).bottom() + 1);
+        world.list.clearDragHover();
+        QTRY_COMPARE(list->visualRect(rowOf("B")).height(), thin);
+
+        // A board dropped higher up slides from where it was to its new place.
+        const int wasAt = list->visualRect(rowOf("C")).top();
+        QVERIFY(world.list.handleBoardDrop(SidebarSection::local, 0, {BoardTransfer{letterId("C")}}));
+        QCoreApplication::processEvents();
+        const int nowAt = list->visualRect(rowOf("C")).top();
+        QVERIFY(nowAt < wasAt);
+        QVERIFY(list->looks().slideOffset(letterId("C")) > 0);
+        QTRY_COMPARE(list->looks().slideOffset(letterId("C")), 0);
+        QCOMPARE(rowsText(rows), QStringLiteral("C, A, |, B"));
+
+        int dividerAt = 0;
+        while (rows.row(dividerAt)->kind != SidebarRow::Kind::divider)
+            ++dividerAt;
+        const QModelIndex dividerRow = rows.index(dividerAt);
+        const QUuid divider = rows.row(dividerAt)->divider.id;
+        QTest::mouseMove(list->viewport(), list->visualRect(dividerRow).center());
+        QCOMPARE(list->activeDivider(), std::optional<QUuid>(divider));
+        QTRY_VERIFY(list->looks().activeDivider().level(divider) > 0.0);
+        QTest::mouseMove(list->viewport(), list->visualRect(rowOf("C")).center());
+        QVERIFY(!list->activeDivider());
+        QTRY_COMPARE(list->looks().activeDivider().level(divider), 0.0);
+        Animations::setEnabled(false);
     }
 
     // The unread badge lies whole inside its 40 px rail button, up to "99+".

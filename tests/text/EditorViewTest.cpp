@@ -8,6 +8,7 @@
 #include "text/MarkdownTextEditor.h"
 #include "text/MentionChipRow.h"
 #include "ui/ActionButton.h"
+#include "ui/Animations.h"
 #include "ui/Palette.h"
 
 #include <QApplication>
@@ -125,6 +126,9 @@ class EditorViewTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // These views are checked at rest; motion has tests of its own.
+    void initTestCase() { pellor::Animations::setEnabled(false); }
+
     void saveRequestReachesEveryEditorThatCanSubmit();
     void escapeAndCtrlReturnReachOnlyTheFocusedEditor();
     void escapeFromElsewhereGoesToTheEditorWithCancel();

@@ -348,7 +348,7 @@ private slots:
         const QRect button = composer->geometry();
         QTest::mouseClick(composer->addButton(), Qt::LeftButton, {}, composer->addButton()->rect().center());
         QVERIFY(composer->editor()->isVisible());
-        const QRect editor = composer->geometry();
+        const QRect editor(composer->editor()->mapTo(shown.view.get(), QPoint(0, 0)), composer->editor()->size());
         QCOMPARE(editor.width(), std::min(windowWidth - 48, composer->editor()->maximumWidth()));
         QVERIFY(std::abs(editor.right() - (shown.view->width() - 1 - 24)) <= 1);
         QVERIFY(editor.right() >= button.center().x());

@@ -1,0 +1,279 @@
+// Frames of the workspace's motion on a 1,000-card board: a card opening and
+// closing, the scroll to a highlighted item far down the column, and the
+// composer's spring opening and closing. The animations run on a clock that
+// moves only when told, one 16 ms frame at a time, so each frame's work on
+// the main thread (the animation step, layout and painting the window) is
+// timed alone. A frame is smooth at 60 Hz when its work stays under 16 ms;
+// the verdict reads the worst frame of each transition.
+
+#include "MedianReporter.h"
+#include "OfflineEngine.h"
+#include "SampleItems.h"
+
+#include "boards/BoardViewModel.h"
+#include "cards/ItemCardDelegate.h"
+#include "cards/ItemCardViewModel.h"
+#include "ui/Animations.h"
+#include "workspace/FloatingNewItemComposer.h"
+#include "workspace/ItemListModel.h"
+#include "workspace/ItemListView.h"
+#include "workspace/MainContentView.h"
+#include "workspace/WorkspaceViewModel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QAbstractAnimation>
+#include <QApplication>
+#include <QScrollBar>
+
+#include <chrono>
+#include <ctime>
+#include <functional>
+#include <memory>
+
+using namespace pellor;
+
+namespace {
+
+constexpr int frameMs = 16;
+constexpr double frameBudgetMs = 16.0;
+
+// The animation clock: it moves one frame when the benchmark says so.
+class SteppedAnimationDriver : public QAnimationDriver {
+public:
+    qint64 elapsed() const override { return m_elapsed; }
+    void step()
+    {
+        m_elapsed += frameMs;
+        advance();
+    }
+
+protected:
+    // Qt counts animation time from the moment the clock starts.
+    void start() override
+    {
+        m_elapsed = 0;
+        QAnimationDriver::start();
+    }
+
+private:
+    qint64 m_elapsed = 0;
+};
+
+SteppedAnimationDriver* driver = nullptr;
+
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
+}
+
+double wallMs()
+{
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The worst frame seen, in wall and processor time.
+struct WorstFrame {
+    double wall = 0;
+    double cpu = 0;
+    int frames = 0;
+
+    void take(const WorstFrame& other)
+    {
+        wall = std::max(wall, other.wall);
+        cpu = std::max(cpu, other.cpu);
+        frames += other.frames;
+    }
+};
+
+// What one frame does after the clock moved: events, layout, painting.
+void finishFrame()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+// Runs `change` as the first frame, then frame after frame until every
+// animation has come to rest, timing each frame.
+WorstFrame framesOf(const std::function<void()>& change)
+{
+    WorstFrame worst;
+    for (int frame = 0; frame < 240; ++frame) {
+        if (frame > 0 && !driver->isRunning())
+            break;
+        const double wall0 = wallMs();
+        const double cpu0 = threadCpuMs();
+        if (frame == 0)
+            change();
+        else
+            driver->step();
+        finishFrame();
+        worst.wall = std::max(worst.wall, wallMs() - wall0);
+        worst.cpu = std::max(worst.cpu, threadCpuMs() - cpu0);
+        ++worst.frames;
+    }
+    return worst;
+}
+
+// The whole workspace of a 1,000-card board in a shown window, every page
+// of the column revealed, animations on.
+struct Workspace : bench::OfflineEngine {
+    std::unique_ptr<WorkspaceViewModel> workspace;
+    std::unique_ptr<MainContentView> view;
+
+    Workspace()
+    {
+        Animations::setEnabled(true);
+        const Board board = bench::sampleBoard(QStringLiteral("Motion"), 1000);
+        engine->upsertBoard(board);
+        engine->setSelectedBoard(board);
+        WorkspaceViewModel::Timing timing;
+        timing.pageDelayMs = 0;
+        workspace = std::make_unique<WorkspaceViewModel>(*engine, container.mainContext(), settings, timing);
+        view = std::make_unique<MainContentView>(*workspace, nullptr, MainContentView::Actions{});
+        view->resize(1100, 900);
+        view->show();
+        ItemColumnViewModel& column = workspace->column();
+        while (column.visibleItemCount() < int(column.activeItems().size())) {
+            column.rowShown(column.visibleItemCount() - 1, int(column.activeItems().size()));
+            QCoreApplication::processEvents();
+        }
+        settle();
+    }
+
+    ItemListView& list() const { return *view->itemList(); }
+
+    void settle()
+    {
+        for (int frame = 0; frame < 600 && driver->isRunning(); ++frame)
+            driver->step();
+        finishFrame();
+    }
+
+    // A card in sight whose text is long enough to open.
+    std::optional<Item> tallCardInSight() const
+    {
+        const ItemListModel& model = list().listModel();
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const ItemListModel::Row& shown = model.row(row);
+            if (shown.kind != ItemListModel::RowKind::item)
+                continue;
+            if (!list().viewport()->rect().intersects(list().visualRect(model.index(row))))
+                continue;
+            if (workspace->cards().state(shown.item.id).contentHeight > 93)
+                return shown.item;
+        }
+        return std::nullopt;
+    }
+};
+
+void report(benchmark::State& state, const WorstFrame& worst, const Workspace& space)
+{
+    state.counters["worstFrameMs"] = worst.wall;
+    state.counters["worstFrameCpuMs"] = worst.cpu;
+    state.counters["frames"] = worst.frames;
+    state.counters["rows"] = space.list().listModel().rowCount();
+}
+
+// A long card opens, then closes, each over 0.2 s; the rows below slide.
+void cardExpansion(benchmark::State& state)
+{
+    Workspace space;
+    const std::optional<Item> card = space.tallCardInSight();
+    if (!card) {
+        state.SkipWithError("no card long enough to open");
+        return;
+    }
+    WorstFrame worst;
+    for (auto _ : state) {
+        for (int toggle = 0; toggle < 2; ++toggle)
+            worst.take(framesOf([&] { space.workspace->cards().click(*card); }));
+    }
+    report(state, worst, space);
+}
+BENCHMARK(cardExpansion)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// An item 700 rows down is highlighted: its shadow fades in while the
+// column scrolls to it on its spring.
+void highlightScroll(benchmark::State& state)
+{
+    Workspace space;
+    const ItemListModel& model = space.list().listModel();
+    QList<QUuid> farItems;
+    for (int row = 650; row < model.rowCount() && farItems.size() < 4; row += 60) {
+        if (model.row(row).kind == ItemListModel::RowKind::item)
+            farItems.append(model.row(row).item.id);
+    }
+    WorstFrame worst;
+    int next = 0;
+    for (auto _ : state) {
+        space.list().verticalScrollBar()->setValue(0);
+        space.settle();
+        const QUuid target = farItems.at(next++ % farItems.size());
+        worst.take(framesOf([&] { space.workspace->highlightItem(target); }));
+    }
+    report(state, worst, space);
+}
+BENCHMARK(highlightScroll)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The composer opens on its spring and closes again, over the full column.
+void composerSpring(benchmark::State& state)
+{
+    Workspace space;
+    // Its editor is built when the composer first opens; that first opening is timed on its own.
+    const WorstFrame first = framesOf([&] { space.workspace->beginNewItem(); });
+    framesOf([&] { space.workspace->cancelNewItem(); });
+    WorstFrame worst;
+    for (auto _ : state) {
+        worst.take(framesOf([&] { space.workspace->beginNewItem(); }));
+        worst.take(framesOf([&] { space.workspace->cancelNewItem(); }));
+    }
+    report(state, worst, space);
+    state.counters["firstOpenWorstFrameMs"] = first.wall;
+}
+BENCHMARK(composerSpring)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The table, then each transition's median worst frame against 16 ms.
+class FrameReporter : public bench::MedianReporter {
+public:
+    void Finalize() override
+    {
+        MedianReporter::Finalize();
+        for (const std::string& name : names()) {
+            const double wall = medianCounter(name, "worstFrameMs");
+            const double cpu = medianCounter(name, "worstFrameCpuMs");
+            std::printf("%-16s worst frame %6.2f ms (processor %6.2f ms) over %3.0f frames: %s\n", name.c_str(), wall,
+                        cpu, medianCounter(name, "frames"),
+                        wall <= frameBudgetMs ? "within 16 ms" : "OVER 16 ms");
+        }
+        for (const std::string& name : names()) {
+            const double first = medianCounter(name, "firstOpenWorstFrameMs");
+            if (first > 0)
+                std::printf("composer's first opening (its editor built) worst frame %6.2f ms\n", first);
+        }
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    SteppedAnimationDriver stepped;
+    stepped.install();
+    driver = &stepped;
+    std::vector<char*> args = bench::withInterleavedRepetitions(argc, argv);
+    int count = int(args.size()) - 1;
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 1;
+    FrameReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

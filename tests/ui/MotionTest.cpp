@@ -1,0 +1,208 @@
+#include "ui/AnimatedLevel.h"
+#include "ui/Animations.h"
+#include "ui/KeyedLevels.h"
+#include "ui/Motion.h"
+#include "ui/RowHeightTransitions.h"
+#include "ui/SpringCurve.h"
+
+#include <QPropertyAnimation>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cmath>
+
+using namespace pellor;
+
+// Something with a number that animations move.
+class Dial : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(qreal value READ value WRITE setValue)
+
+public:
+    qreal value() const { return m_value; }
+    void setValue(qreal value) { m_value = value; }
+
+private:
+    qreal m_value = 0;
+};
+
+class MotionTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void springsSettleAndOvershootAsTheirDampingSays_data()
+    {
+        QTest::addColumn<double>("response");
+        QTest::addColumn<double>("damping");
+        QTest::addColumn<bool>("overshoots");
+        QTest::addColumn<double>("settleFrom");
+        QTest::addColumn<double>("settleTo");
+        QTest::newRow("composer")       << 0.26 << 0.88 << true  << 0.25 << 0.45;
+        QTest::newRow("highlight scroll") << 0.30 << 0.78 << true << 0.30 << 0.55;
+        QTest::newRow("critical")       << 0.40 << 1.00 << false << 0.45 << 0.70;
+        QTest::newRow("overdamped")     << 0.30 << 1.50 << false << 0.30 << 1.20;
+    }
+
+    void springsSettleAndOvershootAsTheirDampingSays()
+    {
+        QFETCH(double, response);
+        QFETCH(double, damping);
+        QFETCH(bool, overshoots);
+        QFETCH(double, settleFrom);
+        QFETCH(double, settleTo);
+        const SpringCurve spring(response, damping);
+        QCOMPARE(spring.position(0), 0.0);
+        double highest = 0;
+        for (double t = 0; t <= spring.settleSeconds(); t += 0.001)
+            highest = std::max(highest, spring.position(t));
+        QCOMPARE(highest > 1.0005, overshoots);
+        QVERIFY2(spring.settleSeconds() >= settleFrom && spring.settleSeconds() <= settleTo,
+                 qPrintable(QString::number(spring.settleSeconds())));
+        // After the settle time it never strays further than a thousandth.
+        for (double t = spring.settleSeconds(); t < spring.settleSeconds() + 1; t += 0.005)
+            QVERIFY(std::abs(1 - spring.position(t)) < 0.001);
+    }
+
+    void easingCurveFollowsTheSpringAndEndsAtRest()
+    {
+        const SpringCurve spring(0.3, 0.78);
+        const QEasingCurve curve = spring.easingCurve();
+        QCOMPARE(curve.valueForProgress(0), 0.0);
+        QCOMPARE(curve.valueForProgress(1), 1.0);
+        for (int step = 1; step < 100; ++step) {
+            const double fraction = step / 100.0;
+            const double expected = spring.position(fraction * spring.settleSeconds());
+            QVERIFY2(std::abs(curve.valueForProgress(fraction) - expected) < 0.01,
+                     qPrintable(QStringLiteral("at %1").arg(fraction)));
+        }
+    }
+
+    void physicalSpringMatchesItsDamping()
+    {
+        // Mass 0.8, stiffness 240 and damping 28 is just past critical damping.
+        const SpringCurve spring = SpringCurve::fromPhysics(0.8, 240, 28);
+        QVERIFY(std::abs(spring.angularFrequency() - std::sqrt(300.0)) < 1e-9);
+        QVERIFY(spring.dampingFraction() > 1.0 && spring.dampingFraction() < 1.02);
+        QVERIFY(spring.settleSeconds() > 0.3 && spring.settleSeconds() < 0.8);
+    }
+
+    void motionsMapDurationsAndCurves()
+    {
+        QCOMPARE(Motion::easeInOut(0.2).durationMs, 200);
+        QCOMPARE(Motion::easeInOut(0.2).curve.type(), QEasingCurve::InOutQuad);
+        QCOMPARE(Motion::easeOut(0.12).curve.type(), QEasingCurve::OutQuad);
+        const Motion spring = Motion::spring(0.26, 0.88);
+        QCOMPARE(spring.durationMs, int(std::lround(SpringCurve(0.26, 0.88).settleSeconds() * 1000)));
+        QCOMPARE(spring.curve.type(), QEasingCurve::Custom);
+    }
+
+    void laterChangeTakesOverFromWhereTheFirstStands()
+    {
+        Animations::setEnabled(true);
+        Dial dial;
+        Animations::animate(&dial, "value", 100.0, Motion::easeInOut(0.3));
+        QTRY_VERIFY(dial.value() > 20);
+        const qreal midway = dial.value();
+        QPropertyAnimation* second = Animations::animate(&dial, "value", -50.0, Motion::spring(0.26, 0.88));
+        QVERIFY(second);
+        // It sets off from the value reached, not from either end.
+        QVERIFY(std::abs(dial.value() - midway) < 15);
+        QTRY_COMPARE(dial.value(), -50.0);
+        QCOMPARE(dial.findChildren<QPropertyAnimation*>().size(), 0);
+    }
+
+    void levelFollowsItsFlagAndJumpsWhenAnimationsAreOff()
+    {
+        Animations::setEnabled(true);
+        AnimatedLevel level(Motion::easeInOut(0.15), Motion::easeOut(0.2));
+        QSignalSpy changes(&level, &AnimatedLevel::changed);
+        level.setOn(true);
+        QVERIFY(level.isOn());
+        QTRY_COMPARE(level.level(), 1.0);
+        QVERIFY(changes.count() > 1);
+        level.setOn(false);
+        QTRY_VERIFY(level.level() < 1.0 && level.level() > 0.0);
+        level.setOn(true); // back before it got to 0
+        QTRY_COMPARE(level.level(), 1.0);
+
+        Animations::setEnabled(false);
+        level.setOn(false);
+        QCOMPARE(level.level(), 0.0);
+        QCOMPARE(level.blend(10, 20), 10.0);
+        level.setOn(true);
+        QCOMPARE(level.blend(10, 20), 20.0);
+    }
+
+    // One level per row: each moves on its own, a key turned back on the way
+    // returns from where it stands, and a key at rest and off is forgotten.
+    void keyedLevelsMoveEachRowOnItsOwn()
+    {
+        Animations::setEnabled(true);
+        KeyedLevels levels(Motion::easeInOut(0.15));
+        const QUuid a = QUuid::createUuid();
+        const QUuid b = QUuid::createUuid();
+        levels.setOnly(a);
+        QTRY_COMPARE(levels.level(a), 1.0);
+        QCOMPARE(levels.level(b), 0.0);
+        levels.setOnly(b);
+        QTRY_VERIFY(levels.level(a) < 1.0 && levels.level(b) > 0.0);
+        levels.setOn(a, true);
+        QTRY_COMPARE(levels.level(a), 1.0);
+        QTRY_COMPARE(levels.level(b), 1.0);
+        QVERIFY(!levels.isMoving());
+        levels.setOnly(std::nullopt);
+        QTRY_VERIFY(!levels.isMoving());
+        QCOMPARE(levels.level(a), 0.0);
+        QVERIFY(!levels.isOn(b));
+        levels.jump(a, true);
+        QCOMPARE(levels.level(a), 1.0);
+        Animations::setEnabled(false);
+    }
+
+    // A row never laid out takes its height at once; a laid-out row moves
+    // from what it shows, follows a target that changes on the way, and a
+    // second move on the way sets off from where it stands.
+    void rowHeightsMoveFromWhatTheyShow()
+    {
+        Animations::setEnabled(true);
+        RowHeightTransitions heights(Motion::easeInOut(0.2));
+        const QUuid row = QUuid::createUuid();
+        heights.moveTo(row, 300);
+        QVERIFY(!heights.isMoving(row));
+        QCOMPARE(heights.height(row, 100), 100);
+
+        QSignalSpy steps(&heights, &RowHeightTransitions::stepped);
+        heights.moveTo(row, 300);
+        QVERIFY(heights.isMoving(row));
+        QCOMPARE(heights.height(row, 300), 100);
+        QTRY_VERIFY(heights.height(row, 300) > 120);
+        const int midway = heights.height(row, 300);
+        QVERIFY(midway < 300);
+        heights.moveTo(row, 50);
+        QVERIFY(std::abs(heights.height(row, 50) - midway) <= 2);
+        QTRY_VERIFY(!heights.isMoving(row));
+        QCOMPARE(heights.height(row, 50), 50);
+        QVERIFY(steps.count() > 2);
+
+        Animations::setEnabled(false);
+        heights.moveTo(row, 400);
+        QVERIFY(!heights.isMoving());
+        QCOMPARE(heights.height(row, 400), 400);
+    }
+
+    void jumpIgnoresAnyMotionOnItsWay()
+    {
+        Animations::setEnabled(true);
+        AnimatedLevel level(Motion::easeInOut(0.3));
+        level.setOn(true);
+        level.jumpTo(false);
+        QCOMPARE(level.level(), 0.0);
+        QTest::qWait(60);
+        QCOMPARE(level.level(), 0.0);
+        QVERIFY(!level.isOn());
+        Animations::setEnabled(false);
+    }
+};
+
+QTEST_MAIN(MotionTest)
+#include "MotionTest.moc"

@@ -1,0 +1,266 @@
+// The workspace's transitions with animations on: each ends where its state
+// says, and a second change made while the first is on its way takes over
+// and ends right. Nothing here times a frame.
+
+#include "workspace/FloatingNewItemComposer.h"
+#include "workspace/ItemListModel.h"
+#include "workspace/ItemListView.h"
+#include "workspace/ItemRowDelegate.h"
+#include "workspace/MainContentView.h"
+#include "workspace/WorkspaceHeaderView.h"
+#include "workspace/WorkspaceViewModel.h"
+
+#include "CardsShown.h"
+#include "boards/EngineHarness.h"
+#include "cards/ItemCardDelegate.h"
+#include "cards/ItemCardViewModel.h"
+#include "text/EditorView.h"
+#include "text/MarkdownTextEditor.h"
+#include "ui/Animations.h"
+#include "ui/IconButton.h"
+#include "workspace/SearchField.h"
+
+#include <QScrollBar>
+#include <QTest>
+
+using namespace pellor;
+using namespace pellor::test;
+
+namespace {
+
+constexpr int collapsedCard = 92 + 2 * ItemCardDelegate::paddingY;
+
+int cardHeight(const CardsShown& shown, const QUuid& id)
+{
+    return shown.list().cardRectOf(id).height();
+}
+
+// The card's height with its whole text shown.
+int openHeight(CardsShown& shown, const QUuid& id)
+{
+    return qRound(shown.workspace->cards().state(id).contentHeight) + 2 * ItemCardDelegate::paddingY;
+}
+
+} // namespace
+
+class WorkspaceMotionTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { Animations::setEnabled(true); }
+    void cleanupTestCase() { Animations::setEnabled(false); }
+
+    // A click opens a long card: its row grows on its way and the next card
+    // slides down with it. A second click on the way closes it from where it
+    // stands, and it ends cut again.
+    void cardOpensAndASecondClickOnTheWayClosesIt()
+    {
+        CardsShown shown({longText, QStringLiteral("below")});
+        const QUuid card = shown.items.at(0).id;
+        const QUuid below = shown.items.at(1).id;
+        QTRY_VERIFY(shown.workspace->cards().state(card).contentHeight > 93);
+        QCOMPARE(cardHeight(shown, card), collapsedCard);
+        const int open = openHeight(shown, card);
+
+        QTest::mouseClick(shown.list().viewport(), Qt::LeftButton, {}, shown.cardCentre(card));
+        QTRY_VERIFY(cardHeight(shown, card) > collapsedCard);
+        // The card below follows the one that grows.
+        QCOMPARE(shown.list().cardRectOf(below).top(),
+                 shown.list().cardRectOf(card).bottom() + 1 + ItemRowDelegate::rowSpacing);
+        QTest::mouseClick(shown.list().viewport(), Qt::LeftButton, {}, shown.cardCentre(card));
+        QVERIFY(!shown.workspace->cards().state(card).isExpanded);
+        QTRY_COMPARE(cardHeight(shown, card), collapsedCard);
+        QTest::qWait(300);
+        QCOMPARE(cardHeight(shown, card), collapsedCard);
+        QCOMPARE(shown.list().cardRectOf(below).top(),
+                 shown.list().cardRectOf(card).bottom() + 1 + ItemRowDelegate::rowSpacing);
+
+        // Left alone, it opens all the way.
+        QTest::mouseClick(shown.list().viewport(), Qt::LeftButton, {}, shown.cardCentre(card));
+        QTRY_COMPARE(cardHeight(shown, card), open);
+    }
+
+    // A double click grows the card into its inline editor; the editor has
+    // its full size from the start and shows as the card opens. Escape on
+    // the way closes it back to the cut text.
+    void cardGrowsIntoItsEditorAndEscapeTakesItBack()
+    {
+        CardsShown shown({longText, QStringLiteral("below")});
+        const QUuid card = shown.items.at(0).id;
+        QTRY_VERIFY(shown.workspace->cards().state(card).contentHeight > 93);
+        QTest::mouseDClick(shown.list().viewport(), Qt::LeftButton, {}, shown.cardCentre(card));
+        auto* editor = qobject_cast<EditorView*>(shown.list().cardWidget(card));
+        QVERIFY(editor);
+        const int full = editor->height();
+        // On its way the editor keeps its full size and shows as much as the card does.
+        QVERIFY(cardHeight(shown, card) < full + 16);
+        QCOMPARE(editor->height(), full);
+        QVERIFY(!editor->mask().isEmpty());
+        QTRY_COMPARE(cardHeight(shown, card), full + 16);
+        QVERIFY(editor->mask().isEmpty());
+
+        // Escape closes it; the text stays open, as an edit leaves it.
+        QTest::keyClick(editor->findChild<MarkdownTextEditor*>(), Qt::Key_Escape);
+        QTRY_VERIFY(!shown.list().cardWidget(card));
+        QTRY_COMPARE(cardHeight(shown, card), openHeight(shown, card));
+
+        // Opened again and cancelled on the way in: it goes back from where it stands.
+        QTest::mouseDClick(shown.list().viewport(), Qt::LeftButton, {}, shown.cardCentre(card));
+        editor = qobject_cast<EditorView*>(shown.list().cardWidget(card));
+        QVERIFY(editor);
+        QTRY_VERIFY(cardHeight(shown, card) != openHeight(shown, card));
+        QTest::keyClick(editor->findChild<MarkdownTextEditor*>(), Qt::Key_Escape);
+        QTRY_VERIFY(!shown.list().cardWidget(card));
+        QTRY_COMPARE(cardHeight(shown, card), openHeight(shown, card));
+        QTest::qWait(300);
+        QCOMPARE(cardHeight(shown, card), openHeight(shown, card));
+    }
+
+    // A highlighted item far down fades in its highlight while the column
+    // scrolls to it; a second highlight on the way takes the scroll over.
+    void highlightScrollsAndASecondHighlightTakesOver()
+    {
+        QStringList contents;
+        for (int index = 0; index < 60; ++index)
+            contents << QStringLiteral("item %1").arg(index);
+        CardsShown shown(contents);
+        ItemListView& list = shown.list();
+        QTRY_COMPARE(list.listModel().rowOfItem(shown.items.last().id), 59);
+        const QUuid first = shown.items.at(40).id;
+        const QUuid second = shown.items.at(20).id;
+        QScrollBar* bar = list.verticalScrollBar();
+
+        shown.workspace->highlightItem(first);
+        QTRY_VERIFY(bar->value() > 0);
+        shown.workspace->highlightItem(second);
+        QTRY_COMPARE(list.visualRect(list.listModel().indexOfItem(second)).top(), 0);
+        QTest::qWait(200);
+        QCOMPARE(list.visualRect(list.listModel().indexOfItem(second)).top(), 0);
+        QTRY_COMPARE(list.cardDelegate().looks().highlight(second), 1.0);
+        QTRY_COMPARE(list.cardDelegate().looks().highlight(first), 0.0);
+    }
+
+    // The archived section opens with its rows coming down from the header
+    // and closes with them going back up; closed on the way in, they leave
+    // the column once gone.
+    void archivedSectionOpensAndClosesOnTheWay()
+    {
+        CardsShown shown({QStringLiteral("done and kept"), QStringLiteral("archived one"), QStringLiteral("archived two")});
+        for (int index = 0; index < 3; ++index) {
+            Item item = shown.items.at(index);
+            item.status = ItemStatus::done;
+            if (index > 0)
+                item.archivedAt = QDateTime::currentDateTimeUtc();
+            shown.harness.context().insert(LocalItem::fromItem(item));
+        }
+        shown.harness.vm().loadBoards(shown.harness.context(), false);
+        QCoro::waitFor(shown.harness.vm().selectBoard(*shown.harness.vm().board(shown.board.id),
+                                                      shown.harness.context()));
+        shown.workspace->setCurrentView(ViewMode::done);
+        ItemListView& list = shown.list();
+        const ItemListModel& model = list.listModel();
+        auto archivedRows = [&] {
+            int count = 0;
+            for (const ItemListModel::Row& row : model.rows())
+                count += row.kind == ItemListModel::RowKind::archivedItem ? 1 : 0;
+            return count;
+        };
+        auto header = [&] {
+            for (int row = 0; row < model.rowCount(); ++row) {
+                if (model.row(row).kind == ItemListModel::RowKind::archivedHeader)
+                    return list.visualRect(model.index(row));
+            }
+            return QRect();
+        };
+        const QUuid archived = shown.items.at(1).id;
+        QTRY_VERIFY(header().isValid());
+        QCOMPARE(archivedRows(), 0);
+
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, header().center());
+        QCOMPARE(archivedRows(), 2);
+        QVERIFY(list.cardRectOf(archived).height() < openHeight(shown, archived));
+        QTRY_COMPARE(list.cardRectOf(archived).height(), openHeight(shown, archived));
+
+        // Closed, then opened again before the rows are gone, then closed for good.
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, header().center());
+        QTRY_VERIFY(list.cardRectOf(archived).height() < openHeight(shown, archived) - 10);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, header().center());
+        QTRY_COMPARE(list.cardRectOf(archived).height(), openHeight(shown, archived));
+        QCOMPARE(archivedRows(), 2);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, header().center());
+        QTRY_COMPARE(archivedRows(), 0);
+        QVERIFY(shown.workspace->column().isArchivedSectionCollapsed());
+    }
+
+    // The composer opens on its spring; another board chosen on the way
+    // closes it from where it stands, and the button is back at rest.
+    void boardSwitchDuringTheComposersSpringClosesIt()
+    {
+        CardsShown shown({QStringLiteral("one")});
+        const Board other = shown.harness.storeBoard(QStringLiteral("Other"), false);
+        shown.harness.vm().loadBoards(shown.harness.context(), false);
+        FloatingNewItemComposer* composer = shown.view->composer();
+        const QRect buttonAtRest = composer->geometry();
+        QTest::mouseClick(composer->addButton(), Qt::LeftButton, {}, composer->addButton()->rect().center());
+        QVERIFY(shown.workspace->isShowingNewItemComposer());
+        QTRY_VERIFY(composer->openness() > 0.1);
+        QCoro::waitFor(shown.harness.vm().selectBoard(*shown.harness.vm().board(other.id),
+                                                      shown.harness.context()));
+        QVERIFY(!shown.workspace->isShowingNewItemComposer());
+        QTRY_COMPARE(composer->openness(), 0.0);
+        QVERIFY(!composer->editor()->isVisible());
+        QVERIFY(composer->addButton()->isVisible());
+        QCOMPARE(composer->addButton()->presence(), 1.0);
+        QCOMPARE(composer->geometry(), buttonAtRest);
+
+        // Opened for good, the editor has the composer to itself.
+        QTest::mouseClick(composer->addButton(), Qt::LeftButton, {}, composer->addButton()->rect().center());
+        QTRY_COMPARE(composer->openness(), 1.0);
+        QVERIFY(composer->editor()->isVisible());
+        QVERIFY(!composer->addButton()->isVisible());
+        // Its shadow has room round it inside the composer.
+        QCOMPARE(composer->editor()->width() + FloatingNewItemComposer::shadowMargins.left()
+                     + FloatingNewItemComposer::shadowMargins.right(),
+                 composer->width());
+    }
+
+    // The search pill grows out of its button; closed on the way, the
+    // button is back alone and the field gives up the query.
+    void searchClosedOnTheWayEndsClosed()
+    {
+        CardsShown shown({QStringLiteral("one")});
+        WorkspaceHeaderView* header = shown.view->header();
+        QTest::mouseClick(header->searchButton(), Qt::LeftButton);
+        QTRY_VERIFY(header->searchOpenness() > 0.1);
+        QTest::keyClick(header->searchField(), Qt::Key_Escape);
+        QVERIFY(!shown.workspace->isShowingSearch());
+        QTRY_COMPARE(header->searchOpenness(), 0.0);
+        QVERIFY(header->searchButton()->isVisible());
+        QVERIFY(!header->searchPill()->isVisible());
+        QCOMPARE(header->searchButton()->parentWidget()->width(), header->searchButton()->width());
+
+        QTest::keyClick(shown.view.get(), Qt::Key_F, Qt::ControlModifier);
+        QTRY_COMPARE(header->searchOpenness(), 1.0);
+        QVERIFY(header->searchPill()->isVisible());
+        QVERIFY(!header->searchButton()->isVisible());
+        QCOMPARE(header->searchPill()->geometry().left(), 0);
+    }
+
+    // The board name's chevron turns upside down while the description is
+    // open and back when it closes, also when it closes on the way.
+    void chevronTurnsWithTheDescription()
+    {
+        CardsShown shown({QStringLiteral("one")});
+        HeaderTextButton* name = shown.view->header()->boardInfoButton();
+        QTest::mouseClick(name, Qt::LeftButton);
+        QVERIFY(shown.workspace->isShowingBoardInfo());
+        QTRY_VERIFY(name->chevronTurn() > 0.0);
+        shown.workspace->setShowingBoardInfo(false);
+        QTRY_COMPARE(name->chevronTurn(), 0.0);
+        shown.workspace->setShowingBoardInfo(true);
+        QTRY_COMPARE(name->chevronTurn(), 1.0);
+    }
+};
+
+QTEST_MAIN(WorkspaceMotionTest)
+#include "WorkspaceMotionTest.moc"
