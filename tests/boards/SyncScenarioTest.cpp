@@ -194,7 +194,7 @@ private:
 
         void noteNewItem(Computer& computer, const QUuid& itemId, const QString& token)
         {
-            for (const QString& field : {"status", "archived", "assignee", "text"}) {
+            for (const QLatin1String field : {QLatin1String("status"), QLatin1String("archived"), QLatin1String("assignee"), QLatin1String("text")}) {
                 if (const std::optional<LocalItem> row = computer.stored(itemId))
                     noteChange(computer, itemId, token, field, fieldOf(*row, field));
             }
@@ -534,7 +534,8 @@ private:
                     if (token.isEmpty() || untracked.contains(token))
                         continue;
                     const LocalItem final = LocalItem::fromRemote(item);
-                    for (const QString& field : {"status", "archived", "assignee", "text"}) {
+                    static const QStringList trackedFields = {"status", "archived", "assignee", "text"};
+                    for (const QString& field : trackedFields) {
                         if (field == QLatin1String("text") && untrackedText.contains(token))
                             continue;
                         const QList<Change> made = changes.value(token).value(field);
