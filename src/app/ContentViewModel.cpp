@@ -80,8 +80,9 @@ QCoro::Task<> ContentViewModel::followSignedInUser()
     // account the stored tokens belong to.
     const bool otherAccount = holder && *holder != *userId;
     if (otherAccount) {
-        co_await boards->clearCloudData(context);
-        if (!self || !boards || auth.signedInUserId() != userId)
+        const bool cleared = co_await boards->clearCloudData(context);
+        // Data the store would not give up stays the other account's.
+        if (!cleared || !self || !boards || auth.signedInUserId() != userId)
             co_return;
     }
     store.set(userId, LocalStoreKeys::cloudDataUserId());

@@ -34,12 +34,13 @@ QCoro::Task<> BoardViewModel::setItemArchived(Item item, Board board, ModelConte
     bool allWell = true;
     std::optional<LocalDataService::ItemChangeAnswer> answered;
 
+    const UpdateItemRequest request = ItemUpdateRequests::archiveDate(item, archivedAt);
     if (cloud) {
         std::exception_ptr failure;
         try {
-            const ItemResponse answer = co_await m_boardRepo.updateItem(
-                board.id, item.id, ItemUpdateRequests::archiveDate(item, archivedAt));
-            answered = LocalDataService::ItemChangeAnswer{board.id, answer.revision, answer.updatedAt, false};
+            const ItemResponse answer = co_await m_boardRepo.updateItem(board.id, item.id, request);
+            answered = LocalDataService::ItemChangeAnswer{board.id, answer.revision, answer.updatedAt,
+                                                          ItemUpdateRequests::carriedFields(request)};
             changed.updatedAt = answer.updatedAt;
             changed.revision = answer.revision;
             // The request carried the archive date alone: an edit made
@@ -53,8 +54,9 @@ QCoro::Task<> BoardViewModel::setItemArchived(Item item, Board board, ModelConte
         if (failure) {
             if (co_await handleBoardAccessError(failure, board.id, context))
                 co_return;
+            // Kept here below, so what was sent is what this computer holds.
             if (outcomeUnknown(failure))
-                noteUnacknowledgedWrite(changed, context);
+                noteUnacknowledgedWrite(request, changed, changed, context);
             // Kept here, unsynced: the board's next sync uploads it.
             changed.updatedAt = QDateTime::currentDateTimeUtc();
             changed.didSync = false;

@@ -5,6 +5,7 @@
 #include "persistence/LocalDataService.h"
 #include "persistence/LocalItem.h"
 #include "persistence/ModelContext.h"
+#include "persistence/RevisionHighlightController.h"
 
 #include <algorithm>
 
@@ -105,10 +106,20 @@ QCoro::Task<bool> BoardViewModel::placeNewItem(Item item, Board board, ModelCont
         co_return serviceHasIt;
     }
 
-    if (serviceHasIt)
+    if (serviceHasIt) {
         forgetUnacknowledgedWrite(added.id, context);
-    else if (unanswered)
-        noteUnacknowledgedWrite(item, context);
+    } else if (unanswered) {
+        // Should the service have taken it, it holds what was sent: the
+        // copy both sides agree on until one of them changes it.
+        noteUnacknowledgedWrite(UnansweredWrite{ItemUpdateRequests::addedFields(), LocalItem::fromItem(item),
+                                                LocalItem::fromItem(added)},
+                                context);
+        m_revisionHighlightController->noteOwnUnnumberedRevision(board.id);
+        try {
+            LocalDataService::setSyncBase(added.id, LocalItem::fromItem(item), context);
+        } catch (const std::exception&) {
+        }
+    }
 
     if (std::optional<Board> current = this->board(board.id)) {
         current->items.append(added);
@@ -159,11 +170,12 @@ QCoro::Task<> BoardViewModel::updateItem(Item item, Board board, ModelContext& c
 
     std::exception_ptr serviceFailure;
     std::optional<LocalDataService::ItemChangeAnswer> answered;
+    const UpdateItemRequest request = ItemUpdateRequests::wholeItem(item);
     if (cloud) {
         try {
-            const ItemResponse answer
-                = co_await m_boardRepo.updateItem(board.id, item.id, ItemUpdateRequests::wholeItem(item));
-            answered = LocalDataService::ItemChangeAnswer{item.boardId, answer.revision, answer.updatedAt, true};
+            const ItemResponse answer = co_await m_boardRepo.updateItem(board.id, item.id, request);
+            answered = LocalDataService::ItemChangeAnswer{item.boardId, answer.revision, answer.updatedAt,
+                                                          ItemUpdateRequests::carriedFields(request)};
             edited.revision = answer.revision;
             edited.updatedAt = answer.updatedAt;
             edited.didSync = true;
@@ -174,8 +186,6 @@ QCoro::Task<> BoardViewModel::updateItem(Item item, Board board, ModelContext& c
             co_return; // signed out meanwhile: the item is gone with the account's data
         if (serviceFailure && co_await handleBoardAccessError(serviceFailure, board.id, context))
             co_return;
-        if (serviceFailure && outcomeUnknown(serviceFailure))
-            noteUnacknowledgedWrite(item, context);
         if (!serviceFailure)
             forgetUnacknowledgedWrite(item.id, context);
     }
@@ -193,7 +203,11 @@ QCoro::Task<> BoardViewModel::updateItem(Item item, Board board, ModelContext& c
         // Kept here, unsynced: the board's next sync uploads the edit.
         edited.updatedAt = QDateTime::currentDateTimeUtc();
         edited.didSync = false;
-        if (const std::exception_ptr storeFailure = storeEdited(std::nullopt)) {
+        const std::exception_ptr storeFailure = storeEdited(std::nullopt);
+        // Noted once the edit is kept here, with what this computer holds then.
+        if (outcomeUnknown(serviceFailure))
+            noteUnacknowledgedWrite(request, item, storeFailure ? base : edited, context);
+        if (storeFailure) {
             showErrorToast(errorDescription(storeFailure), 4.0);
             result = QStringLiteral("failed");
         } else {
@@ -252,9 +266,10 @@ QCoro::Task<> BoardViewModel::deleteItem(Item item, Board board, ModelContext& c
         if (session != m_signOutCount)
             co_return; // signed out meanwhile: the item is gone with the account's data
         if (failure && outcomeUnknown(failure)) {
-            Item sent = item;
+            LocalItem sent = LocalItem::fromItem(item);
             sent.deletedAt = QDateTime::currentDateTimeUtc();
-            noteUnacknowledgedWrite(sent, context);
+            noteUnacknowledgedWrite(UnansweredWrite{{ItemFields::Field::deletedAt}, sent, sent}, context);
+            m_revisionHighlightController->noteOwnUnnumberedRevision(item.boardId);
         }
         if (serviceDeleted)
             forgetUnacknowledgedWrite(item.id, context);

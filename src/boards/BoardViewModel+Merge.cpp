@@ -85,10 +85,11 @@ QCoro::Task<> BoardViewModel::mergeItem(ItemTransfer transfer, Item target, Boar
         mergedTarget.content = *merged;
         mergedTarget.updatedAt = QDateTime::currentDateTimeUtc();
         if (cloud) {
+            const UpdateItemRequest request = ItemUpdateRequests::wholeItem(mergedTarget);
             try {
-                const ItemResponse answer = co_await m_boardRepo.updateItem(
-                    board.id, target.id, ItemUpdateRequests::wholeItem(mergedTarget));
-                answered = LocalDataService::ItemChangeAnswer{board.id, answer.revision, answer.updatedAt, true};
+                const ItemResponse answer = co_await m_boardRepo.updateItem(board.id, target.id, request);
+                answered = LocalDataService::ItemChangeAnswer{board.id, answer.revision, answer.updatedAt,
+                                                              ItemUpdateRequests::carriedFields(request)};
                 mergedTarget.updatedAt = answer.updatedAt;
                 mergedTarget.revision = answer.revision;
                 mergedTarget.didSync = true;
@@ -103,7 +104,7 @@ QCoro::Task<> BoardViewModel::mergeItem(ItemTransfer transfer, Item target, Boar
             if (!failure)
                 forgetUnacknowledgedWrite(target.id, context);
             else if (outcomeUnknown(failure))
-                noteUnacknowledgedWrite(mergedTarget, context);
+                noteUnacknowledgedWrite(request, mergedTarget, target, context);
             if (failure) {
                 if (!co_await handleBoardAccessError(failure, board.id, context))
                     showErrorToast(QStringLiteral("Couldn't update the destination item. ")
@@ -142,6 +143,8 @@ QCoro::Task<> BoardViewModel::mergeItem(ItemTransfer transfer, Item target, Boar
         }
         if (session != m_signOutCount)
             co_return;
+        if (failure && outcomeUnknown(failure))
+            m_revisionHighlightController->noteOwnUnnumberedRevision(board.id);
         if (failure) {
             if (!co_await handleBoardAccessError(failure, board.id, context))
                 showErrorToast(QStringLiteral("Couldn't delete the merged item. ") + localizedErrorDescription(failure),

@@ -31,9 +31,23 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
     if (source.id == target.id)
         co_return finish(QStringLiteral("Item is already in this board"), true);
 
+    const quint64 session = m_signOutCount;
+    if (fromCloud) {
+        // What moves is the item as the service has it: the copy this
+        // computer holds may be behind it (another computer's edit, merge or
+        // move), and neither the deletion that takes it off the cloud nor a
+        // move that meets it on the other board can tell (revisions are
+        // counted per board). The board syncs first.
+        if (const std::optional<Board> current = board(source.id))
+            co_await syncBoard(*current, context, false);
+        if (session != m_signOutCount)
+            co_return finish(networkError, true); // the boards left with the account
+    }
+
     // The stored item is the truth, not the copy on screen.
     const std::optional<LocalItem> stored = LocalDataService::fetchLocalItem(itemId, context);
-    if (!stored)
+    // The sync may have found it deleted, or moved on to another board.
+    if (!stored || (fromCloud && stored->boardId != source.id))
         co_return finish(QStringLiteral("Failed to move"), true);
     const Item original = stored->toItem();
     Item moved = original;
@@ -43,7 +57,6 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
     std::exception_ptr failure;
     // The board whose service call failed: only its access is in question.
     std::optional<QUuid> refusedBoard;
-    const quint64 session = m_signOutCount;
 
     if (!fromCloud && !toCloud) {
         moved.updatedAt = QDateTime::currentDateTimeUtc();
@@ -54,9 +67,9 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
             failure = std::current_exception();
         }
     } else if (fromCloud && toCloud) {
+        const UpdateItemRequest request = ItemUpdateRequests::board(original, target.id);
         try {
-            const ItemResponse answer
-                = co_await m_boardRepo.updateItem(target.id, itemId, ItemUpdateRequests::board(original, target.id));
+            const ItemResponse answer = co_await m_boardRepo.updateItem(target.id, itemId, request);
             moved.revision = answer.revision;
             moved.updatedAt = answer.updatedAt;
             // The request did not carry the content: an edit made offline
@@ -72,14 +85,18 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
         // unanswered may have been applied: the sync must know the item on
         // the target board as this computer's own write, or a later change
         // made here would lose to it.
-        if (!failure)
+        if (!failure) {
             forgetUnacknowledgedWrite(itemId, context);
-        else if (outcomeUnknown(failure))
-            noteUnacknowledgedWrite(moved, context);
+        } else if (outcomeUnknown(failure)) {
+            noteUnacknowledgedWrite(request, moved, original, context);
+            // Leaving took a revision of the source board too.
+            m_revisionHighlightController->noteOwnUnnumberedRevision(source.id);
+        }
         if (!failure) {
             try {
                 // Over the stored item as it is now: the move takes only the board.
-                const LocalDataService::ItemChangeAnswer answer{target.id, moved.revision, moved.updatedAt, false};
+                const LocalDataService::ItemChangeAnswer answer{target.id, moved.revision, moved.updatedAt,
+                                                               ItemUpdateRequests::carriedFields(request)};
                 noteItemWritten(itemId);
                 if (const std::optional<Item> stored
                     = LocalDataService::applyItemChange(original, moved, answer, context))

@@ -122,7 +122,13 @@ QCoro::Task<> BoardViewModel::syncAllCloudBoards(ModelContext& context, bool isA
             boardIds.append(board.id);
     }
     if (boardIds.isEmpty()) {
-        showInfoToast(QStringLiteral("No cloud boards to sync."), 2.5);
+        // The board list's refresh may just have taken the last one away:
+        // its notice would be replaced, so this one names it.
+        const QStringList revoked = std::exchange(m_revokedSinceSummary, {});
+        if (revoked.isEmpty())
+            showInfoToast(QStringLiteral("No cloud boards to sync."), 2.5);
+        else
+            showInfoToast(QStringLiteral("No cloud boards to sync. ") + revokedBoardsNotice(revoked), 4.0);
         co_return;
     }
 
@@ -185,11 +191,12 @@ QCoro::Task<int> BoardViewModel::uploadUnsyncedCloudChanges(ModelContext& contex
 
 QCoro::Task<> BoardViewModel::clearCloudDataAfterSignOut(ModelContext& context)
 {
-    co_await clearCloudData(context);
-    showSuccessToast(QStringLiteral("Signed out. Local sync data cleared."), 4.0);
+    // A failed clear has said so; it must not be covered by a word of success.
+    if (co_await clearCloudData(context))
+        showSuccessToast(QStringLiteral("Signed out. Local sync data cleared."), 4.0);
 }
 
-QCoro::Task<> BoardViewModel::clearCloudData(ModelContext& context)
+QCoro::Task<bool> BoardViewModel::clearCloudData(ModelContext& context)
 {
     ++m_signOutCount; // answers still on their way belong to the old session
     m_settledDeletions.clear();
@@ -201,21 +208,28 @@ QCoro::Task<> BoardViewModel::clearCloudData(ModelContext& context)
     }
 
     // The stored cloud boards go with every item, unsynced ones included:
-    // they belong to the account that just signed out.
-    LocalDataService::deleteCloudBoards(context, [this](const QString& message) { showErrorToast(message, 4.0); });
+    // they belong to the account that just signed out. When the store
+    // refuses, they stay, and so do the record of whose they are and their
+    // checkpoints: the next account to sign in clears them again, rather
+    // than taking them for its own.
+    const bool cleared = LocalDataService::deleteCloudBoards(context, [this](const QString& message) {
+        showErrorToast(QStringLiteral("Couldn't clear the cloud boards from this computer. ") + message, 4.0);
+    });
 
     QList<Board> remaining = m_boards;
     remaining.removeIf([&](const Board& board) { return cloudBoards.contains(board.id); });
     if (remaining.size() != m_boards.size())
         setBoards(std::move(remaining));
 
-    m_revisionHighlightController->removeAllCheckpoints();
-    m_localStore->remove(LocalStoreKeys::cloudDataUserId().name);
-    // Only local boards are left on this computer, and all of them are listed.
-    if (m_quickCaptureBoardId
-        && std::none_of(m_boards.cbegin(), m_boards.cend(),
-                        [&](const Board& board) { return board.id == *m_quickCaptureBoardId; }))
-        setQuickCaptureBoardId(std::nullopt);
+    if (cleared) {
+        m_revisionHighlightController->removeAllCheckpoints();
+        m_localStore->remove(LocalStoreKeys::cloudDataUserId().name);
+        // Only local boards are left on this computer, and all of them are listed.
+        if (m_quickCaptureBoardId
+            && std::none_of(m_boards.cbegin(), m_boards.cend(),
+                            [&](const Board& board) { return board.id == *m_quickCaptureBoardId; }))
+            setQuickCaptureBoardId(std::nullopt);
+    }
 
     if (cloudBoards.isEmpty())
         setHighlightedBoards({});
@@ -229,7 +243,7 @@ QCoro::Task<> BoardViewModel::clearCloudData(ModelContext& context)
         m_localStore->remove(LocalStoreKeys::selectedBoardId().name);
     }
     updateShouldHighlightRefresh();
-    co_return;
+    co_return cleared;
 }
 
 } // namespace pellor

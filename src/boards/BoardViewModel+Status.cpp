@@ -34,12 +34,12 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::changeItemStatus(Item it
         std::exception_ptr failure;
         std::optional<LocalDataService::ItemChangeAnswer> answered;
         const quint64 session = m_signOutCount;
+        const UpdateItemRequest request = ItemUpdateRequests::status(current, status);
         if (cloud) {
             try {
-                const ItemResponse response = co_await m_boardRepo.updateItem(
-                    current.boardId, item.id, ItemUpdateRequests::status(current, status));
+                const ItemResponse response = co_await m_boardRepo.updateItem(current.boardId, item.id, request);
                 answered = LocalDataService::ItemChangeAnswer{current.boardId, response.revision, response.updatedAt,
-                                                              false};
+                                                              ItemUpdateRequests::carriedFields(request)};
                 changed.revision = response.revision;
                 changed.updatedAt = response.updatedAt;
                 // The request carried the status alone: an edit made offline
@@ -51,12 +51,12 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::changeItemStatus(Item it
             if (session != m_signOutCount)
                 co_return MoveResult{QStringLiteral("Network error: could not move item"), true};
             // Nothing changes here on a failure, but an unanswered change may
-            // have been applied: the sync must know the new status as this
-            // computer's own, or a later offline change would lose to it.
+            // have been applied: the sync must know the new status as one
+            // this computer asked for, while it still holds the old one.
             if (!failure)
                 forgetUnacknowledgedWrite(item.id, context);
             else if (outcomeUnknown(failure))
-                noteUnacknowledgedWrite(changed, context);
+                noteUnacknowledgedWrite(request, changed, current, context);
         }
         if (!failure) {
             try {

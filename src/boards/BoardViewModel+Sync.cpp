@@ -1,12 +1,14 @@
 #include "boards/BoardViewModel.h"
 
 #include "boards/ErrorText.h"
+#include "boards/ItemFieldMerge.h"
 #include "persistence/BackgroundStore.h"
 #include "persistence/LocalDataService.h"
 #include "persistence/LocalItem.h"
 #include "persistence/ModelContext.h"
 #include "persistence/RevisionHighlightController.h"
 #include "persistence/StorePredicate.h"
+#include "persistence/SyncAnswerWriter.h"
 
 #include <QHash>
 
@@ -23,21 +25,6 @@ bool sameStoredItem(const LocalItem& a, const LocalItem& b)
            && a.createdAt == b.createdAt && a.order == b.order && a.updatedAt == b.updatedAt
            && a.deletedAt == b.deletedAt && a.archivedAt == b.archivedAt && a.revision == b.revision
            && a.didSync == b.didSync;
-}
-
-std::optional<qint64> wholeSeconds(const std::optional<QDateTime>& date)
-{
-    return date ? std::optional<qint64>(date->toSecsSinceEpoch()) : std::nullopt;
-}
-
-// Whether the service's copy says what the stored item says, in every field
-// a user changes (dates to the second, as the wire carries them).
-bool sameUserFields(const LocalItem& local, const RemoteItem& remote)
-{
-    const LocalItem received = LocalItem::fromRemote(remote);
-    return !local.deletedAt && local.content == received.content && local.status == received.status
-           && local.boardId == received.boardId && local.order == received.order
-           && local.assignee == received.assignee && wholeSeconds(local.archivedAt) == wholeSeconds(received.archivedAt);
 }
 
 // How a toast names an item: its first words.
@@ -63,143 +50,177 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
     setRefreshState(BoardRefreshState::refreshing, boardId);
 
     const quint64 session = m_signOutCount;
-    const quint64 writesBefore = m_itemWrites.serial();
-    const qint64 checkpoint = m_revisionHighlightController->checkpoint(boardId).value_or(0);
-    // What is uploaded, as it was when collected: only these items may be
-    // marked synced afterwards, and only if nobody changed them meanwhile.
-    const QList<LocalItem> sent = LocalDataService::fetchUnsyncedItems(boardId, context);
-    QList<RemoteItem> outgoing;
-    outgoing.reserve(sent.size());
-    for (const LocalItem& item : sent)
-        outgoing.append(item.toRemoteItem());
+    bool syncWithServer = board.syncWithServer;
+    QList<LostChange> lost;
+    // A sync that keeps a change made here over the service's copy uploads it
+    // before it ends, so that one sync leaves the service holding it: one
+    // more exchange, and no more (someone changing the item again meanwhile
+    // is settled by the next sync). The same exchange asks for the whole
+    // board when an item this computer moved there is not in the answer.
+    bool wholeBoard = false;
+    for (int round = 0; round < 2; ++round) {
+        const quint64 writesBefore = m_itemWrites.serial();
+        const qint64 checkpoint
+            = wholeBoard ? 0 : m_revisionHighlightController->checkpoint(boardId).value_or(0);
+        // What is uploaded, as it was when collected: only these items may be
+        // marked synced afterwards, and only if nobody changed them meanwhile.
+        const QList<LocalItem> sent = LocalDataService::fetchItemsToUpload(boardId, context);
+        QList<RemoteItem> outgoing;
+        outgoing.reserve(sent.size());
+        for (const LocalItem& item : sent)
+            outgoing.append(item.toRemoteItem());
 
-    SyncResponse response;
-    std::exception_ptr failure;
-    try {
-        response = co_await m_boardRepo.syncBoard(boardId, outgoing, checkpoint);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        // The upload may have been applied: its items are this computer's own
-        // writes if the service shows them later.
-        if (outcomeUnknown(failure) && session == m_signOutCount) {
-            for (const LocalItem& item : sent)
-                noteUnacknowledgedWrite(item, context);
+        SyncResponse response;
+        std::exception_ptr failure;
+        try {
+            response = co_await m_boardRepo.syncBoard(boardId, outgoing, checkpoint);
+        } catch (...) {
+            failure = std::current_exception();
         }
-        co_return co_await failSync(failure, boardId, context, showToast, board.syncWithServer);
+        if (failure) {
+            // The upload may have been applied: its items are this computer's
+            // own writes if the service shows them later, and the revisions
+            // they took are this computer's too.
+            if (outcomeUnknown(failure) && session == m_signOutCount) {
+                for (const LocalItem& item : sent) {
+                    noteUnacknowledgedWrite(UnansweredWrite{ItemFields::all(), item, item}, context);
+                    m_revisionHighlightController->noteOwnUnnumberedRevision(boardId);
+                }
+            }
+            reportLostChanges(lost);
+            co_return co_await failSync(failure, boardId, context, showToast, syncWithServer);
+        }
+
+        // The board may have been revoked, deleted or signed out while the
+        // answer was on its way; then nothing of it comes back.
+        std::optional<Board> current = this->board(boardId);
+        if (!current || session != m_signOutCount) {
+            setRefreshState(std::nullopt, boardId);
+            setSyncing(boardId, false);
+            co_return false;
+        }
+
+        std::optional<SyncApplied> applied;
+        try {
+            applied = co_await storeSyncAnswer(boardId, response, checkpoint == 0, sent, writesBefore, context);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            reportLostChanges(lost);
+            co_return co_await failSync(failure, boardId, context, showToast, current->syncWithServer);
+        }
+        // Stored while this thread went on: the board may have gone meanwhile
+        // (its removal waited for the store), and then nothing of it comes back.
+        current = this->board(boardId);
+        if (!current || session != m_signOutCount)
+            applied.reset();
+        if (!applied) {
+            setRefreshState(std::nullopt, boardId);
+            setSyncing(boardId, false);
+            co_return false;
+        }
+        syncWithServer = current->syncWithServer;
+        // Only now that the items are committed: a failure before this point
+        // leaves the old checkpoint, so the next sync fetches the same changes.
+        m_revisionHighlightController->storeCheckpoint(boardId, response.latestCheckpoint);
+        lost += applied->lost;
+        showSyncedItems(*current, response.boardName, *applied, context);
+        if (!applied->needsUpload && !applied->needsWholeBoard)
+            break;
+        wholeBoard = applied->needsWholeBoard;
     }
 
-    // The board may have been revoked, deleted or signed out while the
-    // answer was on its way; then nothing of it comes back.
-    std::optional<Board> current = this->board(boardId);
-    if (!current || session != m_signOutCount) {
-        setRefreshState(std::nullopt, boardId);
-        setSyncing(boardId, false);
-        co_return false;
-    }
-    current->name = response.boardName;
+    clearHighlight(boardId);
+    if (showToast)
+        showSuccessToast(QStringLiteral("Board refreshed"), 2.5);
+    reportLostChanges(lost);
+    setRefreshState(BoardRefreshState::success, boardId, 3.0);
+    track(AnalyticsEvent::boardRefreshCompleted, {{QStringLiteral("storage"), storageName(syncWithServer)},
+                                                  {QStringLiteral("result"), QStringLiteral("success")}});
+    setSyncing(boardId, false);
+    co_return true;
+}
 
-    std::optional<SyncApplied> applied;
-    try {
-        applied = co_await storeSyncAnswer(*current, response, sent, writesBefore, context);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        co_return co_await failSync(failure, boardId, context, showToast, current->syncWithServer);
-    // Stored while this thread went on: the board may have gone meanwhile
-    // (its removal waited for the store), and then nothing of it comes back.
-    current = this->board(boardId);
-    if (current && session == m_signOutCount)
-        current->name = response.boardName;
-    else
-        applied.reset();
-    if (!applied) {
-        setRefreshState(std::nullopt, boardId);
-        setSyncing(boardId, false);
-        co_return false;
-    }
-    // Only now that the items are committed: a failure before this point
-    // leaves the old checkpoint, so the next sync fetches the same changes.
-    m_revisionHighlightController->storeCheckpoint(boardId, response.latestCheckpoint);
-
-    for (const QUuid& itemId : std::as_const(applied->touched))
+void BoardViewModel::showSyncedItems(Board board, const QString& name, const SyncApplied& applied,
+                                     ModelContext& context)
+{
+    const QUuid boardId = board.id;
+    for (const QUuid& itemId : std::as_const(applied.touched))
         m_settledDeletions.remove(itemId);
-    m_settledDeletions.insert(applied->settledDeletions);
-    loadItemsInto(*current, context);
+    m_settledDeletions.insert(applied.settledDeletions);
+    board.name = name;
+    loadItemsInto(board, context);
     // Another board held here may still list an item this sync moved onto
     // this board or removed: it reads its items again, so no stale copy is
     // left for an operation to write back.
     QList<QUuid> staleBoards;
     const auto listsTouched = [&](const Board& held) {
         return held.id != boardId && std::any_of(held.items.cbegin(), held.items.cend(), [&](const Item& item) {
-                   return applied->touched.contains(item.id);
+                   return applied.touched.contains(item.id);
                });
     };
     for (const Board& held : std::as_const(m_boards)) {
-        if (listsTouched(held) || applied->otherBoards.contains(held.id))
+        if (listsTouched(held) || applied.otherBoards.contains(held.id))
             staleBoards.append(held.id);
     }
     if (listsTouched(m_selectedBoard) && !staleBoards.contains(m_selectedBoard.id))
         staleBoards.append(m_selectedBoard.id);
     for (const QUuid& staleId : std::as_const(staleBoards))
         loadItems(staleId, context);
-
-    clearHighlight(boardId);
-    if (showToast)
-        showSuccessToast(QStringLiteral("Board refreshed"), 2.5);
-    reportLostChanges(applied->lost);
-    setRefreshState(BoardRefreshState::success, boardId, 3.0);
-    track(AnalyticsEvent::boardRefreshCompleted, {{QStringLiteral("storage"), storageName(current->syncWithServer)},
-                                                  {QStringLiteral("result"), QStringLiteral("success")}});
-    setSyncing(boardId, false);
-    co_return true;
 }
 
 QCoro::Task<std::optional<BoardViewModel::SyncApplied>> BoardViewModel::storeSyncAnswer(
-    const Board& board, const SyncResponse& response, const QList<LocalItem>& sent, quint64 writesBefore,
-    ModelContext& context)
+    const QUuid& boardId, const SyncResponse& response, bool wholeBoard, const QList<LocalItem>& sent,
+    quint64 writesBefore, ModelContext& context)
 {
     const QHash<QUuid, QString> settledDeletions = m_settledDeletions;
     // A store held only in memory has no second connection.
     const QString path = context.database().databaseName();
     if (path.isEmpty() || path == QLatin1String(":memory:"))
-        co_return applySyncResponse(board, response, sent, writesBefore, settledDeletions, context);
+        co_return applySyncResponse(boardId, response, wholeBoard, sent, writesBefore, settledDeletions, context);
     if (!m_backgroundStore || m_backgroundStore->path() != path)
         m_backgroundStore = std::make_unique<BackgroundStore>(path);
     co_return co_await m_backgroundStore->perform<std::optional<SyncApplied>>(
         context, [&, this](ModelContext& store) {
-            return applySyncResponse(board, response, sent, writesBefore, settledDeletions, store);
+            return applySyncResponse(boardId, response, wholeBoard, sent, writesBefore, settledDeletions, store);
         });
 }
 
-std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(const Board& board,
+std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(const QUuid& boardId,
                                                                             const SyncResponse& response,
+                                                                            bool wholeBoard,
                                                                             const QList<LocalItem>& sent,
                                                                             quint64 writesBefore,
                                                                             const QHash<QUuid, QString>& settledDeletions,
                                                                             ModelContext& context) const
 {
-    return context.transaction([&]() -> std::optional<SyncApplied> {
-        if (!LocalDataService::localBoardExists(board.id, context))
+    // What to write is decided on one view of the store, without keeping
+    // anybody from writing; then it is written in short parts, leaving alone
+    // the rows an operation wrote since.
+    SyncAnswerWriter writer;
+    writer.boardId = boardId;
+    // The name is all the sync learns of the board: its other fields stay
+    // as this computer's own operations left them meanwhile.
+    writer.boardName = response.boardName;
+    const auto writtenMeanwhile = [&](const QUuid& itemId) { return m_itemWrites.writtenSince(itemId, writesBefore); };
+    std::optional<SyncApplied> decided = context.readTransaction([&]() -> std::optional<SyncApplied> {
+        if (!LocalDataService::localBoardExists(boardId, context))
             return std::nullopt; // removed from the store meanwhile (revoked, signed out)
 
-        LocalDataService::updateLocalBoard(board, context);
-
-        // Items changed on this computer while the request was out: they were
-        // not sent (or not in this form), so they stay unsynced and the
-        // service's copy must not overwrite them; the next sync uploads them.
         QHash<QUuid, LocalItem> sentById;
         for (const LocalItem& item : sent)
             sentById.insert(item.id, item);
-        QHash<QUuid, LocalItem> unsyncedById;
+        // Items changed on this computer while the request was out were not
+        // sent in this form: they are never marked synced, and a deletion
+        // in the answer leaves them for the next sync to settle.
+        const QHash<QUuid, LocalDataService::PendingChange> pending
+            = LocalDataService::fetchPendingChanges(boardId, context);
         QSet<QUuid> changedMeanwhile;
-        for (const LocalItem& item : context.fetchItems(StorePredicate::unsyncedItemsOfBoard(board.id))) {
-            unsyncedById.insert(item.id, item);
-            const auto original = sentById.constFind(item.id);
-            if (original == sentById.constEnd() || !sameStoredItem(*original, item))
-                changedMeanwhile.insert(item.id);
+        for (const LocalDataService::PendingChange& change : pending) {
+            const auto original = sentById.constFind(change.row.id);
+            if (original == sentById.constEnd() || !sameStoredItem(*original, change.row))
+                changedMeanwhile.insert(change.row.id);
         }
         const QSet<QUuid> conflicted(response.conflictedItems.cbegin(), response.conflictedItems.cend());
 
@@ -211,37 +232,41 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
             ids.append(item.id);
         ids.append(response.deletedItems);
         const QHash<QUuid, LocalDataService::StoredItemState> states = LocalDataService::fetchItemStates(ids, context);
-        const auto writtenMeanwhile = [&](const QUuid& itemId) { return m_itemWrites.writtenSince(itemId, writesBefore); };
-        const auto isOwnWrite = [&](const QUuid& itemId, const RemoteItem& copy) {
-            const QList<LocalItem> writes = LocalDataService::unansweredWrites(itemId, context);
-            return std::any_of(writes.cbegin(), writes.cend(),
-                               [&](const LocalItem& sent) { return sameUserFields(sent, copy); });
-        };
-        // The stored board this computer last sent the item to, in a change
+        // The stored board this computer last sent the item to, in a move
         // whose answer never came.
-        const auto unansweredMoveTarget = [&](const QUuid& itemId) -> std::optional<QUuid> {
-            const QList<LocalItem> writes = LocalDataService::unansweredWrites(itemId, context);
-            for (auto write = writes.crbegin(); write != writes.crend(); ++write) {
-                if (write->boardId != board.id && !write->deletedAt
-                    && LocalDataService::localBoardExists(write->boardId, context))
-                    return write->boardId;
+        const auto unansweredMoveTarget = [&](const LocalDataService::PendingChange& change) -> std::optional<QUuid> {
+            for (auto write = change.writes.crbegin(); write != change.writes.crend(); ++write) {
+                if (write->fields.contains(ItemFields::Field::boardId) && write->sent.boardId != boardId
+                    && !write->sent.deletedAt && LocalDataService::localBoardExists(write->sent.boardId, context))
+                    return write->sent.boardId;
             }
             return std::nullopt;
         };
-        const auto lostChange = [](const LocalItem& pending) {
-            return LostChange{pending.deletedAt ? LostChange::Kind::cameBack : LostChange::Kind::replaced,
-                              firstWords(pending.content)};
-        };
 
         SyncApplied applied;
-        QList<RemoteItem> taken;
+        QList<RemoteItem>& taken = writer.copies;
         taken.reserve(received.size());
-        struct Rebase {
-            QUuid id;
-            qint64 revision;
+        QList<SyncAnswerWriter::Rebase>& rebased = writer.rebases;
+        QHash<QUuid, QUuid>& relocated = writer.relocations; // at the item's own revision
+        // Settles a change made here with the service's copy, field by field.
+        const auto settle = [&](const LocalDataService::PendingChange& change, const RemoteItem& copy) {
+            QList<UnansweredWrite> writes = change.writes;
+            // This sync's own upload, if the service took it, is this
+            // computer's write as much as one whose answer was lost.
+            if (const auto uploaded = sentById.constFind(copy.id); uploaded != sentById.constEnd())
+                writes.append(UnansweredWrite{ItemFields::all(), *uploaded, *uploaded});
+            const LocalItem serviceCopy = LocalItem::fromRemote(copy);
+            const ItemFieldMerge::Outcome outcome = ItemFieldMerge::merge(change.base, change.row, serviceCopy, writes);
+            if (outcome.deletionLost)
+                applied.lost.append({LostChange::Kind::cameBack, firstWords(change.row.content)});
+            else if (outcome.replacedLocalChange)
+                applied.lost.append({LostChange::Kind::replaced, firstWords(change.row.content)});
+            if (outcome.keepsLocalChange)
+                rebased.append({outcome.merged, serviceCopy});
+            else
+                taken.append(copy);
         };
-        QList<Rebase> rebased;
-        QHash<QUuid, QUuid> relocated; // item, the board it moves to at its own revision
+
         for (const RemoteItem& copy : std::as_const(received)) {
             const auto state = states.constFind(copy.id);
             if (state == states.constEnd()) {
@@ -251,74 +276,70 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
                 applied.touched.insert(copy.id);
                 continue;
             }
-            if (state->boardId != board.id) {
+            if (state->boardId != boardId) {
                 // Moved onto this board on the service. A row an operation
                 // wrote while the answer was on its way is newer than it.
                 if (writtenMeanwhile(copy.id))
                     continue;
+                applied.touched.insert(copy.id);
                 if (!state->didSync) {
-                    const std::optional<LocalItem> pending = LocalDataService::fetchLocalItem(copy.id, context);
-                    if (pending && !sameUserFields(*pending, copy)) {
-                        if (isOwnWrite(copy.id, copy)) {
-                            // This computer's own move, whose answer was
-                            // lost: the later change follows the item here
-                            // and goes up on the service's revision.
-                            rebased.append({copy.id, copy.revision});
-                            applied.touched.insert(copy.id);
-                            applied.otherBoards.insert(state->boardId);
-                            continue;
-                        }
-                        applied.lost.append(lostChange(*pending));
+                    // The change made here follows the item to this board.
+                    if (const auto change = LocalDataService::fetchPendingChange(copy.id, context)) {
+                        applied.otherBoards.insert(state->boardId);
+                        settle(*change, copy);
+                        continue;
                     }
                 }
                 taken.append(copy);
-                applied.touched.insert(copy.id);
                 continue;
             }
             // Revisions of one board only grow: an older copy is stale, unless
             // the service calls it a conflict, which says the stored revision
-            // is not one it gave.
-            if (copy.revision <= state->revision && !conflicted.contains(copy.id))
+            // is not one it gave, or the stored revision is another board's.
+            const auto change = pending.constFind(copy.id);
+            const bool awaited = change != pending.constEnd() && change->awaitsItsBoard();
+            if (copy.revision <= state->revision && !conflicted.contains(copy.id) && !awaited)
                 continue;
             applied.touched.insert(copy.id);
-            const auto pending = unsyncedById.constFind(copy.id);
-            if (state->didSync || pending == unsyncedById.constEnd()) {
+            if (state->didSync || change == pending.constEnd())
                 taken.append(copy);
-                continue;
-            }
-            const bool uploadedAsIs = !changedMeanwhile.contains(copy.id);
-            const bool echo = uploadedAsIs ? sameUserFields(*pending, copy)
-                                           : sentById.contains(copy.id) && sameUserFields(sentById[copy.id], copy);
-            if (uploadedAsIs && echo) {
-                taken.append(copy);
-            } else if (echo || isOwnWrite(copy.id, copy)) {
-                // The service holds this computer's own earlier write: the
-                // later change stays and goes up on the service's revision.
-                rebased.append({copy.id, copy.revision});
-            } else if (uploadedAsIs) {
-                // The upload lost to someone else's change: the service's copy
-                // wins whole, a deletion mark included, and the user hears of it.
-                taken.append(copy);
-                if (conflicted.contains(copy.id) || pending->deletedAt)
-                    applied.lost.append(lostChange(*pending));
-            } else {
-                // Changed again while the request was out: it goes up with the
-                // next sync, where the service settles it.
-                applied.touched.remove(copy.id);
-            }
+            else
+                settle(*change, copy);
         }
 
-        QList<QUuid> removed;
+        QList<QUuid>& removed = writer.removals;
+        // An item moved here in a change whose answer was lost, that the
+        // whole board does not hold, never came: it was deleted or moved on
+        // elsewhere before the move reached it. An answer of the changes
+        // since the checkpoint may leave it out (had it come before, while
+        // the row here was being changed): then the whole board is asked for.
+        QSet<QUuid> receivedIds;
+        for (const RemoteItem& copy : std::as_const(received))
+            receivedIds.insert(copy.id);
+        for (const LocalDataService::PendingChange& change : pending) {
+            if (!change.awaitsItsBoard() || receivedIds.contains(change.row.id) || writtenMeanwhile(change.row.id))
+                continue;
+            if (!wholeBoard) {
+                applied.needsWholeBoard = true;
+                continue;
+            }
+            if (change.row.deletedAt)
+                applied.settledDeletions.insert(change.row.id, firstWords(change.row.content));
+            else
+                applied.lost.append({LostChange::Kind::deletedThere, firstWords(change.row.content)});
+            removed.append(change.row.id);
+            applied.touched.insert(change.row.id);
+        }
         for (const QUuid& itemId : response.deletedItems) {
             const auto state = states.constFind(itemId);
-            if (state == states.constEnd() || state->boardId != board.id || writtenMeanwhile(itemId)
+            if (state == states.constEnd() || state->boardId != boardId || writtenMeanwhile(itemId)
                 || changedMeanwhile.contains(itemId))
                 continue; // lives on elsewhere now, or changed again here
-            const auto pending = unsyncedById.constFind(itemId);
-            if (pending != unsyncedById.constEnd() && conflicted.contains(itemId)) {
+            const auto change = pending.constFind(itemId);
+            if (change != pending.constEnd() && conflicted.contains(itemId)) {
                 // The item left the board before this computer's change
                 // reached it (its upload was refused).
-                if (const std::optional<QUuid> target = unansweredMoveTarget(itemId)) {
+                if (const std::optional<QUuid> target = unansweredMoveTarget(*change)) {
                     // This computer moved it away and the answer was lost:
                     // the later change follows the item to the board it
                     // went to, whose sync settles it.
@@ -326,33 +347,32 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
                     applied.otherBoards.insert(*target);
                     continue;
                 }
-                if (pending->deletedAt)
-                    applied.settledDeletions.insert(itemId, firstWords(pending->content));
+                if (change->row.deletedAt)
+                    applied.settledDeletions.insert(itemId, firstWords(change->row.content));
                 else
-                    applied.lost.append({LostChange::Kind::deletedThere, firstWords(pending->content)});
+                    applied.lost.append({LostChange::Kind::deletedThere, firstWords(change->row.content)});
             }
             removed.append(itemId);
             applied.touched.insert(itemId);
         }
 
-        LocalDataService::storeServiceCopies(taken, context);
-        for (const Rebase& rebase : std::as_const(rebased))
-            LocalDataService::rebaseLocalItem(rebase.id, board.id, rebase.revision, context);
-        for (auto target = relocated.cbegin(); target != relocated.cend(); ++target)
-            LocalDataService::relocateLocalItem(target.key(), board.id, target.value(), context);
-        LocalDataService::deleteLocalItemsOfBoard(board.id, removed, context);
+        // A change kept over the service's copy on this board goes up now.
+        applied.needsUpload = std::any_of(rebased.cbegin(), rebased.cend(), [&](const SyncAnswerWriter::Rebase& rebase) {
+            return rebase.merged.boardId == boardId;
+        });
 
         // What was uploaded and came back neither as a copy nor as a conflict
         // is in step now.
-        QSet<QUuid> synced;
         for (const LocalItem& item : sent) {
             if (!changedMeanwhile.contains(item.id) && !applied.touched.contains(item.id)
                 && !conflicted.contains(item.id))
-                synced.insert(item.id);
+                writer.synced.insert(item.id);
         }
-        LocalDataService::markItemsSynced(board.id, synced, context);
         return applied;
     });
+    if (!decided || !writer.write(context, writtenMeanwhile))
+        return std::nullopt;
+    return decided;
 }
 
 void BoardViewModel::reportLostChanges(const QList<LostChange>& lost)

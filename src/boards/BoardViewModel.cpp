@@ -1,5 +1,7 @@
 #include "boards/BoardViewModel.h"
 
+#include "boards/ItemUpdateRequests.h"
+
 #include "persistence/BackgroundStore.h"
 
 #include "api/NetworkService.h"
@@ -365,17 +367,23 @@ void BoardViewModel::noteItemWritten(const QUuid& itemId)
     m_itemWrites.note(itemId);
 }
 
-void BoardViewModel::noteUnacknowledgedWrite(const Item& sent, ModelContext& context)
+void BoardViewModel::noteUnacknowledgedWrite(const UpdateItemRequest& request, const Item& sent, const Item& held,
+                                             ModelContext& context)
 {
-    noteUnacknowledgedWrite(LocalItem::fromItem(sent), context);
+    noteUnacknowledgedWrite(UnansweredWrite{ItemUpdateRequests::carriedFields(request), LocalItem::fromItem(sent),
+                                            LocalItem::fromItem(held)},
+                            context);
+    // The change took a revision of the board if it was applied: one of
+    // this computer's, not a sign that someone else changed the board.
+    m_revisionHighlightController->noteOwnUnnumberedRevision(sent.boardId);
 }
 
-void BoardViewModel::noteUnacknowledgedWrite(const LocalItem& sent, ModelContext& context)
+void BoardViewModel::noteUnacknowledgedWrite(const UnansweredWrite& write, ModelContext& context)
 {
     // A store that cannot take the note only costs the later change its
     // protection; the operation itself goes on.
     try {
-        LocalDataService::noteUnansweredWrite(sent, context);
+        LocalDataService::noteUnansweredWrite(write, context);
     } catch (const std::exception&) {
     }
 }

@@ -10,6 +10,7 @@
 #include "model/ItemTransfer.h"
 #include "persistence/AnalyticsEvent.h"
 #include "persistence/LocalItem.h"
+#include "persistence/UnansweredWrite.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -220,8 +221,10 @@ public:
     // gives how many changes are still unsynced afterwards.
     QCoro::Task<int> uploadUnsyncedCloudChanges(ModelContext& context);
     // The clean-up without its toast: every cloud board with its items,
-    // checkpoints, highlights and the record of whose data it was.
-    QCoro::Task<> clearCloudData(ModelContext& context);
+    // checkpoints, highlights and the record of whose data it was. False
+    // when the store kept the boards: their record and checkpoints then stay
+    // too, so the next clear tries again.
+    QCoro::Task<bool> clearCloudData(ModelContext& context);
 
     // ---- Cloud board creation, joining and membership ------------------------------
     // Each goes to the service first and changes this computer only after it
@@ -307,26 +310,37 @@ private:
     };
     // What storing a sync's answer did: the items it received or removed,
     // the local changes it could not keep, other boards whose stored items
-    // it changed, and the deletions made here that the service settled
-    // without taking them (the item was gone from the board already).
+    // it changed, the deletions made here that the service settled without
+    // taking them (the item was gone from the board already), and whether it
+    // kept a change made here over the service's copy, which then waits for
+    // upload, and whether it needs the whole board from the service to tell
+    // whether an item this computer moved there is there.
     struct SyncApplied {
         QSet<QUuid> touched;
         QList<LostChange> lost;
         QSet<QUuid> otherBoards;
         QHash<QUuid, QString> settledDeletions;
+        bool needsUpload = false;
+        bool needsWholeBoard = false;
     };
     // The store half of a sync, in one transaction; throws when it fails.
     // None when the board is no longer stored (nothing was written). Runs on
     // the background store's thread: it reads nothing of this object but the
     // write log, and takes the settled deletions as they were.
-    std::optional<SyncApplied> applySyncResponse(const Board& board, const SyncResponse& response,
+    // `wholeBoard`: the answer holds every item of the board (checkpoint 0).
+    std::optional<SyncApplied> applySyncResponse(const QUuid& boardId, const SyncResponse& response, bool wholeBoard,
                                                  const QList<LocalItem>& sent, quint64 writesBefore,
                                                  const QHash<QUuid, QString>& settledDeletions,
                                                  ModelContext& context) const;
     // Stores a sync's answer away from this thread when the store is a file.
-    QCoro::Task<std::optional<SyncApplied>> storeSyncAnswer(const Board& board, const SyncResponse& response,
-                                                            const QList<LocalItem>& sent, quint64 writesBefore,
+    QCoro::Task<std::optional<SyncApplied>> storeSyncAnswer(const QUuid& boardId, const SyncResponse& response,
+                                                            bool wholeBoard, const QList<LocalItem>& sent,
+                                                            quint64 writesBefore,
                                                             ModelContext& context);
+    // Puts what a sync stored into memory: the board under the service's
+    // name with its items read again, and every other board held here whose
+    // items it moved.
+    void showSyncedItems(Board board, const QString& name, const SyncApplied& applied, ModelContext& context);
     void reportLostChanges(const QList<LostChange>& lost);
     QCoro::Task<bool> failSync(std::exception_ptr error, QUuid boardId, ModelContext& context, bool showToast,
                                bool syncWithServer);
@@ -343,11 +357,15 @@ private:
     // Called before an item operation writes the item's row.
     void noteItemWritten(const QUuid& itemId);
     // A change sent to the service whose answer never came: it may have
-    // been applied. A sync that finds the service's copy equal to it knows
-    // the copy is this computer's own write, not someone else's. Kept with
-    // the stored item, so a restart does not forget it; best effort.
-    void noteUnacknowledgedWrite(const Item& sent, ModelContext& context);
-    void noteUnacknowledgedWrite(const LocalItem& sent, ModelContext& context);
+    // been applied, and took a revision of the board if it was. A sync that
+    // finds a field on the service holding what it sent knows the value is
+    // this computer's own, not someone else's. Kept with the stored item, so
+    // a restart does not forget it; best effort. `request` names the fields
+    // sent; `held` is the item as this computer kept it once the operation
+    // was over.
+    void noteUnacknowledgedWrite(const UpdateItemRequest& request, const Item& sent, const Item& held,
+                                 ModelContext& context);
+    void noteUnacknowledgedWrite(const UnansweredWrite& write, ModelContext& context);
     void forgetUnacknowledgedWrite(const QUuid& itemId, ModelContext& context);
 
     static Board makePlaceholderBoard();

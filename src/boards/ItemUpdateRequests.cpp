@@ -59,4 +59,29 @@ UpdateItemRequest ItemUpdateRequests::board(const Item& item, const QUuid& targe
     return request;
 }
 
+ItemFields ItemUpdateRequests::carriedFields(const UpdateItemRequest& request)
+{
+    using Field = ItemFields::Field;
+    ItemFields fields;
+    if (request.content)
+        fields.insert(Field::content);
+    if (request.status)
+        fields.insert(Field::status);
+    if (request.order)
+        fields.insert(Field::order);
+    if (request.boardId)
+        fields.insert(Field::boardId);
+    if (!request.assignee.isUnchanged())
+        fields.insert(Field::assignee);
+    if (!request.archivedAt.isUnchanged())
+        fields.insert(Field::archivedAt);
+    return fields;
+}
+
+ItemFields ItemUpdateRequests::addedFields()
+{
+    using Field = ItemFields::Field;
+    return {Field::content, Field::status, Field::order, Field::boardId, Field::assignee};
+}
+
 } // namespace pellor

@@ -3,6 +3,7 @@
 #include "model/Item.h"
 #include "model/ItemStatus.h"
 #include "model/UpdateItemRequest.h"
+#include "persistence/ItemFields.h"
 
 #include <QDateTime>
 #include <QUuid>
@@ -20,6 +21,10 @@ struct ItemUpdateRequests {
     static UpdateItemRequest status(const Item& item, ItemStatus status);
     static UpdateItemRequest archiveDate(const Item& item, const std::optional<QDateTime>& archivedAt);
     static UpdateItemRequest board(const Item& item, const QUuid& targetBoardId);
+    // The fields a change carries to the service.
+    static ItemFields carriedFields(const UpdateItemRequest& request);
+    // What a new item's upload carries.
+    static ItemFields addedFields();
 };
 
 } // namespace pellor

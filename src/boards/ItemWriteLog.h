@@ -9,8 +9,9 @@ namespace pellor {
 // Item rows written by the item operations, each with the serial of its
 // last write, so a sync can tell a row changed while its answer was on the
 // way. Operations note a row before writing it; a sync that stores its
-// answer on another thread reads the log while it holds the store's write
-// lock, so a row noted after that read is written only after the sync.
+// answer on another thread reads the log in each part of its writes while it
+// holds the store's write lock, so a row noted after that read is written
+// only after that part, and the sync's later parts leave it alone.
 class ItemWriteLog {
 public:
     void note(const QUuid& itemId);

@@ -24,7 +24,8 @@ class ModelContainer;
 // transaction it opens; the caller resumes on its own thread afterwards.
 //
 // While a piece holds the write lock, the other connection's writes wait for
-// it (the store's busy time-out) and its reads see the store as it was.
+// it (StoreWriterTurns) and its reads see the store as it was; large writes
+// therefore go in short transactions (SyncAnswerWriter).
 class BackgroundStore {
 public:
     explicit BackgroundStore(QString path);
@@ -37,8 +38,8 @@ public:
 
     // Runs `work` with the background connection's context and hands back
     // what it returns, or throws what it threw. A failure injected into
-    // `origin` for tests (`failAfterStatements`) applies to the work done on
-    // its behalf.
+    // `origin` for tests (`failAfterStatements`), and a gate set there
+    // (`holdNextBackgroundWork`), apply to the work done on its behalf.
     template <typename Result>
     QCoro::Task<Result> perform(ModelContext& origin, std::function<Result(ModelContext&)> work);
 
@@ -65,6 +66,7 @@ template <typename Result>
 QCoro::Task<Result> BackgroundStore::perform(ModelContext& origin, std::function<Result(ModelContext&)> work)
 {
     const std::optional<int> injected = origin.takeInjectedFailure();
+    const std::function<void()> gate = origin.takeBackgroundGate();
     std::optional<Result> result;
     std::exception_ptr failure;
     // The frame outlives the work: it resumes only once the work is done.
@@ -72,6 +74,8 @@ QCoro::Task<Result> BackgroundStore::perform(ModelContext& origin, std::function
     // members in a co_await expression twice.
     Completion completion{this, [&] {
                             try {
+                                if (gate)
+                                    gate();
                                 ModelContext& background = context();
                                 if (injected)
                                     background.failAfterStatements(*injected);

@@ -65,6 +65,12 @@ void LocalDataService::updateLocalBoard(const Board& board, ModelContext& contex
     });
 }
 
+void LocalDataService::renameLocalBoard(const QUuid& id, const QString& name, ModelContext& context)
+{
+    static const QString sql = QStringLiteral("UPDATE LocalBoard SET name = ? WHERE id = ?");
+    context.transaction([&] { context.run(sql, {name, uuidText(id)}); });
+}
+
 void LocalDataService::deleteBoardRecord(const QUuid& id, ModelContext& context)
 {
     context.transaction([&] { context.deleteBoards(StorePredicate::boardById(id)); });
@@ -182,7 +188,7 @@ void storeRemoteItems(const QList<RemoteItem>& items, const std::optional<QUuid>
             .arg(StoreSchema::itemColumns(), QLatin1String(deletionAndSyncedMark));
     };
     static const QString merging = statement("didSync = MAX(LocalItem.didSync, excluded.didSync)");
-    static const QString whole = statement("deletedAt = NULL, didSync = 1, unansweredWrites = NULL");
+    static const QString whole = statement("deletedAt = NULL, didSync = 1, syncBase = NULL, unansweredWrites = NULL");
     const QString& sql = wholeCopies ? whole : merging;
     context.transaction([&] {
         for (const RemoteItem& remote : items) {
@@ -261,78 +267,167 @@ void LocalDataService::storeServiceCopies(const QList<RemoteItem>& items, ModelC
     storeRemoteItems(items, std::nullopt, true, context);
 }
 
-void LocalDataService::rebaseLocalItem(const QUuid& id, const QUuid& boardId, qint64 revision, ModelContext& context)
-{
-    static const QString sql
-        = QStringLiteral("UPDATE LocalItem SET boardId = ?, revision = ?, unansweredWrites = NULL WHERE id = ?");
-    context.transaction([&] { context.run(sql, {uuidText(boardId), revision, uuidText(id)}); });
-}
-
 namespace {
 
 constexpr qsizetype keptUnansweredWrites = 8;
 
-QList<LocalItem> readUnansweredWrites(const QUuid& id, ModelContext& context, bool* stored = nullptr)
+QVariant itemText(const std::optional<LocalItem>& item)
 {
-    static const QString sql = QStringLiteral("SELECT unansweredWrites FROM LocalItem WHERE id = ?");
-    QSqlQuery& query = context.run(sql, {uuidText(id)});
-    const bool found = query.next();
-    const QByteArray text = found ? query.value(0).toString().toUtf8() : QByteArray();
-    query.finish();
-    if (stored)
-        *stored = found;
-    QList<LocalItem> writes;
-    for (const QJsonValue& value : QJsonDocument::fromJson(text).array()) {
-        try {
-            writes.append(LocalItem::fromRemote(RemoteItem::fromJson(value.toObject())));
-        } catch (const std::exception&) {
-            // Not one of ours: skipped, like a write never noted.
-        }
+    if (!item)
+        return QVariant();
+    return QString::fromUtf8(QJsonDocument(item->toRemoteItem().toJson()).toJson(QJsonDocument::Compact));
+}
+
+std::optional<LocalItem> itemFromText(const QString& text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    try {
+        return LocalItem::fromRemote(RemoteItem::fromJson(QJsonDocument::fromJson(text.toUtf8()).object()));
+    } catch (const std::exception&) {
+        return std::nullopt; // not one of ours: as if none was kept
+    }
+}
+
+QList<UnansweredWrite> writesFromText(const QString& text, const LocalItem& row)
+{
+    QList<UnansweredWrite> writes;
+    for (const QJsonValue& value : QJsonDocument::fromJson(text.toUtf8()).array()) {
+        if (std::optional<UnansweredWrite> write = UnansweredWrite::fromJson(value.toObject(), row))
+            writes.append(std::move(*write));
     }
     return writes;
 }
 
-QVariant unansweredWritesText(const QList<LocalItem>& writes)
+QVariant writesText(const QList<UnansweredWrite>& writes)
 {
     if (writes.isEmpty())
         return QVariant();
     QJsonArray array;
-    for (const LocalItem& write : writes)
-        array.append(write.toRemoteItem().toJson());
+    for (const UnansweredWrite& write : writes)
+        array.append(write.toJson());
     return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+// The base and the unanswered writes of the given rows, by id.
+QHash<QUuid, LocalDataService::PendingChange> withPendingParts(const QList<LocalItem>& rows, const QString& sql,
+                                                               const QVariantList& values, ModelContext& context)
+{
+    QHash<QUuid, LocalDataService::PendingChange> changes;
+    for (const LocalItem& row : rows)
+        changes.insert(row.id, {row, std::nullopt, {}});
+    QSqlQuery& query = context.run(sql, values);
+    while (query.next()) {
+        const std::optional<QUuid> id = parseUuid(query.value(0).toString());
+        const auto change = id ? changes.find(*id) : changes.end();
+        if (change == changes.end())
+            continue;
+        change->base = itemFromText(query.value(1).toString());
+        change->writes = writesFromText(query.value(2).toString(), change->row);
+    }
+    query.finish();
+    return changes;
+}
+
+const QString& setSyncBaseSql()
+{
+    static const QString sql = QStringLiteral("UPDATE LocalItem SET syncBase = ? WHERE id = ?");
+    return sql;
 }
 
 } // namespace
 
+QHash<QUuid, LocalDataService::PendingChange> LocalDataService::fetchPendingChanges(const QUuid& boardId,
+                                                                                   ModelContext& context)
+{
+    static const QString sql = QStringLiteral(
+        "SELECT id, syncBase, unansweredWrites FROM LocalItem WHERE boardId = ? AND didSync = 0");
+    return context.transaction([&] {
+        const QList<LocalItem> rows = context.fetchItems(StorePredicate::unsyncedItemsOfBoard(boardId));
+        return withPendingParts(rows, sql, {uuidText(boardId)}, context);
+    });
+}
+
+QList<LocalItem> LocalDataService::fetchItemsToUpload(const QUuid& boardId, ModelContext& context)
+{
+    try {
+        QList<LocalItem> items;
+        for (const PendingChange& change : fetchPendingChanges(boardId, context)) {
+            if (!change.awaitsItsBoard())
+                items.append(change.row);
+        }
+        return items;
+    } catch (const StoreError&) {
+        return {};
+    }
+}
+
+std::optional<LocalDataService::PendingChange> LocalDataService::fetchPendingChange(const QUuid& id,
+                                                                                   ModelContext& context)
+{
+    static const QString sql = QStringLiteral("SELECT id, syncBase, unansweredWrites FROM LocalItem WHERE id = ?");
+    return context.transaction([&]() -> std::optional<PendingChange> {
+        const QList<LocalItem> rows = context.fetchItems(StorePredicate::itemById(id));
+        if (rows.isEmpty())
+            return std::nullopt;
+        return withPendingParts(rows, sql, {uuidText(id)}, context).value(id);
+    });
+}
+
+void LocalDataService::setSyncBase(const QUuid& id, const LocalItem& base, ModelContext& context)
+{
+    context.transaction([&] { context.run(setSyncBaseSql(), {itemText(base), uuidText(id)}); });
+}
+
+void LocalDataService::rebaseLocalItem(const LocalItem& merged, const LocalItem& serviceCopy, ModelContext& context)
+{
+    static const QString sql = QStringLiteral(
+        "UPDATE LocalItem SET content = ?, status = ?, boardId = ?, assignee = ?, \"order\" = ?, deletedAt = ?, "
+        "archivedAt = ?, revision = ?, didSync = 0, syncBase = ?, unansweredWrites = NULL WHERE id = ?");
+    context.transaction([&] {
+        context.run(sql, {merged.content, itemStatusText(merged.status), uuidText(merged.boardId),
+                          merged.assignee ? QVariant(uuidText(*merged.assignee)) : QVariant(), merged.order,
+                          optionalDate(merged.deletedAt), optionalDate(merged.archivedAt), merged.revision,
+                          itemText(serviceCopy), uuidText(merged.id)});
+    });
+}
+
+QList<UnansweredWrite> LocalDataService::unansweredWrites(const QUuid& id, ModelContext& context)
+{
+    const std::optional<PendingChange> change = fetchPendingChange(id, context);
+    return change ? change->writes : QList<UnansweredWrite>();
+}
+
 void LocalDataService::relocateLocalItem(const QUuid& id, const QUuid& fromBoardId, const QUuid& toBoardId,
                                          ModelContext& context)
 {
-    static const QString sql = QStringLiteral("UPDATE LocalItem SET boardId = ?, unansweredWrites = ? WHERE id = ?");
+    static const QString sql
+        = QStringLiteral("UPDATE LocalItem SET boardId = ?, unansweredWrites = ?, syncBase = ? WHERE id = ?");
     context.transaction([&] {
-        QList<LocalItem> writes = readUnansweredWrites(id, context);
-        writes.removeIf([&](const LocalItem& write) { return write.boardId == fromBoardId; });
-        context.run(sql, {uuidText(toBoardId), unansweredWritesText(writes), uuidText(id)});
+        std::optional<PendingChange> change = fetchPendingChange(id, context);
+        if (!change)
+            return;
+        change->writes.removeIf([&](const UnansweredWrite& write) { return write.sent.boardId == fromBoardId; });
+        // Without a base (kept by an older version) the row as it is stands
+        // for one, on the board it leaves.
+        LocalItem base = change->base.value_or(change->row);
+        base.boardId = fromBoardId;
+        context.run(sql, {uuidText(toBoardId), writesText(change->writes), itemText(base), uuidText(id)});
     });
 }
 
-void LocalDataService::noteUnansweredWrite(const LocalItem& sent, ModelContext& context)
+void LocalDataService::noteUnansweredWrite(const UnansweredWrite& write, ModelContext& context)
 {
     static const QString sql = QStringLiteral("UPDATE LocalItem SET unansweredWrites = ? WHERE id = ?");
     context.transaction([&] {
-        bool stored = false;
-        QList<LocalItem> writes = readUnansweredWrites(sent.id, context, &stored);
-        if (!stored)
+        std::optional<PendingChange> change = fetchPendingChange(write.sent.id, context);
+        if (!change)
             return;
-        writes.append(sent);
-        while (writes.size() > keptUnansweredWrites)
-            writes.removeFirst();
-        context.run(sql, {unansweredWritesText(writes), uuidText(sent.id)});
+        change->writes.append(write);
+        while (change->writes.size() > keptUnansweredWrites)
+            change->writes.removeFirst();
+        context.run(sql, {writesText(change->writes), uuidText(write.sent.id)});
     });
-}
-
-QList<LocalItem> LocalDataService::unansweredWrites(const QUuid& id, ModelContext& context)
-{
-    return readUnansweredWrites(id, context);
 }
 
 void LocalDataService::forgetUnansweredWrites(const QUuid& id, ModelContext& context)
@@ -340,6 +435,27 @@ void LocalDataService::forgetUnansweredWrites(const QUuid& id, ModelContext& con
     static const QString sql
         = QStringLiteral("UPDATE LocalItem SET unansweredWrites = NULL WHERE id = ? AND unansweredWrites IS NOT NULL");
     context.transaction([&] { context.run(sql, {uuidText(id)}); });
+}
+
+void LocalDataService::upgradeUnansweredWrites(ModelContext& context)
+{
+    static const QString noted = QStringLiteral("SELECT id FROM LocalItem WHERE unansweredWrites IS NOT NULL");
+    static const QString sql = QStringLiteral("UPDATE LocalItem SET unansweredWrites = ? WHERE id = ?");
+    context.transaction([&] {
+        QList<QUuid> ids;
+        QSqlQuery& query = context.run(noted);
+        while (query.next()) {
+            if (const std::optional<QUuid> id = parseUuid(query.value(0).toString()))
+                ids.append(*id);
+        }
+        query.finish();
+        for (const QUuid& id : std::as_const(ids)) {
+            // Read in the older form against the row, written in the new one.
+            const std::optional<PendingChange> change = fetchPendingChange(id, context);
+            if (change)
+                context.run(sql, {writesText(change->writes), uuidText(id)});
+        }
+    });
 }
 
 void LocalDataService::deleteLocalItemsOfBoard(const QUuid& boardId, const QList<QUuid>& ids, ModelContext& context)
@@ -357,10 +473,10 @@ std::optional<Item> LocalDataService::applyItemChange(const Item& base, const It
                                                       ModelContext& context)
 {
     return context.transaction([&]() -> std::optional<Item> {
-        const QList<LocalItem> matches = context.fetchItems(StorePredicate::itemById(changed.id));
-        if (matches.isEmpty())
+        const std::optional<PendingChange> pending = fetchPendingChange(changed.id, context);
+        if (!pending)
             return std::nullopt;
-        const LocalItem& stored = matches.first();
+        const LocalItem& stored = pending->row;
         const bool storedIsNewer = answer && answer->boardId == stored.boardId && answer->revision <= stored.revision;
         if (storedIsNewer)
             return stored.toItem();
@@ -382,23 +498,40 @@ std::optional<Item> LocalDataService::applyItemChange(const Item& base, const It
             result.deletedAt = changed.deletedAt;
         result.updatedAt = changed.updatedAt;
 
-        if (!answer) {
-            result.didSync = false;
-        } else {
-            if (answer->boardId == result.boardId) {
-                result.revision = answer->revision;
-                result.updatedAt = answer->updatedAt;
+        // The copy both sides last agreed on, before this change.
+        const std::optional<LocalItem> agreed = stored.didSync ? std::optional<LocalItem>(stored) : pending->base;
+        std::optional<LocalItem> newBase = agreed;
+        if (answer && answer->boardId == result.boardId) {
+            result.revision = answer->revision;
+            result.updatedAt = answer->updatedAt;
+            // The service applied the request over the copy it held at the
+            // revision the request named: the agreed copy with the fields
+            // sent. With none agreed (an item only ever added here), only a
+            // request of every field says what the service holds.
+            std::optional<LocalItem> onService = agreed;
+            if (!onService && answer->carried.containsAll(ItemFields::everyRequestField()))
+                onService = LocalItem::fromItem(changed);
+            if (onService) {
+                const LocalItem sent = LocalItem::fromItem(changed);
+                for (const ItemFields::Field field : answer->carried.list())
+                    ItemFields::copy(field, sent, *onService);
+                onService->deletedAt.reset();
+                onService->boardId = answer->boardId;
+                onService->revision = answer->revision;
+                result.didSync = ItemFields::differing(LocalItem::fromItem(result), *onService).isEmpty();
+                newBase = result.didSync ? std::nullopt : onService;
+            } else {
+                // What the service holds beside the fields sent is unknown.
+                result.didSync = false;
+                newBase.reset();
             }
-            // A whole item is what the service now has, so it is in step
-            // unless something else changed here meanwhile; a partial change
-            // leaves any other pending change pending.
-            const auto sameFields = [](const Item& a, const Item& b) {
-                return a.content == b.content && a.status == b.status && a.order == b.order && a.boardId == b.boardId
-                       && a.assignee == b.assignee && a.archivedAt == b.archivedAt && a.deletedAt == b.deletedAt;
-            };
-            result.didSync = answer->wholeItem ? sameFields(result, changed) : stored.didSync;
+        } else {
+            result.didSync = false;
         }
         context.update(LocalItem::fromItem(result));
+        context.run(setSyncBaseSql(), {itemText(newBase), uuidText(result.id)});
+        if (result.didSync)
+            forgetUnansweredWrites(result.id, context); // the service holds it all now
         return result;
     });
 }
@@ -416,7 +549,9 @@ void LocalDataService::markItemsSynced(const QUuid& boardId, const QSet<QUuid>& 
         QString places = QStringLiteral("?");
         for (qsizetype index = 1; index < batchSize; ++index)
             places += QStringLiteral(", ?");
-        return QStringLiteral("UPDATE LocalItem SET didSync = 1 WHERE +boardId = ? AND id IN (%1)").arg(places);
+        return QStringLiteral("UPDATE LocalItem SET didSync = 1, syncBase = NULL, unansweredWrites = NULL "
+                              "WHERE +boardId = ? AND id IN (%1)")
+            .arg(places);
     }();
 
     QVariantList values;

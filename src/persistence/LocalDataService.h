@@ -1,7 +1,9 @@
 #pragma once
 
+#include "persistence/ItemFields.h"
 #include "persistence/LocalItem.h"
 #include "persistence/ModelContext.h"
+#include "persistence/UnansweredWrite.h"
 
 #include "model/Board.h"
 #include "model/Item.h"
@@ -40,6 +42,9 @@ public:
     // Takes the board's own fields onto the stored board with its id (which
     // keeps its id and deletion mark); a board that is not stored stays so.
     static void updateLocalBoard(const Board& board, ModelContext& context);
+    // The name alone: what a sync learns of the board. Its other fields stay
+    // as this computer's own operations left them.
+    static void renameLocalBoard(const QUuid& id, const QString& name, ModelContext& context);
     // The board alone; its items stay in the store.
     static void deleteBoardRecord(const QUuid& id, ModelContext& context);
     // The board and every item that names it, together.
@@ -90,54 +95,89 @@ public:
     // whole, a deletion mark cleared, and marked synced; the creation date of
     // a stored item stays.
     static void storeServiceCopies(const QList<RemoteItem>& items, ModelContext& context);
-    // Keeps a stored item's pending change but moves it onto the service's
-    // board and revision, so that its upload is not taken for a stale write.
-    static void rebaseLocalItem(const QUuid& id, const QUuid& boardId, qint64 revision, ModelContext& context);
+
+    // ---- Changes waiting for upload ----------------------------------------------
+    // An item changed here keeps, until the service has the change, its base:
+    // the last copy this computer and the service agreed on. A sync compares
+    // both sides with it field by field. It also keeps the changes sent for it
+    // whose answer never came (UnansweredWrite), the few latest, so that a
+    // value on the service can be told for one this computer asked for, also
+    // after a restart. Both go when the item is in step again.
+
+    // An unsynced item as a sync merges it.
+    struct PendingChange {
+        LocalItem row;
+        std::optional<LocalItem> base;
+        QList<UnansweredWrite> writes; // oldest first
+
+        // Moved here after a move whose answer was lost, and not yet seen
+        // here on the service: its base lies on the board it left.
+        bool awaitsItsBoard() const { return base && base->boardId != row.boardId; }
+    };
+    // The board's unsynced items. Throws on a failed read.
+    static QHash<QUuid, PendingChange> fetchPendingChanges(const QUuid& boardId, ModelContext& context);
+    // What a sync of the board uploads: its unsynced items but those that
+    // wait to be seen on it. A failed fetch gives an empty list.
+    static QList<LocalItem> fetchItemsToUpload(const QUuid& boardId, ModelContext& context);
+    // One stored item, synced or not; none when it is not stored. Throws on a failed read.
+    static std::optional<PendingChange> fetchPendingChange(const QUuid& id, ModelContext& context);
+    // For an item the service may hold from this computer's add alone: what
+    // it would hold is what was sent.
+    static void setSyncBase(const QUuid& id, const LocalItem& base, ModelContext& context);
+    // Stores a merge of the item's pending change with the service's copy:
+    // the merged fields on the copy's board and revision, still waiting for
+    // upload, with the copy as the new base. The writes noted before are
+    // settled by the copy.
+    static void rebaseLocalItem(const LocalItem& merged, const LocalItem& serviceCopy, ModelContext& context);
     // Keeps a stored item's pending change, but moves it from one board onto
-    // another, keeping its revision. Of the changes it remembers sending
-    // without an answer (below), those that named the board it leaves go, so
-    // it is never sent back there on their account.
+    // another, where this computer moved it in a change whose answer was
+    // lost. Of the changes it remembers sending without an answer, those
+    // that named the board it leaves go, so it is never sent back there on
+    // their account. Its base stays on the board it leaves: it waits for the
+    // other board's sync to show it there (it is not uploaded before, which
+    // would make it anew should the move not have been applied).
     static void relocateLocalItem(const QUuid& id, const QUuid& fromBoardId, const QUuid& toBoardId,
                                   ModelContext& context);
     // Removes the given items only where they are stored on that board.
     static void deleteLocalItemsOfBoard(const QUuid& boardId, const QList<QUuid>& ids, ModelContext& context);
 
     // The service's answer to an item change: the board it was made on, the
-    // item's revision there and the update time. `wholeItem` when the request
-    // carried every field of the item.
+    // item's revision there, the update time, and the fields the request
+    // carried (with the values of the changed item).
     struct ItemChangeAnswer {
         QUuid boardId;
         qint64 revision = 0;
         QDateTime updatedAt;
-        bool wholeItem = false;
+        ItemFields carried;
     };
     // Stores an item operation's result over the stored item as it is now,
     // never as the caller's copy was: the fields the operation changed (from
     // `base` to `changed`) are taken; the rest, the board and the revision
     // stay the stored ones. With an answer the item takes the answer's
     // revision, unless the stored item is already newer on that board (then
-    // nothing is written: what is stored supersedes the answer). Without one
-    // the change waits for upload. Gives the stored result; none when the item
-    // is not stored.
+    // nothing is written: what is stored supersedes the answer); it is in
+    // step when the service now holds every field as stored, and otherwise
+    // keeps waiting on what the service holds as its new base. Without an
+    // answer the change waits for upload, on the base it had, or on the
+    // stored copy when that was in step. Gives the stored result; none when
+    // the item is not stored.
     static std::optional<Item> applyItemChange(const Item& base, const Item& changed,
                                                const std::optional<ItemChangeAnswer>& answer, ModelContext& context);
 
-    // ---- Changes sent without an answer ---------------------------------------
-    // A change sent to the service whose answer never came may have been
-    // applied. The item's row keeps the few latest such changes (as sent),
-    // so a later sync can tell the service's copy is this computer's own
-    // write, also after a restart. They go with the row, and a copy from the
-    // service that wins, or a rebase onto one, settles them.
-
-    // Remembers `sent` with the stored item of its id; nothing when none is stored.
-    static void noteUnansweredWrite(const LocalItem& sent, ModelContext& context);
+    // Remembers a change sent without an answer with the stored item of its
+    // id (the latest few); nothing when none is stored.
+    static void noteUnansweredWrite(const UnansweredWrite& write, ModelContext& context);
     // Oldest first; empty when there are none or the item is not stored.
-    static QList<LocalItem> unansweredWrites(const QUuid& id, ModelContext& context);
+    static QList<UnansweredWrite> unansweredWrites(const QUuid& id, ModelContext& context);
     static void forgetUnansweredWrites(const QUuid& id, ModelContext& context);
+    // Stores of schema 1.1 noted whole items: each becomes a write of every
+    // field, against the row as it is when the store is upgraded.
+    static void upgradeUnansweredWrites(ModelContext& context);
 
-    // Marks the given items of the board as known to the service. The sync
-    // passes the items it uploaded (unchanged since it collected them) and
-    // those it applied, so a change made while it ran stays unsynced.
+    // Marks the given items of the board as known to the service, which
+    // settles their bases and unanswered writes. The sync passes the items it
+    // uploaded (unchanged since it collected them), so a change made while it
+    // ran stays unsynced.
     static void markItemsSynced(const QUuid& boardId, const QSet<QUuid>& itemIds, ModelContext& context);
 };
 

@@ -1,11 +1,13 @@
 #include "persistence/ModelContainer.h"
 
 #include "persistence/StoreSchema.h"
+#include "persistence/StoreWriterTurns.h"
 
 #include <QAtomicInteger>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -39,9 +41,13 @@ ModelContainer::ModelContainer(const QString& path)
     try {
         QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
         database.setDatabaseName(path);
-        database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         if (!database.open())
             throw StoreError(QStringLiteral("The store could not be opened: %1").arg(StoreError::describe(database.lastError())));
+        // A connection that finds the store taken by another (a sync storing
+        // its answer) waits for it, and gets its turn as soon as it frees.
+        const QVariant handle = database.driver()->handle();
+        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+            StoreWriterTurns::install(*static_cast<sqlite3* const*>(handle.constData()));
         runPragma(database, QStringLiteral("PRAGMA journal_mode = WAL"));
         runPragma(database, QStringLiteral("PRAGMA synchronous = FULL"));
         StoreSchema::apply(database);

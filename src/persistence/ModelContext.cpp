@@ -2,6 +2,7 @@
 
 #include "persistence/RowReader.h"
 #include "persistence/StoreSchema.h"
+#include "persistence/StoreWriterTurns.h"
 
 #include "model/UuidText.h"
 
@@ -259,7 +260,9 @@ QSqlQuery& ModelContext::run(const QString& sql, const QVariantList& values)
     QSqlQuery& query = prepared(sql);
     for (qsizetype index = 0; index < values.size(); ++index)
         query.bindValue(int(index), values.at(index));
-    if (!query.exec())
+    const bool ran = query.exec();
+    StoreWriterTurns::stopWaiting();
+    if (!ran)
         throw StoreError(QStringLiteral("The store could not be read or written: %1").arg(StoreError::describe(query.lastError())));
     return query;
 }
@@ -329,8 +332,26 @@ void ModelContext::beginTransaction()
         // Take the write lock now rather than on the first write, so a second
         // process cannot make the transaction fail halfway through.
         QSqlQuery begin(m_database);
-        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        const bool begun = begin.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        StoreWriterTurns::stopWaiting();
+        if (!begun)
             throw StoreError(QStringLiteral("The store could not start a change: %1").arg(StoreError::describe(begin.lastError())));
+        m_rollbackOnly = false;
+    }
+    ++m_depth;
+}
+
+void ModelContext::letWaitingWritersIn()
+{
+    StoreWriterTurns::letWaitingWritersIn(handle());
+}
+
+void ModelContext::beginReading()
+{
+    if (m_depth == 0) {
+        QSqlQuery begin(m_database);
+        if (!begin.exec(QStringLiteral("BEGIN DEFERRED")))
+            throw StoreError(QStringLiteral("The store could not be read: %1").arg(StoreError::describe(begin.lastError())));
         m_rollbackOnly = false;
     }
     ++m_depth;

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -61,7 +62,16 @@ public:
     // is rolled back and the error reaches the caller.
     template <typename Body>
     auto transaction(Body&& body) -> std::invoke_result_t<Body>;
+    // Runs `body`, which only reads, on one consistent view of the store
+    // without taking the write lock: other connections write meanwhile, and
+    // it sees none of that. A transaction opened inside it joins it, so the
+    // reads of the operations above can be used; they must not write.
+    template <typename Body>
+    auto readTransaction(Body&& body) -> std::invoke_result_t<Body>;
     bool inTransaction() const { return m_depth > 0; }
+    // Between two transactions of a long run of writes: lets another
+    // connection of this process that waits for the store write first.
+    void letWaitingWritersIn();
 
     // One statement of the store's own with bound values; for the few
     // changes the calls above do not express. A statement that returns rows
@@ -73,13 +83,23 @@ public:
     void failAfterStatements(int statements);
     // The failure asked for above and not yet reached, which is then off.
     std::optional<int> takeInjectedFailure() { return std::exchange(m_failAfter, std::nullopt); }
+    // For tests and benchmarks: the next piece of work a background store
+    // does on this context's behalf first runs `gate` on its own thread,
+    // before it touches the store (to hold it there, or to tell it began).
+    void holdNextBackgroundWork(std::function<void()> gate) { m_backgroundGate = std::move(gate); }
+    std::function<void()> takeBackgroundGate() { return std::exchange(m_backgroundGate, {}); }
 
     QSqlDatabase database() const { return m_database; }
 
 private:
     template <typename Record>
     QList<Record> readItems(const StorePredicate& predicate, ItemOrder order, bool skipsDeleted);
+    // Runs `body` in the transaction just begun: commits it, or abandons it
+    // and passes the failure on.
+    template <typename Body>
+    auto completeTransaction(Body&& body) -> std::invoke_result_t<Body>;
     void beginTransaction();
+    void beginReading();
     void commitTransaction();
     void abandonTransaction();
     void consumeInjectedFailure();
@@ -96,13 +116,27 @@ private:
     int m_depth = 0;
     bool m_rollbackOnly = false;
     std::optional<int> m_failAfter;
+    std::function<void()> m_backgroundGate;
 };
 
 template <typename Body>
 auto ModelContext::transaction(Body&& body) -> std::invoke_result_t<Body>
 {
-    using Result = std::invoke_result_t<Body>;
     beginTransaction();
+    return completeTransaction(std::forward<Body>(body));
+}
+
+template <typename Body>
+auto ModelContext::readTransaction(Body&& body) -> std::invoke_result_t<Body>
+{
+    beginReading();
+    return completeTransaction(std::forward<Body>(body));
+}
+
+template <typename Body>
+auto ModelContext::completeTransaction(Body&& body) -> std::invoke_result_t<Body>
+{
+    using Result = std::invoke_result_t<Body>;
     if constexpr (std::is_void_v<Result>) {
         try {
             std::forward<Body>(body)();

@@ -1,5 +1,7 @@
 #include "persistence/StoreSchema.h"
 
+#include "persistence/LocalDataService.h"
+#include "persistence/ModelContext.h"
 #include "persistence/StoreError.h"
 
 #include <QSqlError>
@@ -40,7 +42,8 @@ const char* const createStatements[] = {
         archivedAt INTEGER,
         revision INTEGER NOT NULL DEFAULT 0,
         didSync INTEGER NOT NULL DEFAULT 0,
-        unansweredWrites TEXT
+        unansweredWrites TEXT,
+        syncBase TEXT
     ))",
     // A board's items, newest update first.
     "CREATE INDEX IF NOT EXISTS LocalItem_board_updatedAt ON LocalItem (boardId, updatedAt)",
@@ -84,6 +87,9 @@ void StoreSchema::apply(QSqlDatabase& database)
         throw StoreError(QStringLiteral("The store was written by a newer version of Pellor (schema %1).").arg(version));
     if (version == userVersion)
         return;
+    // Stores of 1.1 keep their notes of unanswered changes in the older form
+    // until they are rewritten below; the version moves on with them.
+    const bool rewritesNotes = version == 1'01'00;
     run(database, QStringLiteral("BEGIN IMMEDIATE"));
     try {
         for (const char* statement : createStatements)
@@ -92,11 +98,27 @@ void StoreSchema::apply(QSqlDatabase& database)
         // start with none.
         if (!hasColumn(database, QStringLiteral("LocalItem"), QStringLiteral("unansweredWrites")))
             run(database, QStringLiteral("ALTER TABLE LocalItem ADD COLUMN unansweredWrites TEXT"));
-        run(database, QStringLiteral("PRAGMA user_version = %1").arg(userVersion));
+        // Items waiting for upload in older stores have no base: a sync
+        // settles a field both sides hold differently for the service.
+        if (!hasColumn(database, QStringLiteral("LocalItem"), QStringLiteral("syncBase")))
+            run(database, QStringLiteral("ALTER TABLE LocalItem ADD COLUMN syncBase TEXT"));
+        if (!rewritesNotes)
+            run(database, QStringLiteral("PRAGMA user_version = %1").arg(userVersion));
         run(database, QStringLiteral("COMMIT"));
     } catch (const StoreError&) {
         QSqlQuery(database).exec(QStringLiteral("ROLLBACK"));
         throw;
+    }
+    if (rewritesNotes) {
+        ModelContext context(database.connectionName());
+        try {
+            context.transaction([&] {
+                LocalDataService::upgradeUnansweredWrites(context);
+                context.run(QStringLiteral("PRAGMA user_version = %1").arg(userVersion));
+            });
+        } catch (const StoreError& error) {
+            throw StoreError(QStringLiteral("The store could not be set up: %1").arg(error.message()));
+        }
     }
 }
 

@@ -9,12 +9,14 @@ namespace pellor {
 // attribute names of the models, their indexes, and the schema version kept
 // in the file's user_version (major * 10000 + minor * 100 + patch). Beside
 // the model's fields an item row keeps the changes this computer sent for it
-// without getting an answer (LocalDataService); 1.1 added that column, and a
-// 1.0 file gains it when opened.
+// without getting an answer and, while it waits for upload, the copy it last
+// agreed on with the service (LocalDataService). 1.1 added the first column,
+// holding whole items; 1.2 added the second and keeps only the fields a
+// request carried. An older file is brought up to date when opened.
 class StoreSchema {
 public:
-    static QString versionText() { return QStringLiteral("1.1.0"); }
-    static constexpr int userVersion = 1'01'00;
+    static QString versionText() { return QStringLiteral("1.2.0"); }
+    static constexpr int userVersion = 1'02'00;
 
     // Creates what is missing in a new file and checks the version of an
     // existing one. Throws StoreError for a file written by a newer schema

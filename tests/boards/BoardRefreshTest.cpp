@@ -30,6 +30,13 @@ private:
         BoardViewModel& vm() { return harness->vm(); }
         ModelContext& context() { return harness->context(); }
         bool refresh(bool showToast = false) { return QCoro::waitFor(vm().refreshAllBoards(context(), showToast)); }
+        QList<QUuid> listedIds()
+        {
+            QList<QUuid> ids;
+            for (const Board& board : vm().boards())
+                ids.append(board.id);
+            return ids;
+        }
         QStringList listed()
         {
             QStringList names;
@@ -172,20 +179,25 @@ private slots:
     void revokedBoardIsNamedOnEveryPath_data()
     {
         QTest::addColumn<bool>("refreshAll");
+        QTest::addColumn<bool>("onlyCloudBoard");
         QTest::addColumn<QString>("toast");
         const QString notice = QStringLiteral("Access to \"Shared\" was revoked. The board has been removed.");
-        QTest::newRow("sync of the board") << false << notice;
-        QTest::newRow("refresh all boards") << true << QStringLiteral("Synced all cloud boards. ") + notice;
+        QTest::newRow("sync of the board") << false << false << notice;
+        QTest::newRow("refresh all boards") << true << false << QStringLiteral("Synced all cloud boards. ") + notice;
+        QTest::newRow("refresh all boards, the only cloud board")
+            << true << true << QStringLiteral("No cloud boards to sync. ") + notice;
     }
     void revokedBoardIsNamedOnEveryPath()
     {
         QFETCH(bool, refreshAll);
+        QFETCH(bool, onlyCloudBoard);
         QFETCH(QString, toast);
         World world;
         const QUuid bob = world.service.addUser(QStringLiteral("bob@example.com"), QStringLiteral("token-b"));
         const QUuid shared = world.service.addBoard(QStringLiteral("Shared"), bob);
         world.service.addMember(shared, world.alice);
-        world.service.addBoard(QStringLiteral("Own"), world.alice);
+        if (!onlyCloudBoard)
+            world.service.addBoard(QStringLiteral("Own"), world.alice);
         QVERIFY(world.refresh());
         QVERIFY(world.vm().loadBoards(world.context(), true));
         world.service.removeMember(shared, world.alice);
@@ -198,7 +210,7 @@ private slots:
             QVERIFY(!QCoro::waitFor(world.vm().syncBoard(*world.vm().board(shared), world.context(), false)));
         }
         QCOMPARE(world.harness->toastText(), toast);
-        QVERIFY(!world.vm().board(shared).has_value());
+        QVERIFY(!world.listedIds().contains(shared));
         QVERIFY(!world.harness->boardStored(shared));
     }
 
@@ -240,6 +252,37 @@ private slots:
             QVERIFY2(!key.startsWith(QStringLiteral("checkpoint.")), qPrintable(key));
         QCOMPARE(world.vm().highlightedBoards(), QSet<QUuid>{stray});
         QCOMPARE(world.harness->toastText(), QStringLiteral("Signed out. Local sync data cleared."));
+    }
+
+    // A store that refuses to delete keeps the boards, and with them the
+    // record of whose they are and their checkpoints; nothing claims they
+    // were cleared, and the next clear removes them.
+    void aFailedClearKeepsWhoseDataIsLeft()
+    {
+        World world;
+        const QUuid cloud = world.service.addBoard(QStringLiteral("Cloud"), world.alice);
+        QVERIFY(world.refresh());
+        world.harness->storeItem(cloud, QStringLiteral("unsynced cloud item"), false);
+        world.harness->revisions->storeCheckpoint(cloud, 3);
+        world.harness->settings->set(std::optional<QUuid>(world.alice), LocalStoreKeys::cloudDataUserId());
+        QVERIFY(world.vm().loadBoards(world.context(), true));
+
+        world.context().failAfterStatements(0);
+        QCoro::waitFor(world.vm().clearCloudDataAfterSignOut(world.context()));
+        QVERIFY(!world.listedIds().contains(cloud));
+        QVERIFY(world.harness->boardStored(cloud));
+        QCOMPARE(world.harness->storedItems(cloud).size(), 1);
+        QCOMPARE(world.harness->settings->value(LocalStoreKeys::cloudDataUserId()), std::optional<QUuid>(world.alice));
+        QCOMPARE(world.harness->checkpoint(cloud), std::optional<qint64>(3));
+        QCOMPARE(world.harness->toastType(), std::optional(ToastType::Error));
+        QVERIFY2(world.harness->toastText().startsWith(QStringLiteral("Couldn't clear the cloud boards")),
+                 qPrintable(world.harness->toastText()));
+
+        QVERIFY(QCoro::waitFor(world.vm().clearCloudData(world.context())));
+        QVERIFY(!world.harness->boardStored(cloud));
+        QVERIFY(world.harness->storedItems(cloud).isEmpty());
+        QVERIFY(!world.harness->settings->value(LocalStoreKeys::cloudDataUserId()).has_value());
+        QVERIFY(!world.harness->checkpoint(cloud).has_value());
     }
 
     void signOutWithOnlyCloudBoards()

@@ -6,6 +6,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSemaphore>
 #include <QTest>
 
 using namespace pellor;
@@ -270,28 +271,86 @@ private slots:
         QVERIFY(world.harness->storedItem(offline.id)->didSync);
     }
 
-    void anEditDuringTheRequestStaysUnsyncedAndGoesUpNextTime()
+    // The service takes v1 and echoes it; the newer v2 made meanwhile
+    // survives, and goes up in one more exchange before the sync ends.
+    void anEditDuringTheRequestGoesUpBeforeTheSyncEnds()
     {
         World world;
         world.learnBoard();
         const Item item = world.harness->storeItem(world.boardId, QStringLiteral("v1"), false);
         const Item other = world.harness->storeItem(world.boardId, QStringLiteral("other"), false);
 
-        world.service.setSyncHook([&](const QUuid&) { editOffline(*world.harness, item.id, QStringLiteral("v2")); });
+        int syncs = 0;
+        world.service.setSyncHook([&](const QUuid&) {
+            if (++syncs == 1) {
+                editOffline(*world.harness, item.id, QStringLiteral("v2"));
+            } else {
+                QCOMPARE(world.service.item(world.boardId, item.id)->content, QStringLiteral("v1"));
+                QCOMPARE(world.harness->storedItem(item.id)->content, QStringLiteral("v2"));
+                QVERIFY(!world.harness->storedItem(item.id)->didSync);
+            }
+        });
         QVERIFY(world.sync());
         world.service.setSyncHook({});
 
-        // The service got v1 and echoed it; the newer local v2 must survive.
-        QCOMPARE(world.service.item(world.boardId, item.id)->content, QStringLiteral("v1"));
-        const LocalItem stored = *world.harness->storedItem(item.id);
-        QCOMPARE(stored.content, QStringLiteral("v2"));
-        QVERIFY(!stored.didSync);
+        QCOMPARE(syncs, 2);
+        QCOMPARE(world.service.item(world.boardId, item.id)->content, QStringLiteral("v2"));
+        QVERIFY(world.harness->storedItem(item.id)->didSync);
         QVERIFY(world.harness->storedItem(other.id)->didSync);
         QCOMPARE(contents(world.board().items), (QSet<QString>{"v2", "other"}));
 
+        // In step: the next sync is one exchange.
+        const int before = world.service.syncCount(world.boardId);
         QVERIFY(world.sync());
+        QCOMPARE(world.service.syncCount(world.boardId) - before, 1);
         QCOMPARE(world.service.item(world.boardId, item.id)->content, QStringLiteral("v2"));
-        QVERIFY(world.harness->storedItem(item.id)->didSync);
+    }
+
+    // The store's second connection is held after the answer is handed to
+    // it and before it writes; meanwhile the user archives the board or
+    // changes its description. The sync writes only the name it learnt, so
+    // the change stays in the store as in memory (a restart lists the board
+    // as the user left it).
+    void aBoardChangeWhileTheAnswerWaitsIsKept_data()
+    {
+        QTest::addColumn<bool>("archive"); // else the description
+        QTest::newRow("archive") << true;
+        QTest::newRow("description") << false;
+    }
+
+    void aBoardChangeWhileTheAnswerWaitsIsKept()
+    {
+        QFETCH(bool, archive);
+        World world;
+        world.learnBoard();
+        world.service.renameBoard(world.boardId, QStringLiteral("Team, renamed"));
+        QSemaphore handedOver;
+        QSemaphore carryOn;
+        world.context().holdNextBackgroundWork([&] {
+            handedOver.release();
+            carryOn.acquire();
+        });
+        QCoro::Task<bool> sync = world.vm().syncBoard(world.board(), world.context(), false);
+        QTRY_VERIFY(handedOver.available() > 0);
+
+        Board changed = world.board();
+        if (archive) {
+            QCoro::waitFor(world.vm().archiveBoard(changed, world.context()));
+        } else {
+            changed.info = QStringLiteral("What the team does");
+            world.vm().setSelectedBoard(changed);
+            QCoro::waitFor(world.vm().updateBoardInfo(changed, world.context()));
+        }
+        carryOn.release();
+        QVERIFY(QCoro::waitFor(std::move(sync)));
+
+        const Board stored = LocalDataService::fetchBoards(world.context()).first();
+        QCOMPARE(stored.name, QStringLiteral("Team, renamed"));
+        QCOMPARE(stored.isActive, !archive);
+        QCOMPARE(stored.info, archive ? std::nullopt : std::optional<QString>(QStringLiteral("What the team does")));
+        QCOMPARE(world.board().isActive, stored.isActive);
+        QCOMPARE(world.board().info, stored.info);
+        QCOMPARE(world.board().name, stored.name);
     }
 
     void nothingComesBackForABoardRemovedDuringTheRequest()

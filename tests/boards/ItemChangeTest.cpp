@@ -624,6 +624,60 @@ private slots:
         QVERIFY(QCoro::waitFor(world.vm().syncBoard(world.board(true), world.context(), false)));
         QCOMPARE(world.service.item(world.cloudId, item.id)->content, QStringLiteral("written offline"));
     }
+
+    // ---- Revisions of changes whose answers were lost ------------------------------
+
+    // A change whose answer was lost took a revision of the board if the
+    // service applied it: this computer's own. The board, which nobody else
+    // uses, is not lit as changed elsewhere, neither by its details nor by
+    // the next change's answer.
+    void lostAnswersDoNotLightTheOwnBoard_data()
+    {
+        QTest::addColumn<QString>("change");
+        for (const char* change : {"add", "edit", "status", "archive", "delete"})
+            QTest::newRow(change) << QString::fromLatin1(change);
+    }
+
+    void lostAnswersDoNotLightTheOwnBoard()
+    {
+        QFETCH(QString, change);
+        ItemWorld world;
+        const Item first = world.seedItem(true, QStringLiteral("first"));
+        const Item second = world.seedItem(true, QStringLiteral("second"));
+        QVERIFY(QCoro::waitFor(world.vm().syncBoard(world.board(true), world.context(), false)));
+        QCoro::waitFor(world.vm().selectBoard(world.board(true), world.context()));
+        const Item shown = *world.listed(world.cloudId, first.id);
+
+        if (change == QLatin1String("add")) {
+            const Item added = EngineHarness::makeItem(world.cloudId, QStringLiteral("third"), false);
+            world.service.loseNextAnswer("POST", world.itemPath(world.cloudId, added.id));
+            QCoro::waitFor(world.vm().addItem(added, world.board(true), world.context()));
+        } else {
+            world.service.loseNextAnswer(change == QLatin1String("delete") ? "DELETE" : "PATCH",
+                                         world.itemPath(world.cloudId, first.id));
+            if (change == QLatin1String("edit")) {
+                Item edited = shown;
+                edited.content = QStringLiteral("first, edited");
+                QCoro::waitFor(world.vm().updateItem(edited, world.board(true), world.context()));
+            } else if (change == QLatin1String("status")) {
+                QCoro::waitFor(world.vm().changeItemStatus(shown, ItemStatus::done, world.context()));
+            } else if (change == QLatin1String("archive")) {
+                QCoro::waitFor(world.vm().archiveItem(shown, world.board(true), world.context()));
+            } else {
+                QCoro::waitFor(world.vm().deleteItem(shown, world.board(true), world.context()));
+            }
+        }
+        QCOMPARE(world.service.lostAnswers(), 1);
+
+        QCoro::waitFor(world.vm().selectBoard(world.board(true), world.context()));
+        QVERIFY(!world.vm().highlightedBoards().contains(world.cloudId));
+        Item edited = *world.listed(world.cloudId, second.id);
+        edited.content = QStringLiteral("second, edited");
+        QCoro::waitFor(world.vm().updateItem(edited, world.board(true), world.context()));
+        QVERIFY(world.stored(second.id)->didSync);
+        QVERIFY(!world.vm().highlightedBoards().contains(world.cloudId));
+        QVERIFY(!world.vm().shouldHighlightRefresh());
+    }
 };
 
 QTEST_GUILESS_MAIN(ItemChangeTest)

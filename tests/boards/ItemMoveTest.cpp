@@ -54,7 +54,7 @@ private slots:
         QTest::addColumn<bool>("didSync");
         QTest::newRow("local to local") << false << false << false << true << true;
         QTest::newRow("cloud to cloud") << true << true << false << true << true;
-        QTest::newRow("cloud to cloud keeps an offline edit unsynced") << true << true << true << true << false;
+        QTest::newRow("cloud to cloud uploads an offline edit first") << true << true << true << true << true;
         QTest::newRow("cloud to local") << true << false << false << true << false;
         QTest::newRow("local to cloud") << false << true << false << false << true;
     }
@@ -109,6 +109,9 @@ private slots:
 
         const QString sourcePath = world.itemPath(sourceId, item.id);
         const QString targetPath = world.itemPath(targetId, listed.id);
+        // A move off a cloud board works on the service's copy: the board syncs first.
+        QCOMPARE(world.service.http().count("POST", QStringLiteral("/api/boards/%1/sync").arg(uuidText(sourceId))),
+                 fromCloud ? 1 : 0);
         if (fromCloud && toCloud) {
             QCOMPARE(world.requestsTo(targetPath).size(), 1);
             const QJsonObject body = world.requestsTo(targetPath).first().json().object();
@@ -116,8 +119,10 @@ private slots:
             QCOMPARE(body.value("boardId").toString(), uuidText(targetId));
             QVERIFY(body.value("assignee").isNull());
             QCOMPARE(body.value("archivedAt").toString(), QStringLiteral("2024-01-23T08:53:20Z"));
-            QCOMPARE(body.value("revision").toInteger(), item.revision);
-            QVERIFY(world.service.item(targetId, item.id));
+            // The board's sync before the move gave an offline edit its revision.
+            if (!offlineEdit)
+                QCOMPARE(body.value("revision").toInteger(), item.revision);
+            QCOMPARE(world.service.item(targetId, item.id)->content, item.content);
             QVERIFY(!world.service.item(sourceId, item.id));
             QCOMPARE(stored.revision, world.service.revision(targetId));
             QCOMPARE(world.vm().board(targetId)->revision, stored.revision);

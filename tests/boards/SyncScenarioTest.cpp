@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
 
 using namespace pellor;
@@ -16,12 +17,19 @@ using namespace pellor::test;
 // boards, syncs, restarts, a computer offline, service outages, single calls
 // refused, dropped, applied without an answer or answered only after the
 // client's time-out (status changes and moves get such faults of their own),
-// and syncs overlapping an operation. After each scenario both computers sync until quiet; then both
-// stores must hold what the service holds, nothing may wait for upload, and
-// every item the user did not delete must still exist somewhere.
+// and syncs overlapping an operation; both computers making the same change to
+// one field, and edits made before and after a change whose answer is lost.
+// After each scenario both computers sync until quiet; then both stores must
+// hold what the service holds, nothing may wait for upload, every item the
+// user did not delete must still exist somewhere, and no change may be lost
+// without a word: each field of a cloud item (status, archive, assignee, text
+// version) must hold the last value a user set and kept, a value someone set
+// after it, or one the other computer had set meanwhile without uploading it
+// yet; else the user who set it must have been told it was replaced.
 //
 // Every item's text starts with tokens ("t12") that edits keep and merges
-// carry along, so an item can be followed through moves under new ids.
+// carry along, so an item can be followed through moves under new ids; the
+// first token names the item, and the last version word ("v7") its text.
 //
 // CI runs a bounded number of seeds. PELLOR_SYNC_SCENARIOS=N runs N seeds,
 // PELLOR_SYNC_FIRST_SEED=S starts from seed S (a failing seed is printed, so
@@ -49,6 +57,31 @@ private:
         int nextVersion = 0;
         QSet<QString> kept;
         QStringList log;
+
+        // Every change a user made to a field of an item, by the item's first
+        // token: when, by whom, the value, and whether the computer kept it
+        // (else it may or may not have reached the service).
+        struct Change {
+            int step = 0;
+            QString who;
+            QString value;
+            bool kept = false;
+            // Values of the field that the other computer had changed and not
+            // uploaded yet: made without knowing of this change, they may
+            // still win over it when they go up (a change there back to the
+            // value both last agreed on leaves them standing).
+            QStringList pendingElsewhere;
+        };
+        QHash<QString, QHash<QString, QList<Change>>> changes;
+        // Items whose text a merge rewrote, or that stayed on a local board
+        // for a while, where a change made elsewhere may go by design.
+        QSet<QString> untrackedText;
+        QSet<QString> untracked;
+        // When each computer was told a change of its own was not kept.
+        QHash<QString, QList<int>> notices;
+        int stepIndex = 0;
+        qsizetype toastsSeenA = 0;
+        qsizetype toastsSeenB = 0;
 
         int pick(int bound) { return int(random.bounded(bound)); }
         Computer& someone() { return pick(2) == 0 ? world.a : world.b; }
@@ -115,40 +148,178 @@ private:
                                                                 : StatefulFakeService::Fault::answerLost);
         }
 
+        static QString firstToken(const QString& content)
+        {
+            const QStringList tokens = tokensIn(content);
+            return tokens.isEmpty() ? QString() : tokens.first();
+        }
+
+        static QString versionOf(const QString& content)
+        {
+            static const QRegularExpression pattern(QStringLiteral("\\bv\\d+\\b"));
+            QString version;
+            auto matches = pattern.globalMatch(content);
+            while (matches.hasNext())
+                version = matches.next().captured();
+            return version;
+        }
+
+        static QString fieldOf(const LocalItem& item, const QString& field)
+        {
+            if (field == QLatin1String("status"))
+                return itemStatusText(item.status);
+            if (field == QLatin1String("archived"))
+                return item.archivedAt ? QStringLiteral("archived") : QStringLiteral("active");
+            if (field == QLatin1String("assignee"))
+                return item.assignee ? uuidText(*item.assignee) : QStringLiteral("nobody");
+            return versionOf(item.content);
+        }
+
+        // After an operation meant to give the item's field `value` on `computer`.
+        void noteChange(Computer& computer, const QUuid& itemId, const QString& token, const QString& field,
+                        const QString& value)
+        {
+            const std::optional<LocalItem> row = computer.stored(itemId);
+            const bool keptHere = row && !row->deletedAt && fieldOf(*row, field) == value;
+            QStringList pendingElsewhere;
+            Computer& other = &computer == &world.a ? world.b : world.a;
+            for (const QUuid& boardId : {world.plans, world.chores}) {
+                for (const LocalItem& item : other.harness->storedItems(boardId)) {
+                    if (!item.didSync && firstToken(item.content) == token)
+                        pendingElsewhere.append(fieldOf(item, field));
+                }
+            }
+            changes[token][field].append({stepIndex, nameOf(computer), value, keptHere, pendingElsewhere});
+        }
+
+        void noteNewItem(Computer& computer, const QUuid& itemId, const QString& token)
+        {
+            for (const QLatin1String field : {QLatin1String("status"), QLatin1String("archived"), QLatin1String("assignee"), QLatin1String("text")}) {
+                if (const std::optional<LocalItem> row = computer.stored(itemId))
+                    noteChange(computer, itemId, token, field, fieldOf(*row, field));
+            }
+        }
+
+        // Lost-change notices shown since the last look.
+        void noteNotices()
+        {
+            for (Computer* computer : {&world.a, &world.b}) {
+                qsizetype& seen = computer == &world.a ? toastsSeenA : toastsSeenB;
+                for (; seen < computer->toastLog.size(); ++seen) {
+                    const QString& message = computer->toastLog.at(seen).message;
+                    if (message.contains(QStringLiteral("replaced")) || message.contains(QStringLiteral("another computer")))
+                        notices[nameOf(*computer)].append(stepIndex);
+                }
+            }
+        }
+
+        // An item both computers hold on a cloud board, as each shows it.
+        std::optional<std::pair<Item, Item>> sharedItem(const QUuid& cloudId)
+        {
+            const std::optional<Item> onA = someItem(world.a, cloudId);
+            if (!onA)
+                return std::nullopt;
+            const std::optional<Item> onB = world.b.listed(cloudId, onA->id);
+            if (!onB)
+                return std::nullopt;
+            return std::make_pair(*onA, *onB);
+        }
+
+        // Sets one field of the item as the user would, and notes the change.
+        void setField(Computer& computer, const QUuid& boardId, const Item& shown, const QString& field,
+                      const QString& value)
+        {
+            const QString token = firstToken(shown.content);
+            // Asking for what this computer already holds changes nothing.
+            const std::optional<LocalItem> before = computer.stored(shown.id);
+            const bool changes = !before || field == QLatin1String("text") || fieldOf(*before, field) != value;
+            if (field == QLatin1String("status")) {
+                computer.vm().setSelectedBoard(computer.board(boardId));
+                const ItemStatus status = *itemStatusFromText(value);
+                QCoro::waitFor(computer.vm().changeItemStatus(shown, status, computer.context()));
+            } else if (field == QLatin1String("archived")) {
+                if (value == QLatin1String("archived"))
+                    QCoro::waitFor(computer.vm().archiveItem(shown, computer.board(boardId), computer.context()));
+                else
+                    QCoro::waitFor(computer.vm().unarchiveItem(shown, computer.board(boardId), computer.context()));
+            } else if (field == QLatin1String("assignee")) {
+                Item assigned = shown;
+                assigned.assignee = value == QLatin1String("nobody") ? std::nullopt : parseUuid(value);
+                QCoro::waitFor(computer.vm().updateItem(assigned, computer.board(boardId), computer.context()));
+            } else {
+                Item edited = shown;
+                edited.content = newVersionOf(shown.content);
+                QCoro::waitFor(computer.vm().updateItem(edited, computer.board(boardId), computer.context()));
+                noteChange(computer, shown.id, token, field, versionOf(edited.content));
+                return;
+            }
+            if (changes)
+                noteChange(computer, shown.id, token, field, value);
+        }
+
+        QString someValueOf(const QString& field)
+        {
+            if (field == QLatin1String("status"))
+                return itemStatusText(allItemStatuses().at(pick(3)));
+            if (field == QLatin1String("archived"))
+                return pick(2) == 0 ? QStringLiteral("archived") : QStringLiteral("active");
+            const QList<QUuid> people{world.alice, world.bob};
+            return pick(3) == 0 ? QStringLiteral("nobody") : uuidText(people.at(pick(2)));
+        }
+
+        // A move off a cloud board syncs that board first: the fault goes to
+        // the move's own request, or to the sync before it.
+        void maybeLoseTheMovesAnswer(Computer& computer, const QUuid& sourceId, const QUuid& targetId,
+                                     const QUuid& itemId)
+        {
+            const bool fromCloud = sourceId != computer.localBoardId;
+            if (!fromCloud || pick(2) == 0) {
+                maybeLoseTheAnswer(computer);
+                return;
+            }
+            if (pick(4) != 0)
+                return;
+            const bool toCloud = targetId != computer.localBoardId;
+            log << nameOf(computer) + "'s move's answer is lost";
+            if (toCloud)
+                world.service.loseNextAnswer("PATCH", world.itemPath(targetId, itemId));
+            else
+                world.service.loseNextAnswer("DELETE", world.itemPath(sourceId, itemId));
+        }
+
         void step()
         {
+            ++stepIndex;
             Computer& computer = someone();
             const QString who = nameOf(computer);
             const QList<QUuid> boards = boardsOf(computer);
             const QUuid boardId = boards.at(pick(3));
-            const int roll = pick(100);
+            const int roll = pick(110);
 
             if (roll < 18) {
                 const QString token = QStringLiteral("t%1").arg(++nextToken);
                 kept.insert(token);
                 log << who + " adds " + token + " to " + boardName(boardId);
-                computer.add(boardId, token + QStringLiteral(" v0"));
+                const Item added = computer.add(boardId, token + QStringLiteral(" v0"));
+                noteNewItem(computer, added.id, token);
+                if (boardId == computer.localBoardId)
+                    untracked.insert(token);
             } else if (roll < 30) {
                 if (std::optional<Item> item = someItem(computer, boardId)) {
                     log << who + " edits " + item->content;
-                    item->content = newVersionOf(item->content);
-                    QCoro::waitFor(computer.vm().updateItem(*item, computer.board(boardId), computer.context()));
+                    setField(computer, boardId, *item, QStringLiteral("text"), QString());
                 }
             } else if (roll < 37) {
                 if (const std::optional<Item> item = someItem(computer, boardId)) {
                     maybeLoseTheAnswer(computer);
                     log << who + " changes the status of " + item->content;
-                    computer.vm().setSelectedBoard(computer.board(boardId));
-                    const ItemStatus status = allItemStatuses().at(pick(3));
-                    QCoro::waitFor(computer.vm().changeItemStatus(*item, status, computer.context()));
+                    setField(computer, boardId, *item, QStringLiteral("status"), someValueOf(QStringLiteral("status")));
                 }
             } else if (roll < 44) {
                 if (const std::optional<Item> item = someItem(computer, boardId)) {
                     log << who + (item->archivedAt ? " unarchives " : " archives ") + item->content;
-                    if (item->archivedAt)
-                        QCoro::waitFor(computer.vm().unarchiveItem(*item, computer.board(boardId), computer.context()));
-                    else
-                        QCoro::waitFor(computer.vm().archiveItem(*item, computer.board(boardId), computer.context()));
+                    setField(computer, boardId, *item, QStringLiteral("archived"),
+                             item->archivedAt ? QStringLiteral("active") : QStringLiteral("archived"));
                 }
             } else if (roll < 50) {
                 if (const std::optional<Item> item = someItem(computer, boardId)) {
@@ -161,6 +332,7 @@ private:
                 const std::optional<Item> target = someItem(computer, boardId);
                 if (source && target && source->id != target->id) {
                     log << who + " merges " + source->content + " into " + target->content;
+                    untrackedText.insert(firstToken(target->content));
                     QCoro::waitFor(computer.vm().mergeItem(ItemTransfer::fromItem(*source), *target,
                                                            computer.board(boardId), computer.context()));
                 }
@@ -172,8 +344,12 @@ private:
                 // item would differ from the service by design.
                 const bool archiveStaysLocal = item && item->archivedAt && boardId == computer.localBoardId;
                 if (item && targetId != boardId && !archiveStaysLocal) {
-                    maybeLoseTheAnswer(computer);
+                    maybeLoseTheMovesAnswer(computer, boardId, targetId, item->id);
                     log << who + " moves " + item->content + " from " + boardName(boardId) + " to " + boardName(targetId);
+                    // An item that leaves the cloud is one computer's own
+                    // for a while: changes made elsewhere meanwhile go.
+                    if (targetId == computer.localBoardId)
+                        untracked.insert(firstToken(item->content));
                     QCoro::waitFor(computer.vm().moveItem(item->id, computer.board(boardId), computer.board(targetId),
                                                           computer.context()));
                 }
@@ -187,16 +363,23 @@ private:
                 if (std::optional<Item> item = someItem(computer, cloudId)) {
                     log << who + " syncs while changing " + item->content;
                     QCoro::Task<> change = QCoro::Task<>();
+                    QString field;
+                    QString value;
                     if (pick(2) == 0) {
                         item->content = newVersionOf(item->content);
+                        field = QStringLiteral("text");
+                        value = versionOf(item->content);
                         change = computer.vm().updateItem(*item, computer.board(cloudId), computer.context());
                     } else {
+                        field = QStringLiteral("archived");
+                        value = item->archivedAt ? QStringLiteral("active") : QStringLiteral("archived");
                         change = item->archivedAt
                                      ? computer.vm().unarchiveItem(*item, computer.board(cloudId), computer.context())
                                      : computer.vm().archiveItem(*item, computer.board(cloudId), computer.context());
                     }
                     computer.sync(cloudId);
                     QCoro::waitFor(std::move(change));
+                    noteChange(computer, item->id, firstToken(item->content), field, value);
                 }
             } else if (roll < 88) {
                 log << who + " restarts";
@@ -209,7 +392,7 @@ private:
                 const bool outage = pick(3) == 0;
                 log << QString(outage ? "outage begins" : "outage ends");
                 world.service.setOutage(outage);
-            } else {
+            } else if (roll < 100) {
                 static const QList<StatefulFakeService::Fault> faults{StatefulFakeService::Fault::refused,
                                                                        StatefulFakeService::Fault::dropped,
                                                                        StatefulFakeService::Fault::answerLost,
@@ -217,6 +400,67 @@ private:
                 const StatefulFakeService::Fault fault = faults.at(pick(4));
                 log << who + QStringLiteral("'s next call faults (%1)").arg(int(fault));
                 world.service.faultNextRequest(computer.token, fault);
+            } else if (roll < 105) {
+                // Both computers give one field the same value, one after the
+                // other, each from the copy it shows; the second perhaps
+                // offline or losing its answer.
+                const QUuid cloudId = pick(2) == 0 ? world.plans : world.chores;
+                if (const auto both = sharedItem(cloudId)) {
+                    static const QStringList fields{"status", "archived", "assignee"};
+                    const QString field = fields.at(pick(3));
+                    const QString value = someValueOf(field);
+                    Computer& second = &computer == &world.a ? world.b : world.a;
+                    log << who + " and then " + nameOf(second) + " set " + field + " of " + both->first.content
+                               + " to " + value;
+                    setField(computer, cloudId, &computer == &world.a ? both->first : both->second, field, value);
+                    const bool offline = pick(3) == 0;
+                    if (offline)
+                        world.service.setOffline(second.token, true);
+                    else
+                        maybeLoseTheAnswer(second);
+                    setField(second, cloudId, &second == &world.a ? both->first : both->second, field, value);
+                    if (offline)
+                        world.service.setOffline(second.token, false);
+                }
+            } else {
+                // A change of one field whose answer may be lost, with an
+                // edit of the text before it, after it, or both, made offline.
+                const QUuid cloudId = pick(2) == 0 ? world.plans : world.chores;
+                if (const std::optional<Item> item = someItem(computer, cloudId)) {
+                    const int edits = 1 + pick(3); // 1 before, 2 after, 3 both
+                    const auto editOffline = [&](const QUuid& where) {
+                        world.service.setOffline(computer.token, true);
+                        if (const std::optional<Item> shown = computer.listed(where, item->id))
+                            setField(computer, where, *shown, QStringLiteral("text"), QString());
+                        world.service.setOffline(computer.token, false);
+                    };
+                    log << who + " edits around a change of " + item->content;
+                    if (edits & 1)
+                        editOffline(cloudId);
+                    if (const std::optional<Item> shown = computer.listed(cloudId, item->id)) {
+                        const bool moves = pick(3) == 0;
+                        const QUuid otherId = cloudId == world.plans ? world.chores : world.plans;
+                        if (pick(2) == 0) {
+                            // A move syncs first: its own request loses the answer.
+                            if (moves)
+                                world.service.loseNextAnswer("PATCH", world.itemPath(otherId, shown->id));
+                            else
+                                world.service.faultNextRequest(computer.token, StatefulFakeService::Fault::answerLost);
+                        }
+                        if (moves) {
+                            QCoro::waitFor(computer.vm().moveItem(shown->id, computer.board(cloudId),
+                                                                  computer.board(otherId), computer.context()));
+                        } else {
+                            static const QStringList fields{"status", "archived"};
+                            const QString field = fields.at(pick(2));
+                            setField(computer, cloudId, *shown, field, someValueOf(field));
+                        }
+                    }
+                    if (edits & 2)
+                        editOffline(computer.listed(cloudId, item->id) ? cloudId
+                                    : cloudId == world.plans            ? world.chores
+                                                                        : world.plans);
+                }
             }
         }
 
@@ -226,7 +470,9 @@ private:
             world.service.setOffline(world.b.token, false);
             world.service.setOutage(false);
             world.service.clearFaults();
+            ++stepIndex;
             world.syncEverywhere(4);
+            noteNotices();
         }
 
         // What is wrong after settling, or nothing.
@@ -274,6 +520,46 @@ private:
             const QSet<QString> missing = kept - present;
             if (!missing.isEmpty())
                 return "lost: " + QStringList(missing.cbegin(), missing.cend()).join(u' ');
+            return checkChanges();
+        }
+
+        // Every field of every cloud item holds the last value a user set and
+        // kept, one set after it, or one the other computer had set and not
+        // uploaded yet at the time, unless that user was told otherwise.
+        QString checkChanges() const
+        {
+            for (const QUuid& boardId : {world.plans, world.chores}) {
+                for (const RemoteItem& item : world.service.items(boardId)) {
+                    const QString token = firstToken(item.content);
+                    if (token.isEmpty() || untracked.contains(token))
+                        continue;
+                    const LocalItem final = LocalItem::fromRemote(item);
+                    static const QStringList trackedFields = {"status", "archived", "assignee", "text"};
+                    for (const QString& field : trackedFields) {
+                        if (field == QLatin1String("text") && untrackedText.contains(token))
+                            continue;
+                        const QList<Change> made = changes.value(token).value(field);
+                        qsizetype last = made.size() - 1;
+                        while (last >= 0 && !made.at(last).kept)
+                            --last;
+                        if (last < 0)
+                            continue;
+                        const QString value = fieldOf(final, field);
+                        const Change& change = made.at(last);
+                        if (value == change.value)
+                            continue;
+                        bool setLater = false;
+                        for (qsizetype later = last + 1; later < made.size(); ++later)
+                            setLater = setLater || made.at(later).value == value;
+                        const QList<int> told = notices.value(change.who);
+                        const bool wasTold = std::any_of(told.cbegin(), told.cend(), [&](int step) { return step >= change.step; });
+                        if (!setLater && !wasTold && !change.pendingElsewhere.contains(value))
+                            return QStringLiteral("%1 of %2 is %3, though %4 set it to %5 at step %6 and was not told")
+                                .arg(field, item.content, value, change.who, change.value)
+                                .arg(change.step);
+                    }
+                }
+            }
             return {};
         }
 
@@ -299,8 +585,10 @@ private slots:
         for (int seed = firstSeed; seed < firstSeed + count; ++seed) {
             Scenario scenario{quint32(seed)};
             const int steps = 20 + scenario.pick(30);
-            for (int index = 0; index < steps; ++index)
+            for (int index = 0; index < steps; ++index) {
                 scenario.step();
+                scenario.noteNotices();
+            }
             scenario.settle();
             const QString problem = scenario.check();
             if (!problem.isEmpty()) {

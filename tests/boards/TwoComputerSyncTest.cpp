@@ -3,6 +3,9 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <algorithm>
+#include <utility>
+
 using namespace pellor;
 using namespace pellor::test;
 
@@ -97,7 +100,10 @@ private slots:
         QCOMPARE(world.b.stored(item.id)->revision, 0);
 
         // The user archives the item while the sync uploading it is out.
+        bool archivedOnce = false;
         world.service.setSyncHook([&](const QUuid&) {
+            if (std::exchange(archivedOnce, true))
+                return;
             LocalItem archived = *world.b.stored(item.id);
             archived.archivedAt = QDateTime::currentDateTimeUtc();
             archived.updatedAt = archived.archivedAt.value();
@@ -106,11 +112,13 @@ private slots:
         QVERIFY(world.b.sync(world.plans));
         world.service.setSyncHook({});
 
-        // The service's revision is kept under the newer local change.
+        // The newer local change is kept over the service's copy and goes up
+        // before the sync ends.
         const LocalItem afterFirst = *world.b.stored(item.id);
         QCOMPARE(afterFirst.revision, world.service.item(world.plans, item.id)->revision);
         QVERIFY(afterFirst.archivedAt.has_value());
-        QVERIFY(!afterFirst.didSync);
+        QVERIFY(afterFirst.didSync);
+        QVERIFY(world.service.item(world.plans, item.id)->archivedAt.has_value());
 
         QVERIFY(world.b.sync(world.plans));
         QVERIFY(world.service.item(world.plans, item.id)->archivedAt.has_value());
@@ -361,6 +369,196 @@ private slots:
         }
         for (const Toast& toast : std::as_const(world.b.toastLog))
             QVERIFY2(!toast.message.contains(QStringLiteral("another computer")), qPrintable(toast.message));
+    }
+
+    // ---- Field by field: a coincidence or a partial request reverts nothing ----------
+
+    // Bob makes a change and hears back; Alice, offline, makes the same one
+    // (her request's fate unknown) and then edits the text. Or Alice edits
+    // offline first and then sends a change of one field whose answer is
+    // lost. Every change reaches the service and both computers, and nobody
+    // is told a change was replaced.
+    void aSameOrPartialChangeRevertsNothing_data()
+    {
+        QTest::addColumn<QString>("change"); // status, archive, assignee or move
+        QTest::addColumn<bool>("bobFirst");  // Bob makes the same change first; else Alice's answer is lost
+        QTest::addColumn<bool>("editBefore");
+        QTest::addColumn<bool>("editAfter");
+        QTest::newRow("same status on both, then an offline edit") << "status" << true << false << true;
+        QTest::newRow("both archive, then an offline edit") << "archive" << true << false << true;
+        QTest::newRow("same assignee on both, then an offline edit") << "assignee" << true << false << true;
+        QTest::newRow("offline edit, then a status change whose answer is lost") << "status" << false << true << false;
+        QTest::newRow("offline edit, then an archive whose answer is lost") << "archive" << false << true << false;
+        QTest::newRow("offline edit, then a move whose answer is lost") << "move" << false << true << false;
+        QTest::newRow("edits before and after a status change whose answer is lost")
+            << "status" << false << true << true;
+    }
+
+    void aSameOrPartialChangeRevertsNothing()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, bobFirst);
+        QFETCH(bool, editBefore);
+        QFETCH(bool, editAfter);
+        TwoComputers world;
+        const Item item = world.shared(world.plans, QStringLiteral("water the ferns"));
+        const QUuid target = change == QLatin1String("move") ? world.chores : world.plans;
+
+        const auto make = [&](Computer& computer) {
+            const Item shown = computer.item(world.plans, item.id);
+            const Board board = computer.board(world.plans);
+            if (change == QLatin1String("status")) {
+                computer.vm().setSelectedBoard(board);
+                QCoro::waitFor(computer.vm().changeItemStatus(shown, ItemStatus::done, computer.context()));
+            } else if (change == QLatin1String("archive")) {
+                QCoro::waitFor(computer.vm().archiveItem(shown, board, computer.context()));
+            } else if (change == QLatin1String("assignee")) {
+                Item assigned = shown;
+                assigned.assignee = world.bob;
+                QCoro::waitFor(computer.vm().updateItem(assigned, board, computer.context()));
+            } else {
+                QCoro::waitFor(computer.vm().moveItem(item.id, board, computer.board(world.chores), computer.context()));
+            }
+        };
+        int edits = 0;
+        const auto editOffline = [&] {
+            world.service.setOffline(world.a.token, true);
+            Item edited = world.a.item(world.plans, item.id);
+            edited.content = QStringLiteral("water the ferns, edit %1").arg(++edits);
+            QCoro::waitFor(world.a.vm().updateItem(edited, world.a.board(world.plans), world.a.context()));
+            world.service.setOffline(world.a.token, false);
+        };
+
+        if (bobFirst)
+            make(world.b);
+        if (editBefore)
+            editOffline();
+        if (bobFirst)
+            world.service.setOffline(world.a.token, true);
+        else
+            world.service.loseNextAnswer("PATCH", world.itemPath(target, item.id));
+        make(world.a);
+        world.service.setOffline(world.a.token, false);
+        if (editAfter)
+            editOffline();
+
+        world.syncEverywhere(3);
+        const std::optional<RemoteItem> onService = world.service.item(target, item.id);
+        QVERIFY(onService.has_value());
+        QVERIFY(!world.service.item(target == world.plans ? world.chores : world.plans, item.id).has_value());
+        const QString content = edits > 0 ? QStringLiteral("water the ferns, edit %1").arg(edits)
+                                          : QStringLiteral("water the ferns");
+        QCOMPARE(onService->content, content);
+        QCOMPARE(onService->status, change == QLatin1String("status") ? QStringLiteral("DONE") : QStringLiteral("TODO"));
+        QCOMPARE(onService->archivedAt.has_value(), change == QLatin1String("archive"));
+        QCOMPARE(onService->assignee, change == QLatin1String("assignee") ? std::optional<QUuid>(world.bob)
+                                                                          : std::optional<QUuid>());
+        for (Computer* computer : {&world.a, &world.b}) {
+            const std::optional<LocalItem> stored = computer->stored(item.id);
+            QVERIFY(stored.has_value());
+            QVERIFY(stored->didSync);
+            QCOMPARE(stored->boardId, target);
+            QCOMPARE(stored->content, onService->content);
+            QCOMPARE(itemStatusText(stored->status), onService->status);
+            QCOMPARE(stored->archivedAt.has_value(), onService->archivedAt.has_value());
+            QCOMPARE(stored->assignee, onService->assignee);
+            QVERIFY(computer->listed(target, item.id).has_value());
+            for (const Toast& toast : std::as_const(computer->toastLog))
+                QVERIFY2(!toast.message.contains(QStringLiteral("replaced"))
+                             && !toast.message.contains(QStringLiteral("another computer")),
+                         qPrintable(toast.message));
+        }
+    }
+
+    // A new item whose add was answered only after the time-out, then edited:
+    // the edit meets a conflict and is kept here over the service's copy. The
+    // one sync that finds this uploads it, so both computers agree after it.
+    void aChangeKeptOverTheServicesCopyGoesUpInTheSameSync()
+    {
+        TwoComputers world{std::chrono::milliseconds(1000)};
+        world.service.faultNextRequest(world.a.token, StatefulFakeService::Fault::answerLate);
+        const Item added = world.a.add(world.plans, QStringLiteral("mend the net"));
+        QVERIFY(world.service.item(world.plans, added.id).has_value());
+        QVERIFY(!world.a.stored(added.id)->didSync);
+
+        Item edited = world.a.item(world.plans, added.id);
+        edited.content = QStringLiteral("mend the net before Sunday");
+        QCoro::waitFor(world.a.vm().updateItem(edited, world.a.board(world.plans), world.a.context()));
+        QCOMPARE(world.service.item(world.plans, added.id)->content, QStringLiteral("mend the net"));
+
+        const int syncsBefore = world.service.syncCount(world.plans);
+        QVERIFY(world.a.sync(world.plans));
+        QCOMPARE(world.service.syncCount(world.plans) - syncsBefore, 2);
+        QCOMPARE(world.service.item(world.plans, added.id)->content, QStringLiteral("mend the net before Sunday"));
+        QVERIFY(world.a.stored(added.id)->didSync);
+        QVERIFY(world.b.sync(world.plans));
+        QCOMPARE(world.b.stored(added.id)->content, QStringLiteral("mend the net before Sunday"));
+        QVERIFY2(!world.a.lastToast().contains(QStringLiteral("replaced")), qPrintable(world.a.lastToast()));
+    }
+
+    // Alice edits offline and moves the item to Chores, but Bob had deleted
+    // it: the move is refused and its answer lost. Her edit goes nowhere and
+    // she is told; the item is not made anew on Chores.
+    void aLostMoveOfAnItemDeletedElsewhereMakesNothingAnew_data()
+    {
+        QTest::addColumn<bool>("sourceFirst");
+        QTest::newRow("the board it left synced first") << true;
+        QTest::newRow("the board it went to synced first") << false;
+    }
+
+    void aLostMoveOfAnItemDeletedElsewhereMakesNothingAnew()
+    {
+        QFETCH(bool, sourceFirst);
+        TwoComputers world;
+        const Item item = world.shared(world.plans, QStringLiteral("sand the table"));
+        QCoro::waitFor(world.b.vm().deleteItem(world.b.item(world.plans, item.id), world.b.board(world.plans),
+                                               world.b.context()));
+        QVERIFY(!world.service.item(world.plans, item.id).has_value());
+
+        world.service.setOffline(world.a.token, true);
+        Item edited = world.a.item(world.plans, item.id);
+        edited.content = QStringLiteral("sand and oil the table");
+        QCoro::waitFor(world.a.vm().updateItem(edited, world.a.board(world.plans), world.a.context()));
+        world.service.setOffline(world.a.token, false);
+        world.service.loseNextAnswer("PATCH", world.itemPath(world.chores, item.id));
+        QVERIFY(QCoro::waitFor(world.a.vm().moveItem(item.id, world.a.board(world.plans), world.a.board(world.chores),
+                                                     world.a.context()))
+                    .isError);
+
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY(world.a.sync(sourceFirst ? world.plans : world.chores));
+            QVERIFY(world.a.sync(sourceFirst ? world.chores : world.plans));
+        }
+        world.syncEverywhere();
+        QVERIFY(!world.service.item(world.chores, item.id).has_value());
+        QVERIFY(!world.service.item(world.plans, item.id).has_value());
+        QVERIFY(!world.a.stored(item.id).has_value());
+        QVERIFY(!world.b.stored(item.id).has_value());
+        const bool told = std::any_of(world.a.toastLog.cbegin(), world.a.toastLog.cend(), [](const Toast& toast) {
+            return toast.message.contains(QStringLiteral("was deleted on another computer"));
+        });
+        QVERIFY(told);
+    }
+
+    // Bob edits the item; Alice, who has not synced since, moves it to her
+    // local board: what moves is the item as the service has it, Bob's edit
+    // included, rather than her older copy.
+    void aMoveOffTheCloudTakesTheServicesCopy()
+    {
+        TwoComputers world;
+        const Item item = world.shared(world.plans, QStringLiteral("book the hall"));
+        Item edited = world.b.item(world.plans, item.id);
+        edited.content = QStringLiteral("book the hall for Saturday");
+        QCoro::waitFor(world.b.vm().updateItem(edited, world.b.board(world.plans), world.b.context()));
+
+        const auto moved = QCoro::waitFor(world.a.vm().moveItem(item.id, world.a.board(world.plans),
+                                                                world.a.board(world.a.localBoardId), world.a.context()));
+        QVERIFY(!moved.isError);
+        QVERIFY(!world.service.item(world.plans, item.id).has_value());
+        const QList<Item> local = world.a.board(world.a.localBoardId).items;
+        QCOMPARE(local.size(), 1);
+        QCOMPARE(local.first().content, QStringLiteral("book the hall for Saturday"));
+        QCOMPARE(world.a.stored(local.first().id)->content, QStringLiteral("book the hall for Saturday"));
     }
 
     // ---- What the user is told when a change made here was not kept ----------------

@@ -426,6 +426,62 @@ private slots:
         QCOMPARE(markedIds, expected);
     }
 
+    // An item changed here keeps the copy both sides last agreed on until the
+    // service holds the change: a change kept for upload starts it from the
+    // synced item and leaves it there; an answered change of some fields
+    // moves it by those fields, onto the answer's revision, while another
+    // change waits; once the service holds every field, the item is in step
+    // and keeps neither base nor unanswered writes.
+    void aChangeWaitingForUploadKeepsItsBase()
+    {
+        const QUuid boardId = QUuid::createUuid();
+        LocalItem synced = makeItem(boardId, 4, 0, true);
+        synced.content = QStringLiteral("agreed");
+        context().insert(synced);
+        const Item agreed = synced.toItem();
+        const auto change = [&] { return *LocalDataService::fetchPendingChange(synced.id, context()); };
+
+        Item edited = agreed;
+        edited.content = QStringLiteral("edited offline");
+        LocalDataService::applyItemChange(agreed, edited, std::nullopt, context());
+        QVERIFY(!change().row.didSync);
+        QCOMPARE(change().base->content, QStringLiteral("agreed"));
+        Item again = edited;
+        again.order = 7;
+        LocalDataService::applyItemChange(edited, again, std::nullopt, context());
+        QCOMPARE(change().base->content, QStringLiteral("agreed"));
+        QCOMPARE(change().base->order, 0);
+        LocalItem sent = LocalItem::fromItem(again);
+        sent.status = ItemStatus::done;
+        LocalDataService::noteUnansweredWrite({{ItemFields::Field::status}, sent, LocalItem::fromItem(again)}, context());
+        QCOMPARE(change().writes.size(), 1);
+
+        Item archived = again;
+        archived.archivedAt = at(60);
+        const LocalDataService::ItemChangeAnswer partial{
+            boardId, 5, at(61), {ItemFields::Field::archivedAt, ItemFields::Field::assignee}};
+        LocalDataService::applyItemChange(again, archived, partial, context());
+        QCOMPARE(change().row.revision, 5);
+        QVERIFY(!change().row.didSync);
+        QCOMPARE(change().row.content, QStringLiteral("edited offline"));
+        QCOMPARE(change().base->revision, 5);
+        QCOMPARE(change().base->content, QStringLiteral("agreed"));
+        QVERIFY(change().base->archivedAt.has_value());
+
+        const Item whole = change().row.toItem();
+        const LocalDataService::ItemChangeAnswer answer{boardId, 6, at(62), ItemFields::everyRequestField()};
+        LocalDataService::applyItemChange(whole, whole, answer, context());
+        QVERIFY(change().row.didSync);
+        QCOMPARE(change().row.revision, 6);
+        QVERIFY(!change().base.has_value());
+        QVERIFY(change().writes.isEmpty());
+
+        // An upload the service took settles whatever was noted before it.
+        LocalDataService::noteUnansweredWrite({{ItemFields::Field::status}, sent, sent}, context());
+        LocalDataService::markItemsSynced(boardId, {synced.id}, context());
+        QVERIFY(change().writes.isEmpty());
+    }
+
     // A failure halfway through a change, or at its commit, leaves the store
     // exactly as it was and reaches the caller.
     void failedChangeLeavesStoreUntouched_data()

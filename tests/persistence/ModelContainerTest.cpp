@@ -8,6 +8,9 @@
 #include "model/UuidText.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -277,7 +280,7 @@ private slots:
 
             sent = *stored;
             sent.content = QStringLiteral("paint the porch white");
-            LocalDataService::noteUnansweredWrite(sent, context);
+            LocalDataService::noteUnansweredWrite(UnansweredWrite{{ItemFields::Field::content}, sent, sent}, context);
             LocalItem later = *stored;
             later.updatedAt = stored->updatedAt.addSecs(1); // keeps the row's own fields apart from the note
             context.update(later);
@@ -285,12 +288,78 @@ private slots:
         QCOMPARE(pragma(path, QStringLiteral("user_version")).toInt(), StoreSchema::userVersion);
 
         ModelContainer reopened(path);
-        const QList<LocalItem> writes = LocalDataService::unansweredWrites(itemId, reopened.mainContext());
+        const QList<UnansweredWrite> writes = LocalDataService::unansweredWrites(itemId, reopened.mainContext());
         QCOMPARE(writes.size(), 1);
-        QCOMPARE(writes.first().content, QStringLiteral("paint the porch white"));
-        QCOMPARE(writes.first().boardId, boardId);
+        QCOMPARE(writes.first().fields, ItemFields{ItemFields::Field::content});
+        QCOMPARE(writes.first().sent.content, QStringLiteral("paint the porch white"));
+        QCOMPARE(writes.first().sent.boardId, boardId);
         LocalDataService::forgetUnansweredWrites(itemId, reopened.mainContext());
         QVERIFY(LocalDataService::unansweredWrites(itemId, reopened.mainContext()).isEmpty());
+    }
+
+    // A store of 1.1 noted whole items as sent. Opened, it keeps every item,
+    // and each note becomes a change of every field, sent as noted, with
+    // what the row holds as what this computer kept; items waiting for upload
+    // have no base yet.
+    void storeOfTheSecondSchemaIsUpgradedInPlace()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("default.store"));
+        const QUuid boardId = QUuid::createUuid();
+        LocalItem row = sampleItem(boardId);
+        row.status = ItemStatus::todo;
+        row.revision = 7;
+        row.didSync = false;
+        LocalItem sent = row;
+        sent.status = ItemStatus::done;
+        {
+            QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("older"));
+            database.setDatabaseName(path);
+            QVERIFY(database.open());
+            QSqlQuery query(database);
+            QVERIFY(query.exec(QStringLiteral(
+                "CREATE TABLE LocalItem (id TEXT NOT NULL PRIMARY KEY, content TEXT NOT NULL, status TEXT NOT NULL, "
+                "boardId TEXT NOT NULL, createdBy TEXT NOT NULL, assignee TEXT, author TEXT, createdAt INTEGER NOT NULL, "
+                "\"order\" INTEGER NOT NULL, updatedAt INTEGER NOT NULL, deletedAt INTEGER, archivedAt INTEGER, "
+                "revision INTEGER NOT NULL DEFAULT 0, didSync INTEGER NOT NULL DEFAULT 0, unansweredWrites TEXT)")));
+            QVERIFY(query.prepare(QStringLiteral(
+                "INSERT INTO LocalItem VALUES (?, ?, 'TODO', ?, ?, NULL, NULL, 1700000000000, 2, 1700000100000, NULL, "
+                "NULL, 7, 0, ?)")));
+            query.addBindValue(uuidText(row.id));
+            query.addBindValue(row.content);
+            query.addBindValue(uuidText(boardId));
+            query.addBindValue(uuidText(row.createdBy));
+            query.addBindValue(QString::fromUtf8(
+                QJsonDocument(QJsonArray{sent.toRemoteItem().toJson(), QJsonObject{{"not", "a write"}}})
+                    .toJson(QJsonDocument::Compact)));
+            QVERIFY(query.exec());
+            QVERIFY(query.exec(QStringLiteral("PRAGMA user_version = 10100")));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("older"));
+
+        {
+            ModelContainer container(path);
+            ModelContext& context = container.mainContext();
+            const std::optional<LocalDataService::PendingChange> change
+                = LocalDataService::fetchPendingChange(row.id, context);
+            QVERIFY(change.has_value());
+            QCOMPARE(change->row.content, row.content);
+            QCOMPARE(change->row.status, ItemStatus::todo);
+            QVERIFY(!change->base.has_value());
+            QCOMPARE(change->writes.size(), 1);
+            QCOMPARE(change->writes.first().fields, ItemFields::all());
+            QCOMPARE(change->writes.first().sent.status, ItemStatus::done);
+            QCOMPARE(change->writes.first().held.status, ItemStatus::todo);
+        }
+        QCOMPARE(pragma(path, QStringLiteral("user_version")).toInt(), StoreSchema::userVersion);
+        // Rewritten in the new form: it reads the same once the row changes.
+        ModelContainer reopened(path);
+        LocalItem later = *LocalDataService::fetchLocalItem(row.id, reopened.mainContext());
+        later.status = ItemStatus::inProgress;
+        reopened.mainContext().update(later);
+        const QList<UnansweredWrite> writes = LocalDataService::unansweredWrites(row.id, reopened.mainContext());
+        QCOMPARE(writes.size(), 1);
+        QCOMPARE(writes.first().held.status, ItemStatus::todo);
     }
 
     void unopenablePathIsReported()

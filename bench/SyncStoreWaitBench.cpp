@@ -1,0 +1,151 @@
+// What a user's item edit waits for while a large sync stores its answer. A
+// board's first sync brings 10,000 items from the local fake service; as soon
+// as the store's second connection starts on the answer, the main thread edits
+// an item of a local board every 5 ms until the sync is over. Each
+// edit is timed whole (what the user waits for, on a loaded machine
+// included), and so is the main thread's processor time for it. The
+// benchmark's time is the slowest edit of the iteration; the goal is 50 ms.
+#include "boards/EngineHarness.h"
+#include "support/StatefulFakeService.h"
+
+#include "model/WireDate.h"
+
+#include "MedianReporter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSemaphore>
+
+#include <ctime>
+#include <memory>
+
+using namespace pellor;
+using namespace pellor::test;
+
+namespace {
+
+constexpr int syncItemCount = 10'000;
+
+qint64 threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+struct BigBoardService {
+    StatefulFakeService service;
+    QUuid boardId;
+
+    BigBoardService()
+    {
+        const QUuid alice = service.addUser(QStringLiteral("alice@example.com"), QStringLiteral("token-a"));
+        boardId = service.addBoard(QStringLiteral("Big board"), alice);
+        const QUuid author = QUuid::createUuid();
+        for (int index = 0; index < syncItemCount; ++index) {
+            RemoteItem item;
+            item.id = QUuid::createUuid();
+            item.content = QStringLiteral("Item number %1 with a little **markdown**").arg(index);
+            item.status = index % 3 == 0 ? QStringLiteral("DONE") : QStringLiteral("TODO");
+            item.boardId = boardId;
+            item.createdAt = QStringLiteral("2025-03-01T10:00:00Z");
+            item.createdBy = author;
+            item.author = QStringLiteral("someone@example.com");
+            item.order = index;
+            item.updatedAt = WireDate::format(QDateTime::fromSecsSinceEpoch(1'740'000'000 + index, Qt::UTC));
+            service.putItem(boardId, item);
+        }
+    }
+};
+
+void EditDuringSyncStore10k(benchmark::State& state)
+{
+    BigBoardService big;
+    std::vector<double> firstWaits;
+    std::vector<double> slowestCpu;
+    std::vector<double> editCounts;
+    for (auto _ : state) {
+        auto harness = std::make_unique<EngineHarness>(big.service.baseUrl(), QStringLiteral("token-a"));
+        BoardViewModel& engine = harness->vm();
+        ModelContext& context = harness->context();
+        const Board notes = harness->storeBoard(QStringLiteral("Notes"), false);
+        Item note = harness->storeItem(notes.id, QStringLiteral("note 0"));
+        QCoro::waitFor(engine.refreshAllBoards(context, false));
+        engine.loadBoards(context, true);
+
+        QSemaphore storing;
+        context.holdNextBackgroundWork([&storing] { storing.release(); });
+        QCoro::Task<bool> sync = engine.syncBoard(*engine.board(big.boardId), context, false);
+        while (!storing.tryAcquire())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+
+        double slowest = 0;
+        double slowestEditCpu = 0;
+        double first = -1;
+        int edits = 0;
+        while (!sync.isReady()) {
+            note.content = QStringLiteral("note %1").arg(++edits);
+            QElapsedTimer wall;
+            wall.start();
+            const qint64 cpuStart = threadCpuNs();
+            QCoro::waitFor(engine.updateItem(note, *engine.board(notes.id), context));
+            const double waited = double(wall.nsecsElapsed()) / 1e6;
+            const double cpu = double(threadCpuNs() - cpuStart) / 1e6;
+            if (first < 0)
+                first = waited;
+            if (waited > slowest) {
+                slowest = waited;
+                slowestEditCpu = cpu;
+            }
+            // A user's pace, not a loop that would keep the store to itself.
+            QElapsedTimer pause;
+            pause.start();
+            while (pause.elapsed() < 5 && !sync.isReady())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        }
+        if (!QCoro::waitFor(std::move(sync)) || engine.board(big.boardId)->items.size() != syncItemCount)
+            state.SkipWithError("the sync did not bring every item");
+        if (harness->storedItem(note.id)->content != note.content)
+            state.SkipWithError("an edit was not kept");
+        state.SetIterationTime(slowest / 1000.0);
+        firstWaits.push_back(first);
+        slowestCpu.push_back(slowestEditCpu);
+        editCounts.push_back(edits);
+    }
+    state.counters["first_edit_ms"] = bench::median(firstWaits);
+    state.counters["slowest_edit_cpu_ms"] = bench::median(slowestCpu);
+    state.counters["edits"] = bench::median(editCounts);
+}
+BENCHMARK(EditDuringSyncStore10k)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+class WaitReporter : public bench::MedianReporter {
+public:
+    void Finalize() override
+    {
+        MedianReporter::Finalize();
+        const std::string name = "EditDuringSyncStore10k/iterations:5/manual_time";
+        const double slowest = medianTime(name);
+        std::printf("Slowest item edit during the store step of a 10,000-item sync (median of the repetitions): "
+                    "%.1f ms wall %s, %.1f ms of the main thread's processor time; first edit %.1f ms\n",
+                    slowest, slowest <= 50.0 ? "(within the 50 ms target)" : "(OVER the 50 ms target)",
+                    medianCounter(name, "slowest_edit_cpu_ms"), medianCounter(name, "first_edit_ms"));
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    std::vector<char*> args = bench::withInterleavedRepetitions(argc, argv);
+    int count = int(args.size()) - 1;
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 1;
+    WaitReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

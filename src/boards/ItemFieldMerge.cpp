@@ -1,0 +1,94 @@
+#include "boards/ItemFieldMerge.h"
+
+#include "persistence/ItemFields.h"
+
+namespace pellor {
+
+namespace {
+
+using Field = ItemFields::Field;
+
+// The fields the two sides merge; the board follows the service's copy, and
+// the deletion mark is weighed against the whole item.
+const ItemFields mergedFields{Field::content, Field::status, Field::order, Field::assignee, Field::archivedAt};
+
+// The latest unanswered write that sent the service's value of the field.
+const UnansweredWrite* ownWriteOf(Field field, const LocalItem& service, const QList<UnansweredWrite>& writes)
+{
+    for (auto write = writes.crbegin(); write != writes.crend(); ++write) {
+        if (write->fields.contains(field) && ItemFields::same(field, write->sent, service))
+            return &*write;
+    }
+    return nullptr;
+}
+
+enum class Side { service, local, conflict };
+
+Side sideOf(Field field, const std::optional<LocalItem>& base, const LocalItem& local, const LocalItem& service,
+            const QList<UnansweredWrite>& writes)
+{
+    if (ItemFields::same(field, local, service))
+        return Side::service;
+    if (const UnansweredWrite* own = ownWriteOf(field, service, writes)) {
+        // The service holds what this computer asked for: changed here
+        // again since, the later value stands; else the service's.
+        return ItemFields::same(field, local, own->held) ? Side::service : Side::local;
+    }
+    if (base) {
+        if (ItemFields::same(field, local, *base))
+            return Side::service; // only the service changed it
+        if (ItemFields::same(field, service, *base))
+            return Side::local; // only this computer changed it
+    }
+    // Both archived it, at different moments: they agree, and the service's
+    // date stands.
+    if (field == Field::archivedAt && local.archivedAt.has_value() == service.archivedAt.has_value())
+        return Side::service;
+    return Side::conflict;
+}
+
+} // namespace
+
+ItemFieldMerge::Outcome ItemFieldMerge::merge(const std::optional<LocalItem>& base, const LocalItem& local,
+                                              const LocalItem& service, const QList<UnansweredWrite>& writes)
+{
+    Outcome outcome;
+    outcome.merged = local;
+    outcome.merged.boardId = service.boardId;
+    outcome.merged.revision = service.revision;
+    outcome.merged.didSync = false;
+
+    if (local.deletedAt) {
+        // Someone else's change since the base brings the item back.
+        for (const Field field : mergedFields.list()) {
+            if (ItemFields::same(field, service, base.value_or(local)) || ownWriteOf(field, service, writes))
+                continue;
+            outcome.merged = service;
+            outcome.deletionLost = true;
+            return outcome;
+        }
+        outcome.keepsLocalChange = true;
+        return outcome;
+    }
+
+    for (const Field field : mergedFields.list()) {
+        switch (sideOf(field, base, local, service, writes)) {
+        case Side::local:
+            outcome.keepsLocalChange = true;
+            break;
+        case Side::conflict:
+            outcome.replacedLocalChange = true;
+            [[fallthrough]];
+        case Side::service:
+            ItemFields::copy(field, service, outcome.merged);
+            break;
+        }
+    }
+    if (!outcome.keepsLocalChange) {
+        outcome.merged = service;
+        outcome.merged.didSync = true;
+    }
+    return outcome;
+}
+
+} // namespace pellor

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "persistence/LocalItem.h"
+#include "persistence/UnansweredWrite.h"
+
+#include <QList>
+
+#include <optional>
+
+namespace pellor {
+
+// Decides, field by field, what an item changed here becomes when the service
+// has a newer copy of it. A field this computer changed since the base (the
+// last copy both sides agreed on) keeps its value here; every other field
+// takes the service's. Only a field both sides changed, to different values,
+// is a conflict: the service's value wins it, and the user hears of it. A
+// service value this computer sent itself in a change whose answer was lost is
+// its own, never a change by someone else: it stands unless the field changed
+// here again after that change. A deletion made here stands unless someone
+// else changed the item since the base; then the item comes back as the
+// service holds it.
+class ItemFieldMerge {
+public:
+    struct Outcome {
+        // The user fields merged, on the service's board and revision.
+        LocalItem merged;
+        // Some field keeps a value the service does not hold yet: the item
+        // still waits for upload.
+        bool keepsLocalChange = false;
+        // A change made here gave way to someone else's.
+        bool replacedLocalChange = false;
+        // The deletion made here gave way: the item is back.
+        bool deletionLost = false;
+    };
+
+    // `base` is absent for an item whose base is not known (kept by an older
+    // version): every field the two sides hold differently, and that no
+    // unanswered write of this computer explains, then goes to the service.
+    static Outcome merge(const std::optional<LocalItem>& base, const LocalItem& local, const LocalItem& service,
+                         const QList<UnansweredWrite>& writes);
+};
+
+} // namespace pellor

@@ -1,0 +1,76 @@
+#include "persistence/StoreWriterTurns.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QString>
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <thread>
+
+namespace pellor {
+
+namespace {
+
+// How many connections wait for each store file; kept for the process's life.
+std::atomic<int>& waitersOf(sqlite3* connection)
+{
+    static QMutex mutex;
+    static QHash<QString, std::atomic<int>*> waiters;
+    const char* file = sqlite3_db_filename(connection, "main");
+    const QString path = QString::fromUtf8(file ? file : "");
+    const QMutexLocker lock(&mutex);
+    std::atomic<int>*& count = waiters[path];
+    if (!count)
+        count = new std::atomic<int>(0);
+    return *count;
+}
+
+// What this thread waits for, if anything.
+thread_local std::atomic<int>* waitingFor = nullptr;
+
+// SQLite calls it each time the lock is still taken; `tries` counts from 0.
+int waitForTheLock(void* waiters, int tries)
+{
+    using namespace std::chrono;
+    static thread_local steady_clock::time_point since;
+    if (tries == 0) {
+        since = steady_clock::now();
+        if (!waitingFor) {
+            waitingFor = static_cast<std::atomic<int>*>(waiters);
+            ++*waitingFor;
+        }
+    }
+    if (steady_clock::now() - since >= StoreWriterTurns::busyTimeout) {
+        StoreWriterTurns::stopWaiting();
+        return 0; // the change fails with "database is locked"
+    }
+    std::this_thread::sleep_for(milliseconds(1));
+    return 1;
+}
+
+} // namespace
+
+void StoreWriterTurns::install(sqlite3* connection)
+{
+    sqlite3_busy_handler(connection, &waitForTheLock, &waitersOf(connection));
+}
+
+void StoreWriterTurns::stopWaiting()
+{
+    if (waitingFor) {
+        --*waitingFor;
+        waitingFor = nullptr;
+    }
+}
+
+void StoreWriterTurns::letWaitingWritersIn(sqlite3* connection, std::chrono::milliseconds atMost)
+{
+    const std::atomic<int>& waiters = waitersOf(connection);
+    const auto until = std::chrono::steady_clock::now() + atMost;
+    while (waiters.load() > 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+} // namespace pellor

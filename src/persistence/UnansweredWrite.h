@@ -1,0 +1,30 @@
+#pragma once
+
+#include "persistence/ItemFields.h"
+#include "persistence/LocalItem.h"
+
+#include <QJsonObject>
+
+#include <optional>
+
+namespace pellor {
+
+// A change sent to the service for an item whose answer never came: it may
+// have been applied. Kept with the item's row, so a sync can tell a value on
+// the service is one this computer asked for. It holds the fields the request
+// carried, the values it sent for them, and the values this computer's copy
+// held for them once the operation was over: the sent ones when the change was
+// kept here, the earlier ones when it was not (a status change or a move).
+struct UnansweredWrite {
+    ItemFields fields;
+    LocalItem sent;
+    LocalItem held;
+
+    QJsonObject toJson() const;
+    // Also reads the form stores of schema 1.1 kept, the whole item as sent,
+    // against the row it was kept with: every field counts as carried, and
+    // the row as what was held. None when the text is not a write at all.
+    static std::optional<UnansweredWrite> fromJson(const QJsonObject& object, const LocalItem& row);
+};
+
+} // namespace pellor

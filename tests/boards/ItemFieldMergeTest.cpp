@@ -1,0 +1,160 @@
+#include "boards/ItemFieldMerge.h"
+
+#include <QTest>
+
+using namespace pellor;
+
+// The merge of an item changed here with the service's newer copy, one field
+// at a time, told through the status: the base both sides last agreed on,
+// this computer's copy, the service's copy, and perhaps a status change sent
+// from here whose answer was lost (with the status this computer held once it
+// was made: the one sent when it was kept here, the old one when it was not).
+class ItemFieldMergeTest : public QObject {
+    Q_OBJECT
+
+private:
+    static LocalItem item(ItemStatus status, qint64 revision = 3)
+    {
+        LocalItem item;
+        item.id = QUuid(QStringLiteral("{1e0e5d2a-37a5-4d0c-9a35-1c2d3e4f5a6b}"));
+        item.content = QStringLiteral("paint the shed");
+        item.status = status;
+        item.boardId = QUuid(QStringLiteral("{2e0e5d2a-37a5-4d0c-9a35-1c2d3e4f5a6b}"));
+        item.createdAt = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+        item.updatedAt = item.createdAt;
+        item.revision = revision;
+        return item;
+    }
+
+private slots:
+    void status_data()
+    {
+        using S = ItemStatus;
+        QTest::addColumn<bool>("hasBase");
+        QTest::addColumn<S>("base");
+        QTest::addColumn<S>("local");
+        QTest::addColumn<S>("service");
+        QTest::addColumn<bool>("wrote"); // a status change sent from here, answer lost
+        QTest::addColumn<S>("sent");
+        QTest::addColumn<S>("held");
+        QTest::addColumn<S>("merged");
+        QTest::addColumn<bool>("keepsLocal");
+        QTest::addColumn<bool>("replaced");
+
+        // base local service | write sent held | merged keeps replaced
+        QTest::newRow("only the service changed it")
+            << true << S::todo << S::todo << S::done << false << S::todo << S::todo << S::done << false << false;
+        QTest::newRow("only this computer changed it")
+            << true << S::todo << S::done << S::todo << false << S::todo << S::todo << S::done << true << false;
+        QTest::newRow("both changed it alike")
+            << true << S::todo << S::done << S::done << false << S::todo << S::todo << S::done << false << false;
+        QTest::newRow("both changed it, differently: the service's wins, and the user hears")
+            << true << S::todo << S::inProgress << S::done << false << S::todo << S::todo << S::done << false << true;
+        QTest::newRow("someone else set what this computer sent and did not keep")
+            << true << S::todo << S::todo << S::done << true << S::done << S::todo << S::done << false << false;
+        QTest::newRow("this computer's own write, changed here again since")
+            << true << S::todo << S::inProgress << S::done << true << S::done << S::done << S::inProgress << true
+            << false;
+        QTest::newRow("this computer's own write, nothing changed here since")
+            << true << S::todo << S::done << S::done << true << S::done << S::done << S::done << false << false;
+        QTest::newRow("a write that does not explain the service's value")
+            << true << S::todo << S::inProgress << S::done << true << S::inProgress << S::inProgress << S::done
+            << false << true;
+        QTest::newRow("no base: a difference no write explains goes to the service")
+            << false << S::todo << S::inProgress << S::done << false << S::todo << S::todo << S::done << false << true;
+        QTest::newRow("no base: a write explains it")
+            << false << S::todo << S::inProgress << S::done << true << S::done << S::done << S::inProgress << true
+            << false;
+    }
+
+    void status()
+    {
+        QFETCH(bool, hasBase);
+        QFETCH(ItemStatus, base);
+        QFETCH(ItemStatus, local);
+        QFETCH(ItemStatus, service);
+        QFETCH(bool, wrote);
+        QFETCH(ItemStatus, sent);
+        QFETCH(ItemStatus, held);
+        QFETCH(ItemStatus, merged);
+        QFETCH(bool, keepsLocal);
+        QFETCH(bool, replaced);
+
+        QList<UnansweredWrite> writes;
+        if (wrote)
+            writes.append({{ItemFields::Field::status, ItemFields::Field::assignee}, item(sent), item(held)});
+        const ItemFieldMerge::Outcome outcome = ItemFieldMerge::merge(
+            hasBase ? std::optional<LocalItem>(item(base)) : std::nullopt, item(local), item(service, 5), writes);
+        QCOMPARE(outcome.merged.status, merged);
+        QCOMPARE(outcome.keepsLocalChange, keepsLocal);
+        QCOMPARE(outcome.replacedLocalChange, replaced);
+        QVERIFY(!outcome.deletionLost);
+        QCOMPARE(outcome.merged.revision, 5);
+        QCOMPARE(outcome.merged.didSync, !keepsLocal);
+    }
+
+    // Fields merge apart: a text changed here and a status changed there both stand.
+    void fieldsMergeApart()
+    {
+        const LocalItem base = item(ItemStatus::todo);
+        LocalItem local = base;
+        local.content = QStringLiteral("paint the shed green");
+        LocalItem service = item(ItemStatus::done, 5);
+        service.assignee = QUuid::createUuid();
+        const ItemFieldMerge::Outcome outcome = ItemFieldMerge::merge(base, local, service, {});
+        QCOMPARE(outcome.merged.content, local.content);
+        QCOMPARE(outcome.merged.status, ItemStatus::done);
+        QCOMPARE(outcome.merged.assignee, service.assignee);
+        QVERIFY(outcome.keepsLocalChange);
+        QVERIFY(!outcome.replacedLocalChange);
+    }
+
+    // Archived on both computers, at different moments: they agree.
+    void bothArchivedAgree()
+    {
+        const LocalItem base = item(ItemStatus::todo);
+        LocalItem local = base;
+        local.archivedAt = QDateTime::fromSecsSinceEpoch(1'700'000'100, Qt::UTC);
+        LocalItem service = item(ItemStatus::todo, 5);
+        service.archivedAt = QDateTime::fromSecsSinceEpoch(1'700'000'200, Qt::UTC);
+        const ItemFieldMerge::Outcome outcome = ItemFieldMerge::merge(base, local, service, {});
+        QCOMPARE(outcome.merged.archivedAt, service.archivedAt);
+        QVERIFY(!outcome.keepsLocalChange);
+        QVERIFY(!outcome.replacedLocalChange);
+    }
+
+    void deletion_data()
+    {
+        QTest::addColumn<bool>("serviceChanged");
+        QTest::addColumn<bool>("byOwnWrite");
+        QTest::addColumn<bool>("lost");
+        QTest::newRow("nobody changed it: the deletion stands") << false << false << false;
+        QTest::newRow("someone else changed it: it comes back") << true << false << true;
+        QTest::newRow("only this computer's own write changed it: the deletion stands") << true << true << false;
+    }
+
+    void deletion()
+    {
+        QFETCH(bool, serviceChanged);
+        QFETCH(bool, byOwnWrite);
+        QFETCH(bool, lost);
+        const LocalItem base = item(ItemStatus::todo);
+        LocalItem local = base;
+        local.deletedAt = QDateTime::currentDateTimeUtc();
+        LocalItem service = item(ItemStatus::todo, 5);
+        if (serviceChanged)
+            service.content = QStringLiteral("paint the shed and the fence");
+        QList<UnansweredWrite> writes;
+        if (byOwnWrite)
+            writes.append({{ItemFields::Field::content}, service, service});
+        const ItemFieldMerge::Outcome outcome = ItemFieldMerge::merge(base, local, service, writes);
+        QCOMPARE(outcome.deletionLost, lost);
+        QCOMPARE(outcome.keepsLocalChange, !lost);
+        QCOMPARE(outcome.merged.deletedAt.has_value(), !lost);
+        QCOMPARE(outcome.merged.content, lost ? service.content : local.content);
+        QCOMPARE(outcome.merged.revision, 5);
+    }
+};
+
+QTEST_GUILESS_MAIN(ItemFieldMergeTest)
+#include "ItemFieldMergeTest.moc"

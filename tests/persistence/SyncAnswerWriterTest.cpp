@@ -1,0 +1,147 @@
+#include "persistence/BackgroundStore.h"
+#include "persistence/LocalDataService.h"
+#include "persistence/ModelContainer.h"
+#include "persistence/SyncAnswerWriter.h"
+
+#include "model/WireDate.h"
+
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <qcoro/qcorotask.h>
+
+#include <atomic>
+#include <memory>
+
+using namespace pellor;
+
+// Storing what a sync took from the service's answer: in short parts, around
+// the rows an operation wrote meanwhile, and never for a board that is gone.
+class SyncAnswerWriterTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ModelContainer> m_container;
+    QUuid m_boardId;
+
+    ModelContext& context() { return m_container->mainContext(); }
+
+    LocalItem storedItem(const QString& content, bool didSync = true)
+    {
+        LocalItem item;
+        item.id = QUuid::createUuid();
+        item.content = content;
+        item.boardId = m_boardId;
+        item.createdBy = QUuid::createUuid();
+        item.createdAt = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+        item.updatedAt = item.createdAt;
+        item.revision = 1;
+        item.didSync = didSync;
+        context().insert(item);
+        return item;
+    }
+
+    static RemoteItem copyOf(LocalItem item, const QString& content)
+    {
+        item.content = content;
+        item.revision += 1;
+        return item.toRemoteItem();
+    }
+
+    std::optional<LocalItem> stored(const QUuid& id) { return LocalDataService::fetchLocalItem(id, context()); }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_container = std::make_unique<ModelContainer>(m_dir->filePath(QStringLiteral("default.store")));
+        Board board = Board::makeNew(QStringLiteral("Team"), true);
+        m_boardId = board.id;
+        context().insert(LocalBoard::fromBoard(board));
+    }
+
+    void cleanup()
+    {
+        m_container.reset();
+        m_dir.reset();
+    }
+
+    void writesWhatWasDecidedAroundRowsWrittenMeanwhile()
+    {
+        const LocalItem taken = storedItem(QStringLiteral("old text"));
+        const LocalItem changedHere = storedItem(QStringLiteral("changed here meanwhile"), false);
+        const LocalItem gone = storedItem(QStringLiteral("deleted on the service"));
+        const LocalItem uploaded = storedItem(QStringLiteral("uploaded"), false);
+        const LocalItem pending = storedItem(QStringLiteral("kept over the service's copy"), false);
+
+        SyncAnswerWriter writer;
+        writer.boardId = m_boardId;
+        writer.boardName = QStringLiteral("Team, renamed");
+        writer.copies = {copyOf(taken, QStringLiteral("new text")), copyOf(changedHere, QStringLiteral("service text"))};
+        LocalItem merged = pending;
+        merged.revision = 5;
+        writer.rebases = {{merged, LocalItem::fromRemote(copyOf(pending, QStringLiteral("service text")))}};
+        writer.removals = {gone.id};
+        writer.synced = {uploaded.id};
+        QVERIFY(writer.write(context(), [&](const QUuid& id) { return id == changedHere.id; }));
+
+        QCOMPARE(LocalDataService::fetchBoards(context()).first().name, QStringLiteral("Team, renamed"));
+        QCOMPARE(stored(taken.id)->content, QStringLiteral("new text"));
+        QCOMPARE(stored(changedHere.id)->content, QStringLiteral("changed here meanwhile"));
+        QVERIFY(!stored(changedHere.id)->didSync);
+        QVERIFY(!stored(gone.id).has_value());
+        QVERIFY(stored(uploaded.id)->didSync);
+        QCOMPARE(stored(pending.id)->revision, 5);
+        QVERIFY(!stored(pending.id)->didSync);
+        QCOMPARE(LocalDataService::fetchPendingChange(pending.id, context())->base->content, QStringLiteral("service text"));
+    }
+
+    void nothingIsWrittenForABoardThatIsGone()
+    {
+        const LocalItem item = storedItem(QStringLiteral("old text"));
+        LocalDataService::deleteBoardRecord(m_boardId, context());
+        SyncAnswerWriter writer;
+        writer.boardId = m_boardId;
+        writer.boardName = QStringLiteral("Team, renamed");
+        writer.copies = {copyOf(item, QStringLiteral("new text"))};
+        QVERIFY(!writer.write(context(), [](const QUuid&) { return false; }));
+        QCOMPARE(stored(item.id)->content, QStringLiteral("old text"));
+    }
+
+    // While the store's second connection writes a large answer, a write
+    // made on this one gets its turn between two parts, long before the
+    // answer is all written.
+    void aWriteHereGetsInBeforeALargeAnswerIsWritten()
+    {
+        SyncAnswerWriter writer;
+        writer.boardId = m_boardId;
+        writer.boardName = QStringLiteral("Team");
+        const LocalItem model = storedItem(QStringLiteral("model"));
+        for (int index = 0; index < 20'000; ++index) {
+            LocalItem item = model;
+            item.id = QUuid::createUuid();
+            writer.copies.append(copyOf(item, QStringLiteral("item %1").arg(index)));
+        }
+
+        BackgroundStore background(m_container->path());
+        QSemaphore started;
+        std::atomic<bool> written = false;
+        context().holdNextBackgroundWork([&] { started.release(); });
+        QCoro::Task<bool> writing = background.perform<bool>(context(), [&](ModelContext& store) {
+            const bool stored = writer.write(store, [](const QUuid&) { return false; });
+            written = true;
+            return stored;
+        });
+        started.acquire();
+        QThread::msleep(20); // well into the answer's parts
+        const LocalItem mine = storedItem(QStringLiteral("written here"));
+        QVERIFY(!written);
+        QVERIFY(QCoro::waitFor(std::move(writing)));
+        QCOMPARE(stored(mine.id)->content, QStringLiteral("written here"));
+        QCOMPARE(context().countItems(StorePredicate::itemsOfBoard(m_boardId)), 20'002);
+    }
+};
+
+QTEST_GUILESS_MAIN(SyncAnswerWriterTest)
+#include "SyncAnswerWriterTest.moc"
