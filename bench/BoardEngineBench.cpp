@@ -11,10 +11,10 @@
 #include "support/StatefulFakeService.h"
 
 #include "model/UuidText.h"
-#include "model/WireDate.h"
 #include "persistence/StoreSchema.h"
 
 #include "PlainInsertBaseline.h"
+#include "SampleRemoteItems.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,22 +34,6 @@ namespace {
 
 constexpr int syncItemCount = 10'000;
 
-RemoteItem makeRemoteItem(const QUuid& boardId, int index, const QUuid& author)
-{
-    RemoteItem item;
-    item.id = QUuid::createUuid();
-    item.content = QStringLiteral("Item number %1 with a little **markdown**").arg(index);
-    item.status = index % 3 == 0 ? QStringLiteral("DONE") : QStringLiteral("TODO");
-    item.boardId = boardId;
-    item.createdAt = QStringLiteral("2025-03-01T10:00:00Z");
-    item.createdBy = author;
-    item.author = QStringLiteral("someone@example.com");
-    item.order = index;
-    item.updatedAt = WireDate::format(QDateTime::fromSecsSinceEpoch(1'740'000'000 + index, Qt::UTC));
-    item.revision = 1;
-    return item;
-}
-
 // 10,000 rows bound into one prepared statement in one transaction: what
 // SQLite itself costs for the rows a large sync stores, without our layers.
 QList<QVariantList> plainRows()
@@ -58,7 +42,7 @@ QList<QVariantList> plainRows()
     const QUuid author = QUuid::createUuid();
     QList<QVariantList> rows;
     for (int index = 0; index < syncItemCount; ++index) {
-        const LocalItem item = LocalItem::fromRemote(makeRemoteItem(boardId, index, author));
+        const LocalItem item = LocalItem::fromRemote(sampleRemoteItem(boardId, index, author));
         rows.append(plainRow(item, true));
     }
     return rows;
@@ -80,7 +64,7 @@ void LoadBoards50x1000(benchmark::State& state)
             const Board made = harness.storeBoard(QStringLiteral("Board %1").arg(board), board % 2 == 0);
             QList<RemoteItem> items;
             for (int index = 0; index < 1'000; ++index)
-                items.append(makeRemoteItem(made.id, index, author));
+                items.append(sampleRemoteItem(made.id, index, author));
             LocalDataService::applyRemoteItems(items, harness.context());
         }
     });
@@ -106,7 +90,7 @@ struct BigBoardService {
         boardId = service.addBoard(QStringLiteral("Big board"), alice);
         const QUuid author = QUuid::createUuid();
         for (int index = 0; index < syncItemCount; ++index)
-            service.putItem(boardId, makeRemoteItem(boardId, index, author));
+            service.putItem(boardId, sampleRemoteItem(boardId, index, author));
     }
 };
 

@@ -7,9 +7,9 @@
 #include "persistence/StoreSchema.h"
 
 #include "model/UuidText.h"
-#include "model/WireDate.h"
 
 #include "PlainInsertBaseline.h"
+#include "SampleRemoteItems.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,28 +27,6 @@ using namespace pellor::bench;
 namespace {
 
 constexpr int itemCount = 10'000;
-
-QList<RemoteItem> remoteItems(const QUuid& boardId, int count, const QString& content, qint64 revision)
-{
-    QList<RemoteItem> items;
-    items.reserve(count);
-    const QUuid author = QUuid::createUuid();
-    for (int index = 0; index < count; ++index) {
-        RemoteItem item;
-        item.id = QUuid::createUuid();
-        item.content = content.arg(index);
-        item.status = index % 3 == 0 ? QStringLiteral("DONE") : QStringLiteral("TODO");
-        item.boardId = boardId;
-        item.createdAt = QStringLiteral("2025-03-01T10:00:00Z");
-        item.createdBy = author;
-        item.author = QStringLiteral("someone@example.com");
-        item.order = index;
-        item.updatedAt = WireDate::format(QDateTime::fromSecsSinceEpoch(1'740'000'000 + index, Qt::UTC));
-        item.revision = revision;
-        items.append(item);
-    }
-    return items;
-}
 
 QList<RemoteItem> changed(QList<RemoteItem> items)
 {
@@ -79,12 +57,12 @@ QList<QVariantList> plainRows(const QList<RemoteItem>& items)
 
 void PlainSqliteInsert10k(benchmark::State& state)
 {
-    runPlainInsert(state, plainRows(remoteItems(QUuid::createUuid(), itemCount, QStringLiteral("Item number %1"), 1)));
+    runPlainInsert(state, plainRows(sampleRemoteItems(QUuid::createUuid(), itemCount, QStringLiteral("Item number %1"), 1)));
 }
 
 void ApplyRemoteItemsNew10k(benchmark::State& state)
 {
-    const QList<RemoteItem> items = remoteItems(QUuid::createUuid(), itemCount, QStringLiteral("Item number %1"), 1);
+    const QList<RemoteItem> items = sampleRemoteItems(QUuid::createUuid(), itemCount, QStringLiteral("Item number %1"), 1);
     const QList<QVariantList> rows = plainRows(items);
     PairedRatio ratio;
     for (auto _ : state) {
@@ -105,7 +83,7 @@ void ApplyRemoteItemsNew10k(benchmark::State& state)
 
 void ApplyRemoteItemsChanged10k(benchmark::State& state)
 {
-    const QList<RemoteItem> items = remoteItems(QUuid::createUuid(), itemCount, QStringLiteral("Item number %1"), 1);
+    const QList<RemoteItem> items = sampleRemoteItems(QUuid::createUuid(), itemCount, QStringLiteral("Item number %1"), 1);
     const QList<RemoteItem> edits = changed(items);
     const QList<QVariantList> rows = plainRows(edits);
     PairedRatio ratio;
@@ -134,7 +112,7 @@ void FetchLocalItems50BoardsOf1000(benchmark::State& state)
         Board made = Board::makeNew(QStringLiteral("Board %1").arg(board), board % 2 == 0);
         store.context().insert(LocalBoard::fromBoard(made));
         boards.append(made.id);
-        LocalDataService::applyRemoteItems(remoteItems(made.id, 1'000, QStringLiteral("Board item %1 with some **markdown** text"), 1),
+        LocalDataService::applyRemoteItems(sampleRemoteItems(made.id, 1'000, QStringLiteral("Board item %1 with some **markdown** text"), 1),
                                            store.context());
     }
     for (auto _ : state) {

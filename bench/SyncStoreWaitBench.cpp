@@ -8,9 +8,9 @@
 #include "boards/EngineHarness.h"
 #include "support/StatefulFakeService.h"
 
-#include "model/WireDate.h"
 
 #include "MedianReporter.h"
+#include "SampleRemoteItems.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +22,7 @@
 #include <memory>
 
 using namespace pellor;
+using namespace pellor::bench;
 using namespace pellor::test;
 
 namespace {
@@ -44,19 +45,8 @@ struct BigBoardService {
         const QUuid alice = service.addUser(QStringLiteral("alice@example.com"), QStringLiteral("token-a"));
         boardId = service.addBoard(QStringLiteral("Big board"), alice);
         const QUuid author = QUuid::createUuid();
-        for (int index = 0; index < syncItemCount; ++index) {
-            RemoteItem item;
-            item.id = QUuid::createUuid();
-            item.content = QStringLiteral("Item number %1 with a little **markdown**").arg(index);
-            item.status = index % 3 == 0 ? QStringLiteral("DONE") : QStringLiteral("TODO");
-            item.boardId = boardId;
-            item.createdAt = QStringLiteral("2025-03-01T10:00:00Z");
-            item.createdBy = author;
-            item.author = QStringLiteral("someone@example.com");
-            item.order = index;
-            item.updatedAt = WireDate::format(QDateTime::fromSecsSinceEpoch(1'740'000'000 + index, Qt::UTC));
-            service.putItem(boardId, item);
-        }
+        for (int index = 0; index < syncItemCount; ++index)
+            service.putItem(boardId, sampleRemoteItem(boardId, index, author));
     }
 };
 
