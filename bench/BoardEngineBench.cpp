@@ -14,6 +14,7 @@
 #include "persistence/StoreSchema.h"
 
 #include "PlainInsertBaseline.h"
+#include "BigBoardService.h"
 #include "SampleRemoteItems.h"
 
 #include <benchmark/benchmark.h>
@@ -80,24 +81,10 @@ void LoadBoards50x1000(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 50'000);
 }
 
-struct BigBoardService {
-    StatefulFakeService service;
-    QUuid boardId;
-
-    BigBoardService()
-    {
-        const QUuid alice = service.addUser(QStringLiteral("alice@example.com"), QStringLiteral("token-a"));
-        boardId = service.addBoard(QStringLiteral("Big board"), alice);
-        const QUuid author = QUuid::createUuid();
-        for (int index = 0; index < syncItemCount; ++index)
-            service.putItem(boardId, sampleRemoteItem(boardId, index, author));
-    }
-};
-
 // The first sync's exchange alone: the request, the 10,000-item answer and its decoding.
 void SyncExchange10k(benchmark::State& state)
 {
-    BigBoardService big;
+    BigBoardService big(syncItemCount);
     EngineHarness harness(big.service.baseUrl(), QStringLiteral("token-a"));
     const BoardRepository repository(*harness.network);
     for (auto _ : state) {
@@ -112,7 +99,7 @@ void SyncExchange10k(benchmark::State& state)
 // decoding, storing and marking every item, reloading the board.
 void SyncBoard10k(benchmark::State& state)
 {
-    BigBoardService big;
+    BigBoardService big(syncItemCount);
     StatefulFakeService& service = big.service;
     const QUuid boardId = big.boardId;
 

@@ -6,11 +6,10 @@
 // included), and so is the main thread's processor time for it. The
 // benchmark's time is the slowest edit of the iteration; the goal is 50 ms.
 #include "boards/EngineHarness.h"
-#include "support/StatefulFakeService.h"
 
 
 #include "MedianReporter.h"
-#include "SampleRemoteItems.h"
+#include "BigBoardService.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,23 +35,9 @@ qint64 threadCpuNs()
     return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
-struct BigBoardService {
-    StatefulFakeService service;
-    QUuid boardId;
-
-    BigBoardService()
-    {
-        const QUuid alice = service.addUser(QStringLiteral("alice@example.com"), QStringLiteral("token-a"));
-        boardId = service.addBoard(QStringLiteral("Big board"), alice);
-        const QUuid author = QUuid::createUuid();
-        for (int index = 0; index < syncItemCount; ++index)
-            service.putItem(boardId, sampleRemoteItem(boardId, index, author));
-    }
-};
-
 void EditDuringSyncStore10k(benchmark::State& state)
 {
-    BigBoardService big;
+    BigBoardService big(syncItemCount);
     std::vector<double> firstWaits;
     std::vector<double> slowestCpu;
     std::vector<double> editCounts;
