@@ -68,6 +68,18 @@ QVariant pragma(const QString& path, const QString& name)
     return value;
 }
 
+// The item table as stores of the first schemas made it; 1.1 added the
+// column of unanswered writes.
+QString olderItemTable(bool withUnansweredWrites)
+{
+    return QStringLiteral(
+               "CREATE TABLE LocalItem (id TEXT NOT NULL PRIMARY KEY, content TEXT NOT NULL, status TEXT NOT NULL, "
+               "boardId TEXT NOT NULL, createdBy TEXT NOT NULL, assignee TEXT, author TEXT, createdAt INTEGER NOT NULL, "
+               "\"order\" INTEGER NOT NULL, updatedAt INTEGER NOT NULL, deletedAt INTEGER, archivedAt INTEGER, "
+               "revision INTEGER NOT NULL DEFAULT 0, didSync INTEGER NOT NULL DEFAULT 0%1)")
+        .arg(withUnansweredWrites ? QStringLiteral(", unansweredWrites TEXT") : QString());
+}
+
 // A store file open here and on the background connection.
 struct TwoConnections {
     QTemporaryDir dir;
@@ -253,11 +265,7 @@ private slots:
             database.setDatabaseName(path);
             QVERIFY(database.open());
             QSqlQuery query(database);
-            QVERIFY(query.exec(QStringLiteral(
-                "CREATE TABLE LocalItem (id TEXT NOT NULL PRIMARY KEY, content TEXT NOT NULL, status TEXT NOT NULL, "
-                "boardId TEXT NOT NULL, createdBy TEXT NOT NULL, assignee TEXT, author TEXT, createdAt INTEGER NOT NULL, "
-                "\"order\" INTEGER NOT NULL, updatedAt INTEGER NOT NULL, deletedAt INTEGER, archivedAt INTEGER, "
-                "revision INTEGER NOT NULL DEFAULT 0, didSync INTEGER NOT NULL DEFAULT 0)")));
+            QVERIFY(query.exec(olderItemTable(false)));
             QVERIFY(query.exec(QStringLiteral(
                 "INSERT INTO LocalItem VALUES ('%1', 'paint the porch', 'DONE', '%2', '%3', NULL, NULL, "
                 "1700000000000, 2, 1700000100000, NULL, NULL, 7, 0)")
@@ -317,11 +325,7 @@ private slots:
             database.setDatabaseName(path);
             QVERIFY(database.open());
             QSqlQuery query(database);
-            QVERIFY(query.exec(QStringLiteral(
-                "CREATE TABLE LocalItem (id TEXT NOT NULL PRIMARY KEY, content TEXT NOT NULL, status TEXT NOT NULL, "
-                "boardId TEXT NOT NULL, createdBy TEXT NOT NULL, assignee TEXT, author TEXT, createdAt INTEGER NOT NULL, "
-                "\"order\" INTEGER NOT NULL, updatedAt INTEGER NOT NULL, deletedAt INTEGER, archivedAt INTEGER, "
-                "revision INTEGER NOT NULL DEFAULT 0, didSync INTEGER NOT NULL DEFAULT 0, unansweredWrites TEXT)")));
+            QVERIFY(query.exec(olderItemTable(true)));
             QVERIFY(query.prepare(QStringLiteral(
                 "INSERT INTO LocalItem VALUES (?, ?, 'TODO', ?, ?, NULL, NULL, 1700000000000, 2, 1700000100000, NULL, "
                 "NULL, 7, 0, ?)")));
