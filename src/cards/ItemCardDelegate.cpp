@@ -219,6 +219,13 @@ void ItemCardDelegate::paintCard(QPainter* painter, const QRectF& bounds, const 
         paintWorking(painter, card);
         painter->restore();
     }
+    if (const QPixmap* leaving = m_looks.leavingProposal(item.id)) {
+        painter->save();
+        painter->setClipPath(roundedCard(card));
+        painter->setOpacity(std::clamp(m_looks.leavingProposalLevel(item.id), 0.0, 1.0));
+        painter->drawPixmap(bounds.topLeft(), *leaving);
+        painter->restore();
+    }
 
     const QColor border = Palette::blended(Palette::hairline(), hovering ? 1.0 : highlight, tint);
     const qreal borderWidth = 1 + highlight;

@@ -802,6 +802,10 @@ void ItemListView::syncCardWidgets()
         const bool hadFocus = it->first.isValid() && indexWidget(it->first)
             && indexWidget(it->first)->isAncestorOf(QApplication::focusWidget());
         if (it->first.isValid()) {
+            // An answered proposal fades from the card rather than vanish.
+            if (QWidget* widget = indexWidget(it->first); widget && item
+                && it->second == int(ItemCardDelegate::EditorKind::proposal))
+                m_cards->looks().proposalLeaves(item->id, widget->grab());
             closePersistentEditor(it->first);
             if (item)
                 m_cards->moveCardHeight(*item);

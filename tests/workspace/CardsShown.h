@@ -35,7 +35,9 @@ struct CardsShown {
     std::unique_ptr<WorkspaceViewModel> workspace;
     std::unique_ptr<MainContentView> view;
 
-    explicit CardsShown(const QStringList& contents)
+    // `serviceUrl` is where the engine's requests go (nowhere by default).
+    explicit CardsShown(const QStringList& contents, const QString& serviceUrl = QStringLiteral("http://127.0.0.1:9"))
+        : harness(serviceUrl)
     {
         board = harness.storeBoard(QStringLiteral("Launch plan"), false);
         qint64 step = contents.size();

@@ -12,16 +12,25 @@
 
 #include "CardsShown.h"
 #include "boards/EngineHarness.h"
+#include "cards/CardContextMenu.h"
+#include "cards/ItemCardAIOverlay.h"
 #include "cards/ItemCardDelegate.h"
 #include "cards/ItemCardViewModel.h"
+#include "model/ImproveTextResponse.h"
+#include "model/UuidText.h"
+#include "support/FakeService.h"
+#include "ui/ActionButton.h"
 #include "text/EditorView.h"
 #include "text/MarkdownTextEditor.h"
 #include "ui/Animations.h"
 #include "ui/IconButton.h"
 #include "workspace/SearchField.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 using namespace pellor;
 using namespace pellor::test;
@@ -259,6 +268,48 @@ private slots:
         QTRY_COMPARE(name->chevronTurn(), 0.0);
         shown.workspace->setShowingBoardInfo(true);
         QTRY_COMPARE(name->chevronTurn(), 1.0);
+    }
+
+    // "Improve Text" from the card's menu: the proposal's layer comes over
+    // the card, and once answered ("Cancel" clicked) it fades away from the
+    // card rather than vanish, ending with nothing left over the card.
+    void answeredProposalFadesFromTheCard()
+    {
+        FakeService service;
+        CardsShown shown({QStringLiteral("fix the gate")}, service.baseUrl());
+        const Item item = shown.items.at(0);
+        ImproveTextResponse answer;
+        answer.original = item.content;
+        answer.improved = QStringLiteral("Fix the garden gate.");
+        service.script("POST",
+                       QStringLiteral("/api/boards/%1/items/%2/improve").arg(uuidText(shown.board.id), uuidText(item.id)),
+                       ScriptedResponse::json(200, answer.toJson()));
+        shown.workspace->setAiAllowance(EntitlementsStatus{100, 10, 90});
+
+        QWidget* viewport = shown.list().viewport();
+        const QPoint point = shown.cardCentre(item.id);
+        QTimer::singleShot(0, [] {
+            auto* menu = qobject_cast<CardContextMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            emit menu->chosen(CardMenuModel::Action::improveText);
+            menu->close();
+        });
+        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, point, viewport->mapToGlobal(point));
+        QApplication::sendEvent(viewport, &rightClick);
+
+        ItemCardAIOverlay* proposal = nullptr;
+        QTRY_VERIFY((proposal = viewport->findChild<ItemCardAIOverlay*>()) != nullptr);
+        QTRY_VERIFY(proposal->isVisible());
+        const ItemCardLooks& looks = shown.list().cardDelegate().looks();
+        QVERIFY(!looks.leavingProposal(item.id));
+
+        QTest::mouseClick(proposal->cancelButton(), Qt::LeftButton);
+        QVERIFY(looks.leavingProposal(item.id));
+        QVERIFY(looks.leavingProposalLevel(item.id) > 0.5);
+        QTRY_VERIFY(!viewport->findChild<ItemCardAIOverlay*>());
+        QTRY_VERIFY(!looks.leavingProposal(item.id));
+        QCOMPARE(looks.leavingProposalLevel(item.id), 0.0);
+        QCOMPARE(shown.selected().items.first().content, item.content);
     }
 };
 
