@@ -38,10 +38,17 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
         // move), and neither the deletion that takes it off the cloud nor a
         // move that meets it on the other board can tell (revisions are
         // counted per board). The board syncs first.
+        const bool syncRunning = m_syncingBoards.contains(source.id);
+        bool confirmed = false;
         if (const std::optional<Board> current = board(source.id))
-            co_await syncBoard(*current, context, false);
+            confirmed = co_await syncBoard(*current, context, false);
         if (session != m_signOutCount)
             co_return finish(networkError, true); // the boards left with the account
+        // Sent from a copy the sync could not confirm, the move would write
+        // its assignee and archive date over whatever another computer set
+        // on the other board: it waits until the service answers again.
+        if (toCloud && !confirmed && !syncRunning)
+            co_return finish(networkError, true);
     }
 
     // The stored item is the truth, not the copy on screen.

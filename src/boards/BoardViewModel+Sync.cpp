@@ -256,7 +256,8 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
             if (const auto uploaded = sentById.constFind(copy.id); uploaded != sentById.constEnd())
                 writes.append(UnansweredWrite{ItemFields::all(), *uploaded, *uploaded});
             const LocalItem serviceCopy = LocalItem::fromRemote(copy);
-            const ItemFieldMerge::Outcome outcome = ItemFieldMerge::merge(change.base, change.row, serviceCopy, writes);
+            const ItemFieldMerge::Outcome outcome
+                = ItemFieldMerge::merge(change.base, change.row, serviceCopy, writes, change.changedHere);
             if (outcome.deletionLost)
                 applied.lost.append({LostChange::Kind::cameBack, firstWords(change.row.content)});
             else if (outcome.replacedLocalChange)

@@ -8,9 +8,7 @@ namespace {
 
 using Field = ItemFields::Field;
 
-// The fields the two sides merge; the board follows the service's copy, and
-// the deletion mark is weighed against the whole item.
-const ItemFields mergedFields{Field::content, Field::status, Field::order, Field::assignee, Field::archivedAt};
+const ItemFields mergedFields = ItemFields::mergeable();
 
 // The latest unanswered write that sent the service's value of the field.
 const UnansweredWrite* ownWriteOf(Field field, const LocalItem& service, const QList<UnansweredWrite>& writes)
@@ -25,7 +23,7 @@ const UnansweredWrite* ownWriteOf(Field field, const LocalItem& service, const Q
 enum class Side { service, local, conflict };
 
 Side sideOf(Field field, const std::optional<LocalItem>& base, const LocalItem& local, const LocalItem& service,
-            const QList<UnansweredWrite>& writes)
+            const QList<UnansweredWrite>& writes, const std::optional<ItemFields>& changedHere)
 {
     if (ItemFields::same(field, local, service))
         return Side::service;
@@ -35,7 +33,10 @@ Side sideOf(Field field, const std::optional<LocalItem>& base, const LocalItem& 
         return ItemFields::same(field, local, own->held) ? Side::service : Side::local;
     }
     if (base) {
-        if (ItemFields::same(field, local, *base))
+        // A field set here and then set back is still a change of the user's
+        // here: it meets the service's change as a conflict, never silently.
+        const bool setHere = changedHere ? changedHere->contains(field) : !ItemFields::same(field, local, *base);
+        if (!setHere)
             return Side::service; // only the service changed it
         if (ItemFields::same(field, service, *base))
             return Side::local; // only this computer changed it
@@ -50,7 +51,8 @@ Side sideOf(Field field, const std::optional<LocalItem>& base, const LocalItem& 
 } // namespace
 
 ItemFieldMerge::Outcome ItemFieldMerge::merge(const std::optional<LocalItem>& base, const LocalItem& local,
-                                              const LocalItem& service, const QList<UnansweredWrite>& writes)
+                                              const LocalItem& service, const QList<UnansweredWrite>& writes,
+                                              const std::optional<ItemFields>& changedHere)
 {
     Outcome outcome;
     outcome.merged = local;
@@ -72,7 +74,7 @@ ItemFieldMerge::Outcome ItemFieldMerge::merge(const std::optional<LocalItem>& ba
     }
 
     for (const Field field : mergedFields.list()) {
-        switch (sideOf(field, base, local, service, writes)) {
+        switch (sideOf(field, base, local, service, writes, changedHere)) {
         case Side::local:
             outcome.keepsLocalChange = true;
             break;

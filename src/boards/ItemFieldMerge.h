@@ -12,8 +12,10 @@ namespace pellor {
 // Decides, field by field, what an item changed here becomes when the service
 // has a newer copy of it. A field this computer changed since the base (the
 // last copy both sides agreed on) keeps its value here; every other field
-// takes the service's. Only a field both sides changed, to different values,
-// is a conflict: the service's value wins it, and the user hears of it. A
+// takes the service's. Changed means set by an operation here, also when a
+// later one set the base's value again. Only a field both sides changed, to
+// different values, is a conflict: the service's value wins it, and the user
+// hears of it. A
 // service value this computer sent itself in a change whose answer was lost is
 // its own, never a change by someone else: it stands unless the field changed
 // here again after that change. A deletion made here stands unless someone
@@ -36,8 +38,12 @@ public:
     // `base` is absent for an item whose base is not known (kept by an older
     // version): every field the two sides hold differently, and that no
     // unanswered write of this computer explains, then goes to the service.
+    // `changedHere` names the fields operations here set since the base;
+    // when it is not known, they are the fields in which `local` differs
+    // from the base.
     static Outcome merge(const std::optional<LocalItem>& base, const LocalItem& local, const LocalItem& service,
-                         const QList<UnansweredWrite>& writes);
+                         const QList<UnansweredWrite>& writes,
+                         const std::optional<ItemFields>& changedHere = std::nullopt);
 };
 
 } // namespace pellor

@@ -51,6 +51,11 @@ ItemFields ItemFields::everyRequestField()
     return {Field::content, Field::status, Field::order, Field::boardId, Field::assignee, Field::archivedAt};
 }
 
+ItemFields ItemFields::mergeable()
+{
+    return {Field::content, Field::status, Field::order, Field::assignee, Field::archivedAt};
+}
+
 QList<ItemFields::Field> ItemFields::list() const
 {
     QList<Field> fields;

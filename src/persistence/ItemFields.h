@@ -27,11 +27,16 @@ public:
     static ItemFields all();
     // What a change of the whole item sends: every field but the deletion mark.
     static ItemFields everyRequestField();
+    // The fields a sync settles one by one: the board follows the service's
+    // copy, and the deletion mark is weighed against the whole item.
+    static ItemFields mergeable();
 
     bool contains(Field field) const { return (m_bits & quint8(field)) != 0; }
     bool containsAll(ItemFields other) const { return (m_bits & other.m_bits) == other.m_bits; }
     bool isEmpty() const { return m_bits == 0; }
     void insert(Field field) { m_bits |= quint8(field); }
+    ItemFields united(ItemFields other) const { return fromBits(m_bits | other.m_bits); }
+    ItemFields without(ItemFields other) const { return fromBits(m_bits & ~other.m_bits); }
     // In a fixed order: content, status, order, board, assignee, archive, deletion.
     QList<Field> list() const;
     friend bool operator==(ItemFields, ItemFields) = default;
@@ -46,6 +51,13 @@ public:
     static ItemFields fromJson(const QJsonArray& names);
 
 private:
+    static ItemFields fromBits(quint8 bits)
+    {
+        ItemFields fields;
+        fields.m_bits = bits;
+        return fields;
+    }
+
     quint8 m_bits = 0;
 };
 

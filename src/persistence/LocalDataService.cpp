@@ -271,22 +271,38 @@ namespace {
 
 constexpr qsizetype keptUnansweredWrites = 8;
 
-QVariant itemText(const std::optional<LocalItem>& item)
+// The key of the fields changed here, kept in the base's text beside the
+// item's own fields.
+const QString changedHereKey = QStringLiteral("changedHere");
+
+QVariant baseText(const std::optional<LocalItem>& base, const std::optional<ItemFields>& changedHere)
 {
-    if (!item)
+    if (!base)
         return QVariant();
-    return QString::fromUtf8(QJsonDocument(item->toRemoteItem().toJson()).toJson(QJsonDocument::Compact));
+    QJsonObject object = base->toRemoteItem().toJson();
+    if (changedHere)
+        object.insert(changedHereKey, changedHere->toJson());
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
-std::optional<LocalItem> itemFromText(const QString& text)
+QVariant itemText(const std::optional<LocalItem>& item)
+{
+    return baseText(item, std::nullopt);
+}
+
+void readBase(const QString& text, LocalDataService::PendingChange& change)
 {
     if (text.isEmpty())
-        return std::nullopt;
+        return;
+    QJsonObject object = QJsonDocument::fromJson(text.toUtf8()).object();
+    const QJsonValue changedHere = object.take(changedHereKey);
     try {
-        return LocalItem::fromRemote(RemoteItem::fromJson(QJsonDocument::fromJson(text.toUtf8()).object()));
+        change.base = LocalItem::fromRemote(RemoteItem::fromJson(object));
     } catch (const std::exception&) {
-        return std::nullopt; // not one of ours: as if none was kept
+        return; // not one of ours: as if none was kept
     }
+    if (changedHere.isArray())
+        change.changedHere = ItemFields::fromJson(changedHere.toArray());
 }
 
 QList<UnansweredWrite> writesFromText(const QString& text, const LocalItem& row)
@@ -315,14 +331,14 @@ QHash<QUuid, LocalDataService::PendingChange> withPendingParts(const QList<Local
 {
     QHash<QUuid, LocalDataService::PendingChange> changes;
     for (const LocalItem& row : rows)
-        changes.insert(row.id, {row, std::nullopt, {}});
+        changes.insert(row.id, {row, std::nullopt, {}, std::nullopt});
     QSqlQuery& query = context.run(sql, values);
     while (query.next()) {
         const std::optional<QUuid> id = parseUuid(query.value(0).toString());
         const auto change = id ? changes.find(*id) : changes.end();
         if (change == changes.end())
             continue;
-        change->base = itemFromText(query.value(1).toString());
+        readBase(query.value(1).toString(), *change);
         change->writes = writesFromText(query.value(2).toString(), change->row);
     }
     query.finish();
@@ -374,6 +390,13 @@ std::optional<LocalDataService::PendingChange> LocalDataService::fetchPendingCha
     });
 }
 
+ItemFields LocalDataService::PendingChange::changedFields() const
+{
+    if (changedHere)
+        return *changedHere;
+    return base ? ItemFields::differing(*base, row, ItemFields::mergeable()) : ItemFields();
+}
+
 void LocalDataService::setSyncBase(const QUuid& id, const LocalItem& base, ModelContext& context)
 {
     context.transaction([&] { context.run(setSyncBaseSql(), {itemText(base), uuidText(id)}); });
@@ -384,11 +407,12 @@ void LocalDataService::rebaseLocalItem(const LocalItem& merged, const LocalItem&
     static const QString sql = QStringLiteral(
         "UPDATE LocalItem SET content = ?, status = ?, boardId = ?, assignee = ?, \"order\" = ?, deletedAt = ?, "
         "archivedAt = ?, revision = ?, didSync = 0, syncBase = ?, unansweredWrites = NULL WHERE id = ?");
+    const ItemFields changedHere = ItemFields::differing(merged, serviceCopy, ItemFields::mergeable());
     context.transaction([&] {
         context.run(sql, {merged.content, itemStatusText(merged.status), uuidText(merged.boardId),
                           merged.assignee ? QVariant(uuidText(*merged.assignee)) : QVariant(), merged.order,
                           optionalDate(merged.deletedAt), optionalDate(merged.archivedAt), merged.revision,
-                          itemText(serviceCopy), uuidText(merged.id)});
+                          baseText(serviceCopy, changedHere), uuidText(merged.id)});
     });
 }
 
@@ -412,7 +436,8 @@ void LocalDataService::relocateLocalItem(const QUuid& id, const QUuid& fromBoard
         // for one, on the board it leaves.
         LocalItem base = change->base.value_or(change->row);
         base.boardId = fromBoardId;
-        context.run(sql, {uuidText(toBoardId), writesText(change->writes), itemText(base), uuidText(id)});
+        context.run(sql, {uuidText(toBoardId), writesText(change->writes), baseText(base, change->changedHere),
+                          uuidText(id)});
     });
 }
 
@@ -498,9 +523,13 @@ std::optional<Item> LocalDataService::applyItemChange(const Item& base, const It
             result.deletedAt = changed.deletedAt;
         result.updatedAt = changed.updatedAt;
 
-        // The copy both sides last agreed on, before this change.
+        // The copy both sides last agreed on, before this change, and the
+        // fields set here since, this change's among them.
         const std::optional<LocalItem> agreed = stored.didSync ? std::optional<LocalItem>(stored) : pending->base;
         std::optional<LocalItem> newBase = agreed;
+        ItemFields changedHere = stored.didSync ? ItemFields() : pending->changedFields();
+        changedHere = changedHere.united(
+            ItemFields::differing(LocalItem::fromItem(base), LocalItem::fromItem(changed), ItemFields::mergeable()));
         if (answer && answer->boardId == result.boardId) {
             result.revision = answer->revision;
             result.updatedAt = answer->updatedAt;
@@ -520,6 +549,8 @@ std::optional<Item> LocalDataService::applyItemChange(const Item& base, const It
                 onService->revision = answer->revision;
                 result.didSync = ItemFields::differing(LocalItem::fromItem(result), *onService).isEmpty();
                 newBase = result.didSync ? std::nullopt : onService;
+                // What the request carried, both sides now hold.
+                changedHere = changedHere.without(answer->carried);
             } else {
                 // What the service holds beside the fields sent is unknown.
                 result.didSync = false;
@@ -529,7 +560,7 @@ std::optional<Item> LocalDataService::applyItemChange(const Item& base, const It
             result.didSync = false;
         }
         context.update(LocalItem::fromItem(result));
-        context.run(setSyncBaseSql(), {itemText(newBase), uuidText(result.id)});
+        context.run(setSyncBaseSql(), {baseText(newBase, changedHere), uuidText(result.id)});
         if (result.didSync)
             forgetUnansweredWrites(result.id, context); // the service holds it all now
         return result;

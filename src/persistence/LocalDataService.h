@@ -109,6 +109,14 @@ public:
         LocalItem row;
         std::optional<LocalItem> base;
         QList<UnansweredWrite> writes; // oldest first
+        // The fields operations here set since the base, also those set back
+        // to the base's value later; none when not known (an older version
+        // kept the base).
+        std::optional<ItemFields> changedHere;
+
+        // The fields changed here since the base; without a record, those
+        // in which the row differs from it.
+        ItemFields changedFields() const;
 
         // Moved here after a move whose answer was lost, and not yet seen
         // here on the service: its base lies on the board it left.
@@ -126,8 +134,9 @@ public:
     static void setSyncBase(const QUuid& id, const LocalItem& base, ModelContext& context);
     // Stores a merge of the item's pending change with the service's copy:
     // the merged fields on the copy's board and revision, still waiting for
-    // upload, with the copy as the new base. The writes noted before are
-    // settled by the copy.
+    // upload, with the copy as the new base and the fields that differ from
+    // it as the ones changed here. The writes noted before are settled by
+    // the copy.
     static void rebaseLocalItem(const LocalItem& merged, const LocalItem& serviceCopy, ModelContext& context);
     // Keeps a stored item's pending change, but moves it from one board onto
     // another, where this computer moved it in a change whose answer was

@@ -40,31 +40,50 @@ private slots:
         QTest::addColumn<S>("merged");
         QTest::addColumn<bool>("keepsLocal");
         QTest::addColumn<bool>("replaced");
+        // The status set here since the base, as recorded: yes, no, or not
+        // known (then it is set here when it differs from the base).
+        QTest::addColumn<std::optional<bool>>("setHere");
+        const std::optional<bool> unknown;
+        const std::optional<bool> yes = true;
+        const std::optional<bool> no = false;
 
-        // base local service | write sent held | merged keeps replaced
+        // base local service | write sent held | merged keeps replaced | set here
         QTest::newRow("only the service changed it")
-            << true << S::todo << S::todo << S::done << false << S::todo << S::todo << S::done << false << false;
+            << true << S::todo << S::todo << S::done << false << S::todo << S::todo << S::done << false << false
+            << unknown;
         QTest::newRow("only this computer changed it")
-            << true << S::todo << S::done << S::todo << false << S::todo << S::todo << S::done << true << false;
+            << true << S::todo << S::done << S::todo << false << S::todo << S::todo << S::done << true << false
+            << unknown;
         QTest::newRow("both changed it alike")
-            << true << S::todo << S::done << S::done << false << S::todo << S::todo << S::done << false << false;
+            << true << S::todo << S::done << S::done << false << S::todo << S::todo << S::done << false << false
+            << unknown;
         QTest::newRow("both changed it, differently: the service's wins, and the user hears")
-            << true << S::todo << S::inProgress << S::done << false << S::todo << S::todo << S::done << false << true;
+            << true << S::todo << S::inProgress << S::done << false << S::todo << S::todo << S::done << false << true
+            << unknown;
         QTest::newRow("someone else set what this computer sent and did not keep")
-            << true << S::todo << S::todo << S::done << true << S::done << S::todo << S::done << false << false;
+            << true << S::todo << S::todo << S::done << true << S::done << S::todo << S::done << false << false
+            << unknown;
         QTest::newRow("this computer's own write, changed here again since")
             << true << S::todo << S::inProgress << S::done << true << S::done << S::done << S::inProgress << true
-            << false;
+            << false << unknown;
         QTest::newRow("this computer's own write, nothing changed here since")
-            << true << S::todo << S::done << S::done << true << S::done << S::done << S::done << false << false;
+            << true << S::todo << S::done << S::done << true << S::done << S::done << S::done << false << false
+            << unknown;
         QTest::newRow("a write that does not explain the service's value")
             << true << S::todo << S::inProgress << S::done << true << S::inProgress << S::inProgress << S::done
-            << false << true;
+            << false << true << unknown;
         QTest::newRow("no base: a difference no write explains goes to the service")
-            << false << S::todo << S::inProgress << S::done << false << S::todo << S::todo << S::done << false << true;
+            << false << S::todo << S::inProgress << S::done << false << S::todo << S::todo << S::done << false << true
+            << unknown;
         QTest::newRow("no base: a write explains it")
             << false << S::todo << S::inProgress << S::done << true << S::done << S::done << S::inProgress << true
-            << false;
+            << false << unknown;
+        QTest::newRow("set here and set back, changed there: a conflict, and the user hears")
+            << true << S::todo << S::todo << S::done << false << S::todo << S::todo << S::done << false << true
+            << yes;
+        QTest::newRow("recorded as not set here, changed there")
+            << true << S::todo << S::todo << S::done << false << S::todo << S::todo << S::done << false << false
+            << no;
     }
 
     void status()
@@ -79,12 +98,17 @@ private slots:
         QFETCH(ItemStatus, merged);
         QFETCH(bool, keepsLocal);
         QFETCH(bool, replaced);
+        QFETCH(std::optional<bool>, setHere);
 
         QList<UnansweredWrite> writes;
         if (wrote)
             writes.append({{ItemFields::Field::status, ItemFields::Field::assignee}, item(sent), item(held)});
-        const ItemFieldMerge::Outcome outcome = ItemFieldMerge::merge(
-            hasBase ? std::optional<LocalItem>(item(base)) : std::nullopt, item(local), item(service, 5), writes);
+        std::optional<ItemFields> changedHere;
+        if (setHere)
+            changedHere = *setHere ? ItemFields{ItemFields::Field::status} : ItemFields{};
+        const ItemFieldMerge::Outcome outcome
+            = ItemFieldMerge::merge(hasBase ? std::optional<LocalItem>(item(base)) : std::nullopt, item(local),
+                                    item(service, 5), writes, changedHere);
         QCOMPARE(outcome.merged.status, merged);
         QCOMPARE(outcome.keepsLocalChange, keepsLocal);
         QCOMPARE(outcome.replacedLocalChange, replaced);

@@ -586,7 +586,11 @@ private slots:
             Scenario scenario{quint32(seed)};
             const int steps = 20 + scenario.pick(30);
             for (int index = 0; index < steps; ++index) {
+                const qsizetype logged = scenario.log.size();
                 scenario.step();
+                // Numbered as the check's messages number them.
+                for (qsizetype entry = logged; entry < scenario.log.size(); ++entry)
+                    scenario.log[entry].prepend(QString::number(scenario.stepIndex) + QStringLiteral(": "));
                 scenario.noteNotices();
             }
             scenario.settle();

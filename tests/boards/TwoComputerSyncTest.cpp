@@ -561,6 +561,71 @@ private slots:
         QCOMPARE(world.a.stored(local.first().id)->content, QStringLiteral("book the hall for Saturday"));
     }
 
+    // Bob archives the item. Alice, whose requests the service refuses,
+    // archives it and then takes the archive back: her copy shows the value
+    // she last saw from the service, but she set it, so it meets Bob's
+    // archive as a conflict. The service's value wins and she is told; her
+    // edit still goes up.
+    void aFieldSetAndSetBackHereMeetsAnotherChangeAsAConflict()
+    {
+        TwoComputers world;
+        const Item item = world.shared(world.plans, QStringLiteral("sweep the yard"));
+        QCoro::waitFor(world.b.vm().archiveItem(
+            world.b.item(world.plans, item.id), world.b.board(world.plans), world.b.context()));
+        QVERIFY(world.service.item(world.plans, item.id)->archivedAt.has_value());
+
+        world.service.setOutage(true); // refused: nothing of Alice's reaches the service
+        QCoro::waitFor(world.a.vm().archiveItem(
+            world.a.item(world.plans, item.id), world.a.board(world.plans), world.a.context()));
+        QCoro::waitFor(world.a.vm().unarchiveItem(
+            world.a.item(world.plans, item.id), world.a.board(world.plans), world.a.context()));
+        Item edited = world.a.item(world.plans, item.id);
+        edited.content = QStringLiteral("sweep the yard and the path");
+        QCoro::waitFor(world.a.vm().updateItem(edited, world.a.board(world.plans), world.a.context()));
+        world.service.setOutage(false);
+
+        QVERIFY(world.a.sync(world.plans));
+        const RemoteItem held = *world.service.item(world.plans, item.id);
+        QVERIFY(held.archivedAt.has_value());
+        QCOMPARE(held.content, QStringLiteral("sweep the yard and the path"));
+        QVERIFY(world.a.stored(item.id)->archivedAt.has_value());
+        QVERIFY(world.a.stored(item.id)->didSync);
+        QVERIFY2(world.a.lastToast().contains(QStringLiteral("replaced by the version on the server")),
+            qPrintable(world.a.lastToast()));
+    }
+
+    // Bob edits the item; Alice moves it from Plans to Chores and archives it
+    // there. Bob, who has seen neither, moves it to Chores too, but the sync
+    // his move starts with loses its answer. His copy's revision on Plans
+    // happens to equal the item's on Chores (revisions are counted per
+    // board), so the service would take the move and his older archive date
+    // with it: from a copy it could not confirm, the move waits.
+    void aMoveFromAnUnconfirmedCopyWaits()
+    {
+        TwoComputers world;
+        const Item item = world.shared(world.plans, QStringLiteral("wash the car"));
+        Item edited = world.b.item(world.plans, item.id);
+        edited.content = QStringLiteral("wash and wax the car");
+        QCoro::waitFor(world.b.vm().updateItem(edited, world.b.board(world.plans), world.b.context()));
+        QVERIFY(!QCoro::waitFor(
+            world.a.vm().moveItem(item.id, world.a.board(world.plans), world.a.board(world.chores), world.a.context()))
+                     .isError);
+        QCoro::waitFor(world.a.vm().archiveItem(
+            world.a.item(world.chores, item.id), world.a.board(world.chores), world.a.context()));
+
+        QCOMPARE(world.b.stored(item.id)->revision, world.service.item(world.chores, item.id)->revision);
+        world.service.faultNextRequest(world.b.token, StatefulFakeService::Fault::answerLost);
+        const auto moved = QCoro::waitFor(
+            world.b.vm().moveItem(item.id, world.b.board(world.plans), world.b.board(world.chores), world.b.context()));
+        QVERIFY(moved.isError);
+        QVERIFY(world.service.item(world.chores, item.id)->archivedAt.has_value());
+
+        QVERIFY(world.b.sync(world.plans));
+        QVERIFY(world.b.sync(world.chores));
+        QVERIFY(world.b.stored(item.id)->archivedAt.has_value());
+        QCOMPARE(world.b.stored(item.id)->boardId, world.chores);
+    }
+
     // ---- What the user is told when a change made here was not kept ----------------
 
     void aChangeToAnItemDeletedElsewhereSaysSo()
