@@ -70,12 +70,16 @@ QCoro::Task<> BoardViewModel::setItemArchived(Item item, Board board, ModelConte
 
     try {
         noteItemWritten(item.id);
+        ItemFields overtaken;
         if (!cloud) {
             LocalDataService::updateLocalItem(changed, context);
-        } else if (const std::optional<Item> stored = LocalDataService::applyItemChange(item, changed, answered, context)) {
+        } else if (const std::optional<Item> stored
+                   = LocalDataService::applyItemChange(item, changed, answered, context, &overtaken)) {
             // Written over the stored item as it is now, never over it with a stale copy.
             changed = *stored;
         }
+        if (!overtaken.isEmpty())
+            reportOvertakenChange(item);
     } catch (...) {
         showErrorToast(QStringLiteral("Couldn't update item locally. ") + errorDescription(std::current_exception()),
                        4.0);

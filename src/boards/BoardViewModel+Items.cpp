@@ -154,12 +154,14 @@ QCoro::Task<> BoardViewModel::updateItem(Item item, Board board, ModelContext& c
             showSuccessToast(QStringLiteral("Item updated"), 2.5);
         flashItem(edited.id);
     };
+    ItemFields overtaken;
     const auto storeEdited = [&](const std::optional<LocalDataService::ItemChangeAnswer>& answer) -> std::exception_ptr {
         try {
             noteItemWritten(edited.id);
             if (!cloud) {
                 LocalDataService::updateLocalItem(edited, context);
-            } else if (const std::optional<Item> stored = LocalDataService::applyItemChange(base, edited, answer, context)) {
+            } else if (const std::optional<Item> stored
+                       = LocalDataService::applyItemChange(base, edited, answer, context, &overtaken)) {
                 edited = *stored;
             }
             return nullptr;
@@ -215,6 +217,8 @@ QCoro::Task<> BoardViewModel::updateItem(Item item, Board board, ModelContext& c
             showEdited(std::nullopt, false);
             showInfoToast(QStringLiteral("Couldn't update the item. Updated locally. ") + errorDescription(serviceFailure),
                           2.5);
+            if (!overtaken.isEmpty())
+                reportOvertakenChange(item);
             result = QStringLiteral("local_only");
         }
     }

@@ -376,6 +376,11 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
     return decided;
 }
 
+void BoardViewModel::reportOvertakenChange(const Item& item)
+{
+    reportLostChanges({{LostChange::Kind::replaced, firstWords(item.content)}});
+}
+
 void BoardViewModel::reportLostChanges(const QList<LostChange>& lost)
 {
     if (lost.isEmpty())

@@ -342,6 +342,9 @@ private:
     // items it moved.
     void showSyncedItems(Board board, const QString& name, const SyncApplied& applied, ModelContext& context);
     void reportLostChanges(const QList<LostChange>& lost);
+    // A change that reached nobody lost a field to a newer value a sync
+    // brought while it was on its way.
+    void reportOvertakenChange(const Item& item);
     QCoro::Task<bool> failSync(std::exception_ptr error, QUuid boardId, ModelContext& context, bool showToast,
                                bool syncWithServer);
 

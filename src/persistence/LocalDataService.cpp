@@ -495,7 +495,7 @@ void LocalDataService::deleteLocalItemsOfBoard(const QUuid& boardId, const QList
 
 std::optional<Item> LocalDataService::applyItemChange(const Item& base, const Item& changed,
                                                       const std::optional<ItemChangeAnswer>& answer,
-                                                      ModelContext& context)
+                                                      ModelContext& context, ItemFields* overtaken)
 {
     return context.transaction([&]() -> std::optional<Item> {
         const std::optional<PendingChange> pending = fetchPendingChange(changed.id, context);
@@ -505,6 +505,25 @@ std::optional<Item> LocalDataService::applyItemChange(const Item& base, const It
         const bool storedIsNewer = answer && answer->boardId == stored.boardId && answer->revision <= stored.revision;
         if (storedIsNewer)
             return stored.toItem();
+
+        // Without an answer, a field the service gave a newer value meanwhile
+        // keeps that value: this change was made on an older one, and the
+        // service refuses a change of an older revision.
+        const LocalItem madeFrom = LocalItem::fromItem(base);
+        const LocalItem wanted = LocalItem::fromItem(changed);
+        const ItemFields setBefore = stored.didSync ? ItemFields() : pending->changedFields();
+        ItemFields lostToNewer;
+        if (!answer || answer->boardId != stored.boardId) {
+            for (const ItemFields::Field field : ItemFields::differing(madeFrom, wanted, ItemFields::mergeable()).list()) {
+                if (!setBefore.contains(field) && !ItemFields::same(field, madeFrom, stored)
+                    && !ItemFields::same(field, wanted, stored))
+                    lostToNewer.insert(field);
+            }
+        }
+        if (overtaken)
+            *overtaken = lostToNewer;
+        if (!lostToNewer.isEmpty() && ItemFields::differing(madeFrom, wanted).without(lostToNewer).isEmpty())
+            return stored.toItem(); // nothing of it is left to keep
 
         Item result = stored.toItem();
         if (changed.content != base.content)
@@ -522,14 +541,19 @@ std::optional<Item> LocalDataService::applyItemChange(const Item& base, const It
         if (changed.deletedAt != base.deletedAt)
             result.deletedAt = changed.deletedAt;
         result.updatedAt = changed.updatedAt;
+        if (!lostToNewer.isEmpty()) {
+            LocalItem kept = LocalItem::fromItem(result);
+            for (const ItemFields::Field field : lostToNewer.list())
+                ItemFields::copy(field, stored, kept);
+            result = kept.toItem();
+        }
 
         // The copy both sides last agreed on, before this change, and the
         // fields set here since, this change's among them.
         const std::optional<LocalItem> agreed = stored.didSync ? std::optional<LocalItem>(stored) : pending->base;
         std::optional<LocalItem> newBase = agreed;
-        ItemFields changedHere = stored.didSync ? ItemFields() : pending->changedFields();
-        changedHere = changedHere.united(
-            ItemFields::differing(LocalItem::fromItem(base), LocalItem::fromItem(changed), ItemFields::mergeable()));
+        ItemFields changedHere
+            = setBefore.united(ItemFields::differing(madeFrom, wanted, ItemFields::mergeable()).without(lostToNewer));
         if (answer && answer->boardId == result.boardId) {
             result.revision = answer->revision;
             result.updatedAt = answer->updatedAt;

@@ -168,10 +168,15 @@ public:
     // step when the service now holds every field as stored, and otherwise
     // keeps waiting on what the service holds as its new base. Without an
     // answer the change waits for upload, on the base it had, or on the
-    // stored copy when that was in step. Gives the stored result; none when
-    // the item is not stored.
+    // stored copy when that was in step. A field that a sync meanwhile
+    // brought a newer value of from the service (the stored item holds
+    // neither `base`'s value nor `changed`'s, and no change made here set
+    // it) was changed here on the older value: without an answer, the
+    // service's newer value stands, and the field is named in `overtaken`.
+    // Gives the stored result; none when the item is not stored.
     static std::optional<Item> applyItemChange(const Item& base, const Item& changed,
-                                               const std::optional<ItemChangeAnswer>& answer, ModelContext& context);
+                                               const std::optional<ItemChangeAnswer>& answer, ModelContext& context,
+                                               ItemFields* overtaken = nullptr);
 
     // Remembers a change sent without an answer with the stored item of its
     // id (the latest few); nothing when none is stored.

@@ -594,6 +594,48 @@ private slots:
             qPrintable(world.a.lastToast()));
     }
 
+    // Bob saves an edit of the copy he has; no answer comes, and while he
+    // waits for it a sync brings Alice's newer text. His edit was made on the
+    // older text, which the service no longer holds: it meets hers as a
+    // conflict, which hers wins, and he is told. Nothing of his goes up over
+    // hers later. His edit of another field, made the same way, is kept.
+    void aChangeWhoseCopyASyncReplacedMeetsTheNewerAsAConflict_data()
+    {
+        QTest::addColumn<bool>("assignsToo");
+        QTest::newRow("the text alone") << false;
+        QTest::newRow("the text and the assignee") << true;
+    }
+
+    void aChangeWhoseCopyASyncReplacedMeetsTheNewerAsAConflict()
+    {
+        QFETCH(bool, assignsToo);
+        TwoComputers world{std::chrono::milliseconds(1000)};
+        const Item item = world.shared(world.plans, QStringLiteral("mow the lawn"));
+        Item alices = world.a.item(world.plans, item.id);
+        alices.content = QStringLiteral("mow the lawn on Friday");
+        QCoro::waitFor(world.a.vm().updateItem(alices, world.a.board(world.plans), world.a.context()));
+
+        Item bobs = world.b.item(world.plans, item.id);
+        bobs.content = QStringLiteral("mow the lawn and the verge");
+        if (assignsToo)
+            bobs.assignee = world.bob;
+        world.service.faultNextRequest(world.b.token, StatefulFakeService::Fault::answerLate);
+        QCoro::Task<> edit = world.b.vm().updateItem(bobs, world.b.board(world.plans), world.b.context());
+        QTRY_COMPARE(world.service.lostAnswers(), 1); // his request has arrived
+        QVERIFY(world.b.sync(world.plans));
+        QCoro::waitFor(std::move(edit));
+        QCOMPARE(world.b.stored(item.id)->content, QStringLiteral("mow the lawn on Friday"));
+        QVERIFY2(world.b.lastToast().contains(QStringLiteral("replaced by the version on the server")),
+                 qPrintable(world.b.lastToast()));
+
+        world.syncEverywhere();
+        const RemoteItem held = *world.service.item(world.plans, item.id);
+        QCOMPARE(held.content, QStringLiteral("mow the lawn on Friday"));
+        QCOMPARE(held.assignee, assignsToo ? std::optional<QUuid>(world.bob) : std::nullopt);
+        QCOMPARE(world.b.stored(item.id)->content, QStringLiteral("mow the lawn on Friday"));
+        QVERIFY(world.b.stored(item.id)->didSync);
+    }
+
     // Bob edits the item; Alice moves it from Plans to Chores and archives it
     // there. Bob, who has seen neither, moves it to Chores too, but the sync
     // his move starts with loses its answer. His copy's revision on Plans
