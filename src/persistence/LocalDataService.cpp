@@ -285,11 +285,6 @@ QVariant baseText(const std::optional<LocalItem>& base, const std::optional<Item
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
-QVariant itemText(const std::optional<LocalItem>& item)
-{
-    return baseText(item, std::nullopt);
-}
-
 void readBase(const QString& text, LocalDataService::PendingChange& change)
 {
     if (text.isEmpty())
@@ -399,7 +394,7 @@ ItemFields LocalDataService::PendingChange::changedFields() const
 
 void LocalDataService::setSyncBase(const QUuid& id, const LocalItem& base, ModelContext& context)
 {
-    context.transaction([&] { context.run(setSyncBaseSql(), {itemText(base), uuidText(id)}); });
+    context.transaction([&] { context.run(setSyncBaseSql(), {baseText(base, std::nullopt), uuidText(id)}); });
 }
 
 void LocalDataService::rebaseLocalItem(const LocalItem& merged, const LocalItem& serviceCopy, ModelContext& context)

@@ -1,6 +1,7 @@
 #include "app/AppCommands.h"
 #include "app/AppScenes.h"
 #include "app/AppWorld.h"
+#include "MainWindowWorld.h"
 #include "sidebar/SidebarModel.h"
 #include "sidebar/SidebarView.h"
 #include "reports/BoardsOverviewView.h"
@@ -42,44 +43,7 @@ using namespace pellor::test;
 class AppScenesTest : public QObject {
     Q_OBJECT
 
-    struct World {
-        AppWorld world;
-        QTemporaryDir data;
-        std::unique_ptr<MyApp> app;
-        WindowManager windows;
-        std::unique_ptr<AppScenes> scenes;
-        MainWindow* window = nullptr;
-
-        World()
-        {
-            app = std::make_unique<MyApp>(world.options(data.path()));
-            scenes = std::make_unique<AppScenes>(*app, windows);
-        }
-
-        ~World()
-        {
-            for (QWidget* widget : QApplication::topLevelWidgets()) {
-                if (widget != window)
-                    widget->close();
-            }
-            scenes.reset();
-        }
-
-        MainWindow* show()
-        {
-            window = scenes->makeMainWindow();
-            window->show();
-            return window;
-        }
-        QStringList listedBoards() const
-        {
-            QStringList names;
-            const SidebarModel* rows = window->content()->sidebar()->rows();
-            for (int row = 0; row < rows->rowCount(); ++row)
-                names << rows->index(row).data(SidebarModel::NameRole).toString();
-            return names;
-        }
-    };
+    using World = MainWindowWorld;
 
 private slots:
     void initTestCase() { Animations::setEnabled(false); }

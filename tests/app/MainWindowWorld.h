@@ -50,7 +50,7 @@ struct MainWindowWorld {
     std::unique_ptr<AppScenes> scenes;
     MainWindow* window = nullptr;
 
-    explicit MainWindowWorld(bool signedIn)
+    explicit MainWindowWorld(bool signedIn = false)
     {
         if (signedIn)
             world.account.storeTokens(QStringLiteral("access"), QStringLiteral("refresh"));
@@ -64,6 +64,12 @@ struct MainWindowWorld {
                 widget->close();
         }
         scenes.reset();
+    }
+    MainWindow* show()
+    {
+        window = scenes->makeMainWindow();
+        window->show();
+        return window;
     }
     ModelContext& context() { return app->modelContainer().mainContext(); }
     Board store(const QString& name, bool cloud, bool active = true)
@@ -91,6 +97,15 @@ struct MainWindowWorld {
             item.archivedAt = item.createdAt;
         context().insert(LocalItem::fromItem(item));
         return item;
+    }
+    // The boards the sidebar lists, by name.
+    QStringList listedBoards() const
+    {
+        QStringList names;
+        const SidebarModel* model = window->content()->sidebar()->rows();
+        for (int row = 0; row < model->rowCount(); ++row)
+            names << model->index(row).data(SidebarModel::NameRole).toString();
+        return names;
     }
     QStringList rows() const
     {
