@@ -29,8 +29,10 @@ Side sideOf(Field field, const std::optional<LocalItem>& base, const LocalItem& 
         return Side::service;
     if (const UnansweredWrite* own = ownWriteOf(field, service, writes)) {
         // The service holds what this computer asked for: changed here
-        // again since, the later value stands; else the service's.
-        return ItemFields::same(field, local, own->held) ? Side::service : Side::local;
+        // again since, the later value stands; else the service's. A write
+        // an older version noted keeps no record of what followed it: the
+        // value here, which differs from it, stands, as it did there.
+        return own->held && ItemFields::same(field, local, *own->held) ? Side::service : Side::local;
     }
     if (base) {
         // A field set here and then set back is still a change of the user's

@@ -300,11 +300,11 @@ void readBase(const QString& text, LocalDataService::PendingChange& change)
         change.changedHere = ItemFields::fromJson(changedHere.toArray());
 }
 
-QList<UnansweredWrite> writesFromText(const QString& text, const LocalItem& row)
+QList<UnansweredWrite> writesFromText(const QString& text)
 {
     QList<UnansweredWrite> writes;
     for (const QJsonValue& value : QJsonDocument::fromJson(text.toUtf8()).array()) {
-        if (std::optional<UnansweredWrite> write = UnansweredWrite::fromJson(value.toObject(), row))
+        if (std::optional<UnansweredWrite> write = UnansweredWrite::fromJson(value.toObject()))
             writes.append(std::move(*write));
     }
     return writes;
@@ -334,7 +334,7 @@ QHash<QUuid, LocalDataService::PendingChange> withPendingParts(const QList<Local
         if (change == changes.end())
             continue;
         readBase(query.value(1).toString(), *change);
-        change->writes = writesFromText(query.value(2).toString(), change->row);
+        change->writes = writesFromText(query.value(2).toString());
     }
     query.finish();
     return changes;
@@ -470,7 +470,7 @@ void LocalDataService::upgradeUnansweredWrites(ModelContext& context)
         }
         query.finish();
         for (const QUuid& id : std::as_const(ids)) {
-            // Read in the older form against the row, written in the new one.
+            // Read in the older form, written in the new one.
             const std::optional<PendingChange> change = fetchPendingChange(id, context);
             if (change)
                 context.run(sql, {writesText(change->writes), uuidText(id)});

@@ -23,26 +23,34 @@ std::optional<LocalItem> itemFrom(const QJsonValue& value)
 
 QJsonObject UnansweredWrite::toJson() const
 {
-    return {{QStringLiteral("fields"), fields.toJson()},
-            {QStringLiteral("sent"), sent.toRemoteItem().toJson()},
-            {QStringLiteral("held"), held.toRemoteItem().toJson()}};
+    QJsonObject object{{QStringLiteral("fields"), fields.toJson()},
+                       {QStringLiteral("sent"), sent.toRemoteItem().toJson()}};
+    if (held)
+        object.insert(QStringLiteral("held"), held->toRemoteItem().toJson());
+    return object;
 }
 
-std::optional<UnansweredWrite> UnansweredWrite::fromJson(const QJsonObject& object, const LocalItem& row)
+std::optional<UnansweredWrite> UnansweredWrite::fromJson(const QJsonObject& object)
 {
     if (!object.contains(QStringLiteral("fields"))) {
         // Whole items, as schema 1.1 noted every change. What the request
-        // really carried is lost; the row held the other values already.
+        // really carried is lost, and so is what the row held after it: the
+        // row as it stands now may hold a later change, made on top of it.
         const std::optional<LocalItem> sent = itemFrom(object);
         if (!sent)
             return std::nullopt;
-        return UnansweredWrite{ItemFields::all(), *sent, row};
+        return UnansweredWrite{ItemFields::all(), *sent, std::nullopt};
     }
     const std::optional<LocalItem> sent = itemFrom(object.value(QStringLiteral("sent")));
-    const std::optional<LocalItem> held = itemFrom(object.value(QStringLiteral("held")));
-    if (!sent || !held)
+    if (!sent)
         return std::nullopt;
-    return UnansweredWrite{ItemFields::fromJson(object.value(QStringLiteral("fields")).toArray()), *sent, *held};
+    std::optional<LocalItem> held;
+    if (object.contains(QStringLiteral("held"))) {
+        held = itemFrom(object.value(QStringLiteral("held")));
+        if (!held)
+            return std::nullopt;
+    }
+    return UnansweredWrite{ItemFields::fromJson(object.value(QStringLiteral("fields")).toArray()), *sent, held};
 }
 
 } // namespace pellor

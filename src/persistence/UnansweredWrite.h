@@ -18,13 +18,15 @@ namespace pellor {
 struct UnansweredWrite {
     ItemFields fields;
     LocalItem sent;
-    LocalItem held;
+    // None for a write noted by an older version, which kept only what it
+    // sent: what this computer held after it is not known.
+    std::optional<LocalItem> held;
 
     QJsonObject toJson() const;
-    // Also reads the form stores of schema 1.1 kept, the whole item as sent,
-    // against the row it was kept with: every field counts as carried, and
-    // the row as what was held. None when the text is not a write at all.
-    static std::optional<UnansweredWrite> fromJson(const QJsonObject& object, const LocalItem& row);
+    // Also reads the form stores of schema 1.1 kept, the whole item as sent:
+    // every field counts as carried, and what was held is not known. None
+    // when the text is not a write at all.
+    static std::optional<UnansweredWrite> fromJson(const QJsonObject& object);
 };
 
 } // namespace pellor

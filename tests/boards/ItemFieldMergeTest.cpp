@@ -147,6 +147,42 @@ private slots:
         QVERIFY(!outcome.replacedLocalChange);
     }
 
+    // Writes an older version noted: whole items, no base, and no record of
+    // what this computer held after each. The first reached the service; the
+    // second (the value here) did not.
+    void writesOfAnOlderVersion_data()
+    {
+        using S = ItemStatus;
+        QTest::addColumn<S>("local");
+        QTest::addColumn<S>("service");
+        QTest::addColumn<S>("merged");
+        QTest::addColumn<bool>("keepsLocal");
+        QTest::addColumn<bool>("replaced");
+        // The notes sent inProgress, then done.
+        QTest::newRow("the service holds the first: the later value here stands")
+            << S::done << S::inProgress << S::done << true << false;
+        QTest::newRow("the service holds the value here") << S::done << S::done << S::done << false << false;
+        QTest::newRow("no note explains the service's value: it wins, and the user hears")
+            << S::done << S::todo << S::todo << false << true;
+    }
+
+    void writesOfAnOlderVersion()
+    {
+        QFETCH(ItemStatus, local);
+        QFETCH(ItemStatus, service);
+        QFETCH(ItemStatus, merged);
+        QFETCH(bool, keepsLocal);
+        QFETCH(bool, replaced);
+        const QList<UnansweredWrite> writes{{ItemFields::all(), item(ItemStatus::inProgress), std::nullopt},
+                                            {ItemFields::all(), item(ItemStatus::done), std::nullopt}};
+        const ItemFieldMerge::Outcome outcome
+            = ItemFieldMerge::merge(std::nullopt, item(local), item(service, 5), writes);
+        QCOMPARE(outcome.merged.status, merged);
+        QCOMPARE(outcome.keepsLocalChange, keepsLocal);
+        QCOMPARE(outcome.replacedLocalChange, replaced);
+        QCOMPARE(outcome.merged.revision, 5);
+    }
+
     void deletion_data()
     {
         QTest::addColumn<bool>("serviceChanged");

@@ -3,6 +3,7 @@
 #include "persistence/BackgroundStore.h"
 #include "persistence/LocalDataService.h"
 #include "persistence/ModelContainer.h"
+#include "persistence/StorePredicate.h"
 #include "persistence/StoreSchema.h"
 
 #include "model/UuidText.h"
@@ -306,9 +307,9 @@ private slots:
     }
 
     // A store of 1.1 noted whole items as sent. Opened, it keeps every item,
-    // and each note becomes a change of every field, sent as noted, with
-    // what the row holds as what this computer kept; items waiting for upload
-    // have no base yet.
+    // and each note becomes a change of every field, sent as noted; what this
+    // computer held after it is not known (the row may hold a later change);
+    // items waiting for upload have no base yet.
     void storeOfTheSecondSchemaIsUpgradedInPlace()
     {
         QTemporaryDir dir;
@@ -353,7 +354,7 @@ private slots:
             QCOMPARE(change->writes.size(), 1);
             QCOMPARE(change->writes.first().fields, ItemFields::all());
             QCOMPARE(change->writes.first().sent.status, ItemStatus::done);
-            QCOMPARE(change->writes.first().held.status, ItemStatus::todo);
+            QVERIFY(!change->writes.first().held.has_value());
         }
         QCOMPARE(pragma(path, QStringLiteral("user_version")).toInt(), StoreSchema::userVersion);
         // Rewritten in the new form: it reads the same once the row changes.
@@ -363,7 +364,46 @@ private slots:
         reopened.mainContext().update(later);
         const QList<UnansweredWrite> writes = LocalDataService::unansweredWrites(row.id, reopened.mainContext());
         QCOMPARE(writes.size(), 1);
-        QCOMPARE(writes.first().held.status, ItemStatus::todo);
+        QCOMPARE(writes.first().sent.status, ItemStatus::done);
+        QVERIFY(!writes.first().held.has_value());
+    }
+
+    // The store the last release of schema 1.1 wrote for a user who edited an
+    // item, lost the answer (the service applied it), then edited it again
+    // offline (see fixtures/store-1.1.0). Upgraded, the row keeps the later
+    // edit and both notes stay, each with what was held after it unknown.
+    void storeTheLastReleaseWroteIsUpgraded()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("default.store"));
+        QVERIFY(QFile::copy(QStringLiteral(PELLOR_FIXTURES_DIR "/store-1.1.0/default.store"), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(pragma(path, QStringLiteral("user_version")).toInt(), 1'01'00);
+
+        QUuid itemId;
+        {
+            ModelContainer container(path);
+            ModelContext& context = container.mainContext();
+            for (const LocalItem& item : context.fetchItems(StorePredicate::all())) {
+                if (item.content.startsWith(QStringLiteral("water the plants")))
+                    itemId = item.id;
+            }
+            QVERIFY(!itemId.isNull());
+            const std::optional<LocalDataService::PendingChange> change
+                = LocalDataService::fetchPendingChange(itemId, context);
+            QVERIFY(change.has_value());
+            QCOMPARE(change->row.content, QStringLiteral("water the plants on Tuesday"));
+            QVERIFY(!change->row.didSync);
+            QVERIFY(!change->base.has_value());
+            QCOMPARE(change->writes.size(), 2);
+            QCOMPARE(change->writes.at(0).sent.content, QStringLiteral("water the plants on Monday"));
+            QCOMPARE(change->writes.at(1).sent.content, QStringLiteral("water the plants on Tuesday"));
+            for (const UnansweredWrite& write : change->writes) {
+                QCOMPARE(write.fields, ItemFields::all());
+                QVERIFY(!write.held.has_value());
+            }
+        }
+        QCOMPARE(pragma(path, QStringLiteral("user_version")).toInt(), StoreSchema::userVersion);
     }
 
     void unopenablePathIsReported()
