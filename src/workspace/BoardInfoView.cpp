@@ -188,6 +188,7 @@ void BoardInfoView::showState()
     const bool editing = m_model.isEditing();
     const bool empty = m_model.isDescriptionEmpty();
     bool editorHadFocus = false;
+    const bool wasEditing = m_showsEditor;
     if (editing != m_showsEditor) {
         m_showsEditor = editing;
         editorHadFocus = m_editor->isAncestorOf(QApplication::focusWidget());
@@ -208,7 +209,12 @@ void BoardInfoView::showState()
         m_renderer->setMentionCandidates(m_model.members());
         m_renderer->setText(m_model.text());
     }
-    m_editButton->setVisible(m_model.isOwner() && !editing);
+    // The pencil goes and comes back with the editor's cross-fade, not on top of it.
+    const bool showsEditButton = m_model.isOwner() && !editing;
+    if (showsEditButton != m_showsEditButton) {
+        m_showsEditButton = showsEditButton;
+        Animations::fadeVisible(m_editButton, showsEditButton, editing != wasEditing ? switchMotion() : Motion{});
+    }
     m_editButton->raise();
     placeEditButton();
     // Keys no longer go to the editor fading out: they go to the button

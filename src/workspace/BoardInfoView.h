@@ -76,6 +76,7 @@ private:
     EditorView* m_editor;
     BoardInfoEditButton* m_editButton;
     bool m_showsEditor = false;
+    bool m_showsEditButton = true;
 };
 
 } // namespace pellor
