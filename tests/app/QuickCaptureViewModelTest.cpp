@@ -305,8 +305,11 @@ void QuickCaptureViewModelTest::savingLayerFadesInAndOut()
     const QImage covered = composer.grab().toImage();
     QVERIFY(isPartWay(start, middle, covered));
 
+    // Held as soon as the add has answered, before the fade out runs on.
+    QSignalSpy answered(&model, &QuickCaptureViewModel::submittingChanged);
     gate.start(0);
-    QTRY_VERIFY(!model.isSubmitting());
+    QVERIFY(answered.wait());
+    QVERIFY(!model.isSubmitting());
     QVERIFY(holdFade(saving, 100));
     const QImage leaving = composer.grab().toImage();
     resumeFade(saving);
