@@ -2,6 +2,7 @@
 
 #include "app/QuickCaptureViewModel.h"
 #include "text/EditorView.h"
+#include "ui/Animations.h"
 #include "ui/ElidedLabel.h"
 #include "ui/Palette.h"
 #include "ui/Spinner.h"
@@ -183,9 +184,18 @@ void QuickCaptureComposer::refresh()
     m_editor->setFocusOnAppear(m_model.focusesEditorOnAppear());
     m_editor->setEnabled(!submitting);
     m_saving->setGeometry(m_editorPage->rect());
-    m_saving->setVisible(submitting);
     if (submitting)
         m_saving->raise();
+    // The layer fades in and out as the save starts and ends.
+    Animations::fadeVisible(m_saving, submitting, savingMotion());
+}
+
+void QuickCaptureComposer::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // The panel closes at once after a save: no fade is left over for the
+    // next time it opens.
+    Animations::fadeVisible(m_saving, m_model.isSubmitting(), Motion{});
 }
 
 void QuickCaptureComposer::resizeEvent(QResizeEvent* event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/Motion.h"
+
 #include <QWidget>
 
 class QStackedLayout;
@@ -29,10 +31,12 @@ public:
     ElidedLabel* boardNameLabel() const { return m_boardName; }
 
     static constexpr int panelWidth = 360;
+    static Motion savingMotion() { return Motion::easeInOut(0.2); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QWidget* makeNoBoardPage();

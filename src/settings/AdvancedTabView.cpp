@@ -130,9 +130,9 @@ void AdvancedTabView::refresh()
 void AdvancedTabView::closeDialogs()
 {
     if (m_archiveDialog)
-        m_archiveDialog->close();
+        m_archiveDialog->dismiss();
     if (m_deleteDialog)
-        m_deleteDialog->close();
+        m_deleteDialog->dismiss();
 }
 
 void AdvancedTabView::presentArchiveDialog()
@@ -147,7 +147,7 @@ void AdvancedTabView::presentArchiveDialog()
             if (!self)
                 return;
             if (self->m_archiveDialog)
-                self->m_archiveDialog->close();
+                self->m_archiveDialog->dismiss();
             self->m_model.archiveBoard(boardId);
             emit self->dismissRequested();
         });
@@ -165,7 +165,7 @@ void AdvancedTabView::presentDeleteDialog()
             if (!self)
                 return;
             if (self->m_deleteDialog)
-                self->m_deleteDialog->close();
+                self->m_deleteDialog->dismiss();
             self->m_model.deleteBoard(boardId);
             emit self->dismissRequested();
         });

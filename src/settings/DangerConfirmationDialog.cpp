@@ -3,14 +3,14 @@
 #include "account/AccountFonts.h"
 #include "account/AccountLabel.h"
 #include "ui/ActionButton.h"
-#include "ui/Animations.h"
 #include "ui/Palette.h"
 #include "ui/PrimaryActionColor.h"
-#include "ui/WindowOutline.h"
+#include "ui/SheetOverlay.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace pellor {
@@ -18,7 +18,7 @@ namespace pellor {
 DangerConfirmationDialog::DangerConfirmationDialog(const QString& title, const QString& message,
                                                    const QString& primaryButtonTitle, const QColor& primaryColor,
                                                    std::function<void()> confirmAction, QWidget* parent)
-    : QDialog(parent)
+    : QWidget(parent)
     , m_title(new AccountLabel(title, AccountFonts::sized(14, QFont::DemiBold), Palette::primaryText()))
     , m_message(new AccountLabel(message, AccountFonts::callout(), Palette::secondaryLabel()))
     , m_cancel(new ActionButton(tr("Cancel"), ActionButtonStyle::Variant::Secondary))
@@ -26,11 +26,7 @@ DangerConfirmationDialog::DangerConfirmationDialog(const QString& title, const Q
     , m_confirm(std::move(confirmAction))
 {
     setWindowTitle(title);
-    // An alert over its window: no title bar of its own, just an edge.
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    new WindowOutline(this);
-    setWindowModality(Qt::WindowModal);
-    setMinimumWidth(360);
+    setMinimumWidth(preferredWidth);
 
     for (QLabel* label : {m_title, m_message}) {
         label->setAlignment(Qt::AlignHCenter);
@@ -57,7 +53,7 @@ DangerConfirmationDialog::DangerConfirmationDialog(const QString& title, const Q
     column->addLayout(buttons);
     column->addStretch(1);
 
-    connect(m_cancel, &QAbstractButton::clicked, this, &QDialog::reject);
+    connect(m_cancel, &QAbstractButton::clicked, this, &DangerConfirmationDialog::cancel);
     connect(m_primary, &QAbstractButton::clicked, this, [this] {
         if (m_confirm)
             m_confirm();
@@ -74,42 +70,79 @@ QString DangerConfirmationDialog::message() const
     return m_message->text();
 }
 
-DangerConfirmationDialog* DangerConfirmationDialog::present(QWidget* parent, const QString& title,
+DangerConfirmationDialog* DangerConfirmationDialog::present(QWidget* window, const QString& title,
                                                             const QString& message, const QString& primaryButtonTitle,
                                                             const QColor& primaryColor,
                                                             std::function<void()> confirmAction)
 {
     auto* dialog = new DangerConfirmationDialog(title, message, primaryButtonTitle, primaryColor,
-                                                std::move(confirmAction), parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
+                                                std::move(confirmAction));
+    // Cancel has the focus: a stray Return never destroys anything.
+    SheetOverlay::present(window, dialog, dialog->m_cancel);
     return dialog;
+}
+
+void DangerConfirmationDialog::dismiss()
+{
+    if (SheetOverlay* sheet = SheetOverlay::of(this))
+        sheet->dismiss();
+    else
+        hide();
+}
+
+bool DangerConfirmationDialog::isDismissing() const
+{
+    if (const SheetOverlay* sheet = SheetOverlay::of(this))
+        return sheet->isDismissing();
+    return isHidden();
+}
+
+void DangerConfirmationDialog::cancel()
+{
+    if (isDismissing())
+        return;
+    emit cancelled();
+    dismiss();
 }
 
 void DangerConfirmationDialog::keyPressEvent(QKeyEvent* event)
 {
-    // Return confirms (the primary button is the default action); Escape
-    // falls through to the dialog's own cancel.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
-        if (m_primary->isEnabled())
-            m_primary->click();
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
         return;
     }
-    QDialog::keyPressEvent(event);
-}
-
-void DangerConfirmationDialog::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    // Confirmations fade in rather than appear at once, as their sheet opens.
-    setWindowOpacity(0.0);
-    Animations::animate(this, "windowOpacity", 1.0, Motion::easeInOut(0.2));
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        cancel();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        // Return presses the focused button; with none focused, the primary one.
+        ActionButton* pressed = m_cancel->hasFocus() ? m_cancel : m_primary;
+        if (pressed->isEnabled() && !event->isAutoRepeat())
+            pressed->click();
+        return;
+    }
+    default:
+        QWidget::keyPressEvent(event);
+    }
 }
 
 void DangerConfirmationDialog::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), Palette::windowBackground());
+    if (isWindow()) {
+        painter.fillRect(rect(), Palette::windowBackground());
+        return;
+    }
+    // A sheet: a rounded card on the dimmed window, with a hairline edge.
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath card;
+    card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    painter.fillPath(card, Palette::windowBackground());
+    painter.setPen(QPen(Palette::strongHairline(), 1));
+    painter.drawPath(card);
 }
 
 } // namespace pellor

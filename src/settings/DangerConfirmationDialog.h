@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QColor>
-#include <QDialog>
+#include <QWidget>
 
 #include <functional>
 
@@ -12,10 +12,12 @@ namespace pellor {
 class ActionButton;
 
 // The confirmation in front of every destructive board action: a title, a
-// message, "Cancel" and one coloured primary button. Return confirms and
-// Escape cancels. Confirming only runs the action; the caller closes the
-// dialog (its actions do, through `close()` or `accept()`).
-class DangerConfirmationDialog : public QDialog {
+// message, "Cancel" and one coloured primary button. It stands as a sheet
+// inside its window (see SheetOverlay). Cancel has focus; Return presses the
+// focused button (the primary one when no button has focus) and Escape
+// cancels. Confirming only runs the action: the caller takes the sheet away
+// (`dismiss`); cancelling takes it away by itself.
+class DangerConfirmationDialog : public QWidget {
     Q_OBJECT
 
 public:
@@ -28,17 +30,28 @@ public:
     QString title() const;
     QString message() const;
 
-    // Window-modal over `parent`, deleted when closed.
-    static DangerConfirmationDialog* present(QWidget* parent, const QString& title, const QString& message,
+    // A sheet over `window`'s content.
+    static DangerConfirmationDialog* present(QWidget* window, const QString& title, const QString& message,
                                              const QString& primaryButtonTitle, const QColor& primaryColor,
                                              std::function<void()> confirmAction);
+    // Takes the sheet away (or hides the dialog shown on its own).
+    void dismiss();
+    // On its way out or gone: it takes no more answers.
+    bool isDismissing() const;
+
+    static constexpr int preferredWidth = 360;
+
+signals:
+    // "Cancel" or Escape: the sheet is on its way out.
+    void cancelled();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void cancel();
+
     QLabel* m_title;
     QLabel* m_message;
     ActionButton* m_cancel;

@@ -6,10 +6,13 @@
 #include "ui/Palette.h"
 #include "ui/Spinner.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace pellor {
 
@@ -101,8 +104,16 @@ void EntitlementsCard::setState(const std::optional<BoardEntitlements>& entitlem
     rows->setSpacing(12);
     if (entitlements) {
         m_body = Body::rows;
-        rows->addWidget(usageRow(QStringLiteral("Items"), entitlements->items, QStringLiteral("item")));
-        rows->addWidget(usageRow(QStringLiteral("Members"), entitlements->users, QStringLiteral("seat")));
+        // The usage texts share one slot, 80 wide or as wide as the longer
+        // text needs, so no figure is cut and both bars end in one line.
+        const QFontMetrics metrics(AccountFonts::caption());
+        int usageWidth = 80;
+        for (const auto& [entitlement, unit] : {std::pair{entitlements->items, QStringLiteral("item")},
+                                                std::pair{entitlements->users, QStringLiteral("seat")}})
+            usageWidth = std::max(usageWidth, metrics.horizontalAdvance(UsageDisplay::text(
+                                                  entitlement.limit, entitlement.usage, unit)) + 2);
+        rows->addWidget(usageRow(QStringLiteral("Items"), entitlements->items, QStringLiteral("item"), usageWidth));
+        rows->addWidget(usageRow(QStringLiteral("Members"), entitlements->users, QStringLiteral("seat"), usageWidth));
     } else if (isLoading) {
         m_body = Body::placeholders;
         rows->addWidget(placeholderRow(QStringLiteral("Items")));
@@ -116,7 +127,8 @@ void EntitlementsCard::setState(const std::optional<BoardEntitlements>& entitlem
     m_bodyLayout->addWidget(body);
 }
 
-QWidget* EntitlementsCard::usageRow(const QString& title, const BoardEntitlement& entitlement, const QString& unit)
+QWidget* EntitlementsCard::usageRow(const QString& title, const BoardEntitlement& entitlement, const QString& unit,
+                                    int usageWidth)
 {
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
@@ -138,7 +150,7 @@ QWidget* EntitlementsCard::usageRow(const QString& title, const BoardEntitlement
     }
     auto* usage = new AccountLabel(UsageDisplay::text(entitlement.limit, entitlement.usage, unit),
                                    AccountFonts::caption(), Palette::secondaryLabel());
-    usage->setFixedWidth(80);
+    usage->setFixedWidth(usageWidth);
     usage->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(usage);
     m_texts.append(usage->text());

@@ -34,7 +34,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QWidget* usageRow(const QString& title, const BoardEntitlement& entitlement, const QString& unit);
+    QWidget* usageRow(const QString& title, const BoardEntitlement& entitlement, const QString& unit, int usageWidth);
     QWidget* placeholderRow(const QString& title);
 
     Body m_body = Body::unavailable;

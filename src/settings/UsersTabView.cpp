@@ -60,7 +60,7 @@ UsersTabView::UsersTabView(BoardSettingsModel& model, QWidget* parent)
     // Confirmations belong to the board they were opened on.
     connect(&m_model, &BoardSettingsModel::boardSwitched, this, [this] {
         if (m_transferDialog)
-            m_transferDialog->close();
+            m_transferDialog->dismiss();
     });
     refresh();
 }
@@ -256,10 +256,10 @@ void UsersTabView::syncRemovalDialog()
     const bool open = m_model.showRemoveMemberDialog() && m_model.memberPendingRemoval();
     if (!open) {
         if (m_removalDialog)
-            m_removalDialog->close();
+            m_removalDialog->dismiss();
         return;
     }
-    if (m_removalDialog)
+    if (m_removalDialog && !m_removalDialog->isDismissing())
         return;
     const BoardUser member = *m_model.memberPendingRemoval();
     QPointer<BoardSettingsModel> model(&m_model);
@@ -270,7 +270,7 @@ void UsersTabView::syncRemovalDialog()
             if (model)
                 model->confirmMemberRemoval();
         });
-    connect(m_removalDialog, &QDialog::rejected, this, [this] {
+    connect(m_removalDialog, &DangerConfirmationDialog::cancelled, this, [this] {
         if (m_model.showRemoveMemberDialog())
             m_model.closeMemberRemovalDialog();
     });
@@ -278,7 +278,7 @@ void UsersTabView::syncRemovalDialog()
 
 void UsersTabView::presentTransferDialog(const BoardUser& user)
 {
-    if (m_transferDialog)
+    if (m_transferDialog && !m_transferDialog->isDismissing())
         return;
     // The board is captured now; a switch of board closes the dialog.
     const QUuid boardId = m_model.board().id;
@@ -289,7 +289,7 @@ void UsersTabView::presentTransferDialog(const BoardUser& user)
         user.email + QStringLiteral(" will be the new Owner of this board"), QStringLiteral("Change ownership"),
         Palette::systemRed(), [self, model, user, boardId] {
             if (self && self->m_transferDialog)
-                self->m_transferDialog->close();
+                self->m_transferDialog->dismiss();
             if (model)
                 model->changeOwnership(user, boardId);
         });

@@ -1,14 +1,21 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
+#include <QPointer>
+
+#include <functional>
 
 class QWidget;
+class QWindow;
 
 namespace pellor {
 
 // Lets the user drag the window by a widget's background. Controls inside the
 // widget take their clicks first; only a press that falls through to the
-// widget itself starts the move.
+// widget itself can start the move, and only once the pointer has travelled
+// the drag distance with the button still down. A click, however quick,
+// never hands the window to the window system.
 class WindowDragArea : public QObject {
     Q_OBJECT
 
@@ -20,14 +27,27 @@ public:
     // How many moves were handed to the window system (tests read it).
     int movesStarted() const { return m_movesStarted; }
 
+    // What hands the window over; true when the window system took it.
+    // The window's own system move unless replaced (tests watch it here).
+    using SystemMove = std::function<bool(QWindow*)>;
+    void setSystemMove(SystemMove move);
+
 signals:
-    // A press asked for a move, whether or not the window system took it.
+    // A drag asked for a move, whether or not the window system took it.
     void moveRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void track(bool on);
+    void startMove();
+
+    QWidget* m_area;
+    SystemMove m_systemMove;
+    QPointer<QWidget> m_pressed;
+    QPoint m_pressAt;
+    bool m_tracking = false;
     int m_movesStarted = 0;
 };
 

@@ -4,16 +4,18 @@
 #include "text/EditorView.h"
 #include "text/MarkdownRenderer.h"
 #include "ui/AnimatedLevel.h"
+#include "ui/Animations.h"
 #include "ui/Icons.h"
 #include "ui/Palette.h"
 #include "ui/Spinner.h"
 #include "workspace/BoardInfoViewModel.h"
 
+#include <QApplication>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
-#include <QStackedWidget>
+#include <QGridLayout>
 #include <QVBoxLayout>
 
 namespace pellor {
@@ -104,7 +106,7 @@ void BoardInfoEditButton::paintEvent(QPaintEvent*)
 BoardInfoView::BoardInfoView(BoardInfoViewModel& model, AppNotifications* notifications, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
-    , m_pages(new QStackedWidget(this))
+    , m_pages(new QWidget(this))
     , m_scroll(new QScrollArea)
     , m_loading(new LoadingPlaceholder(this))
     , m_empty(new QWidget(this))
@@ -164,8 +166,12 @@ BoardInfoView::BoardInfoView(BoardInfoViewModel& model, AppNotifications* notifi
     m_scroll->viewport()->setAutoFillBackground(false);
     reading->setAutoFillBackground(false);
 
-    m_pages->addWidget(m_scroll);
-    m_pages->addWidget(m_editor);
+    // Both pages share one place, so one can fade out while the other fades in.
+    auto* pages = new QGridLayout(m_pages);
+    pages->setContentsMargins(0, 0, 0, 0);
+    pages->addWidget(m_scroll, 0, 0);
+    pages->addWidget(m_editor, 0, 0);
+    m_editor->hide();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 4, 8, 4);
     layout->addWidget(m_pages);
@@ -181,13 +187,19 @@ void BoardInfoView::showState()
 {
     const bool editing = m_model.isEditing();
     const bool empty = m_model.isDescriptionEmpty();
-    if (editing && m_pages->currentWidget() != m_editor) {
-        m_editor->setMentionCandidates(m_model.members());
-        m_editor->setText(m_model.text());
-        m_pages->setCurrentWidget(m_editor);
-        m_editor->setEditorFocused(true);
-    } else if (!editing) {
-        m_pages->setCurrentWidget(m_scroll);
+    bool editorHadFocus = false;
+    const bool wasEditing = m_showsEditor;
+    if (editing != m_showsEditor) {
+        m_showsEditor = editing;
+        editorHadFocus = m_editor->isAncestorOf(QApplication::focusWidget());
+        if (editing) {
+            m_editor->setMentionCandidates(m_model.members());
+            m_editor->setText(m_model.text());
+        }
+        Animations::fadeVisible(m_editor, editing, switchMotion());
+        Animations::fadeVisible(m_scroll, !editing, switchMotion());
+        if (editing)
+            m_editor->setEditorFocused(true);
     }
     m_loading->setVisible(m_model.isLoading() && empty);
     m_empty->setVisible(!m_model.isLoading() && empty);
@@ -197,9 +209,22 @@ void BoardInfoView::showState()
         m_renderer->setMentionCandidates(m_model.members());
         m_renderer->setText(m_model.text());
     }
-    m_editButton->setVisible(m_model.isOwner() && !editing);
+    // The pencil goes and comes back with the editor's cross-fade, not on top of it.
+    const bool showsEditButton = m_model.isOwner() && !editing;
+    if (showsEditButton != m_showsEditButton) {
+        m_showsEditButton = showsEditButton;
+        Animations::fadeVisible(m_editButton, showsEditButton, editing != wasEditing ? switchMotion() : Motion{});
+    }
     m_editButton->raise();
     placeEditButton();
+    // Keys no longer go to the editor fading out: they go to the button
+    // that opens it again.
+    if (editorHadFocus) {
+        if (m_editButton->isVisible())
+            m_editButton->setFocus(Qt::OtherFocusReason);
+        else
+            setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void BoardInfoView::resizeEvent(QResizeEvent* event)

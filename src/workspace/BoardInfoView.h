@@ -1,11 +1,12 @@
 #pragma once
 
+#include "ui/Motion.h"
+
 #include <QAbstractButton>
+#include <QScrollArea>
 #include <QWidget>
 
 class QLabel;
-class QScrollArea;
-class QStackedWidget;
 
 namespace pellor {
 
@@ -48,10 +49,14 @@ public:
     QLabel* emptyTitle() const { return m_emptyTitle; }
     QLabel* emptyHint() const { return m_emptyHint; }
     QWidget* loadingPlaceholder() const { return m_loading; }
+    // The rendered description, shown while not editing.
+    QWidget* readingPage() const { return m_scroll; }
 
     QSize sizeHint() const override { return {480, 306}; }
 
     static constexpr const char* placeholder = "Share board context, rituals, or helpful links…";
+    // Editor and description take turns with the standard cross-fade.
+    static Motion switchMotion() { return Motion::standard(); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -61,7 +66,7 @@ private:
     void placeEditButton();
 
     BoardInfoViewModel& m_model;
-    QStackedWidget* m_pages;
+    QWidget* m_pages;
     QScrollArea* m_scroll;
     QWidget* m_loading;
     QWidget* m_empty;
@@ -70,6 +75,8 @@ private:
     MarkdownRenderer* m_renderer;
     EditorView* m_editor;
     BoardInfoEditButton* m_editButton;
+    bool m_showsEditor = false;
+    bool m_showsEditButton = true;
 };
 
 } // namespace pellor

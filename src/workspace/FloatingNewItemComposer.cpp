@@ -6,6 +6,7 @@
 #include "ui/AppStyle.h"
 #include "ui/KeyboardFocusRing.h"
 #include "ui/Palette.h"
+#include "ui/ScaleFade.h"
 
 #include <QEnterEvent>
 #include <QEvent>
@@ -66,14 +67,8 @@ void ComposerAddButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF circle(shadowMargin, shadowMargin - 6, diameter, diameter);
-    if (m_presence != 1.0) {
-        // Coming or going: scaled about the circle's centre from 0.6, faded.
-        const qreal scale = 0.6 + 0.4 * m_presence;
-        painter.setOpacity(std::clamp(m_presence, 0.0, 1.0));
-        painter.translate(circle.center());
-        painter.scale(scale, scale);
-        painter.translate(-circle.center());
-    }
+    // Coming or going: scaled about the circle's centre from 0.6, faded.
+    ScaleFade::apply(painter, circle, m_presence, 0.6);
 
     // A soft shadow below the circle.
     QRadialGradient shadow(circle.center() + QPointF(0, 10), diameter / 2.0 + 14);

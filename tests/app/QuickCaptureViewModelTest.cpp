@@ -6,14 +6,18 @@
 #include "ui/Animations.h"
 #include "ui/ElidedLabel.h"
 
+#include "support/FadeFrames.h"
+
 #include <QLabel>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <qcorosignal.h>
 #include <qcorotimer.h>
 
 using namespace pellor;
+using namespace pellor::test;
 
 namespace {
 
@@ -43,6 +47,7 @@ struct Engine {
     QList<Item> added;
     bool keeps = true;
     int holdMs = 0;
+    QTimer* gate = nullptr; // when set, the add answers once it fires
 
     QuickCaptureViewModel::Dependencies dependencies()
     {
@@ -59,6 +64,8 @@ struct Engine {
                 timer.start(holdMs);
                 co_await timer;
             }
+            if (gate)
+                co_await qCoro(gate, &QTimer::timeout);
             co_return keeps;
         };
         return deps;
@@ -93,6 +100,7 @@ private slots:
     void failedAddKeepsTheDraft();
     void cancelClearsTheDraftAndRefocuses();
     void composerShowsTheStateAndCoversTheEditorWhileSaving();
+    void savingLayerFadesInAndOut();
     void headerShowsTheBoardNameOnTheFirstOpen();
     void noBoardHintsShowWhole();
 };
@@ -259,6 +267,54 @@ void QuickCaptureViewModelTest::composerShowsTheStateAndCoversTheEditorWhileSavi
     QVERIFY(!composer.savingOverlay()->isVisible());
     QCOMPARE(composer.editor()->text(), QString());
     QCOMPARE(engine.added.size(), 1);
+}
+
+// "Saving…" comes over the editor and goes again with a fade of 0.2 s; the
+// frames part-way show it half there. A failed add leaves the panel open,
+// so the fade out is seen too.
+void QuickCaptureViewModelTest::savingLayerFadesInAndOut()
+{
+    Animations::setEnabled(true);
+    const auto motionOff = qScopeGuard([] { Animations::setEnabled(false); });
+    Engine engine;
+    QTimer gate;
+    gate.setSingleShot(true);
+    engine.gate = &gate;
+    engine.keeps = false;
+    engine.choose();
+    AppNotifications notifications;
+    QuickCaptureViewModel model(engine.dependencies());
+    model.refreshState();
+    QuickCaptureComposer composer(model, notifications);
+    composer.resize(QuickCaptureComposer::panelWidth, composer.sizeHint().height());
+    composer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&composer));
+    QWidget* saving = composer.savingOverlay();
+    QTest::keyClicks(composer.editor()->textView(), QStringLiteral("milk"));
+
+    notifications.post(AppNotification::requestEditorSave);
+    QVERIFY(model.isSubmitting());
+    QVERIFY(saving->isVisible());
+    QCOMPARE(runningFade(saving) ? runningFade(saving)->duration() : 0, QuickCaptureComposer::savingMotion().durationMs);
+    QVERIFY(holdFade(saving, 0));
+    const QImage start = composer.grab().toImage();
+    QVERIFY(holdFade(saving, 100));
+    const QImage middle = composer.grab().toImage();
+    resumeFade(saving);
+    QTRY_VERIFY(!saving->graphicsEffect());
+    const QImage covered = composer.grab().toImage();
+    QVERIFY(isPartWay(start, middle, covered));
+
+    // Held as soon as the add has answered, before the fade out runs on.
+    QSignalSpy answered(&model, &QuickCaptureViewModel::submittingChanged);
+    gate.start(0);
+    QVERIFY(answered.wait());
+    QVERIFY(!model.isSubmitting());
+    QVERIFY(holdFade(saving, 100));
+    const QImage leaving = composer.grab().toImage();
+    resumeFade(saving);
+    QTRY_VERIFY(!saving->isVisible());
+    QVERIFY(isPartWay(covered, leaving, composer.grab().toImage()));
 }
 
 // The tray's panel: made hidden, then sized to its content and shown.

@@ -351,17 +351,22 @@ private slots:
         QTRY_VERIFY(!transfer || !transfer->isVisible());
     }
 
+    // Return presses the focused button (the primary one when none has
+    // focus): confirming leaves the dialog to its caller; Escape cancels.
     void dangerDialogKeys()
     {
         int confirmed = 0;
         DangerConfirmationDialog dialog(QStringLiteral("Delete board?"), QStringLiteral("Gone for everyone."),
                                         QStringLiteral("Delete Board"), Qt::red, [&] { ++confirmed; });
+        QSignalSpy cancelled(&dialog, &DangerConfirmationDialog::cancelled);
         dialog.show();
+        dialog.primaryButton()->setFocus(Qt::TabFocusReason);
         QTest::keyClick(&dialog, Qt::Key_Return);
         QCOMPARE(confirmed, 1);
         QVERIFY(dialog.isVisible()); // the caller closes it
         QTest::keyClick(&dialog, Qt::Key_Escape);
         QCOMPARE(confirmed, 1);
+        QCOMPARE(cancelled.size(), 1);
         QVERIFY(!dialog.isVisible());
         QVERIFY(dialog.primaryButton()->currentColors().fill != dialog.cancelButton()->currentColors().fill);
     }
@@ -387,6 +392,7 @@ private slots:
         QVERIFY(window->isVisible());
 
         advanced->archiveButton()->click();
+        advanced->archiveDialog()->primaryButton()->setFocus(Qt::TabFocusReason);
         QTest::keyClick(advanced->archiveDialog(), Qt::Key_Return);
         QTRY_VERIFY(!window->isVisible());
         QTRY_VERIFY(!world.vm().board(world.localId)->isActive);

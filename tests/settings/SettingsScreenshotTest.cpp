@@ -4,7 +4,6 @@
 #include "model/User.h"
 #include "persistence/InMemoryTokenStore.h"
 #include "settings/BoardSettingsWindow.h"
-#include "settings/DangerConfirmationDialog.h"
 #include "settings/JoinBoardDialog.h"
 #include "settings/NewBoardDialog.h"
 #include "settings/UsersTabView.h"
@@ -66,10 +65,9 @@ private slots:
 
         window.model().presentMemberRemovalDialog(window.model().sortedUsers().last());
         QTRY_VERIFY(window.usersTab()->removalDialog());
-        DangerConfirmationDialog* removal = window.usersTab()->removalDialog();
-        QVERIFY(QTest::qWaitForWindowExposed(removal));
         QTest::qWait(400);
-        QVERIFY(removal->grab().save(QDir(folder).filePath(QStringLiteral("settings-remove-member.png"))));
+        // The confirmation stands as a sheet over the dimmed window.
+        QVERIFY(window.grab().save(QDir(folder).filePath(QStringLiteral("settings-remove-member.png"))));
         window.model().closeMemberRemovalDialog();
 
         window.model().selectTab(BoardSettingsTab::advanced);

@@ -8,6 +8,7 @@
 #include "ui/WindowEdgeResizer.h"
 #include "ui/WindowOutline.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
 
@@ -209,6 +210,11 @@ private slots:
         QCOMPARE(int(pellor::WindowEdgeResizer::edgesAt(point, QSize(400, 300))), edges);
     }
 
+    // The background moves the window once the pointer has travelled the
+    // drag distance with the button down; a click on a control, or a quick
+    // click on the background (press and release together, as a touchpad
+    // tap), hands nothing to the window system, which would otherwise keep
+    // the window on the pointer after the release.
     void dragStartsOnlyFromTheBackground()
     {
         QWidget window;
@@ -219,15 +225,38 @@ private slots:
         layout->addStretch();
         area->resize(300, 200);
         auto* drag = pellor::WindowDragArea::install(area);
-        QSignalSpy spy(drag, &pellor::WindowDragArea::moveRequested);
+        QSignalSpy requested(drag, &pellor::WindowDragArea::moveRequested);
+        QList<QWindow*> handedOver;
+        drag->setSystemMove([&](QWindow* handle) {
+            handedOver.append(handle);
+            return true;
+        });
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QWindow* handle = window.windowHandle();
         QSignalSpy clicked(button, &QPushButton::clicked);
-        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::mouseClick(handle, Qt::LeftButton, {}, button->mapTo(&window, button->rect().center()));
         QCOMPARE(clicked.count(), 1);
-        QCOMPARE(spy.count(), 0);
-        QTest::mousePress(area, Qt::LeftButton, {}, QPoint(290, 190));
-        QCOMPARE(spy.count(), 1);
+
+        const QPoint background = area->mapTo(&window, QPoint(290, 190));
+        QTest::mouseClick(handle, Qt::LeftButton, {}, background);
+        // A press that wanders less than the drag distance is a click too.
+        const int distance = QApplication::startDragDistance();
+        QTest::mousePress(handle, Qt::LeftButton, {}, background);
+        QTest::mouseMove(handle, background - QPoint(distance - 1, 0));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, background - QPoint(distance - 1, 0));
+        QCOMPARE(requested.count(), 0);
+        QVERIFY(handedOver.isEmpty());
+
+        QTest::mousePress(handle, Qt::LeftButton, {}, background);
+        QTest::mouseMove(handle, background - QPoint(distance, 0));
+        QCOMPARE(requested.count(), 1);
+        QCOMPARE(handedOver, QList<QWindow*>{handle});
+        QCOMPARE(drag->movesStarted(), 1);
+        // The window system has the pointer now: the rest of the drag asks nothing more.
+        QTest::mouseMove(handle, background - QPoint(3 * distance, 0));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, background - QPoint(3 * distance, 0));
+        QCOMPARE(handedOver.size(), 1);
     }
 
     // The app's message boxes carry its own edge, not the window manager's
