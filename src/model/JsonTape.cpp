@@ -500,8 +500,10 @@ QJsonValue JsonTape::toJsonValue(quint32 index) const
         members.reserve(value.size);
         for (quint32 key = index + 1; key < value.next; key = token(key + 1).next)
             members.emplace_back(string(token(key)), key + 1);
-        std::stable_sort(members.begin(), members.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        const auto byName = [](const auto& a, const auto& b) { return a.first < b.first; };
+        // Qt writes its members sorted; such an object needs no sorting.
+        if (!std::is_sorted(members.begin(), members.end(), byName))
+            std::stable_sort(members.begin(), members.end(), byName);
         QJsonObject object;
         for (size_t at = 0; at < members.size(); ++at) {
             // A later member of the same name replaces an earlier one, as in Qt.
