@@ -1,5 +1,9 @@
 #include "app/MainWindowWorld.h"
+#include "app/QuickCaptureComposer.h"
+#include "app/QuickCaptureTray.h"
+#include "app/QuickCaptureViewModel.h"
 #include "boards/BoardViewModel.h"
+#include "workspace/SavedItemLinkTitles.h"
 #include "persistence/LocalDataService.h"
 #include "support/PageServer.h"
 #include "text/EditorView.h"
@@ -16,7 +20,8 @@ using namespace pellor::test;
 
 // An address typed last in an item, as people write them: the page is asked
 // for once the item is submitted, and the item itself gets the title when
-// the page answers, however late.
+// the page answers, however late; in the composer, a card and the tray's
+// quick capture alike.
 class ItemLinkTitlesWindowTest : public QObject {
     Q_OBJECT
 
@@ -72,6 +77,7 @@ private slots:
         QTest::newRow("composer, after a 2 s rest, slow page") << "composer" << 2000 << true;
         QTest::newRow("card, at once, quick page") << "card" << 0 << false;
         QTest::newRow("card, at once, slow page") << "card" << 0 << true;
+        QTest::newRow("quick capture, at once, slow page") << "quick capture" << 0 << true;
     }
     void addressTypedLastIsTitled()
     {
@@ -82,6 +88,13 @@ private slots:
         QVERIFY(world.pages.isListening());
         const Item call = world.storeItem(world.notes, QStringLiteral("Call Ann"), ItemStatus::inProgress);
         world.show();
+        world.app->boardViewModel().setQuickCaptureBoard(world.app->boardViewModel().board(world.notes.id));
+        // The tray's panel, as the tray builds it.
+        SavedItemLinkTitles trayTitles(world.app->boardViewModel(), world.context());
+        QuickCaptureViewModel capture(QuickCaptureTray::dependencies(world.app->boardViewModel(),
+                                                                     world.app->userViewModel(), world.app->auth(),
+                                                                     world.context(), &trayTitles));
+        std::unique_ptr<QuickCaptureComposer> panel;
         if (pageIsSlow)
             world.pages.hold(QStringLiteral("submit-now"));
 
@@ -90,6 +103,14 @@ private slots:
             QTest::keyClick(world.focus(), Qt::Key_N, Qt::ControlModifier);
             QTRY_VERIFY(world.workspace()->composer()->isComposerVisible());
             QTRY_VERIFY(world.workspace()->composer()->isAncestorOf(world.focus()));
+            typed = QStringLiteral("Submit ") + world.address();
+        } else if (editor == u"quick capture") {
+            panel = std::make_unique<QuickCaptureComposer>(capture, world.world.notifications);
+            panel->show();
+            QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
+            QTRY_COMPARE(capture.state(), QuickCaptureViewModel::State::Editor);
+            QApplication::setActiveWindow(panel.get());
+            QTRY_VERIFY(panel->editor()->isAncestorOf(world.focus()));
             typed = QStringLiteral("Submit ") + world.address();
         } else {
             // A double click opens the card for editing, the caret at its end.
@@ -106,10 +127,10 @@ private slots:
         QCOMPARE(world.pages.requests(QStringLiteral("submit-now")), 0);
         QTest::keyClick(world.focus(), Qt::Key_Return, Qt::ControlModifier);
 
-        const QString bare = editor == u"composer" ? typed : QStringLiteral("Call Ann") + typed;
+        const QString bare = editor == u"card" ? QStringLiteral("Call Ann") + typed : typed;
         const QString titled = QString(bare).replace(world.address(),
                                                      QStringLiteral("[Submit Now](%1)").arg(world.address()));
-        const QStringList others = editor == u"composer" ? QStringList{QStringLiteral("Call Ann")} : QStringList{};
+        const QStringList others = editor == u"card" ? QStringList{} : QStringList{QStringLiteral("Call Ann")};
         const auto expect = [&](const QString& text) {
             QStringList texts = others + QStringList{text};
             texts.sort();
