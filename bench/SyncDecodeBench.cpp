@@ -122,6 +122,63 @@ void BM_RecordsFromDocument(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * itemCount);
 }
 
+// An answer whose one member is an object of 80,000 members (about 870 KB),
+// in order or shuffled, read into Qt's form by JsonReader::value, which
+// record fields holding free-form JSON use. A broken or hostile answer may
+// send one; reading it must cost about what parsing it does.
+constexpr int wideMemberCount = 80000;
+
+QByteArray wideAnswer(bool shuffled)
+{
+    static std::map<bool, QByteArray> cache;
+    auto& bytes = cache[shuffled];
+    if (!bytes.isEmpty())
+        return bytes;
+    std::vector<int> names(wideMemberCount);
+    for (int i = 0; i < wideMemberCount; ++i)
+        names[size_t(i)] = i;
+    if (shuffled) {
+        // A fixed shuffle, so every run reads the same text.
+        quint32 state = 43;
+        for (size_t i = names.size() - 1; i > 0; --i) {
+            state = state * 1664525u + 1013904223u;
+            std::swap(names[i], names[state % (i + 1)]);
+        }
+    }
+    bytes = "{\"id\": 1, \"payload\": {";
+    for (size_t i = 0; i < names.size(); ++i)
+        bytes += (i ? "," : "") + QByteArray("\"member") + QByteArray::number(names[i]) + "\":" + QByteArray::number(i);
+    bytes += "}}";
+    return bytes;
+}
+
+void BM_WideMemberBareParse(benchmark::State& state)
+{
+    const QByteArray bytes = wideAnswer(state.range(0) != 0);
+    for (auto _ : state) {
+        QJsonDocument document = QJsonDocument::fromJson(bytes);
+        benchmark::DoNotOptimize(document);
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+
+void BM_WideMemberValue(benchmark::State& state)
+{
+    const QByteArray bytes = wideAnswer(state.range(0) != 0);
+    for (auto _ : state) {
+        const auto tape = pellor::JsonTape::parse(bytes);
+        const pellor::JsonReader reader(pellor::JsonObjectView(tape, 0));
+        const QJsonObject payload = reader.value("payload", [](const QJsonValue& value) { return value.toObject(); });
+        if (payload.size() != wideMemberCount)
+            state.SkipWithError("wrong member count");
+        benchmark::DoNotOptimize(payload);
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+
+BENCHMARK(BM_WideMemberBareParse)->ArgName("shuffled")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WideMemberValue)->ArgName("shuffled")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_BareParse)->ArgName("snake")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StrictDecode)->ArgName("snake")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordsFromDocument)->ArgName("snake")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -149,6 +206,17 @@ public:
             if (parseCpu > 0)
                 std::printf("; in processor time %.2fx", decodeCpu / parseCpu);
             std::printf("\n");
+        }
+        for (const char* order : {"shuffled:0", "shuffled:1"}) {
+            const double parse = medianTime(std::string("BM_WideMemberBareParse/") + order);
+            const double read = medianTime(std::string("BM_WideMemberValue/") + order);
+            if (parse <= 0 || read <= 0)
+                continue;
+            std::printf("%s wide member: read into Qt's form %.1f ms (processor %.1f ms) = %.2fx Qt's parse %.1f ms "
+                        "(processor %.1f ms)\n",
+                        order[9] == '1' ? "shuffled" : "ordered", read,
+                        medianCpuTime(std::string("BM_WideMemberValue/") + order), read / parse, parse,
+                        medianCpuTime(std::string("BM_WideMemberBareParse/") + order));
         }
     }
 };

@@ -63,7 +63,8 @@ QuickCaptureComposer::QuickCaptureComposer(QuickCaptureViewModel& model, AppNoti
     connect(&m_model, &QuickCaptureViewModel::submittingChanged, this, &QuickCaptureComposer::refresh);
     connect(&m_model, &QuickCaptureViewModel::draftChanged, m_editor, &EditorView::setText);
     connect(m_editor, &EditorView::textChanged, &m_model, &QuickCaptureViewModel::setDraft);
-    connect(m_editor, &EditorView::submitted, &m_model, &QuickCaptureViewModel::submit);
+    connect(m_editor, &EditorView::submitted, &m_model,
+            [this](const QString& text) { m_model.submit(text, m_editor->model().submittedLinkTitles()); });
     connect(m_editor, &EditorView::cancelled, &m_model, &QuickCaptureViewModel::resetDraft);
     refresh();
 }

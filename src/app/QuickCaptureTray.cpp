@@ -18,29 +18,40 @@
 namespace pellor {
 
 QuickCaptureViewModel::Dependencies QuickCaptureTray::dependencies(BoardViewModel& boards, UserViewModel& profile,
-                                                                   AuthState& auth, ModelContext& context)
+                                                                   AuthState& auth, ModelContext& context,
+                                                                   SavedItemLinkTitles* linkTitles)
 {
     QuickCaptureViewModel::Dependencies deps;
     deps.board = [&boards] { return boards.quickCaptureBoard(); };
     deps.boardId = [&boards] { return boards.quickCaptureBoardId(); };
     deps.profile = [&profile] { return profile.user(); };
     deps.signedIn = [&auth] { return auth.currentUser(); };
-    deps.addItem = [&boards, &context](Item item, Board board) -> QCoro::Task<bool> {
+    deps.addItem = [&boards, &context, linkTitles](Item item, Board board) -> QCoro::Task<bool> {
         const QUuid id = item.id;
         const QUuid boardId = board.id;
+        if (linkTitles)
+            linkTitles->saveStarted(id);
         co_await boards.addItem(std::move(item), std::move(board), context);
+        if (linkTitles)
+            linkTitles->saveFinished(id);
         // The engine reports its own outcome; kept means the board now lists it.
         const std::optional<Board> after = boards.board(boardId);
         co_return after && std::any_of(after->items.cbegin(), after->items.cend(),
                                        [&id](const Item& listed) { return listed.id == id; });
     };
+    if (linkTitles) {
+        deps.followLinkTitles = [linkTitles](const QUuid& itemId, const PendingLinkTitlesPtr& titles) {
+            linkTitles->follow(itemId, titles);
+        };
+    }
     return deps;
 }
 
 QuickCaptureTray::QuickCaptureTray(BoardViewModel& boards, UserViewModel& profile, AuthState& auth,
                                    ModelContext& context, AppNotifications& notifications, QObject* parent)
     : QObject(parent)
-    , m_model(dependencies(boards, profile, auth, context))
+    , m_linkTitles(boards, context)
+    , m_model(dependencies(boards, profile, auth, context, &m_linkTitles))
 {
     connect(&boards, &BoardViewModel::boardsChanged, &m_model, &QuickCaptureViewModel::refreshState);
     connect(&boards, &BoardViewModel::selectedBoardChanged, &m_model, &QuickCaptureViewModel::refreshState);

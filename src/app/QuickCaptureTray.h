@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/QuickCaptureViewModel.h"
+#include "workspace/SavedItemLinkTitles.h"
 
 #include <QObject>
 #include <QPointer>
@@ -36,10 +37,13 @@ public:
     void togglePanel();
     void showPanel();
 
+    // `linkTitles`, when given, titles the links of an added item whose pages answer late.
     static QuickCaptureViewModel::Dependencies dependencies(BoardViewModel& boards, UserViewModel& profile,
-                                                            AuthState& auth, ModelContext& context);
+                                                            AuthState& auth, ModelContext& context,
+                                                            SavedItemLinkTitles* linkTitles = nullptr);
 
 private:
+    SavedItemLinkTitles m_linkTitles;
     QuickCaptureViewModel m_model;
     QSystemTrayIcon* m_icon = nullptr;
     QPointer<QWidget> m_panel;

@@ -69,7 +69,7 @@ Item QuickCaptureViewModel::makeItem(const QString& text, const Board& board, co
     return item;
 }
 
-void QuickCaptureViewModel::submit(const QString& text)
+void QuickCaptureViewModel::submit(const QString& text, const PendingLinkTitlesPtr& titles)
 {
     if (m_submitting)
         return;
@@ -83,6 +83,8 @@ void QuickCaptureViewModel::submit(const QString& text)
     emit submittingChanged(true);
     Item item = makeItem(text, *target, m_deps.profile ? m_deps.profile() : std::nullopt,
                          m_deps.signedIn ? m_deps.signedIn() : std::nullopt);
+    if (titles && m_deps.followLinkTitles)
+        m_deps.followLinkTitles(item.id, titles);
     add(std::move(item), *target);
 }
 

@@ -3,6 +3,7 @@
 #include "model/Board.h"
 #include "model/Item.h"
 #include "model/User.h"
+#include "text/PendingLinkTitles.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -30,6 +31,8 @@ public:
         std::function<std::optional<User>()> signedIn;   // the signed-in user
         // Adds the item; answers whether it was kept.
         std::function<QCoro::Task<bool>(Item, Board)> addItem;
+        // Titles still on their way for links of an item being added go into it as they come.
+        std::function<void(const QUuid& itemId, const PendingLinkTitlesPtr&)> followLinkTitles;
     };
 
     explicit QuickCaptureViewModel(Dependencies dependencies, QObject* parent = nullptr);
@@ -45,8 +48,8 @@ public:
     bool focusesEditorOnAppear() const { return !m_didSubmit; }
 
     // The editor's submit: ignored while another runs, without a board or for
-    // a blank text.
-    void submit(const QString& text);
+    // a blank text. `titles`: those the editor still awaits for its links.
+    void submit(const QString& text, const PendingLinkTitlesPtr& titles = nullptr);
     // The editor's cancel (Escape): the draft goes, the panel stays.
     void resetDraft();
 

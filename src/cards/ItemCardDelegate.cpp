@@ -454,9 +454,9 @@ QWidget* ItemCardDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     const QUuid id = item->id;
     editor->setProperty(itemIdProperty, id);
     connect(editor, &EditorView::textChanged, editor, [&cards, id](const QString& text) { cards.setEditedContent(id, text); });
-    connect(editor, &EditorView::submitted, editor, [&cards, current](const QString& text) {
+    connect(editor, &EditorView::submitted, editor, [&cards, current, editor](const QString& text) {
         if (const std::optional<Item> item = current())
-            cards.saveEditedContent(*item, text);
+            cards.saveEditedContent(*item, text, editor->model().submittedLinkTitles());
     });
     connect(editor, &EditorView::cancelled, editor, [&cards, current] {
         if (const std::optional<Item> item = current())

@@ -147,7 +147,7 @@ void ItemCardViewModel::finishEditing()
     m_environment.setEditingItemId(std::nullopt);
 }
 
-void ItemCardViewModel::saveEditedContent(const Item& item, const QString& text)
+void ItemCardViewModel::saveEditedContent(const Item& item, const QString& text, const PendingLinkTitlesPtr& titles)
 {
     if (!isBoardActive(item)) {
         finishEditing();
@@ -160,6 +160,8 @@ void ItemCardViewModel::saveEditedContent(const Item& item, const QString& text)
     emit cardChanged(item.id);
     if (m_callbacks.updated)
         m_callbacks.updated(copy);
+    if (titles && m_callbacks.linkTitlesPending)
+        m_callbacks.linkTitlesPending(copy.id, titles);
 }
 
 void ItemCardViewModel::cancelEditing(const Item& item)

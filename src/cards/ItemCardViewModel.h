@@ -6,6 +6,7 @@
 #include "model/EntitlementsStatus.h"
 #include "model/Item.h"
 #include "model/ItemTransfer.h"
+#include "text/PendingLinkTitles.h"
 
 #include <QHash>
 #include <QObject>
@@ -34,6 +35,8 @@ public:
         std::function<void(const Item& target, const ItemTransfer& dropped)> merged;
         std::function<void(const Item&)> archived;
         std::function<void(const Item&)> unarchived;
+        // Titles of links in an edit just saved, still on their way for the item.
+        std::function<void(const QUuid& itemId, const PendingLinkTitlesPtr&)> linkTitlesPending;
     };
 
     // What the cards read of their surroundings: boards, the column's shared
@@ -78,7 +81,8 @@ public:
     void editingItemIdChanged(const std::optional<Item>& editedItem);
     // The editor's text as the user types.
     void setEditedContent(const QUuid& itemId, const QString& text);
-    void saveEditedContent(const Item& item, const QString& text);
+    // `titles`: those the editor still awaits for links of the text.
+    void saveEditedContent(const Item& item, const QString& text, const PendingLinkTitlesPtr& titles = nullptr);
     void cancelEditing(const Item& item);
 
     // ---- Pointer ------------------------------------------------------------------------

@@ -187,10 +187,18 @@ quint32 JsonReader::lookupUnusualSpelling(QLatin1String name) const
         QMap<QString, std::pair<QString, quint32>> unusual;
         for (const quint32 member : m_keys) {
             const Token& spelling = m_tape.token(member);
-            const QByteArrayView bytes = m_tape.bytes(spelling);
-            if (!bytes.contains('_') || (!(spelling.flags & JsonTape::hasEscapes) && isReachableSnakeKey(bytes)))
-                continue;
-            const QString written = m_tape.string(spelling);
+            QString written;
+            if (spelling.flags & JsonTape::hasEscapes) {
+                // An escaped key is read as it decodes: "\u005f" is an underscore.
+                written = m_tape.string(spelling);
+                if (!written.contains(u'_'))
+                    continue;
+            } else {
+                const QByteArrayView bytes = m_tape.bytes(spelling);
+                if (!bytes.contains('_') || isReachableSnakeKey(bytes))
+                    continue;
+                written = m_tape.string(spelling);
+            }
             unusual.insert(written, {convertFromSnakeCase(written), member + 1});
         }
         QList<std::pair<QString, quint32>> converted;

@@ -30,7 +30,8 @@ namespace pellor {
 //
 // The service writes snake-case keys ("created_at"); every key is looked up in
 // the record's own form and in its usual snake-case form in one pass over the
-// object's keys, compared as bytes where they stand; only when neither is
+// object's keys, compared as bytes where they stand (a key written with
+// escapes is compared as it decodes); only when neither is
 // there are unusual spellings ("CREATED_AT", "created__at") converted and
 // looked at. When a name appears twice, the later member counts, as in Qt.
 class JsonReader {

@@ -4,7 +4,9 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QStringDecoder>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -357,48 +359,59 @@ std::shared_ptr<const JsonTape> JsonTape::parse(QByteArray text)
 QString JsonTape::string(const Token& token) const
 {
     const char* at = m_text.constData() + token.start;
+    if (!(token.flags & (hasEscapes | hasNonAscii)))
+        return QString::fromLatin1(at, token.size);
+    // One decoder for the whole string, told to keep a byte-order mark: it
+    // is text here, whether it opens the string or follows an escape. (A
+    // fresh conversion per run would drop it at the start of every run.)
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    // Never more UTF-16 units than bytes: every escape and every multi-byte
+    // character is at least as long as what it stands for.
+    QString text(qsizetype(token.size), Qt::Uninitialized);
+    QChar* const begin = text.data();
+    QChar* out = begin;
     if (!(token.flags & hasEscapes)) {
-        return token.flags & hasNonAscii ? QString::fromUtf8(at, token.size)
-                                         : QString::fromLatin1(at, token.size);
+        out = utf8.appendToBuffer(out, QByteArrayView(at, token.size));
+        text.truncate(out - begin);
+        return text;
     }
     const char* const end = at + token.size;
-    QString text;
-    text.reserve(token.size);
     while (at < end) {
         const char* run = at;
         while (at < end && *at != '\\')
             ++at;
         if (at > run)
-            text += QString::fromUtf8(run, at - run);
+            out = utf8.appendToBuffer(out, QByteArrayView(run, at - run));
         if (at >= end)
             break;
         ++at; // the backslash
         switch (*at) {
         case 'b':
-            text += u'\b';
+            *out++ = QChar(u'\b');
             break;
         case 'f':
-            text += u'\f';
+            *out++ = QChar(u'\f');
             break;
         case 'n':
-            text += u'\n';
+            *out++ = QChar(u'\n');
             break;
         case 'r':
-            text += u'\r';
+            *out++ = QChar(u'\r');
             break;
         case 't':
-            text += u'\t';
+            *out++ = QChar(u'\t');
             break;
         case 'u':
-            text += QChar(char16_t(hexQuad(at + 1)));
+            *out++ = QChar(char16_t(hexQuad(at + 1)));
             at += 5;
             continue;
         default:
-            text += QLatin1Char(*at);
+            *out++ = QChar(char16_t(static_cast<unsigned char>(*at)));
             break;
         }
         ++at;
     }
+    text.truncate(out - begin);
     return text;
 }
 
@@ -479,10 +492,25 @@ QJsonValue JsonTape::toJsonValue(quint32 index) const
         return array;
     }
     case Type::object: {
-        QJsonObject object;
-        // A later member of the same name replaces an earlier one, as in Qt.
+        // Qt keeps an object's members sorted by name, and an insert in the
+        // middle moves every member after it: members inserted as written
+        // would cost time in the square of their number. Sorted first, each
+        // insert lands at the end.
+        std::vector<std::pair<QString, quint32>> members;
+        members.reserve(value.size);
         for (quint32 key = index + 1; key < value.next; key = token(key + 1).next)
-            object.insert(string(token(key)), toJsonValue(key + 1));
+            members.emplace_back(string(token(key)), key + 1);
+        const auto byName = [](const auto& a, const auto& b) { return a.first < b.first; };
+        // Qt writes its members sorted; such an object needs no sorting.
+        if (!std::is_sorted(members.begin(), members.end(), byName))
+            std::stable_sort(members.begin(), members.end(), byName);
+        QJsonObject object;
+        for (size_t at = 0; at < members.size(); ++at) {
+            // A later member of the same name replaces an earlier one, as in Qt.
+            if (at + 1 < members.size() && members[at + 1].first == members[at].first)
+                continue;
+            object.insert(members[at].first, toJsonValue(members[at].second));
+        }
         return object;
     }
     }

@@ -202,11 +202,24 @@ QCoro::Task<> EditorViewModel::fetchTitle(LinkTitler::PendingFetch fetch)
 {
     const std::shared_ptr<bool> alive = m_alive;
     const MetadataFetch metadata = m_fetch;
+    const auto listeners = std::make_shared<TitleListeners>();
+    m_titleListeners.insert(fetch.linkText, listeners);
     std::optional<LinkMetadata> answer;
     if (metadata)
         answer = co_await metadata(fetch.url);
+    // Texts submitted while the page was away get its title where they went,
+    // written as the editor would write it.
+    if (!listeners->isEmpty()) {
+        std::optional<QString> markdown = answer ? LinkTitler::markdownLink(*answer) : std::nullopt;
+        if (markdown)
+            markdown = TypographicReplacements::normalize(*markdown);
+        for (const PendingLinkTitlesPtr& titles : std::as_const(*listeners))
+            titles->answer(fetch.linkText, markdown);
+    }
     if (!*alive)
         co_return;
+    if (m_titleListeners.value(fetch.linkText) == listeners)
+        m_titleListeners.remove(fetch.linkText);
     // The text may have changed meanwhile: only a link that still stands bare is converted.
     const QString bound = m_text.boundText();
     const QString converted = m_links.applyFetchedMetadata(answer, fetch.linkText, bound);
@@ -331,8 +344,25 @@ bool EditorViewModel::submit()
         emit textChanged(m_text.boundText());
         emit stateChanged();
     }
+    // A page that answers after this still titles the link, in whatever
+    // became of the submitted text.
+    m_submittedTitles = handOnTitles(trimmed);
     emit submitted(trimmed);
+    m_submittedTitles.reset();
     return true;
+}
+
+PendingLinkTitlesPtr EditorViewModel::handOnTitles(const QString& text)
+{
+    const QStringList awaited = m_links.awaitedIn(text);
+    if (awaited.isEmpty())
+        return nullptr;
+    auto titles = std::make_shared<PendingLinkTitles>();
+    for (const QString& link : awaited) {
+        if (const std::shared_ptr<TitleListeners> listeners = m_titleListeners.value(link))
+            listeners->append(titles);
+    }
+    return titles;
 }
 
 void EditorViewModel::cancel()

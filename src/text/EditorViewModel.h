@@ -5,8 +5,10 @@
 #include "text/LinkMetadata.h"
 #include "text/LinkTitler.h"
 #include "text/MentionCompletion.h"
+#include "text/PendingLinkTitles.h"
 #include "text/TextRange.h"
 
+#include <QHash>
 #include <QObject>
 #include <QUrl>
 
@@ -77,6 +79,10 @@ public:
     // False when the submit was refused (blank, over the limit, in flight).
     bool submit();
     void cancel();
+    // While `submitted` is emitted: the titles still being fetched for links
+    // of the submitted text, for the receiver to title them where it keeps
+    // that text; none when no link waits for its page.
+    const PendingLinkTitlesPtr& submittedLinkTitles() const { return m_submittedTitles; }
     // The save request every editor on screen receives.
     void requestSave();
     // Return in the text view; true when it completed a mention.
@@ -112,6 +118,8 @@ private:
     // Where the caret stands in the bound text, for links still being typed.
     LinkTitler::Typing typingAtCaret() const;
     QCoro::Task<> fetchTitle(LinkTitler::PendingFetch fetch);
+    // Hands the fetches still running for links of `text` on to a new listener.
+    PendingLinkTitlesPtr handOnTitles(const QString& text);
     void refreshMentions();
 
     Mode m_mode = Mode::Create;
@@ -130,6 +138,11 @@ private:
     mutable int m_characterCount = 0;
     // The last scan passed over a link the caret still touches.
     bool m_linkWaitsForCaret = false;
+    // Per link text being fetched: the submitted texts waiting for its title.
+    // Shared with the fetch, which may outlive the editor.
+    using TitleListeners = QList<PendingLinkTitlesPtr>;
+    QHash<QString, std::shared_ptr<TitleListeners>> m_titleListeners;
+    PendingLinkTitlesPtr m_submittedTitles;
     // Outstanding fetches hold this to learn whether the editor is still here.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

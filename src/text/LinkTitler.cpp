@@ -157,6 +157,16 @@ QString LinkTitler::replacingFirstBareOccurrence(const QString& target, const QS
     return text;
 }
 
+std::optional<QString> LinkTitler::withTitle(const QString& text, const QString& linkText, const QString& markdown)
+{
+    if (!containsBareLink(linkText, text))
+        return std::nullopt;
+    const QString titled = replacingFirstBareOccurrence(linkText, markdown, text);
+    if (titled == text)
+        return std::nullopt;
+    return titled;
+}
+
 LinkTitler::ScanResult LinkTitler::scanLinks(const QString& text, const std::optional<Typing>& typing)
 {
     const LinkContext context(text);
@@ -239,6 +249,17 @@ QString LinkTitler::applyFetchedMetadata(const std::optional<LinkMetadata>& meta
     m_inFlight.remove(linkText);
     m_observed.insert(linkText);
     return result;
+}
+
+QStringList LinkTitler::awaitedIn(const QString& text) const
+{
+    const LinkContext context(text);
+    QStringList awaited;
+    for (const QString& link : m_inFlight) {
+        if (!m_keptBare.contains(link) && containsBareLinkIn(link, text, context))
+            awaited.append(link);
+    }
+    return awaited;
 }
 
 void LinkTitler::keepBareLinks(const QString& text)

@@ -51,6 +51,10 @@ public:
     // still on its way titles none of them.
     void keepBareLinks(const QString& text);
 
+    // The links of `text` whose titles are still being fetched and would
+    // title them there: bare, and not kept bare by the edit history.
+    QStringList awaitedIn(const QString& text) const;
+
     // The editor went away: forget every link.
     void clear();
 
@@ -61,6 +65,10 @@ public:
     // whole link there, not the start or the end of a longer one.
     static bool containsBareLink(const QString& link, const QString& text);
     static QString replacingFirstBareOccurrence(const QString& target, const QString& replacement, const QString& text);
+    // `text` with the first bare `linkText` turned into `markdown`; nothing
+    // when the link no longer stands bare there (edited, removed, titled, or
+    // now only the start of a longer address).
+    static std::optional<QString> withTitle(const QString& text, const QString& linkText, const QString& markdown);
     static std::optional<QString> markdownLink(const LinkMetadata& metadata);
     // `text` as markdown that reads as exactly that text: every character
     // that would start markup is escaped.

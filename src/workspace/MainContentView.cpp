@@ -2,6 +2,7 @@
 
 #include "boards/BoardViewModel.h"
 #include "persistence/AppNotifications.h"
+#include "text/EditorView.h"
 #include "ui/Animations.h"
 #include "ui/IconButton.h"
 #include "ui/Palette.h"
@@ -100,7 +101,9 @@ MainContentView::MainContentView(WorkspaceViewModel& workspace, AppNotifications
             [this] { m_info->setCurrentUser(m_workspace.currentUser()); });
 
     connect(m_composer, &FloatingNewItemComposer::beginRequested, &m_workspace, &WorkspaceViewModel::beginNewItem);
-    connect(m_composer, &FloatingNewItemComposer::submitted, &m_workspace, &WorkspaceViewModel::submitNewItem);
+    connect(m_composer, &FloatingNewItemComposer::submitted, &m_workspace, [this](const QString& text) {
+        m_workspace.submitNewItem(text, m_composer->editor()->model().submittedLinkTitles());
+    });
     connect(m_composer, &FloatingNewItemComposer::cancelled, &m_workspace, &WorkspaceViewModel::cancelNewItem);
     connect(m_composer, &FloatingNewItemComposer::draftEdited, &m_workspace, &WorkspaceViewModel::setNewItemDraft);
 

@@ -28,6 +28,7 @@ WorkspaceViewModel::WorkspaceViewModel(BoardViewModel& boards, ModelContext& con
     , m_settings(settings)
     , m_timing(timing)
     , m_column(timing.pageDelayMs)
+    , m_linkTitles(boards, context)
 {
     m_inviteButtonTapCount = int(std::clamp<qint64>(m_settings.value(LocalStoreKeys::inviteButtonTapCount()), 0,
                                                     std::numeric_limits<int>::max()));
@@ -79,6 +80,9 @@ void WorkspaceViewModel::makeCards()
     callbacks.merged = [this](const Item& target, const ItemTransfer& transfer) { mergeItem(target, transfer); };
     callbacks.archived = [this](const Item& item) { archiveItem(item); };
     callbacks.unarchived = [this](const Item& item) { unarchiveItem(item); };
+    callbacks.linkTitlesPending = [this](const QUuid& itemId, const PendingLinkTitlesPtr& titles) {
+        m_linkTitles.follow(itemId, titles);
+    };
     m_cards = std::make_unique<ItemCardViewModel>(std::move(environment), std::move(callbacks));
     connect(&m_column, &ItemColumnViewModel::editingItemIdChanged, this, &WorkspaceViewModel::editingChanged);
 }
@@ -279,23 +283,26 @@ void WorkspaceViewModel::collapseComposer()
     emit composerChanged();
 }
 
-void WorkspaceViewModel::submitNewItem(const QString& text)
+void WorkspaceViewModel::submitNewItem(const QString& text, const PendingLinkTitlesPtr& titles)
 {
     const Board board = selectedBoard();
     const std::optional<Item> item = NewItemBuilder::build(text, m_currentView, board, m_user);
     if (!item)
         return;
     collapseComposer();
+    m_linkTitles.follow(item->id, titles);
     addItemTask(*item, board);
 }
 
 QCoro::Task<> WorkspaceViewModel::addItemTask(Item item, Board board)
 {
     QPointer<WorkspaceViewModel> self(this);
+    m_linkTitles.saveStarted(item.id);
     // The board the user wrote on, even when another is selected meanwhile.
     co_await m_boards.addItem(item, board, m_context);
     if (!self)
         co_return;
+    m_linkTitles.saveFinished(item.id);
     highlightItem(item.id);
 }
 
@@ -470,6 +477,9 @@ void WorkspaceViewModel::mergeItem(const Item& target, const ItemTransfer& trans
 
 QCoro::Task<> WorkspaceViewModel::cardActionTask(CardAction action, Item item, Board board)
 {
+    QPointer<WorkspaceViewModel> self(this);
+    // A link title arriving meanwhile waits for the change to be listed.
+    m_linkTitles.saveStarted(item.id);
     // The engine reports the outcome itself; the column only starts the work.
     switch (action) {
     case CardAction::remove:
@@ -485,11 +495,17 @@ QCoro::Task<> WorkspaceViewModel::cardActionTask(CardAction action, Item item, B
         co_await m_boards.unarchiveItem(item, board, m_context);
         break;
     }
+    if (self)
+        m_linkTitles.saveFinished(item.id);
 }
 
 QCoro::Task<> WorkspaceViewModel::mergeTask(ItemTransfer transfer, Item target, Board board)
 {
+    QPointer<WorkspaceViewModel> self(this);
+    m_linkTitles.saveStarted(target.id);
     co_await m_boards.mergeItem(transfer, target, board, m_context);
+    if (self)
+        m_linkTitles.saveFinished(target.id);
 }
 
 bool WorkspaceViewModel::dropOnArchivedSection(const std::optional<ItemTransfer>& transfer)

@@ -7,6 +7,7 @@
 #include "model/User.h"
 #include "workspace/ItemColumnViewModel.h"
 #include "workspace/ItemFilter.h"
+#include "workspace/SavedItemLinkTitles.h"
 #include "workspace/ViewMode.h"
 
 #include <QObject>
@@ -91,8 +92,9 @@ public:
     void beginNewItem();
     void cancelNewItem();
     // Adds the item built from the text to the board selected now; blank
-    // text (or an archived board) leaves everything as it is.
-    void submitNewItem(const QString& text);
+    // text (or an archived board) leaves everything as it is. Titles of
+    // links whose pages are still on their way go into the item as they come.
+    void submitNewItem(const QString& text, const PendingLinkTitlesPtr& titles = nullptr);
 
     // ---- Highlight -------------------------------------------------------------
 
@@ -189,6 +191,7 @@ private:
     Timing m_timing;
     ItemColumnViewModel m_column;
     std::unique_ptr<ItemCardViewModel> m_cards;
+    SavedItemLinkTitles m_linkTitles;
 
     ViewMode m_currentView = ViewMode::inProgress;
     std::optional<User> m_user;

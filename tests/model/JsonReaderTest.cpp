@@ -1,6 +1,7 @@
 #include "model/CurrentUserResponse.h"
 #include "model/ItemResponse.h"
 #include "model/JsonReader.h"
+#include "model/JsonTape.h"
 #include "model/RemoteBoardResponse.h"
 #include "model/RemoteItem.h"
 #include "model/SyncResponse.h"
@@ -119,6 +120,37 @@ private slots:
             QCOMPARE(*path, key);
     }
 
+    // Text fields read exactly what was sent and survive being written out
+    // and read back. Qt's reader agrees, except that it drops a byte-order
+    // mark that opens a string.
+    void readsTextAsSent_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // as written in the JSON string
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("qtAgrees");
+        const QString mark(QChar(0xFEFF));
+        QTest::newRow("mark after an escape") << QByteArray("a\\n\xEF\xBB\xBF" "b") << "a\n" + mark + "b" << true;
+        QTest::newRow("mark after a unicode escape") << QByteArray("\\u00e9\xEF\xBB\xBF") << u"\u00e9"_qs + mark << true;
+        QTest::newRow("escaped mark") << QByteArray("\\uFEFFb") << mark + "b" << true;
+        QTest::newRow("text beyond ASCII between escapes") << QByteArray("\\t\xC3\xA9\\\"\xF0\x9F\x98\x80\\/")
+                                                           << u"\t\u00e9\"\U0001F600/"_qs << true;
+        QTest::newRow("mark first") << QByteArray("\xEF\xBB\xBF" "b") << mark + "b" << false;
+    }
+    void readsTextAsSent()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, expected);
+        QFETCH(bool, qtAgrees);
+        QByteArray json = remoteItemJson;
+        json.replace("\"Buy milk\"", "\"" + content + "\"");
+        const QString qtReads = QJsonDocument::fromJson(json).object().value(QStringLiteral("content")).toString();
+        QCOMPARE(qtReads == expected, qtAgrees);
+        const RemoteItem item = decodeJson<RemoteItem>(json);
+        QCOMPARE(item.content, expected);
+        const QByteArray written = QJsonDocument(item.toJson()).toJson(QJsonDocument::Compact);
+        QCOMPARE(decodeJson<RemoteItem>(written).content, expected);
+    }
+
     void keepsValuesExactly()
     {
         QJsonObject object = parseObject(remoteItemJson);
@@ -204,12 +236,18 @@ private slots:
         QTest::newRow("own over every snake") << QByteArray(R"({"latest__checkpoint": 7, "latest_checkpoint": 8, "latestCheckpoint": 9})")
                                               << qint64(9);
         QTest::newRow("prefix is not a match") << QByteArray(R"({"latest_checkpoint_old": 1, "latest_checkpoint": 10})") << qint64(10);
+        QTest::newRow("escaped underscore") << QByteArray(R"({"latest\u005fcheckpoint": 11})") << qint64(11);
+        QTest::newRow("escaped upper-case snake") << QByteArray(R"({"LATEST\u005FCHECKPOINT": 12})") << qint64(12);
+        QTest::newRow("escaped doubled underscore") << QByteArray(R"({"latest\u005f_checkpoint": 13})") << qint64(13);
+        QTest::newRow("escaped letter of the own form") << QByteArray(R"({"\u006catestCheckpoint": 14, "latest_checkpoint": 1})")
+                                                        << qint64(14);
     }
     void picksTheSpellingOfAKey()
     {
         QFETCH(QByteArray, json);
         QFETCH(qint64, expected);
-        const JsonReader reader(parseObject(json));
+        // Read from the text itself: Qt's reading would resolve the escapes first.
+        const JsonReader reader(JsonObjectView(JsonTape::parse(json), 0));
         QCOMPARE(reader.int64("latestCheckpoint"), expected);
         QCOMPARE(reader.optionalInt64("latest"), std::nullopt);
         QCOMPARE(reader.optionalInt64("checkpoint"), std::nullopt);

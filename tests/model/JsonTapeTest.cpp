@@ -2,6 +2,7 @@
 #include "model/JsonReader.h"
 #include "model/JsonTape.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QTest>
@@ -42,6 +43,20 @@ const QByteArray answer = "{\"board_name\": \"Caf\\u00e9 \\\"plans\\\"\", \"late
                    "tags": [true, null, [], {}, 0, 1.5, "x"]}],
     "deleted_items": [], "modified_items": [], "conflicted_items": []})";
 
+// An object of a few thousand members in no order, some names written
+// twice and some beyond ASCII, with nested objects of their own.
+QByteArray manyMembers()
+{
+    QRandomGenerator random(43);
+    QByteArray text = "{";
+    for (int member = 0; member < 3000; ++member) {
+        const int name = int(random.bounded(2500));
+        text += (member ? "," : "") + QByteArray("\"k") + QByteArray::number(name) + (name % 7 ? "" : "\xC3\xA9") + "\":";
+        text += name % 5 ? QByteArray::number(member) : "{\"b\": " + QByteArray::number(member) + ", \"a\": [1]}";
+    }
+    return text + "}";
+}
+
 } // namespace
 
 // The tape stands in for Qt's parser, so it must take and refuse the same
@@ -72,6 +87,10 @@ private slots:
             "[1,]", "[,1]", "[1 2]", "{\"a\":1,}", "{\"a\"}", "{\"a\":}", "{1:2}", "{\"a\" 1}", "{\"a\":1 \"b\":2}",
             "[1,2", "{\"a\":1", "[true,false,null]", "[tru]", "[nul]", "[True]",
             R"({"a": 1, "a": 2})", R"({"b": {"c": [1, {"d": null}]}, "a": []})", R"({"": 0})",
+            // A byte-order mark inside a string is text (see also keepsAByteOrderMarkAsText).
+            "{\"content\":\"a\\n\xEF\xBB\xBF" "b\"}", "[\"\\u0041\xEF\xBB\xBF\\t\xEF\xBB\xBF\"]",
+            "[\"\\uFEFF\xEF\xBB\xBF\"]", "{\"k\\n\xEF\xBB\xBF\": 1}",
+            manyMembers(),
         };
         for (const QByteArray& text : texts)
             QTest::newRow(text.left(40).toPercentEncoding(" []{}\":,.-+\\").constData()) << text;
@@ -80,6 +99,25 @@ private slots:
     {
         QFETCH(QByteArray, text);
         QCOMPARE(tapeReading(text), qtReading(text));
+    }
+
+    // Where Qt loses a byte-order mark, at the start of a string, the tape
+    // keeps it: it is a character of the text like any other.
+    void keepsAByteOrderMarkAsText_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("expected");
+        const QString mark(QChar(0xFEFF));
+        QTest::newRow("opening a string") << QByteArray("[\"\xEF\xBB\xBF" "b\"]") << mark + "b";
+        QTest::newRow("the whole string") << QByteArray("[\"\xEF\xBB\xBF\"]") << mark;
+        QTest::newRow("opening a string with escapes") << QByteArray("[\"\xEF\xBB\xBF\\n\"]") << mark + "\n";
+        QTest::newRow("twice") << QByteArray("[\"\xEF\xBB\xBF\xEF\xBB\xBF\"]") << mark + mark;
+    }
+    void keepsAByteOrderMarkAsText()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, expected);
+        QCOMPARE(tapeReading(text), std::optional<QJsonValue>(QJsonArray{expected}));
     }
 
     void nestsAsDeepAsQt()

@@ -31,6 +31,7 @@ private slots:
     void modeTitlesAndPlaceholder();
     void pastedLinkGetsItsTitle();
     void titleArrivingAfterTheLinkWentIsDropped();
+    void titleOfALinkTypedLastFollowsTheSubmittedText();
     void callerTextIsNormalisedOnce();
     void undoneReplacementsStayAsWritten_data();
     void undoneReplacementsStayAsWritten();
@@ -205,6 +206,53 @@ void EditorViewModelTest::titleArrivingAfterTheLinkWentIsDropped()
     QTRY_VERIFY(answered);
     QCoreApplication::processEvents();
     QCOMPARE(model.text(), QStringLiteral("gone"));
+}
+
+void EditorViewModelTest::titleOfALinkTypedLastFollowsTheSubmittedText()
+{
+    // The address typed last is fetched only on submit; its page answers
+    // after the editor is gone, and the title goes to whoever took the text.
+    // A fetch of what was typed before the address was whole ("…/no" of
+    // "…/now", left when the caret moved away) never titles anything.
+    PageServer server;
+    server.page(QStringLiteral("now"), "<title>Submit Now</title>");
+    server.page(QStringLiteral("no"), "<title>Half An Address</title>");
+    server.hold(QStringLiteral("now"));
+    server.hold(QStringLiteral("no"));
+    LinkMetadataService service{QString()};
+    auto model = std::make_unique<EditorViewModel>();
+    model->setMetadataFetch([&service](QUrl url) { return service.metadata(std::move(url)); });
+    const QString half = QStringLiteral("Submit ") + server.url(QStringLiteral("no")).toString();
+    const QString whole = QStringLiteral("Submit ") + server.url(QStringLiteral("now")).toString();
+
+    model->editorEdited(half, TextRange{half.size(), 0});
+    model->setSelection(TextRange{0, 0}); // the caret leaves: the half address counts as complete
+    QTRY_COMPARE(server.requests(QStringLiteral("no")), 1);
+    model->editorEdited(whole, TextRange{whole.size(), 0});
+    QCOMPARE(server.requests(QStringLiteral("now")), 0);
+
+    PendingLinkTitlesPtr titles;
+    QString submitted;
+    connect(model.get(), &EditorViewModel::submitted, this, [&](const QString& text) {
+        submitted = text;
+        titles = model->submittedLinkTitles();
+    });
+    QVERIFY(model->submit());
+    QCOMPARE(submitted, whole);
+    QVERIFY(titles);
+    QVERIFY(!model->submittedLinkTitles());
+    QSignalSpy titled(titles.get(), &PendingLinkTitles::titled);
+    QTRY_COMPARE(server.requests(QStringLiteral("now")), 1);
+    model.reset();
+
+    server.release(QStringLiteral("no"));
+    QTest::qWait(200);
+    QCOMPARE(titled.count(), 0);
+    server.release(QStringLiteral("now"));
+    QTRY_COMPARE(titled.count(), 1);
+    const QString address = server.url(QStringLiteral("now")).toString();
+    QCOMPARE(titled.first().at(0).toString(), address);
+    QCOMPARE(titled.first().at(1).toString(), QStringLiteral("[Submit Now](%1)").arg(address));
 }
 
 void EditorViewModelTest::callerTextIsNormalisedOnce()
