@@ -144,6 +144,12 @@ ItemListView::ItemListView(WorkspaceViewModel& workspace, QWidget* parent)
     });
     connect(&column, &ItemColumnViewModel::editingItemIdChanged, this, [this] {
         updateCopyShortcut();
+        // However the edit began (a key, a double click, a menu), the keys go
+        // on from that card once its editor closes.
+        if (const std::optional<QUuid> editing = m_workspace.column().editingItemId()) {
+            if (const QModelIndex index = m_model->indexOfItem(*editing); index.isValid())
+                setCurrentIndex(index);
+        }
         syncCardWidgets();
     });
     connect(&column, &ItemColumnViewModel::archivedDropTargetedChanged, this,
@@ -166,7 +172,12 @@ ItemListView::ItemListView(WorkspaceViewModel& workspace, QWidget* parent)
     connect(m_cards, &ItemCardDelegate::editorResized, this, &ItemListView::relayOutCard);
     connect(&m_workspace, &WorkspaceViewModel::highlightedItemIdChanged, this,
             [this] { m_cards->looks().showHighlight(m_workspace.highlightedItemId()); });
-    connect(&m_workspace, &WorkspaceViewModel::scrollToItemRequested, this, &ItemListView::scrollToItem);
+    connect(&m_workspace, &WorkspaceViewModel::scrollToItemRequested, this, [this](const QUuid& itemId) {
+        // The item the user just added or changed comes into sight, and the keys go on from it.
+        if (const QModelIndex index = m_model->indexOfItem(itemId); index.isValid())
+            setCurrentIndex(index);
+        scrollToItem(itemId);
+    });
     connect(&m_workspace, &WorkspaceViewModel::boardChanged, this, [this] {
         if (m_cards->setMembers(m_workspace.selectedBoard().users))
             m_heights->rowsChanged(); // mentions are laid out anew

@@ -209,6 +209,70 @@ private slots:
         QTRY_VERIFY(accentPixels(world.window, inWindow(list->viewport(), list->visualRect(list->currentIndex()))) >= 40);
     }
 
+    // An item just added holds the ring; leaving a card's inline editor, by
+    // Escape or by saving, gives the keys back to that card, and the arrows
+    // go on from it.
+    void keysComeBackToTheCardJustEdited()
+    {
+        World world;
+        world.show();
+        world.press(Qt::Key_1, Qt::ControlModifier);
+        QTRY_COMPARE(world.workspace()->workspace().currentView(), ViewMode::todo);
+        ItemListView* list = world.list();
+        FloatingNewItemComposer* composer = world.workspace()->composer();
+        const auto currentItem = [&]() -> Item {
+            const QModelIndex current = list->currentIndex();
+            return current.isValid() ? list->listModel().row(current.row()).item : Item{};
+        };
+        const auto ringOn = [&](const QUuid& id) {
+            return accentPixels(world.window, inWindow(list->viewport(), list->cardRectOf(id).adjusted(-4, -4, 4, 4)));
+        };
+
+        for (const QString& text : {QStringLiteral("Buy milk"), QStringLiteral("Call the bank"), QStringLiteral("Book a table")}) {
+            world.press(Qt::Key_N, Qt::ControlModifier);
+            QTRY_VERIFY(composer->isComposerVisible());
+            QTRY_VERIFY(composer->isAncestorOf(world.focus()));
+            QTest::keyClicks(world.focus(), text, Qt::NoModifier, 10);
+            world.press(Qt::Key_Return, Qt::ControlModifier);
+            QTRY_COMPARE(world.focus(), static_cast<QWidget*>(list));
+            // The ring goes to the item just added, not to one added before.
+            QTRY_COMPARE(currentItem().content, text);
+        }
+        QTRY_VERIFY(ringOn(currentItem().id) >= 40);
+        // A short column shows its latest rows a page step later.
+        QTRY_VERIFY(!world.workspace()->workspace().column().isLoadingMore());
+
+        // Escape closes the editor: the card keeps the keys.
+        world.press(Qt::Key_Down);
+        const Item edited = currentItem();
+        QVERIFY(!edited.id.isNull());
+        world.press(Qt::Key_Return);
+        QTRY_VERIFY(list->cardWidget(edited.id) && list->cardWidget(edited.id)->isAncestorOf(world.focus()));
+        QTest::qWait(20);
+        world.press(Qt::Key_Escape);
+        QTRY_VERIFY(!list->cardWidget(edited.id));
+        QCOMPARE(world.focus(), static_cast<QWidget*>(list));
+        QCOMPARE(currentItem().id, edited.id);
+        QTRY_VERIFY(ringOn(edited.id) >= 40);
+        const int editedRow = list->currentIndex().row();
+        world.press(Qt::Key_Down);
+        QCOMPARE(list->currentIndex().row(), editedRow + 1);
+
+        // Saving with Ctrl+Return: the saved card keeps the keys too.
+        const Item saved = currentItem();
+        world.press(Qt::Key_Return);
+        QTRY_VERIFY(list->cardWidget(saved.id) && list->cardWidget(saved.id)->isAncestorOf(world.focus()));
+        QTest::keyClicks(world.focus(), QStringLiteral(" today"), Qt::NoModifier, 10);
+        world.press(Qt::Key_Return, Qt::ControlModifier);
+        QTRY_VERIFY(!list->cardWidget(saved.id));
+        QTRY_COMPARE(currentItem().content, saved.content + QStringLiteral(" today"));
+        QCOMPARE(world.focus(), static_cast<QWidget*>(list));
+        QCOMPARE(currentItem().id, saved.id);
+        QTRY_VERIFY(ringOn(saved.id) >= 40);
+        world.press(Qt::Key_Up);
+        QCOMPARE(currentItem().id, edited.id);
+    }
+
     // An empty tab's list still shows where focus is: the ring goes round the column.
     void emptyTabShowsItsRing()
     {
