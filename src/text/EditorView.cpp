@@ -175,12 +175,14 @@ void EditorView::build()
     if (m_options.showsMarkdownHelpButton) {
         m_cheatsheetButton = new IconButton(QStringLiteral("textformat"), QStringLiteral("Markdown cheatsheet"), this, 16);
         m_cheatsheetButton->setAccessibleName(QStringLiteral("Show Markdown cheatsheet"));
-        m_cheatsheetButton->setFocusPolicy(Qt::NoFocus);
+        // Reached with Ctrl+Tab from the text; a click leaves the caret where it is.
+        m_cheatsheetButton->setFocusPolicy(Qt::TabFocus);
         connect(m_cheatsheetButton, &QAbstractButton::clicked, this, &EditorView::toggleCheatsheet);
         footer->addWidget(m_cheatsheetButton);
     }
     if (m_options.showsEmojiPicker) {
         m_emojiButton = new EmojiPickerView(this);
+        m_emojiButton->setTarget(m_textView);
         footer->addWidget(m_emojiButton);
     }
     footer->addStretch();

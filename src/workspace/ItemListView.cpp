@@ -8,6 +8,7 @@
 #include "cards/ItemDetailsView.h"
 #include "cards/MemberLabels.h"
 #include "model/ItemTransfer.h"
+#include "text/EditorView.h"
 #include "text/MentionPopoverView.h"
 #include "ui/AimedScroll.h"
 #include "ui/AnimatedLevel.h"
@@ -568,7 +569,11 @@ void ItemListView::keyPressEvent(QKeyEvent* event)
         switch (event->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            cards.startEditing(*item, item->content);
+            // A card whose editor is open (left with Ctrl+Shift+Tab) takes the keys back into it.
+            if (auto* editor = cards.isEditing(*item) ? qobject_cast<EditorView*>(cardWidget(item->id)) : nullptr)
+                editor->setEditorFocused(true);
+            else
+                cards.startEditing(*item, item->content);
             return;
         case Qt::Key_Space:
             // Whether the text is long enough to open is known once it is measured.

@@ -10,6 +10,10 @@
 #include "sidebar/SidebarMainHeader.h"
 #include "sidebar/SidebarMenuRow.h"
 #include "sidebar/SidebarRow.h"
+#include "text/EditorView.h"
+#include "text/EmojiPickerView.h"
+#include "text/MarkdownCheatsheetView.h"
+#include "text/MarkdownTextEditor.h"
 #include "ui/Animations.h"
 #include "ui/Palette.h"
 #include "workspace/FloatingNewItemComposer.h"
@@ -271,6 +275,57 @@ private slots:
         QTRY_VERIFY(ringOn(saved.id) >= 40);
         world.press(Qt::Key_Up);
         QCOMPARE(currentItem().id, edited.id);
+    }
+
+    // Tab types a tab in the composer; Ctrl+Tab leaves the text for its
+    // cheat-sheet and emoji buttons, which show the ring and open with
+    // Return; the emoji picked goes into the text. Ctrl+Shift+Tab leaves backwards.
+    void composerToolsFromTheKeyboard()
+    {
+        World world;
+        world.show();
+        world.press(Qt::Key_N, Qt::ControlModifier);
+        FloatingNewItemComposer* composer = world.workspace()->composer();
+        QTRY_VERIFY(composer->isComposerVisible());
+        EditorView* editor = composer->editor();
+        QTRY_COMPARE(world.focus(), static_cast<QWidget*>(editor->textView()));
+        QTest::keyClicks(world.focus(), QStringLiteral("Pack"), Qt::NoModifier, 10);
+        const auto ringRound = [&](QWidget* control) {
+            return accentPixels(world.window, inWindow(control->parentWidget(), control->geometry().adjusted(-4, -4, 4, 4)));
+        };
+
+        world.press(Qt::Key_Tab, Qt::ControlModifier);
+        QWidget* cheatsheet = world.focus();
+        QVERIFY(cheatsheet && editor->isAncestorOf(cheatsheet));
+        QCOMPARE(cheatsheet->accessibleName(), QStringLiteral("Show Markdown cheatsheet"));
+        QTRY_VERIFY(ringRound(cheatsheet) >= 20);
+        world.press(Qt::Key_Return);
+        QTRY_VERIFY(QApplication::activePopupWidget()
+                    && QApplication::activePopupWidget()->findChild<MarkdownCheatsheetView*>());
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QTRY_COMPARE(world.focus(), cheatsheet);
+
+        world.press(Qt::Key_Tab);
+        QCOMPARE(world.focus(), static_cast<QWidget*>(editor->emojiButton()));
+        QTRY_VERIFY(ringRound(editor->emojiButton()) >= 20);
+        world.press(Qt::Key_Space);
+        QTRY_VERIFY(editor->emojiButton()->palette() && editor->emojiButton()->palette()->isVisible());
+        QTest::keyClick(editor->emojiButton()->palette(), Qt::Key_Escape);
+        QTRY_VERIFY(!editor->emojiButton()->palette());
+        QApplication::setActiveWindow(world.window);
+        QTRY_COMPARE(world.focus(), static_cast<QWidget*>(editor->emojiButton()));
+        world.press(Qt::Key_Return);
+        QTRY_VERIFY(editor->emojiButton()->palette() && editor->emojiButton()->palette()->isAncestorOf(world.focus()));
+        QTest::keyClick(world.focus(), Qt::Key_Return); // the first emoji
+        QTRY_COMPARE(world.focus(), static_cast<QWidget*>(editor->textView()));
+        QVERIFY2(editor->text().startsWith(QStringLiteral("Pack")) && editor->text().size() > 4, qPrintable(editor->text()));
+        QVERIFY(composer->isComposerVisible());
+
+        const QString typed = editor->text();
+        world.press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(world.focus() && !editor->isAncestorOf(world.focus()));
+        QCOMPARE(editor->text(), typed);
     }
 
     // An empty tab's list still shows where focus is: the ring goes round the column.
