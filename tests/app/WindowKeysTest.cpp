@@ -207,7 +207,11 @@ private slots:
         };
         QTRY_VERIFY(archivedNow());
         QTRY_VERIFY(!list->cardRectOf(done.id).isValid());
-        QCOMPARE(world.focus(), static_cast<QWidget*>(list));
+        // The window is active again once the menu has gone (the window
+        // manager's part, which the offscreen platform does late or not at all).
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QApplication::setActiveWindow(world.window);
+        QTRY_COMPARE(world.focus(), static_cast<QWidget*>(list));
         QVERIFY(list->currentIndex().isValid());
         QCOMPARE(world.currentKind(), ItemListModel::RowKind::archivedHeader);
         QTRY_VERIFY(accentPixels(world.window, inWindow(list->viewport(), list->visualRect(list->currentIndex()))) >= 40);
