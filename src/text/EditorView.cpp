@@ -14,6 +14,7 @@
 #include "ui/Popover.h"
 #include "ui/Spinner.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -240,8 +241,9 @@ void EditorView::setEditorFocused(bool focused)
     if (focused) {
         if (!m_textView->hasFocus())
             m_textView->setFocus(Qt::OtherFocusReason);
-    } else if (m_textView->hasFocus()) {
-        m_textView->clearFocus();
+    } else if (QWidget* focus = QApplication::focusWidget(); focus && isAncestorOf(focus)) {
+        // From the text or one of the editor's buttons: the window takes it home.
+        focus->clearFocus();
     }
 }
 

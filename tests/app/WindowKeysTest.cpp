@@ -271,6 +271,10 @@ private slots:
         world.press(Qt::Key_Return);
         QTRY_VERIFY(list->cardWidget(saved.id) && list->cardWidget(saved.id)->isAncestorOf(world.focus()));
         QTest::keyClicks(world.focus(), QStringLiteral(" today"), Qt::NoModifier, 10);
+        // Ctrl+Tab leaves the card's text for its own buttons, the editor still open.
+        world.press(Qt::Key_Tab, Qt::ControlModifier);
+        QVERIFY(world.focus() && list->cardWidget(saved.id)->isAncestorOf(world.focus()));
+        QCOMPARE(world.focus()->accessibleName(), QStringLiteral("Show Markdown cheatsheet"));
         world.press(Qt::Key_Return, Qt::ControlModifier);
         QTRY_VERIFY(!list->cardWidget(saved.id));
         QTRY_COMPARE(currentItem().content, saved.content + QStringLiteral(" today"));
