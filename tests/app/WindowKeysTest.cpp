@@ -236,7 +236,8 @@ private slots:
             return accentPixels(world.window, inWindow(list->viewport(), list->cardRectOf(id).adjusted(-4, -4, 4, 4)));
         };
 
-        for (const QString& text : {QStringLiteral("Buy milk"), QStringLiteral("Call the bank"), QStringLiteral("Book a table")}) {
+        const QStringList added{QStringLiteral("Buy milk"), QStringLiteral("Call the bank"), QStringLiteral("Book a table")};
+        for (const QString& text : added) {
             world.press(Qt::Key_N, Qt::ControlModifier);
             QTRY_VERIFY(composer->isComposerVisible());
             QTRY_VERIFY(composer->isAncestorOf(world.focus()));
