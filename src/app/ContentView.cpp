@@ -141,6 +141,13 @@ ContentView::ContentView(ContentViewModel& model, BoardViewModel& boards, ModelC
     connect(&m_model, &ContentViewModel::sidebarHiddenChanged, this, &ContentView::showSidebarVisibility);
     connect(&m_model, &ContentViewModel::boardsOverviewPresentedChanged, this,
             &ContentView::showOverviewPresentation);
+    // Keys never go nowhere while the window is in use: whatever lets the
+    // focus go without handing it on (an editor giving it up as it saves or
+    // cancels, the focused control deleted), it goes home to the items.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (!now && isVisible() && QApplication::activeWindow() == window() && !QApplication::activePopupWidget())
+            focusItems();
+    });
 }
 
 int ContentView::sidebarWidth() const

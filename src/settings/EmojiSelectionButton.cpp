@@ -7,6 +7,7 @@
 #include "ui/Popover.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
@@ -16,6 +17,19 @@ namespace pellor {
 
 namespace {
 
+// Return presses the focused button as Space does, rather than the sheet's
+// default button (the sheet would save with the palette never shown).
+bool pressedByReturn(QToolButton* button, QKeyEvent* event)
+{
+    const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!isReturn || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    if (!event->isAutoRepeat())
+        button->click();
+    event->accept();
+    return true;
+}
+
 // The main button: the emoji, or the smiling face without one, on a rounded square.
 class EmojiFace : public QToolButton {
 public:
@@ -24,11 +38,17 @@ public:
     {
         setFixedSize(size, size);
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
+        // Tab reaches it; a click leaves focus in the name field.
+        setFocusPolicy(Qt::TabFocus);
     }
     QString emoji;
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (!pressedByReturn(this, event))
+            QToolButton::keyPressEvent(event);
+    }
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
@@ -60,12 +80,17 @@ public:
     {
         setFixedSize(qRound(size * 0.6), qRound(size * 0.6));
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
+        setFocusPolicy(Qt::TabFocus);
         setToolTip(QStringLiteral("Clear emoji"));
         setAccessibleName(QStringLiteral("Clear emoji"));
     }
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (!pressedByReturn(this, event))
+            QToolButton::keyPressEvent(event);
+    }
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);

@@ -14,6 +14,7 @@
 #include "ui/Popover.h"
 #include "ui/Spinner.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -175,12 +176,14 @@ void EditorView::build()
     if (m_options.showsMarkdownHelpButton) {
         m_cheatsheetButton = new IconButton(QStringLiteral("textformat"), QStringLiteral("Markdown cheatsheet"), this, 16);
         m_cheatsheetButton->setAccessibleName(QStringLiteral("Show Markdown cheatsheet"));
-        m_cheatsheetButton->setFocusPolicy(Qt::NoFocus);
+        // Reached with Ctrl+Tab from the text; a click leaves the caret where it is.
+        m_cheatsheetButton->setFocusPolicy(Qt::TabFocus);
         connect(m_cheatsheetButton, &QAbstractButton::clicked, this, &EditorView::toggleCheatsheet);
         footer->addWidget(m_cheatsheetButton);
     }
     if (m_options.showsEmojiPicker) {
         m_emojiButton = new EmojiPickerView(this);
+        m_emojiButton->setTarget(m_textView);
         footer->addWidget(m_emojiButton);
     }
     footer->addStretch();
@@ -238,8 +241,9 @@ void EditorView::setEditorFocused(bool focused)
     if (focused) {
         if (!m_textView->hasFocus())
             m_textView->setFocus(Qt::OtherFocusReason);
-    } else if (m_textView->hasFocus()) {
-        m_textView->clearFocus();
+    } else if (QWidget* focus = QApplication::focusWidget(); focus && isAncestorOf(focus)) {
+        // From the text or one of the editor's buttons: the window takes it home.
+        focus->clearFocus();
     }
 }
 

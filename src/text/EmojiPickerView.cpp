@@ -15,8 +15,8 @@ EmojiPickerView::EmojiPickerView(QWidget* parent)
     : IconButton(QStringLiteral("face-smiling"), QStringLiteral("Insert emoji…"), parent, 16)
 {
     setAccessibleName(QStringLiteral("Insert emoji"));
-    // The text view keeps keyboard focus, so the emoji goes where the user was typing.
-    setFocusPolicy(Qt::NoFocus);
+    // The keys reach it (Ctrl+Tab from the text); a click leaves the caret where it is.
+    setFocusPolicy(Qt::TabFocus);
     connect(this, &QAbstractButton::clicked, this, &EmojiPickerView::openPalette);
 }
 
@@ -26,7 +26,7 @@ void EmojiPickerView::openPalette()
         m_popover->close();
         return;
     }
-    m_target = QApplication::focusWidget();
+    m_target = m_textView ? m_textView.data() : QApplication::focusWidget();
     m_popover = showPalette(this, m_target);
 }
 

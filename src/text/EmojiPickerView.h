@@ -9,12 +9,16 @@ namespace pellor {
 
 
 // The editor's emoji button: opens the emoji palette; the picked emoji goes
-// into the text view that had keyboard focus.
+// into its text view (or, without one, the control that had keyboard focus).
 class EmojiPickerView : public IconButton {
     Q_OBJECT
 
 public:
     explicit EmojiPickerView(QWidget* parent = nullptr);
+
+    // The text view the picked emoji goes into, whichever control has focus
+    // when the palette opens (the button itself, reached with the keys).
+    void setTarget(QWidget* textView) { m_textView = textView; }
 
     Popover* palette() const { return m_popover; }
     void openPalette();
@@ -27,6 +31,7 @@ public:
 
 private:
     QPointer<Popover> m_popover;
+    QPointer<QWidget> m_textView;
     QPointer<QWidget> m_target;
 };
 

@@ -5,6 +5,7 @@
 #include <cmark-gfm.h>
 
 #include <QByteArrayView>
+#include <QHash>
 #include <QList>
 #include <QSet>
 
@@ -284,12 +285,18 @@ QList<Line> linesOf(const QByteArray& text)
     return lines;
 }
 
-// The line without the indentation and block-quote markers in front.
-QByteArrayView rowContent(const QByteArray& text, const Line& line)
+// Where a line's text begins past the indentation and block-quote markers in front.
+qsizetype pastQuoteMarkers(const QByteArray& text, const Line& line)
 {
     qsizetype begin = line.begin;
     while (begin < line.end && (text.at(begin) == ' ' || text.at(begin) == '\t' || text.at(begin) == '>'))
         ++begin;
+    return begin;
+}
+
+// The line from `begin` on, without the blanks at its end.
+QByteArrayView rowContent(const QByteArray& text, const Line& line, qsizetype begin)
+{
     qsizetype end = line.end;
     while (end > begin && (text.at(end - 1) == ' ' || text.at(end - 1) == '\t'))
         --end;
@@ -331,47 +338,84 @@ struct LineSpan {
     qsizetype last = 0;
 };
 
-// Code and HTML blocks, where a backslash would show.
-QList<LineSpan> literalBlocks(const QByteArray& text)
-{
-    QList<LineSpan> blocks;
-    const auto root = parseTree(cmark_parser_new(CMARK_OPT_DEFAULT), text);
-    if (!root)
-        return blocks;
-    cmark_iter* iter = cmark_iter_new(root.get());
-    for (cmark_event_type event; (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
-        cmark_node* node = cmark_iter_get_node(iter);
-        const cmark_node_type type = cmark_node_get_type(node);
-        if (event == CMARK_EVENT_ENTER && (type == CMARK_NODE_CODE_BLOCK || type == CMARK_NODE_HTML_BLOCK))
-            blocks.append(LineSpan{cmark_node_get_start_line(node) - 1, cmark_node_get_end_line(node) - 1});
+// The text's lines as the parser reads them without the table extension (a
+// reading whose cost grows with the text alone): the code and HTML blocks,
+// where a backslash would show, and where the text of each line begins. A
+// paragraph's first line can stand behind list markers ("- ", "1. ") as well
+// as indentation and quote markers; its other lines only behind the latter,
+// as a list marker there would start a new item (or, "2. " in a paragraph,
+// is text).
+class PlainReading {
+public:
+    explicit PlainReading(const QByteArray& text)
+    {
+        const auto root = parseTree(cmark_parser_new(CMARK_OPT_DEFAULT), text);
+        if (!root)
+            return;
+        cmark_iter* iter = cmark_iter_new(root.get());
+        for (cmark_event_type event; (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
+            if (event != CMARK_EVENT_ENTER)
+                continue;
+            cmark_node* node = cmark_iter_get_node(iter);
+            const cmark_node_type type = cmark_node_get_type(node);
+            if (type == CMARK_NODE_CODE_BLOCK || type == CMARK_NODE_HTML_BLOCK)
+                m_literal.append(LineSpan{cmark_node_get_start_line(node) - 1, cmark_node_get_end_line(node) - 1});
+            else if (type == CMARK_NODE_PARAGRAPH)
+                m_paragraphStarts.insert(cmark_node_get_start_line(node) - 1, cmark_node_get_start_column(node) - 1);
+        }
+        cmark_iter_free(iter);
     }
-    cmark_iter_free(iter);
-    return blocks;
-}
+
+    bool isLiteral(qsizetype line) const
+    {
+        return std::any_of(m_literal.begin(), m_literal.end(),
+                           [&](const LineSpan& block) { return block.first <= line && line <= block.last; });
+    }
+    bool startsParagraph(qsizetype line) const { return m_paragraphStarts.contains(line); }
+    // Where the text of line `index` begins, as an offset into the text.
+    qsizetype textStart(const QByteArray& text, const Line& line, qsizetype index) const
+    {
+        const auto paragraph = m_paragraphStarts.constFind(index);
+        if (paragraph != m_paragraphStarts.cend())
+            return std::min(line.begin + *paragraph, line.end);
+        return pastQuoteMarkers(text, line);
+    }
+
+private:
+    QList<LineSpan> m_literal;
+    QHash<qsizetype, qsizetype> m_paragraphStarts; // line -> byte column of its text
+};
 
 void disarmMismatchedDelimiterRows(QByteArray& text)
 {
     const QList<Line> lines = linesOf(text);
+    // Read as they stand, a header behind a list marker counts one cell more
+    // than its table has; the reading below settles those wide enough to matter.
     QList<qsizetype> rows;
     for (qsizetype i = 1; i < lines.size(); ++i) {
-        const int cells = delimiterCells(rowContent(text, lines[i]));
+        const int cells = delimiterCells(rowContent(text, lines[i], pastQuoteMarkers(text, lines[i])));
         if (cells < 0)
             continue;
-        const int header = cellCount(rowContent(text, lines[i - 1]));
-        if (header != cells && std::max(header, cells) >= cellsWorthChecking)
+        const int header = cellCount(rowContent(text, lines[i - 1], pastQuoteMarkers(text, lines[i - 1])));
+        if (std::max(header, cells) >= cellsWorthChecking)
             rows.append(i);
     }
     if (rows.isEmpty())
         return;
-    const QList<LineSpan> literal = literalBlocks(text);
+    const PlainReading reading(text);
     // From the last row up, so the earlier offsets hold.
     for (auto row = rows.crbegin(); row != rows.crend(); ++row) {
-        const bool inLiteral = std::any_of(literal.begin(), literal.end(),
-                                           [&](const LineSpan& block) { return block.first <= *row && *row <= block.last; });
-        if (inLiteral)
+        // A delimiter row opening a paragraph of its own has no header above it.
+        if (reading.isLiteral(*row) || reading.startsParagraph(*row))
             continue;
         const Line& line = lines[*row];
-        for (qsizetype at = line.begin; at < line.end; ++at) {
+        const qsizetype begin = reading.textStart(text, line, *row);
+        const int cells = delimiterCells(rowContent(text, line, begin));
+        const Line& above = lines[*row - 1];
+        const int header = cellCount(rowContent(text, above, reading.textStart(text, above, *row - 1)));
+        if (cells < 0 || header == cells)
+            continue;
+        for (qsizetype at = begin; at < line.end; ++at) {
             if (text.at(at) == '-' || text.at(at) == ':') {
                 text.insert(at, '\\');
                 break;
@@ -458,18 +502,18 @@ bool hasWideLine(const QByteArray& text, const QList<Line>& lines)
     });
 }
 
-// The text with every line cut after maxTableColumns cells: cheap to parse,
-// and its tables stand where the full text's do.
+// The text with every line cut after maxTableColumns cells (counted from
+// where its text begins, past any list marker): cheap to parse, and its
+// tables stand where the full text's do.
 QByteArray withWideLinesCut(const QByteArray& text, const QList<Line>& lines)
 {
+    const PlainReading reading(text);
     QByteArray cut;
     cut.reserve(text.size());
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const Line& line = lines[i];
         QByteArrayView row(text.constData() + line.begin, line.end - line.begin);
-        qsizetype start = 0;
-        while (start < row.size() && (row.at(start) == ' ' || row.at(start) == '\t' || row.at(start) == '>'))
-            ++start;
+        const qsizetype start = reading.textStart(text, line, i) - line.begin;
         const QList<qsizetype> ends = cellEnds(row.sliced(start));
         if (ends.size() > maxTableColumns)
             row = row.first(start + ends.at(maxTableColumns - 1) + 1);

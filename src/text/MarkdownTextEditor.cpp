@@ -164,6 +164,16 @@ void MarkdownTextEditor::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    // Tab types a tab here; Ctrl+Tab (Ctrl+Shift+Tab back) leaves the text
+    // for the next control, the desktop's way out of a text view.
+    const bool isTab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    if (isTab && (modifiers & ~Qt::ShiftModifier) == Qt::ControlModifier) {
+        const bool forward = event->key() == Qt::Key_Tab && !(modifiers & Qt::ShiftModifier);
+        // Past the text view's own rule, which keeps focus while Tab types.
+        QWidget::focusNextPrevChild(forward);
+        event->accept();
+        return;
+    }
     if ((isReturn && (modifiers & Qt::ControlModifier)) || event->key() == Qt::Key_Escape) {
         // Submit and cancel belong to the editor around this view.
         event->ignore();

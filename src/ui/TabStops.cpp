@@ -47,12 +47,16 @@ bool TabStops::step(const QList<QWidget*>& stops, bool forward)
     if (stops.isEmpty())
         return false;
     const QWidget* focus = QApplication::focusWidget();
+    // The focused stop itself, else the innermost stop holding it (a card's
+    // editor inside the list is a stop of its own).
     qsizetype at = -1;
     for (qsizetype i = 0; i < stops.size() && focus; ++i) {
-        if (stops.at(i) == focus || stops.at(i)->isAncestorOf(focus)) {
+        if (stops.at(i) == focus) {
             at = i;
             break;
         }
+        if (stops.at(i)->isAncestorOf(focus) && (at < 0 || stops.at(at)->isAncestorOf(stops.at(i))))
+            at = i;
     }
     const qsizetype count = stops.size();
     qsizetype next = 0;

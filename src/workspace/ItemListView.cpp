@@ -8,6 +8,7 @@
 #include "cards/ItemDetailsView.h"
 #include "cards/MemberLabels.h"
 #include "model/ItemTransfer.h"
+#include "text/EditorView.h"
 #include "text/MentionPopoverView.h"
 #include "ui/AimedScroll.h"
 #include "ui/AnimatedLevel.h"
@@ -144,6 +145,12 @@ ItemListView::ItemListView(WorkspaceViewModel& workspace, QWidget* parent)
     });
     connect(&column, &ItemColumnViewModel::editingItemIdChanged, this, [this] {
         updateCopyShortcut();
+        // However the edit began (a key, a double click, a menu), the keys go
+        // on from that card once its editor closes.
+        if (const std::optional<QUuid> editing = m_workspace.column().editingItemId()) {
+            if (const QModelIndex index = m_model->indexOfItem(*editing); index.isValid())
+                setCurrentIndex(index);
+        }
         syncCardWidgets();
     });
     connect(&column, &ItemColumnViewModel::archivedDropTargetedChanged, this,
@@ -166,7 +173,12 @@ ItemListView::ItemListView(WorkspaceViewModel& workspace, QWidget* parent)
     connect(m_cards, &ItemCardDelegate::editorResized, this, &ItemListView::relayOutCard);
     connect(&m_workspace, &WorkspaceViewModel::highlightedItemIdChanged, this,
             [this] { m_cards->looks().showHighlight(m_workspace.highlightedItemId()); });
-    connect(&m_workspace, &WorkspaceViewModel::scrollToItemRequested, this, &ItemListView::scrollToItem);
+    connect(&m_workspace, &WorkspaceViewModel::scrollToItemRequested, this, [this](const QUuid& itemId) {
+        // The item the user just added or changed comes into sight, and the keys go on from it.
+        if (const QModelIndex index = m_model->indexOfItem(itemId); index.isValid())
+            setCurrentIndex(index);
+        scrollToItem(itemId);
+    });
     connect(&m_workspace, &WorkspaceViewModel::boardChanged, this, [this] {
         if (m_cards->setMembers(m_workspace.selectedBoard().users))
             m_heights->rowsChanged(); // mentions are laid out anew
@@ -557,7 +569,11 @@ void ItemListView::keyPressEvent(QKeyEvent* event)
         switch (event->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            cards.startEditing(*item, item->content);
+            // A card whose editor is open (left with Ctrl+Shift+Tab) takes the keys back into it.
+            if (auto* editor = cards.isEditing(*item) ? qobject_cast<EditorView*>(cardWidget(item->id)) : nullptr)
+                editor->setEditorFocused(true);
+            else
+                cards.startEditing(*item, item->content);
             return;
         case Qt::Key_Space:
             // Whether the text is long enough to open is known once it is measured.

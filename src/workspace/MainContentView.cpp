@@ -14,7 +14,6 @@
 #include "workspace/WorkspaceHeaderView.h"
 #include "workspace/WorkspaceViewModel.h"
 
-#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QPainter>
@@ -139,11 +138,6 @@ void MainContentView::showItems()
 void MainContentView::showComposer()
 {
     const bool open = m_workspace.isShowingNewItemComposer();
-    // The editor gives its focus up as it closes (Escape, or the item added):
-    // it goes back to the items, not nowhere.
-    const QWidget* focus = QApplication::focusWidget();
-    if (!open && m_composer->isComposerVisible() && (!focus || m_composer->isAncestorOf(focus)) && m_list->isVisible())
-        m_list->setFocus(Qt::OtherFocusReason);
     const Board& board = m_workspace.selectedBoard();
     m_composer->setStatusTint(viewModeTintColor(m_workspace.currentView()));
     m_composer->setBoardUsers(board.users);

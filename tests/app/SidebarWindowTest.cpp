@@ -116,9 +116,12 @@ private slots:
         };
         auto accentPixels = [&](const QRect& area) { return test::accentPixels(world.window, area); };
 
-        // Work starts in the items; the walk below starts from nowhere.
+        // Work starts in the items, and focus is never let go to nowhere; the
+        // walk below starts from the last stop, so its first Tab wraps round.
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(list));
         list->clearFocus();
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(list));
+        workspace->composer()->addButton()->setFocus(Qt::TabFocusReason);
         QWidget* first = nullptr;
         int lastArea = 0;
         QSet<int> reached;

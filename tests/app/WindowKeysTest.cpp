@@ -10,6 +10,10 @@
 #include "sidebar/SidebarMainHeader.h"
 #include "sidebar/SidebarMenuRow.h"
 #include "sidebar/SidebarRow.h"
+#include "text/EditorView.h"
+#include "text/EmojiPickerView.h"
+#include "text/MarkdownCheatsheetView.h"
+#include "text/MarkdownTextEditor.h"
 #include "ui/Animations.h"
 #include "ui/Palette.h"
 #include "workspace/FloatingNewItemComposer.h"
@@ -203,10 +207,134 @@ private slots:
         };
         QTRY_VERIFY(archivedNow());
         QTRY_VERIFY(!list->cardRectOf(done.id).isValid());
-        QCOMPARE(world.focus(), static_cast<QWidget*>(list));
+        // The window is active again once the menu has gone (the window
+        // manager's part, which the offscreen platform does late or not at all).
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QApplication::setActiveWindow(world.window);
+        QTRY_COMPARE(world.focus(), static_cast<QWidget*>(list));
         QVERIFY(list->currentIndex().isValid());
         QCOMPARE(world.currentKind(), ItemListModel::RowKind::archivedHeader);
         QTRY_VERIFY(accentPixels(world.window, inWindow(list->viewport(), list->visualRect(list->currentIndex()))) >= 40);
+    }
+
+    // An item just added holds the ring; leaving a card's inline editor, by
+    // Escape or by saving, gives the keys back to that card, and the arrows
+    // go on from it.
+    void keysComeBackToTheCardJustEdited()
+    {
+        World world;
+        world.show();
+        world.press(Qt::Key_1, Qt::ControlModifier);
+        QTRY_COMPARE(world.workspace()->workspace().currentView(), ViewMode::todo);
+        ItemListView* list = world.list();
+        FloatingNewItemComposer* composer = world.workspace()->composer();
+        const auto currentItem = [&]() -> Item {
+            const QModelIndex current = list->currentIndex();
+            return current.isValid() ? list->listModel().row(current.row()).item : Item{};
+        };
+        const auto ringOn = [&](const QUuid& id) {
+            return accentPixels(world.window, inWindow(list->viewport(), list->cardRectOf(id).adjusted(-4, -4, 4, 4)));
+        };
+
+        const QStringList added{QStringLiteral("Buy milk"), QStringLiteral("Call the bank"), QStringLiteral("Book a table")};
+        for (const QString& text : added) {
+            world.press(Qt::Key_N, Qt::ControlModifier);
+            QTRY_VERIFY(composer->isComposerVisible());
+            QTRY_VERIFY(composer->isAncestorOf(world.focus()));
+            QTest::keyClicks(world.focus(), text, Qt::NoModifier, 10);
+            world.press(Qt::Key_Return, Qt::ControlModifier);
+            QTRY_COMPARE(world.focus(), static_cast<QWidget*>(list));
+            // The ring goes to the item just added, not to one added before.
+            QTRY_COMPARE(currentItem().content, text);
+        }
+        QTRY_VERIFY(ringOn(currentItem().id) >= 40);
+        // A short column shows its latest rows a page step later.
+        QTRY_VERIFY(!world.workspace()->workspace().column().isLoadingMore());
+
+        // Escape closes the editor: the card keeps the keys.
+        world.press(Qt::Key_Down);
+        const Item edited = currentItem();
+        QVERIFY(!edited.id.isNull());
+        world.press(Qt::Key_Return);
+        QTRY_VERIFY(list->cardWidget(edited.id) && list->cardWidget(edited.id)->isAncestorOf(world.focus()));
+        QTest::qWait(20);
+        world.press(Qt::Key_Escape);
+        QTRY_VERIFY(!list->cardWidget(edited.id));
+        QCOMPARE(world.focus(), static_cast<QWidget*>(list));
+        QCOMPARE(currentItem().id, edited.id);
+        QTRY_VERIFY(ringOn(edited.id) >= 40);
+        const int editedRow = list->currentIndex().row();
+        world.press(Qt::Key_Down);
+        QCOMPARE(list->currentIndex().row(), editedRow + 1);
+
+        // Saving with Ctrl+Return: the saved card keeps the keys too.
+        const Item saved = currentItem();
+        world.press(Qt::Key_Return);
+        QTRY_VERIFY(list->cardWidget(saved.id) && list->cardWidget(saved.id)->isAncestorOf(world.focus()));
+        QTest::keyClicks(world.focus(), QStringLiteral(" today"), Qt::NoModifier, 10);
+        // Ctrl+Tab leaves the card's text for its own buttons, the editor still open.
+        world.press(Qt::Key_Tab, Qt::ControlModifier);
+        QVERIFY(world.focus() && list->cardWidget(saved.id)->isAncestorOf(world.focus()));
+        QCOMPARE(world.focus()->accessibleName(), QStringLiteral("Show Markdown cheatsheet"));
+        world.press(Qt::Key_Return, Qt::ControlModifier);
+        QTRY_VERIFY(!list->cardWidget(saved.id));
+        QTRY_COMPARE(currentItem().content, saved.content + QStringLiteral(" today"));
+        QCOMPARE(world.focus(), static_cast<QWidget*>(list));
+        QCOMPARE(currentItem().id, saved.id);
+        QTRY_VERIFY(ringOn(saved.id) >= 40);
+        world.press(Qt::Key_Up);
+        QCOMPARE(currentItem().id, edited.id);
+    }
+
+    // Tab types a tab in the composer; Ctrl+Tab leaves the text for its
+    // cheat-sheet and emoji buttons, which show the ring and open with
+    // Return; the emoji picked goes into the text. Ctrl+Shift+Tab leaves backwards.
+    void composerToolsFromTheKeyboard()
+    {
+        World world;
+        world.show();
+        world.press(Qt::Key_N, Qt::ControlModifier);
+        FloatingNewItemComposer* composer = world.workspace()->composer();
+        QTRY_VERIFY(composer->isComposerVisible());
+        EditorView* editor = composer->editor();
+        QTRY_COMPARE(world.focus(), static_cast<QWidget*>(editor->textView()));
+        QTest::keyClicks(world.focus(), QStringLiteral("Pack"), Qt::NoModifier, 10);
+        const auto ringRound = [&](QWidget* control) {
+            return accentPixels(world.window, inWindow(control->parentWidget(), control->geometry().adjusted(-4, -4, 4, 4)));
+        };
+
+        world.press(Qt::Key_Tab, Qt::ControlModifier);
+        QWidget* cheatsheet = world.focus();
+        QVERIFY(cheatsheet && editor->isAncestorOf(cheatsheet));
+        QCOMPARE(cheatsheet->accessibleName(), QStringLiteral("Show Markdown cheatsheet"));
+        QTRY_VERIFY(ringRound(cheatsheet) >= 20);
+        world.press(Qt::Key_Return);
+        QTRY_VERIFY(QApplication::activePopupWidget()
+                    && QApplication::activePopupWidget()->findChild<MarkdownCheatsheetView*>());
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QTRY_COMPARE(world.focus(), cheatsheet);
+
+        world.press(Qt::Key_Tab);
+        QCOMPARE(world.focus(), static_cast<QWidget*>(editor->emojiButton()));
+        QTRY_VERIFY(ringRound(editor->emojiButton()) >= 20);
+        world.press(Qt::Key_Space);
+        QTRY_VERIFY(editor->emojiButton()->palette() && editor->emojiButton()->palette()->isVisible());
+        QTest::keyClick(editor->emojiButton()->palette(), Qt::Key_Escape);
+        QTRY_VERIFY(!editor->emojiButton()->palette());
+        QApplication::setActiveWindow(world.window);
+        QTRY_COMPARE(world.focus(), static_cast<QWidget*>(editor->emojiButton()));
+        world.press(Qt::Key_Return);
+        QTRY_VERIFY(editor->emojiButton()->palette() && editor->emojiButton()->palette()->isAncestorOf(world.focus()));
+        QTest::keyClick(world.focus(), Qt::Key_Return); // the first emoji
+        QTRY_COMPARE(world.focus(), static_cast<QWidget*>(editor->textView()));
+        QVERIFY2(editor->text().startsWith(QStringLiteral("Pack")) && editor->text().size() > 4, qPrintable(editor->text()));
+        QVERIFY(composer->isComposerVisible());
+
+        const QString typed = editor->text();
+        world.press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(world.focus() && !editor->isAncestorOf(world.focus()));
+        QCOMPARE(editor->text(), typed);
     }
 
     // An empty tab's list still shows where focus is: the ring goes round the column.

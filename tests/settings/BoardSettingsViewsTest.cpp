@@ -21,6 +21,7 @@
 #include "text/EmojiPickerView.h"
 #include "ui/Animations.h"
 #include "ui/IconButton.h"
+#include "ui/Palette.h"
 #include "ui/Spinner.h"
 
 #include <qcoro/qcorosignal.h>
@@ -412,6 +413,57 @@ private slots:
     }
 
     // ---- New board and join sheets -----------------------------------------------------
+
+    // Tab reaches the sheet's emoji button, which shows the ring; Return
+    // opens the palette rather than saving the sheet, and the emoji picked
+    // from the keyboard goes before the name.
+    void newBoardEmojiFromTheKeyboard()
+    {
+        if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+            QApplication::setStyle(new AppStyle(fusion));
+        int saves = 0;
+        NewBoardDialog sheet([] { return false; }, [&](QString, bool) -> QCoro::Task<> {
+            ++saves;
+            co_return;
+        });
+        sheet.show();
+        QApplication::setActiveWindow(&sheet);
+        QVERIFY(QTest::qWaitForWindowActive(&sheet));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(sheet.nameField()));
+        QTest::keyClicks(sheet.nameField(), QStringLiteral("Trips"), Qt::NoModifier, 10);
+
+        QAbstractButton* face = sheet.emojiButton()->mainButton();
+        for (int stop = 0; stop < 12 && QApplication::focusWidget() != face; ++stop)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::NoModifier, 10);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(face));
+        const auto ringPixels = [&] {
+            const QImage picture = sheet.grab().toImage();
+            const QRect around(face->mapTo(&sheet, QPoint(-4, -4)), face->size() + QSize(8, 8));
+            const QColor accent = Palette::accentColor();
+            int count = 0;
+            for (int y = around.top(); y <= around.bottom(); ++y) {
+                for (int x = around.left(); x <= around.right(); ++x) {
+                    const QColor pixel = picture.pixelColor(x, y);
+                    count += std::abs(pixel.red() - accent.red()) + std::abs(pixel.green() - accent.green())
+                                 + std::abs(pixel.blue() - accent.blue())
+                             < 60;
+                }
+            }
+            return count;
+        };
+        QTRY_VERIFY(ringPixels() >= 20);
+
+        QTest::keyClick(face, Qt::Key_Return);
+        QTRY_VERIFY(sheet.emojiButton()->palette() && sheet.emojiButton()->palette()->isVisible());
+        QVERIFY(sheet.isVisible());
+        QCOMPARE(saves, 0);
+        QTRY_VERIFY(sheet.emojiButton()->palette()->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // the first emoji
+        QTRY_VERIFY(sheet.emojiButton()->emoji().has_value());
+        QVERIFY(sheet.nameField()->text().contains(QStringLiteral("Trips")));
+        QVERIFY(sheet.isVisible());
+        QCOMPARE(saves, 0);
+    }
 
     void newBoardSheetSignedOut()
     {

@@ -296,6 +296,29 @@ void RichTextRendererTest::rowsReadAsTheirTableHasThem_data()
     const auto cells = [](const QStringList& all) { return all.mid(0, 63).join(u'\t') + u'\t' + all.mid(63).join(u'|'); };
     QTest::newRow("hundred columns") << "|" + header.join(u'|') + "|\n" + QString("|-").repeated(100) + "|\n|" + row.join(u'|') + "|"
                                      << cells(header) + cells(row);
+
+    // A table whose header stands on a list item's first line: the marker is
+    // the item's, not a cell, whatever the width.
+    const auto listed = [&](const QString& marker, int columns) {
+        const QString indent(marker.size(), u' ');
+        return marker + "|" + header.mid(0, columns).join(u'|') + "|\n" + indent + QString("|-").repeated(columns) + "|\n"
+            + indent + "|" + row.mid(0, columns).join(u'|') + "|";
+    };
+    for (int columns : {62, 63, 64}) {
+        QTest::addRow("%d columns in a list item", columns)
+            << listed(QStringLiteral("- "), columns) << header.mid(0, columns).join(u'\t') + row.mid(0, columns).join(u'\t');
+    }
+    QTest::newRow("65 columns in a list item")
+        << listed(QStringLiteral("- "), 65) << cells(header.mid(0, 65)) + cells(row.mid(0, 65));
+    QTest::newRow("64 columns in a numbered item") << listed(QStringLiteral("1. "), 64)
+                                                   << header.mid(0, 64).join(u'\t') + row.mid(0, 64).join(u'\t');
+    // "2." cannot start a list inside a paragraph: there it is the header's first cell.
+    QTest::newRow("numbered line in a paragraph")
+        << "Intro\n2. |" + header.mid(0, 63).join(u'|') + "|\n" + QString("|-").repeated(64) + "|\n|" + row.mid(0, 64).join(u'|') + "|"
+        << "Intro2.\t" + header.mid(0, 63).join(u'\t') + row.mid(0, 64).join(u'\t');
+    QTest::newRow("hundred columns in a list item") << listed(QStringLiteral("- "), 100) << cells(header) + cells(row);
+    QTest::newRow("hundred columns in a quoted list item") << "> " + listed(QStringLiteral("- "), 100).replace(u'\n', QStringLiteral("\n> "))
+                                                           << cells(header) + cells(row);
 }
 
 void RichTextRendererTest::rowsReadAsTheirTableHasThem()
