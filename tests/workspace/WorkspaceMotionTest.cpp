@@ -433,10 +433,10 @@ private slots:
     // (The last two put the app's own style in place, for its focus ring.)
 
     // Ctrl+F grows the search pill out of its button and gives its field the
-    // focus from the keyboard. The ring round the field shows only once the
-    // field stands whole in the pill, never outside it, and goes with the
-    // first step of its closing.
-    void searchRingShowsOnlyRoundTheWholeField()
+    // focus from the keyboard. Nothing of the pill shows beyond its leading
+    // edge; the ring round the field shows only once the field stands whole
+    // in the pill, never outside it, and goes as the pill closes over it.
+    void searchPillAndItsRingStayWithinThePill()
     {
         useAppStyle();
         CardsShown shown({QStringLiteral("one")});
@@ -464,7 +464,15 @@ private slots:
         bool ringShown = false;
         for (int frame = 0; frame < 60 && !(ringShown && !clock.isRunning()); ++frame) {
             clock.step();
-            const QList<QPoint> ring = ringPixels(frameOf(window), headerArea);
+            const QImage shot = frameOf(window);
+            // The leading edge of the pill as it grows: nothing of the pill's inside shows beyond it.
+            if (pillArea().width() < pill->width() && pillArea().width() > 40) {
+                const QRect edge(pillArea().left(), pillArea().center().y() - 10, 3, 16);
+                const QRgb background = shot.pixel(edge.left(), headerArea.top() + 1);
+                QVERIFY2(strongestContrast(shot, edge, background) <= 16,
+                         qPrintable(QStringLiteral("opening, frame %1: drawn beyond the pill's edge").arg(frame)));
+            }
+            const QList<QPoint> ring = ringPixels(shot, headerArea);
             for (const QPoint& point : ring) {
                 QVERIFY2(fieldWhole() && pillArea().contains(point),
                          qPrintable(QStringLiteral("opening, frame %1: ring at %2,%3 round a pill %4 open")
