@@ -602,6 +602,7 @@ void ItemListView::focusInEvent(QFocusEvent* event)
 void ItemListView::paintEvent(QPaintEvent* event)
 {
     // Whatever brought rows into sight, none shows at a height it does not have.
+    m_heights->layOutPending();
     m_heights->measureRowsInSight();
     QListView::paintEvent(event);
     // With nothing to stop on (an empty tab), the ring goes round the column itself.
