@@ -280,6 +280,9 @@ void archivedSection(benchmark::State& state)
     space.workspace->setCurrentView(ViewMode::done);
     space.settle();
     ItemColumnViewModel& column = space.workspace->column();
+    // The first opening lays out the archived cards' texts, never shown before; that is timed apart.
+    const WorstFrame first = framesOf([&] { column.toggleArchivedSection(); });
+    framesOf([&] { column.toggleArchivedSection(); });
     WorstFrame worst;
     for (auto _ : state) {
         worst.take(framesOf([&] { column.toggleArchivedSection(); }));
@@ -287,6 +290,7 @@ void archivedSection(benchmark::State& state)
     }
     report(state, worst, space);
     state.counters["archivedRows"] = double(column.archivedItems().size());
+    state.counters["firstOpenWorstFrameMs"] = first.wall;
 }
 BENCHMARK(archivedSection)->Iterations(3)->Unit(benchmark::kMillisecond);
 
@@ -319,7 +323,8 @@ public:
         for (const std::string& name : names()) {
             const double first = medianCounter(name, "firstOpenWorstFrameMs");
             if (first > 0)
-                std::printf("%s: first opening (its editor built) worst frame %6.2f ms\n", name.c_str(), first);
+                std::printf("%s: first opening (what it shows built or laid out) worst frame %6.2f ms\n", name.c_str(),
+                            first);
         }
     }
 };
