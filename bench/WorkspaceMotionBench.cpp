@@ -1,6 +1,8 @@
 // Frames of the workspace's motion on a 1,000-card board: a card opening and
-// closing, the scroll to a highlighted item far down the column, and the
-// composer's spring opening and closing. The animations run on a clock that
+// closing, a card growing into its inline editor and back, the scroll to a
+// highlighted item far down the column, the composer's spring opening and
+// closing, the archived section of the Done tab opening and closing, and the
+// search pill growing out of its button and back. The animations run on a clock that
 // moves only when told, one 16 ms frame at a time, so each frame's work on
 // the main thread (the animation step, layout and painting the window) is
 // timed alone. A frame is smooth at 60 Hz when its work stays under 16 ms;
@@ -15,6 +17,7 @@
 #include "cards/ItemCardViewModel.h"
 #include "ui/Animations.h"
 #include "workspace/FloatingNewItemComposer.h"
+#include "workspace/ItemColumnViewModel.h"
 #include "workspace/ItemListModel.h"
 #include "workspace/ItemListView.h"
 #include "workspace/MainContentView.h"
@@ -124,10 +127,13 @@ struct Workspace : bench::OfflineEngine {
     std::unique_ptr<WorkspaceViewModel> workspace;
     std::unique_ptr<MainContentView> view;
 
-    Workspace()
+    // `shape` changes the sample board before it is shown.
+    explicit Workspace(const std::function<void(Board&)>& shape = {})
     {
         Animations::setEnabled(true);
-        const Board board = bench::sampleBoard(QStringLiteral("Motion"), 1000);
+        Board board = bench::sampleBoard(QStringLiteral("Motion"), 1000);
+        if (shape)
+            shape(board);
         engine->upsertBoard(board);
         engine->setSelectedBoard(board);
         WorkspaceViewModel::Timing timing;
@@ -236,6 +242,71 @@ void composerSpring(benchmark::State& state)
 }
 BENCHMARK(composerSpring)->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// A card in sight grows into its inline editor, then closes back, each over 0.2 s.
+void cardEditing(benchmark::State& state)
+{
+    Workspace space;
+    const ItemListModel& model = space.list().listModel();
+    std::optional<Item> card;
+    for (int row = 0; row < model.rowCount() && !card; ++row) {
+        if (model.row(row).kind == ItemListModel::RowKind::item)
+            card = model.row(row).item;
+    }
+    // The first editor ever built loads what every editor shares; that is timed apart.
+    const WorstFrame first = framesOf([&] { space.workspace->cards().startEditing(*card, card->content); });
+    framesOf([&] { space.workspace->cards().cancelEditing(*card); });
+    WorstFrame worst;
+    for (auto _ : state) {
+        worst.take(framesOf([&] { space.workspace->cards().startEditing(*card, card->content); }));
+        worst.take(framesOf([&] { space.workspace->cards().cancelEditing(*card); }));
+    }
+    report(state, worst, space);
+    state.counters["firstOpenWorstFrameMs"] = first.wall;
+}
+BENCHMARK(cardEditing)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The Done tab of the board with a third of its items done, half of those
+// archived: the archived section opens, its rows coming in, and closes.
+void archivedSection(benchmark::State& state)
+{
+    Workspace space([](Board& board) {
+        const QDateTime archivedAt = QDateTime::currentDateTimeUtc();
+        for (int index = 0; index < board.items.size(); index += 3) {
+            board.items[index].status = ItemStatus::done;
+            if (index % 2 == 0)
+                board.items[index].archivedAt = archivedAt;
+        }
+    });
+    space.workspace->setCurrentView(ViewMode::done);
+    space.settle();
+    ItemColumnViewModel& column = space.workspace->column();
+    // The first opening lays out the archived cards' texts, never shown before; that is timed apart.
+    const WorstFrame first = framesOf([&] { column.toggleArchivedSection(); });
+    framesOf([&] { column.toggleArchivedSection(); });
+    WorstFrame worst;
+    for (auto _ : state) {
+        worst.take(framesOf([&] { column.toggleArchivedSection(); }));
+        worst.take(framesOf([&] { column.toggleArchivedSection(); }));
+    }
+    report(state, worst, space);
+    state.counters["archivedRows"] = double(column.archivedItems().size());
+    state.counters["firstOpenWorstFrameMs"] = first.wall;
+}
+BENCHMARK(archivedSection)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The search pill grows out of its button on its spring and closes again.
+void searchPill(benchmark::State& state)
+{
+    Workspace space;
+    WorstFrame worst;
+    for (auto _ : state) {
+        worst.take(framesOf([&] { space.workspace->openSearch(); }));
+        worst.take(framesOf([&] { space.workspace->closeSearch(); }));
+    }
+    report(state, worst, space);
+}
+BENCHMARK(searchPill)->Iterations(3)->Unit(benchmark::kMillisecond);
+
 // The table, then each transition's median worst frame against 16 ms.
 class FrameReporter : public bench::MedianReporter {
 public:
@@ -252,7 +323,8 @@ public:
         for (const std::string& name : names()) {
             const double first = medianCounter(name, "firstOpenWorstFrameMs");
             if (first > 0)
-                std::printf("composer's first opening (its editor built) worst frame %6.2f ms\n", first);
+                std::printf("%s: first opening (what it shows built or laid out) worst frame %6.2f ms\n", name.c_str(),
+                            first);
         }
     }
 };

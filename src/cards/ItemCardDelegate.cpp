@@ -195,8 +195,10 @@ void ItemCardDelegate::paintCard(QPainter* painter, const QRectF& bounds, const 
         const qreal room = std::max(bounds.height() - 2 * paddingY, 0.0);
         const qreal clipHeight = std::min(room, qreal(text.height()));
         painter->save();
-        painter->setClipRect(QRectF(origin.x() - 2, origin.y(), width + 4, clipHeight));
-        painter->setOpacity(item.archivedAt ? 0.65 : 1.0);
+        // Within whatever the row clips and fades: a row on its way shows only its share.
+        painter->setClipRect(QRectF(origin.x() - 2, origin.y(), width + 4, clipHeight), Qt::IntersectClip);
+        if (item.archivedAt)
+            painter->setOpacity(painter->opacity() * 0.65);
         text.paint(painter, origin, QRectF(origin, QSizeF(width, clipHeight)));
         painter->restore();
         // The line that says there is more below; it fades as the text opens.
@@ -215,14 +217,14 @@ void ItemCardDelegate::paintCard(QPainter* painter, const QRectF& bounds, const 
     const qreal working = std::clamp(m_looks.working(item.id), 0.0, 1.0);
     if (working > 0) {
         painter->save();
-        painter->setOpacity(working);
+        painter->setOpacity(painter->opacity() * working);
         paintWorking(painter, card);
         painter->restore();
     }
     if (const QPixmap* leaving = m_looks.leavingProposal(item.id)) {
         painter->save();
-        painter->setClipPath(roundedCard(card));
-        painter->setOpacity(std::clamp(m_looks.leavingProposalLevel(item.id), 0.0, 1.0));
+        painter->setClipPath(roundedCard(card), Qt::IntersectClip);
+        painter->setOpacity(painter->opacity() * std::clamp(m_looks.leavingProposalLevel(item.id), 0.0, 1.0));
         painter->drawPixmap(bounds.topLeft(), *leaving);
         painter->restore();
     }
@@ -278,7 +280,7 @@ void ItemCardDelegate::paintMergeHighlight(QPainter* painter, const QRectF& card
 {
     // It comes in faded and scaled up about the card's centre, on a spring.
     painter->save();
-    painter->setOpacity(std::clamp(level, 0.0, 1.0));
+    painter->setOpacity(painter->opacity() * std::clamp(level, 0.0, 1.0));
     const qreal scale = std::max(level, 0.05);
     painter->translate(card.center());
     painter->scale(scale, scale);
@@ -312,7 +314,7 @@ void ItemCardDelegate::paintWorking(QPainter* painter, const QRectF& card) const
 {
     const QPainterPath shape = roundedCard(card);
     painter->save();
-    painter->setClipPath(shape);
+    painter->setClipPath(shape, Qt::IntersectClip);
     painter->fillPath(shape, QColor(0, 0, 0, int(255 * 0.12)));
     // A stand-in for a translucent material: the card colour, mostly opaque.
     painter->fillPath(shape, Palette::withAlpha(Palette::itemCardBackground(), 0.82));

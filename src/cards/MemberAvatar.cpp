@@ -17,7 +17,7 @@ void MemberAvatar::paint(QPainter& painter, const QRectF& circle, const BoardUse
         picture = AvatarLoader::shared().request(QUrl(*member.avatarUrl));
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setClipPath(shape);
+    painter.setClipPath(shape, Qt::IntersectClip); // inside whatever its host clips to
     if (picture && !picture->isNull()) {
         // Fill the circle, keeping the picture's proportions.
         painter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -36,6 +36,47 @@ void repaintOwnRing(QWidget* widget)
         widget->update();
 }
 
+// Whether `widget` shows whole within the parents the ring lies above: the
+// parents up to its window, a tool bar or a scrolling area's viewport (the
+// ring is a child of that one and is cut with it).
+bool showsWhole(const QWidget* widget)
+{
+    if (!widget->isVisible())
+        return false;
+    QRect shape = widget->geometry();
+    for (const QWidget* parent = widget->parentWidget(); parent && !parent->isWindow();
+         parent = parent->parentWidget()) {
+        const QWidget* above = parent->parentWidget();
+        if (parent->inherits("QToolBar") || parent->inherits("QAbstractScrollArea")
+            || (above && above->inherits("QAbstractScrollArea")))
+            return true;
+        // A parent masked down to part of itself (a card growing into its editor) shows only that part.
+        const QRect shown = parent->mask().isEmpty() ? parent->rect() : parent->mask().boundingRect();
+        if (!shown.contains(shape))
+            return false;
+        shape.translate(parent->pos());
+    }
+    return true;
+}
+
+// The ring round the focused control. It lies above the control's parents,
+// so it is drawn only while the control shows whole within them: where a
+// parent cuts the control off (a bar growing out of its button, a card
+// growing into its editor), it would stand outside the part that shows. It
+// is drawn again with whatever repaints round the control, so it comes back
+// once the control has arrived.
+class RingFrame : public QFocusFrame {
+public:
+    using QFocusFrame::QFocusFrame;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (widget() && showsWhole(widget()))
+            QFocusFrame::paintEvent(event);
+    }
+};
+
 } // namespace
 
 KeyboardFocusRing::KeyboardFocusRing(QObject* parent)
@@ -132,7 +173,7 @@ void KeyboardFocusRing::follow(QWidget* widget)
     }
     // The frame lives with the control's parent and goes when it goes.
     if (!m_frame)
-        m_frame = new QFocusFrame;
+        m_frame = new RingFrame;
     m_frame->setWidget(ringed);
     m_frame->show();
 }

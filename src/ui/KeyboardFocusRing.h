@@ -13,6 +13,9 @@ namespace pellor {
 // that Tab (or a shortcut) moved focus to. A mouse press ends keyboard use and
 // hides the ring, so a click never leaves one behind. Lists draw their focused
 // row themselves (see `isKeyboardDriven`) instead of a ring round the list.
+// The ring is drawn only while its control shows whole within its parents,
+// so a control on its way in (cut off by a parent that grows) gets its ring
+// once it has arrived.
 class KeyboardFocusRing : public QObject {
     Q_OBJECT
 

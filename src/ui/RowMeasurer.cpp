@@ -73,12 +73,26 @@ void RowMeasurer::measureRowsInSight()
 
 void RowMeasurer::relayout()
 {
-    const QPersistentModelIndex anchor(firstRowInSight());
-    layOutHolding(anchor, anchor.isValid() ? m_view.visualRect(anchor).top() : 0);
+    if (m_layoutPending)
+        return;
+    m_layoutPending = true;
+    m_pendingAnchor = QPersistentModelIndex(firstRowInSight());
+    m_pendingAnchorTop = m_pendingAnchor.isValid() ? m_view.visualRect(m_pendingAnchor).top() : 0;
+    // Ahead of the paint, which the window asks for at a lower priority.
+    QMetaObject::invokeMethod(this, &RowMeasurer::layOutPending, Qt::QueuedConnection);
+}
+
+void RowMeasurer::layOutPending()
+{
+    if (!m_layoutPending)
+        return;
+    m_layoutPending = false;
+    layOutHolding(m_pendingAnchor, m_pendingAnchorTop);
 }
 
 void RowMeasurer::layOutHolding(const QPersistentModelIndex& anchor, int top)
 {
+    m_layoutPending = false;
     m_view.doItemsLayout();
     if (anchor.isValid()) {
         const int moved = m_view.visualRect(anchor).top() - top;

@@ -39,9 +39,13 @@ public:
     // Measures the rows in sight that are not measured yet, laying the list
     // out again until every row in sight is.
     void measureRowsInSight();
-    // Lays the list out at once, holding the first row in sight in its
-    // place: for any change of row heights, a step of an animation included.
+    // Lays the list out again, holding the first row in sight in its place:
+    // for any change of row heights, a step of an animation included. Rows
+    // that step in the same turn (a section of rows coming in) are laid out
+    // once, after the last of them, and always before the list paints.
     void relayout();
+    // Lays out now what `relayout` asked for, if anything waits.
+    void layOutPending();
     // No row waits to be measured.
     bool isSettled() const { return !m_steps.isActive(); }
 
@@ -66,6 +70,10 @@ private:
     QListView& m_view;
     Rows m_rows;
     QTimer m_steps;
+    // A layout asked for in this turn, and the row it holds where it stood when asked.
+    bool m_layoutPending = false;
+    QPersistentModelIndex m_pendingAnchor;
+    int m_pendingAnchorTop = 0;
     // Where the next step starts looking: just below what is in sight.
     int m_nextRow = 0;
 };

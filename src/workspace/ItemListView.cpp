@@ -315,8 +315,17 @@ void ItemListView::archivedRowMoved(const QUuid& itemId)
     // The last row gone, the closed section drops them.
     const bool leaving = std::any_of(m_leavingArchived.cbegin(), m_leavingArchived.cend(),
                                      [&](const Item& item) { return item.id == itemId; });
-    if (leaving && m_cards->looks().absence().level(itemId) >= 1.0)
-        QMetaObject::invokeMethod(this, [this] { showRows(false); }, Qt::QueuedConnection);
+    // Rows that finish together are dropped together, in one rebuild.
+    if (leaving && m_cards->looks().absence().level(itemId) >= 1.0 && !m_dropLeavingQueued) {
+        m_dropLeavingQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_dropLeavingQueued = false;
+                showRows(false);
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void ItemListView::scrollToItem(const QUuid& itemId)
@@ -618,6 +627,7 @@ void ItemListView::focusInEvent(QFocusEvent* event)
 void ItemListView::paintEvent(QPaintEvent* event)
 {
     // Whatever brought rows into sight, none shows at a height it does not have.
+    m_heights->layOutPending();
     m_heights->measureRowsInSight();
     QListView::paintEvent(event);
     // With nothing to stop on (an empty tab), the ring goes round the column itself.

@@ -145,6 +145,7 @@ private:
     AimedScroll* m_scroll;
     bool m_archivedOpen = false;
     QList<Item> m_leavingArchived;
+    bool m_dropLeavingQueued = false;
 };
 
 } // namespace pellor

@@ -50,10 +50,14 @@ constexpr int pillWidth = 182 + 16 + 8;
 constexpr int pillHeight = 44;
 
 // The open search bar: a rounded pill with a soft shadow. While it opens
-// only its trailing part shows; the pill is drawn round that part.
+// only its trailing part shows; the pill is drawn round that part, and the
+// slot it sits in shows nothing beyond it.
 class SearchPill : public QWidget {
 public:
     using QWidget::QWidget;
+
+    // How far the pill's shape stands inside the widget at its leading edge (room for the shadow).
+    static constexpr int inset = 4;
 
     void setHiddenLeading(int hidden)
     {
@@ -68,7 +72,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF pill = QRectF(rect()).adjusted(4 + m_hiddenLeading, 2, -4, -6);
+        const QRectF pill = QRectF(rect()).adjusted(inset + m_hiddenLeading, 2, -inset, -6);
         for (int ring = 0; ring < 4; ++ring) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(QColor(0, 0, 0, 10 - ring * 2));
@@ -453,7 +457,14 @@ void WorkspaceHeaderView::placeSearchControls()
     const int width = m_searchSlot->width();
     m_searchButton->move(width - searchButtonWidth, (pillHeight - m_searchButton->height()) / 2);
     m_searchPill->move(width - pillWidth, 0);
-    static_cast<SearchPill*>(m_searchPill)->setHiddenLeading(std::max(0, pillWidth - width));
+    const int hidden = std::max(0, pillWidth - width);
+    static_cast<SearchPill*>(m_searchPill)->setHiddenLeading(hidden);
+    // On the way, the slot shows nothing beyond the pill's drawn leading edge (its glass, the
+    // field's text); the edge lies where the pill's inset puts it.
+    if (hidden > 0 && width > searchButtonWidth)
+        m_searchSlot->setMask(QRegion(SearchPill::inset, 0, width - SearchPill::inset, pillHeight));
+    else if (!m_searchSlot->mask().isEmpty())
+        m_searchSlot->clearMask();
 }
 
 void WorkspaceHeaderView::showRefresh()

@@ -121,8 +121,9 @@ private slots:
         QCOMPARE(list.rowsInSight().first(), first);
     }
 
-    // A row that grows by other means (a card opening, a step of an
-    // animation) is laid out at once, and what is in sight stays put.
+    // Rows that grow by other means (a card opening, steps of animations)
+    // are laid out once their turn ends, all in one layout, and what is in
+    // sight stays put.
     void relayoutHoldsTheFirstRowInSight()
     {
         ListShown list;
@@ -134,9 +135,13 @@ private slots:
         const int below = first + 1;
         const int belowTop = list.topOf(below);
 
+        QSignalSpy laidOut(&list.measurer, &RowMeasurer::laidOut);
         list.delegate.heights[first - 2] += 55;
+        list.measurer.relayout();
         list.delegate.heights[first] += 20;
         list.measurer.relayout();
+        QCoreApplication::processEvents();
+        QCOMPARE(laidOut.count(), 1);
         QCOMPARE(list.topOf(first), top);
         QCOMPARE(list.topOf(below), belowTop + 20);
     }

@@ -19,16 +19,19 @@
 #include "model/ImproveTextResponse.h"
 #include "model/UuidText.h"
 #include "support/FakeService.h"
+#include "support/SteppedAnimationClock.h"
 #include "ui/ActionButton.h"
 #include "text/EditorView.h"
 #include "text/MarkdownTextEditor.h"
 #include "ui/Animations.h"
+#include "ui/AppStyle.h"
 #include "ui/IconButton.h"
 #include "workspace/SearchField.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QScrollBar>
+#include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
 
@@ -42,6 +45,54 @@ constexpr int collapsedCard = 92 + 2 * ItemCardDelegate::paddingY;
 int cardHeight(const CardsShown& shown, const QUuid& id)
 {
     return shown.list().cardRectOf(id).height();
+}
+
+// How far a pixel stands from another, the largest of its three channels.
+int colourDistance(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+}
+
+// The points of `area` where two frames differ.
+int differingPixels(const QImage& frame, const QImage& reference, const QRect& area)
+{
+    int differing = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            differing += colourDistance(frame.pixel(x, y), reference.pixel(x, y)) > 8 ? 1 : 0;
+    }
+    return differing;
+}
+
+// The most any point of `area` stands out from `background`.
+int strongestContrast(const QImage& frame, const QRect& area, QRgb background)
+{
+    int strongest = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            strongest = std::max(strongest, colourDistance(frame.pixel(x, y), background));
+    }
+    return strongest;
+}
+
+// A frame as the screen shows it, one pixel a point.
+QImage frameOf(QWidget* widget)
+{
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32).scaled(widget->size());
+}
+
+// The points of `area` in the focus ring's orange.
+QList<QPoint> ringPixels(const QImage& frame, const QRect& area)
+{
+    QList<QPoint> ring;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb pixel = frame.pixel(x, y);
+            if (qRed(pixel) > 120 && qRed(pixel) - qBlue(pixel) > 90)
+                ring.append({x, y});
+        }
+    }
+    return ring;
 }
 
 // The card's height with its whole text shown.
@@ -201,6 +252,73 @@ private slots:
         QVERIFY(shown.workspace->column().isArchivedSectionCollapsed());
     }
 
+    // Part-way through opening and closing the archived section, each
+    // archived card shows only within its row, which is as tall as it has
+    // come, and as faint as it is: nothing is drawn over the header or the
+    // cards above, and no text stands out more than its row's fade allows.
+    void archivedRowsShowOnlyWithinTheirRowsOnTheirWay()
+    {
+        CardsShown shown({QStringLiteral("done and kept"), longText, QStringLiteral("archived two\nwith a second line")});
+        for (int index = 0; index < 3; ++index) {
+            Item item = shown.items.at(index);
+            item.status = ItemStatus::done;
+            if (index > 0)
+                item.archivedAt = QDateTime::currentDateTimeUtc();
+            shown.harness.context().insert(LocalItem::fromItem(item));
+        }
+        shown.harness.vm().loadBoards(shown.harness.context(), false);
+        QCoro::waitFor(shown.harness.vm().selectBoard(*shown.harness.vm().board(shown.board.id),
+                                                      shown.harness.context()));
+        shown.workspace->setCurrentView(ViewMode::done);
+        ItemListView& list = shown.list();
+        const ItemListModel& model = list.listModel();
+        auto rowOf = [&](ItemListModel::RowKind kind) {
+            for (int row = 0; row < model.rowCount(); ++row) {
+                if (model.row(row).kind == kind)
+                    return list.visualRect(model.index(row));
+            }
+            return QRect();
+        };
+        QTRY_VERIFY(rowOf(ItemListModel::RowKind::archivedHeader).isValid());
+        const QList<QUuid> archived{shown.items.at(1).id, shown.items.at(2).id};
+        QWidget* viewport = list.viewport();
+        const QRgb background = frameOf(viewport).pixel(viewport->width() - 4, viewport->height() - 4);
+
+        SteppedAnimationClock clock;
+        for (const bool opening : {true, false}) {
+            QTest::mouseClick(viewport, Qt::LeftButton, {}, rowOf(ItemListModel::RowKind::archivedHeader).center());
+            // What lies above the archived rows, as it stands once the header shows its new state.
+            const QImage before = frameOf(viewport);
+            const int above = rowOf(ItemListModel::RowKind::archivedHeader).bottom();
+            int partWay = 0;
+            for (int frame = 0; frame < 40; ++frame) {
+                clock.step();
+                const QImage shot = frameOf(viewport);
+                QVERIFY2(differingPixels(shot, before, QRect(0, 0, viewport->width(), above + 1)) == 0,
+                         qPrintable(QStringLiteral("frame %1 of %2 draws above its rows")
+                                        .arg(frame)
+                                        .arg(opening ? QStringLiteral("opening") : QStringLiteral("closing"))));
+                for (const QUuid& id : archived) {
+                    const QModelIndex index = model.indexOfItem(id);
+                    if (!index.isValid())
+                        continue;
+                    const QRect row = list.visualRect(index);
+                    const qreal presence = 1.0 - list.cardDelegate().looks().absence().level(id);
+                    if (row.height() <= 2 || presence >= 1.0)
+                        continue;
+                    ++partWay;
+                    // A card at rest stands out by about 200 on the dark column; a fading one by its share.
+                    QVERIFY2(strongestContrast(shot, row.intersected(viewport->rect()), background) <= 255 * presence + 24,
+                             qPrintable(QStringLiteral("frame %1: a row at %2 shows at full strength").arg(frame).arg(presence)));
+                }
+                if (!clock.isRunning())
+                    break;
+            }
+            QVERIFY(partWay > 4);
+        }
+        QTRY_COMPARE(rowOf(ItemListModel::RowKind::archivedItem), QRect());
+    }
+
     // The composer opens on its spring; another board chosen on the way
     // closes it from where it stands, and the button is back at rest.
     void boardSwitchDuringTheComposersSpringClosesIt()
@@ -310,6 +428,130 @@ private slots:
         QTRY_VERIFY(!looks.leavingProposal(item.id));
         QCOMPARE(looks.leavingProposalLevel(item.id), 0.0);
         QCOMPARE(shown.selected().items.first().content, item.content);
+    }
+
+    // (The last two put the app's own style in place, for its focus ring.)
+
+    // Ctrl+F grows the search pill out of its button and gives its field the
+    // focus from the keyboard. Nothing of the pill shows beyond its leading
+    // edge; the ring round the field shows only once the field stands whole
+    // in the pill, never outside it, and goes as the pill closes over it.
+    void searchPillAndItsRingStayWithinThePill()
+    {
+        useAppStyle();
+        CardsShown shown({QStringLiteral("one")});
+        QWidget* window = shown.view.get();
+        QApplication::setActiveWindow(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        WorkspaceHeaderView* header = shown.view->header();
+        QWidget* pill = header->searchPill();
+        QWidget* slot = pill->parentWidget();
+        // The header round the search control, wide enough for a ring that strays from it.
+        QRect headerArea(header->mapTo(window, QPoint()), header->size());
+        headerArea.setLeft(slot->mapTo(window, QPoint(slot->width(), 0)).x() - pill->width() - 200);
+        // What shows of the pill, in the window.
+        auto pillArea = [&] {
+            return QRect(slot->mapTo(window, QPoint()), slot->size())
+                .intersected(QRect(pill->mapTo(window, QPoint()), pill->size()));
+        };
+        auto fieldWhole = [&] {
+            const QRect field(header->searchField()->mapTo(slot, QPoint()), header->searchField()->size());
+            return slot->rect().contains(field);
+        };
+
+        SteppedAnimationClock clock;
+        QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier);
+        bool ringShown = false;
+        for (int frame = 0; frame < 60 && !(ringShown && !clock.isRunning()); ++frame) {
+            clock.step();
+            const QImage shot = frameOf(window);
+            // The leading edge of the pill as it grows: nothing of the pill's inside shows beyond it.
+            if (pillArea().width() < pill->width() && pillArea().width() > 40) {
+                const QRect edge(pillArea().left(), pillArea().center().y() - 10, 3, 16);
+                const QRgb background = shot.pixel(edge.left(), headerArea.top() + 1);
+                QVERIFY2(strongestContrast(shot, edge, background) <= 16,
+                         qPrintable(QStringLiteral("opening, frame %1: drawn beyond the pill's edge").arg(frame)));
+            }
+            const QList<QPoint> ring = ringPixels(shot, headerArea);
+            for (const QPoint& point : ring) {
+                QVERIFY2(fieldWhole() && pillArea().contains(point),
+                         qPrintable(QStringLiteral("opening, frame %1: ring at %2,%3 round a pill %4 open")
+                                        .arg(frame).arg(point.x()).arg(point.y()).arg(header->searchOpenness())));
+            }
+            ringShown = ringShown || !ring.isEmpty();
+        }
+        QVERIFY(header->searchField()->hasFocus());
+        QVERIFY2(ringShown, "the field shows its ring once the pill has opened");
+
+        QTest::keyClick(header->searchField(), Qt::Key_Escape);
+        for (int frame = 0; frame < 60; ++frame) {
+            clock.step();
+            const QList<QPoint> ring = ringPixels(frameOf(window), headerArea);
+            for (const QPoint& point : ring) {
+                QVERIFY2(fieldWhole() && pillArea().contains(point),
+                         qPrintable(QStringLiteral("closing, frame %1: ring at %2,%3 round a pill %4 open")
+                                        .arg(frame).arg(point.x()).arg(point.y()).arg(header->searchOpenness())));
+            }
+            if (!clock.isRunning())
+                break;
+        }
+        QCOMPARE(header->searchOpenness(), 0.0);
+        QVERIFY(ringPixels(frameOf(window), headerArea).isEmpty());
+    }
+
+    // Reached with Tab, Down and Return open a card for editing: part-way,
+    // the editor and the ring round its text show only within the card as
+    // tall as it has come, and the card below moves down untouched. The
+    // ring is round the text once the card has opened; Escape takes the
+    // card back the same way.
+    void editorAndItsRingGrowWithinTheCardOnTheWay()
+    {
+        useAppStyle();
+        CardsShown shown({QStringLiteral("a short card"), QStringLiteral("the card below\nwith two lines")});
+        ItemListView& list = shown.list();
+        const QUuid card = shown.items.at(0).id;
+        const QUuid below = shown.items.at(1).id;
+        QWidget* viewport = list.viewport();
+        QApplication::setActiveWindow(shown.view.get());
+        QVERIFY(QTest::qWaitForWindowActive(shown.view.get()));
+        list.setFocus(Qt::TabFocusReason);
+        QTest::keyClick(&list, Qt::Key_Down);
+        QTest::keyClick(&list, Qt::Key_Up);
+        QCOMPARE(list.currentIndex(), QModelIndex(list.listModel().indexOfItem(card)));
+        const QImage belowLook = frameOf(viewport).copy(list.cardRectOf(below));
+
+        SteppedAnimationClock clock;
+        for (const bool opening : {true, false}) {
+            if (opening)
+                QTest::keyClick(&list, Qt::Key_Return);
+            else
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            for (int frame = 0; frame < 40; ++frame) {
+                const QImage shot = frameOf(viewport);
+                QVERIFY2(differingPixels(shot.copy(list.cardRectOf(below)), belowLook, belowLook.rect()) == 0,
+                         qPrintable(QStringLiteral("%1, frame %2: something is drawn over the card below")
+                                        .arg(opening ? QStringLiteral("opening") : QStringLiteral("closing"))
+                                        .arg(frame)));
+                if (frame > 0 && !clock.isRunning())
+                    break;
+                clock.step();
+            }
+            if (opening) {
+                QVERIFY(list.cardWidget(card));
+                QVERIFY2(!ringPixels(frameOf(viewport), list.cardRectOf(card)).isEmpty(),
+                         "the opened editor's text has its ring");
+            }
+        }
+        QVERIFY(!list.cardWidget(card));
+    }
+
+private:
+    static void useAppStyle()
+    {
+        if (qobject_cast<AppStyle*>(QApplication::style()))
+            return;
+        if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+            QApplication::setStyle(new AppStyle(fusion));
     }
 };
 
