@@ -20,6 +20,9 @@ struct UnansweredWrite {
     LocalItem sent;
     LocalItem held;
 
+    // The same fields, sent and held values, as the store keeps them.
+    bool sameAs(const UnansweredWrite& other) const { return toJson() == other.toJson(); }
+
     QJsonObject toJson() const;
     // Also reads the form stores of schema 1.1 kept, the whole item as sent,
     // against the row it was kept with: every field counts as carried, and
