@@ -4,6 +4,7 @@
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QTest>
 
 #include <algorithm>
@@ -18,7 +19,11 @@ using namespace pellor::test;
 // refused, dropped, applied without an answer or answered only after the
 // client's time-out (status changes and moves get such faults of their own),
 // and syncs overlapping an operation; both computers making the same change to
-// one field, and edits made before and after a change whose answer is lost.
+// one field, and edits made before and after a change whose answer is lost;
+// the service unreachable (requests refused at connect); changes made while a
+// sync's answer waits to be stored, or while its request is out (their own
+// answer perhaps coming only after the sync's), a computer killed while its
+// sync's request is out, and storing a sync's answer failing.
 // After each scenario both computers sync until quiet; then both stores must
 // hold what the service holds, nothing may wait for upload, every item the
 // user did not delete must still exist somewhere, and no change may be lost
@@ -294,7 +299,7 @@ private:
             const QString who = nameOf(computer);
             const QList<QUuid> boards = boardsOf(computer);
             const QUuid boardId = boards.at(pick(3));
-            const int roll = pick(110);
+            const int roll = pick(130);
 
             if (roll < 18) {
                 const QString token = QStringLiteral("t%1").arg(++nextToken);
@@ -414,15 +419,22 @@ private:
                                + " to " + value;
                     setField(computer, cloudId, &computer == &world.a ? both->first : both->second, field, value);
                     const bool offline = pick(3) == 0;
-                    if (offline)
+                    const bool unreachable = offline && pick(2) == 0;
+                    if (unreachable)
+                        log << "the service is unreachable for " + nameOf(second);
+                    if (unreachable)
+                        world.service.setUnreachable(true);
+                    else if (offline)
                         world.service.setOffline(second.token, true);
                     else
                         maybeLoseTheAnswer(second);
                     setField(second, cloudId, &second == &world.a ? both->first : both->second, field, value);
-                    if (offline)
+                    if (unreachable)
+                        world.service.setUnreachable(false);
+                    else if (offline)
                         world.service.setOffline(second.token, false);
                 }
-            } else {
+            } else if (roll < 110) {
                 // A change of one field whose answer may be lost, with an
                 // edit of the text before it, after it, or both, made offline.
                 const QUuid cloudId = pick(2) == 0 ? world.plans : world.chores;
@@ -461,6 +473,121 @@ private:
                                     : cloudId == world.plans            ? world.chores
                                                                         : world.plans);
                 }
+            } else {
+                interruptedSync(computer, roll);
+            }
+        }
+
+        // Edits the text of the item or toggles its archive, as the user
+        // would, and notes the change once the operation is over.
+        QCoro::Task<> changeItem(Computer& computer, const QUuid& boardId, Item item, QString* field, QString* value)
+        {
+            if (pick(2) == 0) {
+                item.content = newVersionOf(item.content);
+                *field = QStringLiteral("text");
+                *value = versionOf(item.content);
+                return computer.vm().updateItem(item, computer.board(boardId), computer.context());
+            }
+            *field = QStringLiteral("archived");
+            *value = item.archivedAt ? QStringLiteral("active") : QStringLiteral("archived");
+            return item.archivedAt ? computer.vm().unarchiveItem(item, computer.board(boardId), computer.context())
+                                   : computer.vm().archiveItem(item, computer.board(boardId), computer.context());
+        }
+
+        // The shapes of a sync that an operation, a kill or the store cuts into.
+        void interruptedSync(Computer& computer, int roll)
+        {
+            const QString who = nameOf(computer);
+            const QUuid cloudId = pick(2) == 0 ? world.plans : world.chores;
+            if (roll < 114) {
+                // A change made while the sync's answer waits to be stored.
+                const std::optional<Item> item = someItem(computer, cloudId);
+                if (!item)
+                    return;
+                log << who + " syncs " + boardName(cloudId) + ", changing " + item->content + " while the answer waits";
+                QSemaphore handedOver;
+                QSemaphore carryOn;
+                computer.context().holdNextBackgroundWork([&] {
+                    handedOver.release();
+                    carryOn.acquire();
+                });
+                QCoro::Task<bool> sync = computer.vm().syncBoard(computer.board(cloudId), computer.context(), false);
+                while (handedOver.available() == 0 && !sync.isReady())
+                    QTest::qWait(2);
+                // A sync that failed before its answer was stored never took the gate.
+                computer.context().takeBackgroundGate();
+                if (handedOver.available() > 0) {
+                    if (const std::optional<Item> shown = computer.listed(cloudId, item->id)) {
+                        QString field;
+                        QString value;
+                        QCoro::waitFor(changeItem(computer, cloudId, *shown, &field, &value));
+                        noteChange(computer, shown->id, firstToken(shown->content), field, value);
+                    }
+                    carryOn.release();
+                }
+                QCoro::waitFor(std::move(sync));
+            } else if (roll < 118) {
+                // Killed while the sync's request is out: what the sync
+                // stored afterwards is gone, the service's changes are not.
+                log << who + " is killed while syncing " + boardName(cloudId);
+                bool killed = false;
+                world.service.setSyncHook([&](const QUuid&) {
+                    if (!std::exchange(killed, true))
+                        computer.keepWhatAKillLeaves();
+                });
+                computer.sync(cloudId);
+                world.service.setSyncHook({});
+                if (killed)
+                    computer.restartAfterKill();
+            } else if (roll < 122) {
+                // Storing the answer fails partway.
+                const int statements = pick(8);
+                log << who + QStringLiteral("'s store fails while syncing %1 (after %2)").arg(boardName(cloudId)).arg(statements);
+                bool failing = false;
+                world.service.setSyncHook([&](const QUuid&) {
+                    if (!std::exchange(failing, true))
+                        computer.context().failAfterStatements(statements);
+                });
+                computer.sync(cloudId);
+                world.service.setSyncHook({});
+                // A sync that failed before storing left the failure unused.
+                computer.context().takeInjectedFailure();
+            } else if (roll < 126) {
+                const bool unreachable = pick(3) == 0;
+                log << QString(unreachable ? "the service becomes unreachable" : "the service is reachable again");
+                world.service.setUnreachable(unreachable);
+            } else {
+                // An operation starts while the sync's request is out; its
+                // answer perhaps comes only after the sync stored its own.
+                const std::optional<Item> item = someItem(computer, cloudId);
+                if (!item)
+                    return;
+                const bool deletes = pick(3) == 0;
+                const bool slow = pick(2) == 0;
+                log << who + " syncs " + boardName(cloudId) + (deletes ? ", deleting " : ", changing ") + item->content
+                           + " meanwhile" + (slow ? " (slow answer)" : "");
+                std::optional<QCoro::Task<>> operation;
+                QString field;
+                QString value;
+                world.service.setSyncHook([&](const QUuid&) {
+                    if (operation)
+                        return;
+                    if (slow)
+                        world.service.faultNextRequest(computer.token, StatefulFakeService::Fault::answerSlow);
+                    if (deletes) {
+                        release(item->id, *item);
+                        operation.emplace(computer.vm().deleteItem(*item, computer.board(cloudId), computer.context()));
+                    } else {
+                        operation.emplace(changeItem(computer, cloudId, *item, &field, &value));
+                    }
+                });
+                computer.sync(cloudId);
+                world.service.setSyncHook({});
+                if (!operation)
+                    return; // the sync never reached the service
+                QCoro::waitFor(std::move(*operation));
+                if (!deletes)
+                    noteChange(computer, item->id, firstToken(item->content), field, value);
             }
         }
 
@@ -468,6 +595,7 @@ private:
         {
             world.service.setOffline(world.a.token, false);
             world.service.setOffline(world.b.token, false);
+            world.service.setUnreachable(false);
             world.service.setOutage(false);
             world.service.clearFaults();
             ++stepIndex;
