@@ -84,6 +84,13 @@ private:
         QSet<QString> untracked;
         // When each computer was told a change of its own was not kept.
         QHash<QString, QList<int>> notices;
+        // Cloud items a user deleted, and the deletion was kept: by whom and when.
+        struct Deletion {
+            QString who;
+            int step = 0;
+            QString content;
+        };
+        QHash<QUuid, Deletion> deletions;
         int stepIndex = 0;
         qsizetype toastsSeenA = 0;
         qsizetype toastsSeenB = 0;
@@ -195,6 +202,16 @@ private:
                 }
             }
             changes[token][field].append({stepIndex, nameOf(computer), value, keptHere, pendingElsewhere});
+        }
+
+        // After a deletion on `computer`: kept there unless the row is back to normal.
+        void noteDeletion(Computer& computer, const QUuid& boardId, const Item& deleted)
+        {
+            if (boardId == computer.localBoardId)
+                return;
+            const std::optional<LocalItem> row = computer.stored(deleted.id);
+            if (!row || row->deletedAt)
+                deletions.insert(deleted.id, {nameOf(computer), stepIndex, deleted.content});
         }
 
         void noteNewItem(Computer& computer, const QUuid& itemId, const QString& token)
@@ -331,6 +348,7 @@ private:
                     log << who + " deletes " + item->content;
                     release(item->id, *item);
                     QCoro::waitFor(computer.vm().deleteItem(*item, computer.board(boardId), computer.context()));
+                    noteDeletion(computer, boardId, *item);
                 }
             } else if (roll < 54) {
                 const std::optional<Item> source = someItem(computer, boardId);
@@ -586,7 +604,9 @@ private:
                 if (!operation)
                     return; // the sync never reached the service
                 QCoro::waitFor(std::move(*operation));
-                if (!deletes)
+                if (deletes)
+                    noteDeletion(computer, cloudId, *item);
+                else
                     noteChange(computer, item->id, firstToken(item->content), field, value);
             }
         }
@@ -648,12 +668,25 @@ private:
             const QSet<QString> missing = kept - present;
             if (!missing.isEmpty())
                 return "lost: " + QStringList(missing.cbegin(), missing.cend()).join(u' ');
+            // A deleted item comes back only with a word to the user who deleted it.
+            for (auto deletion = deletions.cbegin(); deletion != deletions.cend(); ++deletion) {
+                const bool back = world.service.item(world.plans, deletion.key()).has_value()
+                                  || world.service.item(world.chores, deletion.key()).has_value();
+                const QList<int> told = notices.value(deletion->who);
+                const bool wasTold = std::any_of(told.cbegin(), told.cend(), [&](int step) { return step >= deletion->step; });
+                if (back && !wasTold)
+                    return QStringLiteral("%1, which %2 deleted at step %3, is back and %2 was not told")
+                        .arg(deletion->content, deletion->who)
+                        .arg(deletion->step);
+            }
             return checkChanges();
         }
 
         // Every field of every cloud item holds the last value a user set and
         // kept, one set after it, or one the other computer had set and not
-        // uploaded yet at the time, unless that user was told otherwise.
+        // uploaded yet at the time, unless that user was told otherwise; and a
+        // value that replaced it was set by someone else, never the same
+        // user's own earlier one (told or not).
         QString checkChanges() const
         {
             for (const QUuid& boardId : {world.plans, world.chores}) {
@@ -679,10 +712,20 @@ private:
                         bool setLater = false;
                         for (qsizetype later = last + 1; later < made.size(); ++later)
                             setLater = setLater || made.at(later).value == value;
+                        if (setLater)
+                            continue;
                         const QList<int> told = notices.value(change.who);
                         const bool wasTold = std::any_of(told.cbegin(), told.cend(), [&](int step) { return step >= change.step; });
-                        if (!setLater && !wasTold && !change.pendingElsewhere.contains(value))
+                        const bool pendingElsewhere = change.pendingElsewhere.contains(value);
+                        if (!wasTold && !pendingElsewhere)
                             return QStringLiteral("%1 of %2 is %3, though %4 set it to %5 at step %6 and was not told")
+                                .arg(field, item.content, value, change.who, change.value)
+                                .arg(change.step);
+                        const bool setElsewhere = pendingElsewhere || std::any_of(made.cbegin(), made.cend(), [&](const Change& other) {
+                                                      return other.who != change.who && other.value == value;
+                                                  });
+                        if (!setElsewhere)
+                            return QStringLiteral("%1 of %2 is %3, %4's own earlier value, over the %5 %4 set at step %6")
                                 .arg(field, item.content, value, change.who, change.value)
                                 .arg(change.step);
                     }
