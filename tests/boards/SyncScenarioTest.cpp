@@ -686,7 +686,8 @@ private:
         // kept, one set after it, or one the other computer had set and not
         // uploaded yet at the time, unless that user was told otherwise; and a
         // value that replaced it was set by someone else, never the same
-        // user's own earlier one (told or not).
+        // user's own earlier one (told or not), unless the item came back
+        // from that user's later deletion.
         QString checkChanges() const
         {
             for (const QUuid& boardId : {world.plans, world.chores}) {
@@ -721,6 +722,12 @@ private:
                             return QStringLiteral("%1 of %2 is %3, though %4 set it to %5 at step %6 and was not told")
                                 .arg(field, item.content, value, change.who, change.value)
                                 .arg(change.step);
+                        // Deleted by the same user later, and back with a word
+                        // (someone else changed it): back as the service holds it.
+                        const auto deletion = deletions.constFind(item.id);
+                        if (wasTold && deletion != deletions.constEnd() && deletion->who == change.who
+                            && deletion->step >= change.step)
+                            continue;
                         const bool setElsewhere = pendingElsewhere || std::any_of(made.cbegin(), made.cend(), [&](const Change& other) {
                                                       return other.who != change.who && other.value == value;
                                                   });
