@@ -20,6 +20,10 @@ struct ApiError : std::exception {
     QString code;
     QString message;
     QString path;
+    // The request surely never reached the service (the connection was
+    // refused, the host not found, the network unreachable): nothing of it
+    // was applied. Otherwise a failure without an answer may have been.
+    bool neverSent = false;
 
     // Codes made on this side of the wire.
     static inline const QString invalidUrl = QStringLiteral("Invalid URL");

@@ -92,6 +92,13 @@ bool isIdempotent(const QByteArray& method)
     return methods.contains(method.toUpper());
 }
 
+// Failures of opening the connection: the request never left.
+bool failedToConnect(QNetworkReply::NetworkError error)
+{
+    return error == QNetworkReply::ConnectionRefusedError || error == QNetworkReply::HostNotFoundError
+           || error == QNetworkReply::ProxyConnectionRefusedError || error == QNetworkReply::ProxyNotFoundError;
+}
+
 bool isTransportError(QNetworkReply::NetworkError error)
 {
     const int code = static_cast<int>(error);
@@ -404,7 +411,9 @@ QCoro::Task<NetworkService::Received> NetworkService::exchange(ApiRequest origin
         Received received = co_await transfer(attempt);
         if (received.transportFailure) {
             log(logPrefix + QStringLiteral("\u2716\uFE0E request failed: ") + *received.transportFailure);
-            throw ApiError::make(std::nullopt, ApiError::requestFailed, *received.transportFailure, path);
+            ApiError error = ApiError::make(std::nullopt, ApiError::requestFailed, *received.transportFailure, path);
+            error.neverSent = received.neverSent;
+            throw error;
         }
         if (received.answer.status == 0) {
             const ApiError error = ApiError::make(std::nullopt, ApiError::invalidResponse,
@@ -504,9 +513,24 @@ QCoro::Task<NetworkService::Received> NetworkService::transfer(const ApiRequest&
         }
     });
 
+    // Whether the request may have reached the service. Qt reports a socket
+    // that could not connect for any reason but a refusal (an unreachable
+    // network, say) as an unknown error, the same it gives one that failed
+    // later: what the reply went through tells them apart. A connection
+    // opened for this request that failed before the request was written
+    // (or, over TLS, before it was encrypted) carried nothing of it.
+    bool startedConnecting = false;
+    bool mayHaveLeft = false;
+    connect(raw, &QNetworkReply::socketStartedConnecting, raw, [&startedConnecting] { startedConnecting = true; });
+    connect(raw, &QNetworkReply::requestSent, raw, [&mayHaveLeft] { mayHaveLeft = true; });
+    connect(raw, &QNetworkReply::encrypted, raw, [&mayHaveLeft] { mayHaveLeft = true; });
+
     co_await reply.get();
-    // The lambda above refers to this frame: silence it before the frame moves on.
+    // The lambdas above refer to this frame: silence them before the frame moves on.
     disconnect(raw, &QNetworkReply::redirected, raw, nullptr);
+    disconnect(raw, &QNetworkReply::socketStartedConnecting, raw, nullptr);
+    disconnect(raw, &QNetworkReply::requestSent, raw, nullptr);
+    disconnect(raw, &QNetworkReply::encrypted, raw, nullptr);
 
     Received received;
     if (refusedRedirect) {
@@ -525,6 +549,8 @@ QCoro::Task<NetworkService::Received> NetworkService::transfer(const ApiRequest&
         received.transportFailure = raw->error() == QNetworkReply::OperationCanceledError
             ? QStringLiteral("The request timed out.")
             : raw->errorString();
+        received.neverSent = failedToConnect(raw->error())
+                             || (raw->error() == QNetworkReply::UnknownNetworkError && startedConnecting && !mayHaveLeft);
         co_return received;
     }
     received.answer.url = raw->url();

@@ -136,6 +136,8 @@ private:
         QByteArray body;
         HttpAnswer answer;
         std::optional<QString> transportFailure;
+        // The transport failed before the request could reach the service.
+        bool neverSent = false;
     };
 
     struct RefreshFlight {

@@ -35,6 +35,8 @@ QCoro::Task<> BoardViewModel::setItemArchived(Item item, Board board, ModelConte
     std::optional<LocalDataService::ItemChangeAnswer> answered;
 
     const UpdateItemRequest request = ItemUpdateRequests::archiveDate(item, archivedAt);
+    // A sync that stores its answer meanwhile leaves the row for the change.
+    const ItemWriteLog::Underway underway(m_itemWrites, item.id);
     if (cloud) {
         std::exception_ptr failure;
         try {

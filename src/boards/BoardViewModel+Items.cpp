@@ -173,6 +173,8 @@ QCoro::Task<> BoardViewModel::updateItem(Item item, Board board, ModelContext& c
     std::exception_ptr serviceFailure;
     std::optional<LocalDataService::ItemChangeAnswer> answered;
     const UpdateItemRequest request = ItemUpdateRequests::wholeItem(item);
+    // A sync that stores its answer meanwhile leaves the row for the edit.
+    const ItemWriteLog::Underway underway(m_itemWrites, item.id);
     if (cloud) {
         try {
             const ItemResponse answer = co_await m_boardRepo.updateItem(board.id, item.id, request);
@@ -257,6 +259,9 @@ QCoro::Task<> BoardViewModel::deleteItem(Item item, Board board, ModelContext& c
     bool serviceDeleted = false;
     std::optional<qint64> revision = item.revision;
     const quint64 session = m_signOutCount;
+    // A sync of the board that stores its answer meanwhile leaves the row
+    // for the deletion to go onto, should the service refuse it.
+    const ItemWriteLog::Underway underway(m_itemWrites, item.id);
     if (cloud) {
         try {
             const ItemResponse answer = co_await m_boardRepo.deleteItem(item.boardId, item.id);

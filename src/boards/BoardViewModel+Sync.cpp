@@ -67,8 +67,22 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
         const QList<LocalItem> sent = LocalDataService::fetchItemsToUpload(boardId, context);
         QList<RemoteItem> outgoing;
         outgoing.reserve(sent.size());
-        for (const LocalItem& item : sent)
+        QList<UnansweredWrite> uploads;
+        uploads.reserve(sent.size());
+        for (const LocalItem& item : sent) {
             outgoing.append(item.toRemoteItem());
+            uploads.append(UnansweredWrite{ItemFields::all(), item, item});
+        }
+        // Each upload is a change whose answer is yet to come until the
+        // answer is stored: should it never be (the app ends while the
+        // request is out, storing fails, the row changes meanwhile), the
+        // service's copy of the item is still known as this computer's own.
+        QSet<QUuid> noted;
+        try {
+            noted = LocalDataService::noteUnansweredWrites(uploads, context);
+        } catch (const std::exception&) {
+            // Only costs a later change its protection; the sync goes on.
+        }
 
         SyncResponse response;
         std::exception_ptr failure;
@@ -77,16 +91,25 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
         } catch (...) {
             failure = std::current_exception();
         }
-        if (failure) {
-            // The upload may have been applied: its items are this computer's
-            // own writes if the service shows them later, and the revisions
-            // they took are this computer's too.
-            if (outcomeUnknown(failure) && session == m_signOutCount) {
-                for (const LocalItem& item : sent) {
-                    noteUnacknowledgedWrite(UnansweredWrite{ItemFields::all(), item, item}, context);
+        if (failure && session == m_signOutCount) {
+            if (outcomeUnknown(failure)) {
+                // The upload may have been applied: its items stay noted as
+                // this computer's own writes, and the revisions they took
+                // are this computer's too.
+                for (qsizetype index = 0; index < sent.size(); ++index)
                     m_revisionHighlightController->noteOwnUnnumberedRevision(boardId);
+            } else {
+                // Refused, or never sent: nothing of it was applied, and the
+                // items go up again as plain changes made here.
+                QList<UnansweredWrite> notApplied = uploads;
+                notApplied.removeIf([&](const UnansweredWrite& write) { return !noted.contains(write.sent.id); });
+                try {
+                    LocalDataService::forgetUnansweredWrites(notApplied, context);
+                } catch (const std::exception&) {
                 }
             }
+        }
+        if (failure) {
             reportLostChanges(lost);
             co_return co_await failSync(failure, boardId, context, showToast, syncWithServer);
         }
@@ -371,7 +394,8 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
         }
         return applied;
     });
-    if (!decided || !writer.write(context, writtenMeanwhile))
+    const auto changing = [&](const QUuid& itemId) { return m_itemWrites.isUnderway(itemId); };
+    if (!decided || !writer.write(context, writtenMeanwhile, changing))
         return std::nullopt;
     return decided;
 }

@@ -40,7 +40,7 @@ std::optional<ApiError> apiErrorIn(const std::exception_ptr& error)
 bool outcomeUnknown(const std::exception_ptr& error)
 {
     const std::optional<ApiError> apiError = apiErrorIn(error);
-    if (!apiError)
+    if (!apiError || apiError->neverSent)
         return false; // a store failure, or a request that was never sent
     return apiError->code == ApiError::requestFailed || apiError->code == ApiError::invalidResponse
            || apiError->code == ApiError::decodingFailed;

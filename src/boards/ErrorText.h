@@ -16,8 +16,10 @@ QString errorDescription(const std::exception_ptr& error);
 // The service error inside `error`, or none when it is something else.
 std::optional<ApiError> apiErrorIn(const std::exception_ptr& error);
 
-// True when a service call ended without an answer (no connection, a time-out,
-// a dropped or unreadable answer): the service may have applied it or not.
+// True when a service call ended without an answer (a time-out, a dropped or
+// unreadable answer): the service may have applied it or not. A request that
+// never reached the service (refused at connect, host not found, network
+// unreachable) has a known outcome: nothing was applied.
 bool outcomeUnknown(const std::exception_ptr& error);
 
 } // namespace pellor

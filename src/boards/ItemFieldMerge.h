@@ -15,12 +15,21 @@ namespace pellor {
 // takes the service's. Changed means set by an operation here, also when a
 // later one set the base's value again. Only a field both sides changed, to
 // different values, is a conflict: the service's value wins it, and the user
-// hears of it. A
-// service value this computer sent itself in a change whose answer was lost is
-// its own, never a change by someone else: it stands unless the field changed
-// here again after that change. A deletion made here stands unless someone
-// else changed the item since the base; then the item comes back as the
-// service holds it.
+// hears of it. A deletion made here stands unless someone else changed the
+// item since the base; then the item comes back as the service holds it.
+//
+// Two readings are deliberate, as the protocol carries no request identities
+// to tell the cases apart, and neither loses anything of the user's own:
+// - A field the service holds at its base value counts as unchanged there: a
+//   member who set it and set it back made no change to it, so a change of
+//   it made here offline goes up.
+// - A service value equal to what this computer sent in a request whose
+//   answer never came (an unanswered write: also every upload of a sync
+//   whose answer was not stored) counts as this computer's own, never as
+//   someone else's change, even should another member have set the same
+//   value meanwhile; a change made here after that request then stands.
+//   A request that surely never reached the service is noted as no such
+//   write: its change meets another member's as a conflict, with a word.
 class ItemFieldMerge {
 public:
     struct Outcome {

@@ -11,6 +11,8 @@
 #include <QJsonObject>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace pellor {
 
 namespace {
@@ -447,6 +449,45 @@ void LocalDataService::noteUnansweredWrite(const UnansweredWrite& write, ModelCo
         while (change->writes.size() > keptUnansweredWrites)
             change->writes.removeFirst();
         context.run(sql, {writesText(change->writes), uuidText(write.sent.id)});
+    });
+}
+
+QSet<QUuid> LocalDataService::noteUnansweredWrites(const QList<UnansweredWrite>& writes, ModelContext& context)
+{
+    static const QString sql = QStringLiteral("UPDATE LocalItem SET unansweredWrites = ? WHERE id = ?");
+    return context.transaction([&] {
+        QSet<QUuid> noted;
+        for (const UnansweredWrite& write : writes) {
+            std::optional<PendingChange> change = fetchPendingChange(write.sent.id, context);
+            if (!change || std::any_of(change->writes.cbegin(), change->writes.cend(),
+                                       [&](const UnansweredWrite& known) { return known.sameAs(write); }))
+                continue;
+            change->writes.append(write);
+            while (change->writes.size() > keptUnansweredWrites)
+                change->writes.removeFirst();
+            context.run(sql, {writesText(change->writes), uuidText(write.sent.id)});
+            noted.insert(write.sent.id);
+        }
+        return noted;
+    });
+}
+
+void LocalDataService::forgetUnansweredWrites(const QList<UnansweredWrite>& writes, ModelContext& context)
+{
+    static const QString sql = QStringLiteral("UPDATE LocalItem SET unansweredWrites = ? WHERE id = ?");
+    context.transaction([&] {
+        for (const UnansweredWrite& write : writes) {
+            std::optional<PendingChange> change = fetchPendingChange(write.sent.id, context);
+            if (!change)
+                continue;
+            for (qsizetype index = change->writes.size() - 1; index >= 0; --index) {
+                if (change->writes.at(index).sameAs(write)) {
+                    change->writes.removeAt(index);
+                    context.run(sql, {writesText(change->writes), uuidText(write.sent.id)});
+                    break;
+                }
+            }
+        }
     });
 }
 

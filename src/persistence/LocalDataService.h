@@ -181,6 +181,15 @@ public:
     // Remembers a change sent without an answer with the stored item of its
     // id (the latest few); nothing when none is stored.
     static void noteUnansweredWrite(const UnansweredWrite& write, ModelContext& context);
+    // Remembers each of the changes about to be sent, in one write, before
+    // their request leaves: should the answer never be stored (the process
+    // ends, the store fails), they are known as this computer's own. A
+    // change an item remembers already is not noted twice. Gives the items
+    // that took a note, whose note goes again (`forgetUnansweredWrites`)
+    // should the request surely never reach the service.
+    static QSet<QUuid> noteUnansweredWrites(const QList<UnansweredWrite>& writes, ModelContext& context);
+    // Forgets, for each of the given changes, the latest noted one like it.
+    static void forgetUnansweredWrites(const QList<UnansweredWrite>& writes, ModelContext& context);
     // Oldest first; empty when there are none or the item is not stored.
     static QList<UnansweredWrite> unansweredWrites(const QUuid& id, ModelContext& context);
     static void forgetUnansweredWrites(const QUuid& id, ModelContext& context);

@@ -13,7 +13,8 @@ constexpr qsizetype slice = 64;
 
 } // namespace
 
-bool SyncAnswerWriter::write(ModelContext& context, const std::function<bool(const QUuid&)>& writtenMeanwhile) const
+bool SyncAnswerWriter::write(ModelContext& context, const std::function<bool(const QUuid&)>& writtenMeanwhile,
+                             const std::function<bool(const QUuid&)>& changing) const
 {
     QList<std::function<void()>> writes;
     writes.append([&] { LocalDataService::renameLocalBoard(boardId, boardName, context); });
@@ -37,7 +38,7 @@ bool SyncAnswerWriter::write(ModelContext& context, const std::function<bool(con
     for (qsizetype start = 0; start < removals.size(); start += slice) {
         writes.append([&, start] {
             QList<QUuid> kept = removals.mid(start, slice);
-            kept.removeIf(writtenMeanwhile);
+            kept.removeIf([&](const QUuid& itemId) { return writtenMeanwhile(itemId) || (changing && changing(itemId)); });
             LocalDataService::deleteLocalItemsOfBoard(boardId, kept, context);
         });
     }

@@ -41,8 +41,11 @@ public:
     // The longest a part holds the store (the commit comes on top).
     static constexpr int partMilliseconds = 8;
 
-    // False when the board was gone; throws what the store threw.
-    bool write(ModelContext& context, const std::function<bool(const QUuid& itemId)>& writtenMeanwhile) const;
+    // False when the board was gone; throws what the store threw. A row an
+    // operation is still changing (`changing`) is not removed: the
+    // operation's outcome goes onto it.
+    bool write(ModelContext& context, const std::function<bool(const QUuid& itemId)>& writtenMeanwhile,
+               const std::function<bool(const QUuid& itemId)>& changing = {}) const;
 };
 
 } // namespace pellor

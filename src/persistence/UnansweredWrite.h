@@ -22,6 +22,9 @@ struct UnansweredWrite {
     // sent: what this computer held after it is not known.
     std::optional<LocalItem> held;
 
+    // The same fields, sent and held values, as the store keeps them.
+    bool sameAs(const UnansweredWrite& other) const { return toJson() == other.toJson(); }
+
     QJsonObject toJson() const;
     // Also reads the form stores of schema 1.1 kept, the whole item as sent:
     // every field counts as carried, and what was held is not known. None

@@ -291,13 +291,18 @@ void NetworkServiceTest::untypedCallAcceptsAnySuccessBody()
 void NetworkServiceTest::transportFailures_data()
 {
     QTest::addColumn<bool>("refused");
-    QTest::newRow("connection refused") << true;
-    QTest::newRow("connection dropped") << false;
+    QTest::addColumn<QByteArray>("method");
+    QTest::newRow("connection refused") << true << QByteArray("GET");
+    QTest::newRow("connection dropped") << false << QByteArray("GET");
+    // A POST travels on a connection of its own.
+    QTest::newRow("connection refused, POST") << true << QByteArray("POST");
+    QTest::newRow("connection dropped, POST") << false << QByteArray("POST");
 }
 
 void NetworkServiceTest::transportFailures()
 {
     QFETCH(bool, refused);
+    QFETCH(QByteArray, method);
     QString baseUrl;
     if (refused) {
         QTcpServer closed;
@@ -305,10 +310,14 @@ void NetworkServiceTest::transportFailures()
         baseUrl = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
     }
     Harness h(QStringLiteral("a1"), QStringLiteral("r1"), 10s, baseUrl);
-    h.server.script("GET", QStringLiteral("/api/x"), ScriptedResponse::dropped());
+    h.server.script(method, QStringLiteral("/api/x"), ScriptedResponse::dropped());
 
-    const auto error = test::awaitOutcome(h.client->send(h.client->makeRequest(QStringLiteral("/api/x")))).error<ApiError>();
+    const auto error
+        = test::awaitOutcome(h.client->send(h.client->makeRequest(QStringLiteral("/api/x"), method))).error<ApiError>();
     QVERIFY(error);
+    // Refused at connect, the request never reached the service; dropped
+    // after it arrived, it may have been applied.
+    QCOMPARE(error->neverSent, refused);
     QCOMPARE(error->status, -1);
     QCOMPARE(error->code, QStringLiteral("Request Failed"));
     QCOMPARE(error->path, QStringLiteral("/api/x"));

@@ -18,8 +18,10 @@
 #include "persistence/ModelContext.h"
 #include "persistence/RevisionHighlightController.h"
 
+#include <QFile>
 #include <QPair>
 #include <QTemporaryDir>
+#include <QSqlQuery>
 #include <QVariantMap>
 
 #include <chrono>
@@ -70,6 +72,38 @@ public:
     void restartEngine()
     {
         engine.reset();
+        engine = std::make_unique<BoardViewModel>(dependencies());
+    }
+
+    // ---- A process killed -------------------------------------------------------
+
+    // Keeps the store and the settings as they are on disk now, as a process
+    // killed at this moment leaves them.
+    void keepWhatAKillLeaves()
+    {
+        const QString store = folder.filePath(QStringLiteral("killed.store"));
+        QFile::remove(store);
+        context().run(QStringLiteral("VACUUM INTO ?"), {store}).finish();
+        settings->defaults().sync();
+        QFile::remove(folder.filePath(QStringLiteral("killed.ini")));
+        QFile::copy(folder.filePath(QStringLiteral("settings.ini")), folder.filePath(QStringLiteral("killed.ini")));
+    }
+
+    // Starts again from what the kill left: whatever happened since is gone.
+    void restartAfterKill()
+    {
+        engine.reset();
+        revisions.reset();
+        settings.reset();
+        container.reset();
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(folder.filePath(QStringLiteral("default.store") + QLatin1String(suffix)));
+        QFile::remove(folder.filePath(QStringLiteral("settings.ini")));
+        QFile::rename(folder.filePath(QStringLiteral("killed.store")), folder.filePath(QStringLiteral("default.store")));
+        QFile::rename(folder.filePath(QStringLiteral("killed.ini")), folder.filePath(QStringLiteral("settings.ini")));
+        container = std::make_unique<ModelContainer>(folder.filePath(QStringLiteral("default.store")));
+        settings = std::make_unique<LocalStore>(folder.filePath(QStringLiteral("settings.ini")));
+        revisions = std::make_unique<RevisionHighlightController>(*settings);
         engine = std::make_unique<BoardViewModel>(dependencies());
     }
 

@@ -4,6 +4,7 @@
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QTest>
 
 #include <algorithm>
@@ -18,7 +19,11 @@ using namespace pellor::test;
 // refused, dropped, applied without an answer or answered only after the
 // client's time-out (status changes and moves get such faults of their own),
 // and syncs overlapping an operation; both computers making the same change to
-// one field, and edits made before and after a change whose answer is lost.
+// one field, and edits made before and after a change whose answer is lost;
+// the service unreachable (requests refused at connect); changes made while a
+// sync's answer waits to be stored, or while its request is out (their own
+// answer perhaps coming only after the sync's), a computer killed while its
+// sync's request is out, and storing a sync's answer failing.
 // After each scenario both computers sync until quiet; then both stores must
 // hold what the service holds, nothing may wait for upload, every item the
 // user did not delete must still exist somewhere, and no change may be lost
@@ -79,6 +84,13 @@ private:
         QSet<QString> untracked;
         // When each computer was told a change of its own was not kept.
         QHash<QString, QList<int>> notices;
+        // Cloud items a user deleted, and the deletion was kept: by whom and when.
+        struct Deletion {
+            QString who;
+            int step = 0;
+            QString content;
+        };
+        QHash<QUuid, Deletion> deletions;
         int stepIndex = 0;
         qsizetype toastsSeenA = 0;
         qsizetype toastsSeenB = 0;
@@ -192,6 +204,16 @@ private:
             changes[token][field].append({stepIndex, nameOf(computer), value, keptHere, pendingElsewhere});
         }
 
+        // After a deletion on `computer`: kept there unless the row is back to normal.
+        void noteDeletion(Computer& computer, const QUuid& boardId, const Item& deleted)
+        {
+            if (boardId == computer.localBoardId)
+                return;
+            const std::optional<LocalItem> row = computer.stored(deleted.id);
+            if (!row || row->deletedAt)
+                deletions.insert(deleted.id, {nameOf(computer), stepIndex, deleted.content});
+        }
+
         void noteNewItem(Computer& computer, const QUuid& itemId, const QString& token)
         {
             for (const QLatin1String field : {QLatin1String("status"), QLatin1String("archived"), QLatin1String("assignee"), QLatin1String("text")}) {
@@ -294,7 +316,7 @@ private:
             const QString who = nameOf(computer);
             const QList<QUuid> boards = boardsOf(computer);
             const QUuid boardId = boards.at(pick(3));
-            const int roll = pick(110);
+            const int roll = pick(130);
 
             if (roll < 18) {
                 const QString token = QStringLiteral("t%1").arg(++nextToken);
@@ -326,6 +348,7 @@ private:
                     log << who + " deletes " + item->content;
                     release(item->id, *item);
                     QCoro::waitFor(computer.vm().deleteItem(*item, computer.board(boardId), computer.context()));
+                    noteDeletion(computer, boardId, *item);
                 }
             } else if (roll < 54) {
                 const std::optional<Item> source = someItem(computer, boardId);
@@ -414,15 +437,22 @@ private:
                                + " to " + value;
                     setField(computer, cloudId, &computer == &world.a ? both->first : both->second, field, value);
                     const bool offline = pick(3) == 0;
-                    if (offline)
+                    const bool unreachable = offline && pick(2) == 0;
+                    if (unreachable)
+                        log << "the service is unreachable for " + nameOf(second);
+                    if (unreachable)
+                        world.service.setUnreachable(true);
+                    else if (offline)
                         world.service.setOffline(second.token, true);
                     else
                         maybeLoseTheAnswer(second);
                     setField(second, cloudId, &second == &world.a ? both->first : both->second, field, value);
-                    if (offline)
+                    if (unreachable)
+                        world.service.setUnreachable(false);
+                    else if (offline)
                         world.service.setOffline(second.token, false);
                 }
-            } else {
+            } else if (roll < 110) {
                 // A change of one field whose answer may be lost, with an
                 // edit of the text before it, after it, or both, made offline.
                 const QUuid cloudId = pick(2) == 0 ? world.plans : world.chores;
@@ -461,6 +491,123 @@ private:
                                     : cloudId == world.plans            ? world.chores
                                                                         : world.plans);
                 }
+            } else {
+                interruptedSync(computer, roll);
+            }
+        }
+
+        // Edits the text of the item or toggles its archive, as the user
+        // would, and notes the change once the operation is over.
+        QCoro::Task<> changeItem(Computer& computer, const QUuid& boardId, Item item, QString* field, QString* value)
+        {
+            if (pick(2) == 0) {
+                item.content = newVersionOf(item.content);
+                *field = QStringLiteral("text");
+                *value = versionOf(item.content);
+                return computer.vm().updateItem(item, computer.board(boardId), computer.context());
+            }
+            *field = QStringLiteral("archived");
+            *value = item.archivedAt ? QStringLiteral("active") : QStringLiteral("archived");
+            return item.archivedAt ? computer.vm().unarchiveItem(item, computer.board(boardId), computer.context())
+                                   : computer.vm().archiveItem(item, computer.board(boardId), computer.context());
+        }
+
+        // The shapes of a sync that an operation, a kill or the store cuts into.
+        void interruptedSync(Computer& computer, int roll)
+        {
+            const QString who = nameOf(computer);
+            const QUuid cloudId = pick(2) == 0 ? world.plans : world.chores;
+            if (roll < 114) {
+                // A change made while the sync's answer waits to be stored.
+                const std::optional<Item> item = someItem(computer, cloudId);
+                if (!item)
+                    return;
+                log << who + " syncs " + boardName(cloudId) + ", changing " + item->content + " while the answer waits";
+                QSemaphore handedOver;
+                QSemaphore carryOn;
+                computer.context().holdNextBackgroundWork([&] {
+                    handedOver.release();
+                    carryOn.acquire();
+                });
+                QCoro::Task<bool> sync = computer.vm().syncBoard(computer.board(cloudId), computer.context(), false);
+                while (handedOver.available() == 0 && !sync.isReady())
+                    QTest::qWait(2);
+                // A sync that failed before its answer was stored never took the gate.
+                computer.context().takeBackgroundGate();
+                if (handedOver.available() > 0) {
+                    if (const std::optional<Item> shown = computer.listed(cloudId, item->id)) {
+                        QString field;
+                        QString value;
+                        QCoro::waitFor(changeItem(computer, cloudId, *shown, &field, &value));
+                        noteChange(computer, shown->id, firstToken(shown->content), field, value);
+                    }
+                    carryOn.release();
+                }
+                QCoro::waitFor(std::move(sync));
+            } else if (roll < 118) {
+                // Killed while the sync's request is out: what the sync
+                // stored afterwards is gone, the service's changes are not.
+                log << who + " is killed while syncing " + boardName(cloudId);
+                bool killed = false;
+                world.service.setSyncHook([&](const QUuid&) {
+                    if (!std::exchange(killed, true))
+                        computer.keepWhatAKillLeaves();
+                });
+                computer.sync(cloudId);
+                world.service.setSyncHook({});
+                if (killed)
+                    computer.restartAfterKill();
+            } else if (roll < 122) {
+                // Storing the answer fails partway.
+                const int statements = pick(8);
+                log << who + QStringLiteral("'s store fails while syncing %1 (after %2)").arg(boardName(cloudId)).arg(statements);
+                bool failing = false;
+                world.service.setSyncHook([&](const QUuid&) {
+                    if (!std::exchange(failing, true))
+                        computer.context().failAfterStatements(statements);
+                });
+                computer.sync(cloudId);
+                world.service.setSyncHook({});
+                // A sync that failed before storing left the failure unused.
+                computer.context().takeInjectedFailure();
+            } else if (roll < 126) {
+                const bool unreachable = pick(3) == 0;
+                log << QString(unreachable ? "the service becomes unreachable" : "the service is reachable again");
+                world.service.setUnreachable(unreachable);
+            } else {
+                // An operation starts while the sync's request is out; its
+                // answer perhaps comes only after the sync stored its own.
+                const std::optional<Item> item = someItem(computer, cloudId);
+                if (!item)
+                    return;
+                const bool deletes = pick(3) == 0;
+                const bool slow = pick(2) == 0;
+                log << who + " syncs " + boardName(cloudId) + (deletes ? ", deleting " : ", changing ") + item->content
+                           + " meanwhile" + (slow ? " (slow answer)" : "");
+                std::optional<QCoro::Task<>> operation;
+                QString field;
+                QString value;
+                world.service.setSyncHook([&](const QUuid&) {
+                    if (operation)
+                        return;
+                    if (slow)
+                        world.service.faultNextRequest(computer.token, StatefulFakeService::Fault::answerSlow);
+                    if (deletes) {
+                        release(item->id, *item);
+                        operation.emplace(computer.vm().deleteItem(*item, computer.board(cloudId), computer.context()));
+                    } else {
+                        operation.emplace(changeItem(computer, cloudId, *item, &field, &value));
+                    }
+                });
+                computer.sync(cloudId);
+                world.service.setSyncHook({});
+                if (!operation)
+                    return; // the sync never reached the service
+                QCoro::waitFor(std::move(*operation));
+                if (deletes)
+                    noteDeletion(computer, cloudId, *item);
+                else
+                    noteChange(computer, item->id, firstToken(item->content), field, value);
             }
         }
 
@@ -468,6 +615,7 @@ private:
         {
             world.service.setOffline(world.a.token, false);
             world.service.setOffline(world.b.token, false);
+            world.service.setUnreachable(false);
             world.service.setOutage(false);
             world.service.clearFaults();
             ++stepIndex;
@@ -520,12 +668,26 @@ private:
             const QSet<QString> missing = kept - present;
             if (!missing.isEmpty())
                 return "lost: " + QStringList(missing.cbegin(), missing.cend()).join(u' ');
+            // A deleted item comes back only with a word to the user who deleted it.
+            for (auto deletion = deletions.cbegin(); deletion != deletions.cend(); ++deletion) {
+                const bool back = world.service.item(world.plans, deletion.key()).has_value()
+                                  || world.service.item(world.chores, deletion.key()).has_value();
+                const QList<int> told = notices.value(deletion->who);
+                const bool wasTold = std::any_of(told.cbegin(), told.cend(), [&](int step) { return step >= deletion->step; });
+                if (back && !wasTold)
+                    return QStringLiteral("%1, which %2 deleted at step %3, is back and %2 was not told")
+                        .arg(deletion->content, deletion->who)
+                        .arg(deletion->step);
+            }
             return checkChanges();
         }
 
         // Every field of every cloud item holds the last value a user set and
         // kept, one set after it, or one the other computer had set and not
-        // uploaded yet at the time, unless that user was told otherwise.
+        // uploaded yet at the time, unless that user was told otherwise; and a
+        // value that replaced it was set by someone else, never the same
+        // user's own earlier one (told or not), unless the item came back
+        // from that user's later deletion.
         QString checkChanges() const
         {
             for (const QUuid& boardId : {world.plans, world.chores}) {
@@ -551,10 +713,26 @@ private:
                         bool setLater = false;
                         for (qsizetype later = last + 1; later < made.size(); ++later)
                             setLater = setLater || made.at(later).value == value;
+                        if (setLater)
+                            continue;
                         const QList<int> told = notices.value(change.who);
                         const bool wasTold = std::any_of(told.cbegin(), told.cend(), [&](int step) { return step >= change.step; });
-                        if (!setLater && !wasTold && !change.pendingElsewhere.contains(value))
+                        const bool pendingElsewhere = change.pendingElsewhere.contains(value);
+                        if (!wasTold && !pendingElsewhere)
                             return QStringLiteral("%1 of %2 is %3, though %4 set it to %5 at step %6 and was not told")
+                                .arg(field, item.content, value, change.who, change.value)
+                                .arg(change.step);
+                        // Deleted by the same user later, and back with a word
+                        // (someone else changed it): back as the service holds it.
+                        const auto deletion = deletions.constFind(item.id);
+                        if (wasTold && deletion != deletions.constEnd() && deletion->who == change.who
+                            && deletion->step >= change.step)
+                            continue;
+                        const bool setElsewhere = pendingElsewhere || std::any_of(made.cbegin(), made.cend(), [&](const Change& other) {
+                                                      return other.who != change.who && other.value == value;
+                                                  });
+                        if (!setElsewhere)
+                            return QStringLiteral("%1 of %2 is %3, %4's own earlier value, over the %5 %4 set at step %6")
                                 .arg(field, item.content, value, change.who, change.value)
                                 .arg(change.step);
                     }

@@ -1,6 +1,8 @@
 #include "TwoComputers.h"
 
 #include <QJsonObject>
+#include <QSemaphore>
+#include <QTime>
 #include <QTest>
 
 #include <algorithm>
@@ -738,6 +740,171 @@ private slots:
         QVERIFY(world.b.stored(item.id)->didSync);
         QCOMPARE(world.b.toastLog.last().type, ToastType::Info);
         QVERIFY2(world.b.lastToast().contains(QStringLiteral("plan the summer trip to")), qPrintable(world.b.lastToast()));
+    }
+
+    // ---- Every upload is remembered until its answer is stored -------------------------
+
+    // Bob's change reaches the service in an exchange whose answer is not
+    // stored in time, or never: his next change still stands over his own
+    // earlier one, and nobody is told it was replaced. A change whose request
+    // surely never left meets Alice's equal value as a conflict, with a word.
+    // A deletion made while the board syncs, after a move whose answer was
+    // lost, stays deleted.
+    void anUploadWhoseAnswerIsNotStoredYetLosesNothing_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::newRow("an edit while the answer waits, over a change kept offline") << "edit while held";
+        QTest::newRow("an archive while the answer waits, of an item added in an outage") << "archive added while held";
+        QTest::newRow("killed between request and answer, then an edit") << "killed";
+        QTest::newRow("storing the answer fails, then an edit") << "store fails";
+        QTest::newRow("a change refused at connect meets an equal value") << "refused at connect";
+        QTest::newRow("a delete during a sync of its board, after a lost move and a restart") << "delete during sync";
+    }
+
+    void anUploadWhoseAnswerIsNotStoredYetLosesNothing()
+    {
+        QFETCH(QString, shape);
+        TwoComputers world;
+        Computer& bob = world.b;
+        const auto edit = [&](const QUuid& itemId, const QString& content) {
+            Item edited = bob.item(world.plans, itemId);
+            edited.content = content;
+            QCoro::waitFor(bob.vm().updateItem(edited, bob.board(world.plans), bob.context()));
+        };
+        const auto archive = [&](Computer& computer, const QUuid& itemId) {
+            QCoro::waitFor(computer.vm().archiveItem(computer.item(world.plans, itemId), computer.board(world.plans),
+                                                     computer.context()));
+        };
+        // Bob's sync of Plans, its answer held back from the store while `meanwhile` runs.
+        const auto syncHolding = [&](const std::function<void()>& meanwhile) {
+            QSemaphore handedOver;
+            QSemaphore carryOn;
+            bob.context().holdNextBackgroundWork([&] {
+                handedOver.release();
+                carryOn.acquire();
+            });
+            QCoro::Task<bool> sync = bob.vm().syncBoard(bob.board(world.plans), bob.context(), false);
+            QTRY_VERIFY(handedOver.available() > 0);
+            meanwhile();
+            carryOn.release();
+            QCoro::waitFor(std::move(sync));
+        };
+        const auto toldOfReplacement = [&] {
+            return std::any_of(bob.toastLog.cbegin(), bob.toastLog.cend(), [](const Toast& toast) {
+                return toast.message.contains(QStringLiteral("replaced"))
+                       || toast.message.contains(QStringLiteral("another computer"));
+            });
+        };
+        const auto everywhere = [&](const QUuid& boardId, const QUuid& itemId) -> std::optional<RemoteItem> {
+            const std::optional<RemoteItem> onService = world.service.item(boardId, itemId);
+            for (Computer* computer : {&world.a, &world.b}) {
+                const std::optional<LocalItem> stored = computer->stored(itemId);
+                if (stored.has_value() != onService.has_value())
+                    return std::nullopt;
+                if (stored && (stored->content != onService->content || !stored->didSync
+                               || stored->archivedAt.has_value() != onService->archivedAt.has_value()))
+                    return std::nullopt;
+            }
+            return onService;
+        };
+
+        if (shape == QLatin1String("edit while held") || shape == QLatin1String("killed")
+            || shape == QLatin1String("store fails")) {
+            const Item item = world.shared(world.plans, QStringLiteral("sand the deck"));
+            // A change kept here: the service answered, and did not apply it.
+            world.service.setOutage(true);
+            edit(item.id, QStringLiteral("sand the deck v1"));
+            world.service.setOutage(false);
+            if (shape == QLatin1String("edit while held")) {
+                syncHolding([&] { edit(item.id, QStringLiteral("sand the deck v2")); });
+            } else {
+                bool once = false;
+                world.service.setSyncHook([&](const QUuid&) {
+                    if (std::exchange(once, true))
+                        return;
+                    if (shape == QLatin1String("killed"))
+                        bob.keepWhatAKillLeaves();
+                    else
+                        bob.context().failAfterStatements(0);
+                });
+                bob.sync(world.plans);
+                world.service.setSyncHook({});
+                QCOMPARE(world.service.item(world.plans, item.id)->content, QStringLiteral("sand the deck v1"));
+                if (shape == QLatin1String("killed"))
+                    bob.restartAfterKill();
+                edit(item.id, QStringLiteral("sand the deck v2"));
+            }
+            world.syncEverywhere(3);
+            const std::optional<RemoteItem> settled = everywhere(world.plans, item.id);
+            QVERIFY(settled.has_value());
+            QCOMPARE(settled->content, QStringLiteral("sand the deck v2"));
+            QVERIFY(!toldOfReplacement());
+        } else if (shape.startsWith(QLatin1String("archive"))) {
+            world.service.setOutage(true);
+            const Item added = bob.add(world.plans, QStringLiteral("oil the hinges"));
+            world.service.setOutage(false);
+            QCOMPARE(bob.stored(added.id)->revision, 0);
+            syncHolding([&] { archive(bob, added.id); });
+            world.syncEverywhere(3);
+            const std::optional<RemoteItem> settled = everywhere(world.plans, added.id);
+            QVERIFY(settled.has_value());
+            QVERIFY(settled->archivedAt.has_value());
+            QVERIFY(!toldOfReplacement());
+        } else if (shape == QLatin1String("refused at connect")) {
+            const Item item = world.shared(world.plans, QStringLiteral("feed the cat"));
+            // Early in a second, so that both archive dates fall within it.
+            QTRY_VERIFY_WITH_TIMEOUT(QTime::currentTime().msec() < 300, 2000);
+            world.service.setUnreachable(true);
+            archive(bob, item.id);
+            world.service.setUnreachable(false);
+            archive(world.a, item.id);
+            world.service.setUnreachable(true);
+            QCoro::waitFor(bob.vm().unarchiveItem(bob.item(world.plans, item.id), bob.board(world.plans), bob.context()));
+            world.service.setUnreachable(false);
+            QVERIFY(!bob.stored(item.id)->archivedAt.has_value());
+
+            // Bob's unarchive and Alice's archive are a conflict: hers holds,
+            // and he is told.
+            world.syncEverywhere(2);
+            const std::optional<RemoteItem> settled = everywhere(world.plans, item.id);
+            QVERIFY(settled.has_value());
+            QVERIFY(settled->archivedAt.has_value());
+            QVERIFY(toldOfReplacement());
+        } else {
+            const Item item = world.shared(world.plans, QStringLiteral("fix the gate"));
+            world.service.loseNextAnswer("PATCH", world.itemPath(world.chores, item.id));
+            QVERIFY(QCoro::waitFor(bob.vm().moveItem(item.id, bob.board(world.plans), bob.board(world.chores),
+                                                     bob.context()))
+                        .isError);
+            QVERIFY(world.service.item(world.chores, item.id).has_value());
+            bob.restart();
+
+            // The deletion goes out while Bob's sync of Plans is under way;
+            // its refusal (the item is on Chores now) comes after the sync
+            // has stored its answer.
+            const QString path = world.itemPath(world.plans, item.id);
+            world.service.failNext("DELETE", path,
+                                   ScriptedResponse::json(404, QJsonObject{{QStringLiteral("code"), QStringLiteral("ITEM_NOT_FOUND")},
+                                                                           {QStringLiteral("message"), QStringLiteral("Item not found.")},
+                                                                           {QStringLiteral("path"), path}})
+                                       .after(std::chrono::milliseconds(500)));
+            const Item shown = bob.item(world.plans, item.id);
+            std::optional<QCoro::Task<>> deletion;
+            world.service.setSyncHook([&](const QUuid& boardId) {
+                if (boardId == world.plans && !deletion)
+                    deletion.emplace(bob.vm().deleteItem(shown, bob.board(world.plans), bob.context()));
+            });
+            QVERIFY(bob.sync(world.plans));
+            world.service.setSyncHook({});
+            QVERIFY(deletion.has_value());
+            QCoro::waitFor(std::move(*deletion));
+
+            world.syncEverywhere(3);
+            QVERIFY(!world.service.item(world.plans, item.id).has_value());
+            QVERIFY(!world.service.item(world.chores, item.id).has_value());
+            QVERIFY(!world.a.stored(item.id).has_value());
+            QVERIFY(!bob.stored(item.id).has_value());
+        }
     }
 
     // ---- Answers that arrive after sign-out ------------------------------------------

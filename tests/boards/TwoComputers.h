@@ -47,6 +47,14 @@ struct Computer {
         harness->vm().loadBoards(context(), true);
     }
 
+    // Killed at some moment and started again: what it did since is gone.
+    void keepWhatAKillLeaves() { harness->keepWhatAKillLeaves(); }
+    void restartAfterKill()
+    {
+        harness->restartAfterKill();
+        harness->vm().loadBoards(context(), true);
+    }
+
     std::optional<LocalItem> stored(const QUuid& itemId) { return harness->storedItem(itemId); }
 
     std::optional<Item> listed(const QUuid& boardId, const QUuid& itemId)

@@ -482,6 +482,37 @@ private slots:
         QVERIFY(change().writes.isEmpty());
     }
 
+    // A sync notes each upload before its request leaves, once however often
+    // it goes up; a request that surely never left takes back only the notes
+    // it made, never an earlier one like it.
+    void anUploadIsNotedOnceAndTakenBackAlone()
+    {
+        const QUuid boardId = QUuid::createUuid();
+        LocalItem row = makeItem(boardId, 4, 0, false);
+        row.content = QStringLiteral("kept offline");
+        context().insert(row);
+        const UnansweredWrite upload{ItemFields::all(), row, row};
+        LocalItem sentEarlier = row;
+        sentEarlier.status = ItemStatus::done;
+        LocalDataService::noteUnansweredWrite({{ItemFields::Field::status}, sentEarlier, row}, context());
+
+        QCOMPARE(LocalDataService::noteUnansweredWrites({upload}, context()), QSet<QUuid>{row.id});
+        // Stored: read back, it still knows the upload.
+        QVERIFY(LocalDataService::unansweredWrites(row.id, context()).last().sameAs(upload));
+        // The same upload again (an earlier request of it got no answer).
+        QVERIFY(LocalDataService::noteUnansweredWrites({upload}, context()).isEmpty());
+        QCOMPARE(LocalDataService::unansweredWrites(row.id, context()).size(), 2);
+        // Nothing stored under an id, nothing noted.
+        LocalItem gone = row;
+        gone.id = QUuid::createUuid();
+        QVERIFY(LocalDataService::noteUnansweredWrites({{ItemFields::all(), gone, gone}}, context()).isEmpty());
+
+        LocalDataService::forgetUnansweredWrites({upload}, context());
+        const QList<UnansweredWrite> left = LocalDataService::unansweredWrites(row.id, context());
+        QCOMPARE(left.size(), 1);
+        QVERIFY(left.first().fields == ItemFields{ItemFields::Field::status});
+    }
+
     // A failure halfway through a change, or at its commit, leaves the store
     // exactly as it was and reaches the caller.
     void failedChangeLeavesStoreUntouched_data()

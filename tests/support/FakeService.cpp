@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -153,6 +154,19 @@ FakeService::FakeService(QObject* parent)
 }
 
 FakeService::~FakeService() = default;
+
+void FakeService::setRefusingConnections(bool refusing)
+{
+    for (QTcpServer* server : m_server->servers()) {
+        if (refusing) {
+            server->close();
+        } else if (!server->isListening()) {
+            const bool listening = server->listen(QHostAddress::LocalHost, m_port);
+            Q_ASSERT(listening);
+            Q_UNUSED(listening);
+        }
+    }
+}
 
 QString FakeService::baseUrl() const
 {

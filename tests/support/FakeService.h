@@ -86,6 +86,10 @@ public:
     void setFallback(Handler handler);
     void clearScripts();
 
+    // While refusing, nobody can connect: a new connection is refused
+    // before any request is sent (one already open still serves).
+    void setRefusingConnections(bool refusing);
+
     const QList<RecordedRequest>& requests() const { return m_requests; }
     QList<RecordedRequest> requestsTo(const QString& path) const;
     int count(const QByteArray& method, const QString& path) const;

@@ -337,6 +337,8 @@ ScriptedResponse StatefulFakeService::answer(const RecordedRequest& request)
         ++m_lostAnswerCount;
         return response.after(m_lateAnswerDelay);
     }
+    if (fault == Fault::answerSlow)
+        return response.after(std::chrono::milliseconds(150));
     auto lost = m_lostAnswers.find(failureKey(request.method, request.path));
     if (fault == Fault::answerLost || (lost != m_lostAnswers.end() && *lost > 0)) {
         if (fault != Fault::answerLost)

@@ -100,9 +100,11 @@ public:
     // Faults of whatever a client sends next or from now on, told apart by
     // the client's access token: a request that fails ("SERVER_ERROR", not
     // applied), one that is not applied and whose answer is lost, one
-    // applied whose answer is lost, and one applied whose answer comes only
-    // after the client has given up waiting (see `setLateAnswerDelay`).
-    enum class Fault { refused, dropped, answerLost, answerLate };
+    // applied whose answer is lost, one applied whose answer comes only
+    // after the client has given up waiting (see `setLateAnswerDelay`), and
+    // one applied whose answer comes after a short wait, while the client's
+    // other calls go on.
+    enum class Fault { refused, dropped, answerLost, answerLate, answerSlow };
     void faultNextRequest(const QString& accessToken, Fault fault);
     // How long a late answer takes: longer than the clients' time-out.
     void setLateAnswerDelay(std::chrono::milliseconds delay) { m_lateAnswerDelay = delay; }
@@ -110,6 +112,9 @@ public:
     void clearFaults() { m_tokenFaults.clear(); }
     // An offline client reaches nothing: every request drops unapplied.
     void setOffline(const QString& accessToken, bool offline);
+    // While unreachable nobody can connect: every client knows its request
+    // never reached the service.
+    void setUnreachable(bool unreachable) { m_http.setRefusingConnections(unreachable); }
     // During an outage every request is answered 503 and nothing is applied.
     void setOutage(bool outage) { m_outage = outage; }
     // How many requests were applied and then lost their answer, so far.
