@@ -19,6 +19,8 @@ using namespace pellor::test;
 // client's time-out (status changes and moves get such faults of their own),
 // and syncs overlapping an operation; both computers making the same change to
 // one field, and edits made before and after a change whose answer is lost.
+// An item a user is told was deleted on another computer must be gone, also
+// when it was changed offline on one computer while the other moved it.
 // After each scenario both computers sync until quiet; then both stores must
 // hold what the service holds, nothing may wait for upload, every item the
 // user did not delete must still exist somewhere, and no change may be lost
@@ -79,6 +81,8 @@ private:
         QSet<QString> untracked;
         // When each computer was told a change of its own was not kept.
         QHash<QString, QList<int>> notices;
+        // The items a computer was told were deleted elsewhere, by first token.
+        QSet<QString> toldDeleted;
         int stepIndex = 0;
         qsizetype toastsSeenA = 0;
         qsizetype toastsSeenB = 0;
@@ -209,6 +213,8 @@ private:
                     const QString& message = computer->toastLog.at(seen).message;
                     if (message.contains(QStringLiteral("replaced")) || message.contains(QStringLiteral("another computer")))
                         notices[nameOf(*computer)].append(stepIndex);
+                    if (message.contains(QStringLiteral("was deleted on another computer")))
+                        toldDeleted.insert(nameOf(*computer) + u' ' + firstToken(message));
                 }
             }
         }
@@ -344,6 +350,23 @@ private:
                 // item would differ from the service by design.
                 const bool archiveStaysLocal = item && item->archivedAt && boardId == computer.localBoardId;
                 if (item && targetId != boardId && !archiveStaysLocal) {
+                    // Now and then the other computer has just changed the
+                    // item offline: its change must follow the item.
+                    Computer& other = &computer == &world.a ? world.b : world.a;
+                    const bool cloudToCloud = boardId != computer.localBoardId && targetId != computer.localBoardId;
+                    const std::optional<Item> shownThere = other.listed(boardId, item->id);
+                    if (cloudToCloud && shownThere && pick(4) == 0) {
+                        world.service.setOffline(other.token, true);
+                        if (pick(3) == 0) {
+                            log << nameOf(other) + " deletes " + shownThere->content + " offline";
+                            release(item->id, *shownThere);
+                            QCoro::waitFor(other.vm().deleteItem(*shownThere, other.board(boardId), other.context()));
+                        } else {
+                            log << nameOf(other) + " edits " + shownThere->content + " offline";
+                            setField(other, boardId, *shownThere, QStringLiteral("text"), QString());
+                        }
+                        world.service.setOffline(other.token, false);
+                    }
                     maybeLoseTheMovesAnswer(computer, boardId, targetId, item->id);
                     log << who + " moves " + item->content + " from " + boardName(boardId) + " to " + boardName(targetId);
                     // An item that leaves the cloud is one computer's own
@@ -520,6 +543,21 @@ private:
             const QSet<QString> missing = kept - present;
             if (!missing.isEmpty())
                 return "lost: " + QStringList(missing.cbegin(), missing.cend()).join(u' ');
+            // An item the user was told was deleted elsewhere is gone from
+            // the service (an item that was on a local board may live on
+            // under a new id).
+            for (const QString& told : std::as_const(toldDeleted)) {
+                const QString token = told.section(u' ', 1);
+                if (untracked.contains(token))
+                    continue;
+                for (const QUuid& boardId : {world.plans, world.chores}) {
+                    for (const RemoteItem& item : world.service.items(boardId)) {
+                        if (firstToken(item.content) == token)
+                            return told.section(u' ', 0, 0) + " was told " + token
+                                   + " was deleted elsewhere, but the service holds it: " + item.content;
+                    }
+                }
+            }
             return checkChanges();
         }
 
