@@ -19,8 +19,8 @@ using namespace pellor::test;
 // client's time-out (status changes and moves get such faults of their own),
 // and syncs overlapping an operation; both computers making the same change to
 // one field, and edits made before and after a change whose answer is lost.
-// An item a user is told was deleted on another computer must be gone, also
-// when it was changed offline on one computer while the other moved it.
+// One computer changing an item offline while the other moves it to the other
+// board. An item a user is told was deleted on another computer must be gone.
 // After each scenario both computers sync until quiet; then both stores must
 // hold what the service holds, nothing may wait for upload, every item the
 // user did not delete must still exist somewhere, and no change may be lost
@@ -300,7 +300,7 @@ private:
             const QString who = nameOf(computer);
             const QList<QUuid> boards = boardsOf(computer);
             const QUuid boardId = boards.at(pick(3));
-            const int roll = pick(110);
+            const int roll = pick(116);
 
             if (roll < 18) {
                 const QString token = QStringLiteral("t%1").arg(++nextToken);
@@ -350,23 +350,6 @@ private:
                 // item would differ from the service by design.
                 const bool archiveStaysLocal = item && item->archivedAt && boardId == computer.localBoardId;
                 if (item && targetId != boardId && !archiveStaysLocal) {
-                    // Now and then the other computer has just changed the
-                    // item offline: its change must follow the item.
-                    Computer& other = &computer == &world.a ? world.b : world.a;
-                    const bool cloudToCloud = boardId != computer.localBoardId && targetId != computer.localBoardId;
-                    const std::optional<Item> shownThere = other.listed(boardId, item->id);
-                    if (cloudToCloud && shownThere && pick(4) == 0) {
-                        world.service.setOffline(other.token, true);
-                        if (pick(3) == 0) {
-                            log << nameOf(other) + " deletes " + shownThere->content + " offline";
-                            release(item->id, *shownThere);
-                            QCoro::waitFor(other.vm().deleteItem(*shownThere, other.board(boardId), other.context()));
-                        } else {
-                            log << nameOf(other) + " edits " + shownThere->content + " offline";
-                            setField(other, boardId, *shownThere, QStringLiteral("text"), QString());
-                        }
-                        world.service.setOffline(other.token, false);
-                    }
                     maybeLoseTheMovesAnswer(computer, boardId, targetId, item->id);
                     log << who + " moves " + item->content + " from " + boardName(boardId) + " to " + boardName(targetId);
                     // An item that leaves the cloud is one computer's own
@@ -445,7 +428,7 @@ private:
                     if (offline)
                         world.service.setOffline(second.token, false);
                 }
-            } else {
+            } else if (roll < 110) {
                 // A change of one field whose answer may be lost, with an
                 // edit of the text before it, after it, or both, made offline.
                 const QUuid cloudId = pick(2) == 0 ? world.plans : world.chores;
@@ -483,6 +466,36 @@ private:
                         editOffline(computer.listed(cloudId, item->id) ? cloudId
                                     : cloudId == world.plans            ? world.chores
                                                                         : world.plans);
+                }
+            } else {
+                // One computer changes an item offline while the other moves
+                // it to the other cloud board; the first then perhaps syncs
+                // one of the two boards.
+                const QUuid cloudId = pick(2) == 0 ? world.plans : world.chores;
+                const QUuid otherId = cloudId == world.plans ? world.chores : world.plans;
+                if (const auto both = sharedItem(cloudId)) {
+                    Computer& mover = &computer == &world.a ? world.b : world.a;
+                    const Item shown = &computer == &world.a ? both->first : both->second;
+                    const Item moving = &mover == &world.a ? both->first : both->second;
+                    world.service.setOffline(computer.token, true);
+                    if (pick(3) == 0) {
+                        log << who + " deletes " + shown.content + " offline";
+                        release(shown.id, shown);
+                        QCoro::waitFor(computer.vm().deleteItem(shown, computer.board(cloudId), computer.context()));
+                    } else {
+                        log << who + " edits " + shown.content + " offline";
+                        setField(computer, cloudId, shown, QStringLiteral("text"), QString());
+                    }
+                    world.service.setOffline(computer.token, false);
+                    log << nameOf(mover) + " moves " + moving.content + " from " + boardName(cloudId) + " to "
+                               + boardName(otherId);
+                    QCoro::waitFor(
+                        mover.vm().moveItem(moving.id, mover.board(cloudId), mover.board(otherId), mover.context()));
+                    if (pick(2) == 0) {
+                        const QUuid first = pick(2) == 0 ? cloudId : otherId;
+                        log << who + " syncs " + boardName(first);
+                        computer.sync(first);
+                    }
                 }
             }
         }
