@@ -205,6 +205,8 @@ public:
 
     // Uploads the board's unsynced items and applies what changed on the
     // service since its checkpoint. False when refused (already running) or failed.
+    // A change of an item the service no longer holds on the board follows
+    // it: the user's other cloud boards are synced to find where it went.
     QCoro::Task<bool> syncBoard(Board board, ModelContext& context, bool showToast);
 
     // ---- Whole board list --------------------------------------------------------
