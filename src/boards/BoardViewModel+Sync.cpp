@@ -43,6 +43,11 @@ QString firstWords(const QString& content)
 
 QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, bool showToast)
 {
+    co_return co_await syncBoard(std::move(board), context, showToast, nullptr);
+}
+
+QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, bool showToast, ItemSearch* search)
+{
     const QUuid boardId = board.id;
     if (m_syncingBoards.contains(boardId))
         co_return false; // one sync per board at a time
@@ -56,9 +61,14 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
     // before it ends, so that one sync leaves the service holding it: one
     // more exchange, and no more (someone changing the item again meanwhile
     // is settled by the next sync). The same exchange asks for the whole
-    // board when an item this computer moved there is not in the answer.
+    // board when an item this computer moved there, or one sought there, is
+    // not in the answer; what that answer makes wait for upload goes up in
+    // one exchange more.
     bool wholeBoard = false;
-    for (int round = 0; round < 2; ++round) {
+    int rounds = 2;
+    QSet<QUuid> leftItems;
+    QSet<QUuid> sought = search ? search->sought : QSet<QUuid>();
+    for (int round = 0; round < rounds; ++round) {
         const quint64 writesBefore = m_itemWrites.serial();
         const qint64 checkpoint
             = wholeBoard ? 0 : m_revisionHighlightController->checkpoint(boardId).value_or(0);
@@ -110,7 +120,7 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
             }
         }
         if (failure) {
-            reportLostChanges(lost);
+            reportLostChanges(lost, search);
             co_return co_await failSync(failure, boardId, context, showToast, syncWithServer);
         }
 
@@ -125,12 +135,12 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
 
         std::optional<SyncApplied> applied;
         try {
-            applied = co_await storeSyncAnswer(boardId, response, checkpoint == 0, sent, writesBefore, context);
+            applied = co_await storeSyncAnswer(boardId, response, checkpoint == 0, sent, writesBefore, sought, context);
         } catch (...) {
             failure = std::current_exception();
         }
         if (failure) {
-            reportLostChanges(lost);
+            reportLostChanges(lost, search);
             co_return co_await failSync(failure, boardId, context, showToast, current->syncWithServer);
         }
         // Stored while this thread went on: the board may have gone meanwhile
@@ -148,16 +158,36 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
         // leaves the old checkpoint, so the next sync fetches the same changes.
         m_revisionHighlightController->storeCheckpoint(boardId, response.latestCheckpoint);
         lost += applied->lost;
+        leftItems.unite(applied->leftItems);
+        if (search)
+            search->found.unite(applied->found);
+        // Once found, or once the whole board was asked, it is sought no more.
+        if (wholeBoard)
+            sought.clear();
+        else
+            sought.subtract(applied->found);
         showSyncedItems(*current, response.boardName, *applied, context);
         if (!applied->needsUpload && !applied->needsWholeBoard)
             break;
         wholeBoard = applied->needsWholeBoard;
+        if (wholeBoard && rounds == 2)
+            rounds = round + 3;
+    }
+
+    // A search for another board's items leaves its own to its own syncs.
+    if (!search && !leftItems.isEmpty()) {
+        lost += co_await findItemsThatLeft(boardId, leftItems, context);
+        if (session != m_signOutCount) {
+            setRefreshState(std::nullopt, boardId);
+            setSyncing(boardId, false);
+            co_return false;
+        }
     }
 
     clearHighlight(boardId);
     if (showToast)
         showSuccessToast(QStringLiteral("Board refreshed"), 2.5);
-    reportLostChanges(lost);
+    reportLostChanges(lost, search);
     setRefreshState(BoardRefreshState::success, boardId, 3.0);
     track(AnalyticsEvent::boardRefreshCompleted, {{QStringLiteral("storage"), storageName(syncWithServer)},
                                                   {QStringLiteral("result"), QStringLiteral("success")}});
@@ -195,18 +225,19 @@ void BoardViewModel::showSyncedItems(Board board, const QString& name, const Syn
 
 QCoro::Task<std::optional<BoardViewModel::SyncApplied>> BoardViewModel::storeSyncAnswer(
     const QUuid& boardId, const SyncResponse& response, bool wholeBoard, const QList<LocalItem>& sent,
-    quint64 writesBefore, ModelContext& context)
+    quint64 writesBefore, const QSet<QUuid>& sought, ModelContext& context)
 {
     const QHash<QUuid, QString> settledDeletions = m_settledDeletions;
     // A store held only in memory has no second connection.
     const QString path = context.database().databaseName();
     if (path.isEmpty() || path == QLatin1String(":memory:"))
-        co_return applySyncResponse(boardId, response, wholeBoard, sent, writesBefore, settledDeletions, context);
+        co_return applySyncResponse(boardId, response, wholeBoard, sent, writesBefore, settledDeletions, sought, context);
     if (!m_backgroundStore || m_backgroundStore->path() != path)
         m_backgroundStore = std::make_unique<BackgroundStore>(path);
     co_return co_await m_backgroundStore->perform<std::optional<SyncApplied>>(
         context, [&, this](ModelContext& store) {
-            return applySyncResponse(boardId, response, wholeBoard, sent, writesBefore, settledDeletions, store);
+            return applySyncResponse(boardId, response, wholeBoard, sent, writesBefore, settledDeletions, sought,
+                                     store);
         });
 }
 
@@ -216,6 +247,7 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
                                                                             const QList<LocalItem>& sent,
                                                                             quint64 writesBefore,
                                                                             const QHash<QUuid, QString>& settledDeletions,
+                                                                            const QSet<QUuid>& sought,
                                                                             ModelContext& context) const
 {
     // What to write is decided on one view of the store, without keeping
@@ -321,7 +353,8 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
             // the service calls it a conflict, which says the stored revision
             // is not one it gave, or the stored revision is another board's.
             const auto change = pending.constFind(copy.id);
-            const bool awaited = change != pending.constEnd() && change->awaitsItsBoard();
+            const bool awaited
+                = change != pending.constEnd() && (change->awaitsItsBoard() || change->leftItsBoard());
             if (copy.revision <= state->revision && !conflicted.contains(copy.id) && !awaited)
                 continue;
             applied.touched.insert(copy.id);
@@ -340,6 +373,15 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
         QSet<QUuid> receivedIds;
         for (const RemoteItem& copy : std::as_const(received))
             receivedIds.insert(copy.id);
+        // Items another board's sync found gone from it: an answer of the
+        // changes since the checkpoint leaves one out that came here before
+        // (its row was being written then), so the whole board is asked for.
+        for (const QUuid& itemId : sought) {
+            if (receivedIds.contains(itemId))
+                applied.found.insert(itemId);
+            else if (!wholeBoard)
+                applied.needsWholeBoard = true;
+        }
         for (const LocalDataService::PendingChange& change : pending) {
             if (!change.awaitsItsBoard() || receivedIds.contains(change.row.id) || writtenMeanwhile(change.row.id))
                 continue;
@@ -360,6 +402,8 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
                 || changedMeanwhile.contains(itemId))
                 continue; // lives on elsewhere now, or changed again here
             const auto change = pending.constFind(itemId);
+            if (change != pending.constEnd() && change->leftItsBoard())
+                continue; // already waits to be found elsewhere
             if (change != pending.constEnd() && conflicted.contains(itemId)) {
                 // The item left the board before this computer's change
                 // reached it (its upload was refused).
@@ -371,13 +415,20 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
                     applied.otherBoards.insert(*target);
                     continue;
                 }
-                if (change->row.deletedAt)
-                    applied.settledDeletions.insert(itemId, firstWords(change->row.content));
-                else
-                    applied.lost.append({LostChange::Kind::deletedThere, firstWords(change->row.content)});
+                // Deleted, or moved by another member to a board the answer
+                // does not name: the change waits here until the user's
+                // other boards are asked where the item is.
+                writer.departures.append(itemId);
+                applied.leftItems.insert(itemId);
+                continue;
             }
             removed.append(itemId);
             applied.touched.insert(itemId);
+        }
+
+        for (const LocalDataService::PendingChange& change : pending) {
+            if (change.leftItsBoard())
+                applied.leftItems.insert(change.row.id);
         }
 
         // A change kept over the service's copy on this board goes up now.
@@ -400,13 +451,82 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
     return decided;
 }
 
+QCoro::Task<QList<BoardViewModel::LostChange>> BoardViewModel::findItemsThatLeft(QUuid boardId, QSet<QUuid> itemIds,
+                                                                                ModelContext& context)
+{
+    // Moved elsewhere by another member, an item keeps its id: the sync of
+    // the board it went to finds it there and merges the change made here
+    // with its copy. Every other cloud board stored here is asked.
+    const quint64 session = m_signOutCount;
+    ItemSearch search{itemIds, {}, {}};
+    bool askedEveryBoard = true;
+    QList<Board> others;
+    try {
+        others = LocalDataService::fetchCloudBoards(context);
+    } catch (...) {
+        askedEveryBoard = false;
+    }
+    for (const Board& stored : std::as_const(others)) {
+        if (stored.id == boardId)
+            continue;
+        const Board other = board(stored.id).value_or(stored);
+        if (!co_await syncBoard(other, context, false, &search))
+            askedEveryBoard = false;
+        if (session != m_signOutCount)
+            co_return {};
+    }
+
+    // Found on no board the user has, once every one of them answered: it
+    // was deleted, or moved where this user cannot follow. A board that did
+    // not answer may still hold it: the change waits for the next sync.
+    QList<LostChange> lost = std::move(search.lost);
+    if (!askedEveryBoard)
+        co_return lost;
+    QList<QUuid> gone;
+    QHash<QUuid, QString> deletedHere;
+    QList<LostChange> deletedThere;
+    try {
+        context.transaction([&] {
+            for (const QUuid& itemId : std::as_const(itemIds)) {
+                if (search.found.contains(itemId))
+                    continue; // seen, though not taken yet: the next sync settles it
+                const std::optional<LocalDataService::PendingChange> change
+                    = LocalDataService::fetchPendingChange(itemId, context);
+                if (!change || !change->leftItsBoard() || change->row.boardId != boardId)
+                    continue;
+                const QString words = firstWords(change->row.content);
+                if (change->row.deletedAt)
+                    deletedHere.insert(itemId, words);
+                else
+                    deletedThere.append({LostChange::Kind::deletedThere, words});
+                gone.append(itemId);
+            }
+            for (const QUuid& itemId : std::as_const(gone))
+                noteItemWritten(itemId);
+            LocalDataService::deleteLocalItemsOfBoard(boardId, gone, context);
+        });
+    } catch (...) {
+        co_return lost; // kept: the next sync asks again
+    }
+    lost += deletedThere;
+    // Should such an item turn up after all, the user hears of it.
+    m_settledDeletions.insert(deletedHere);
+    if (!gone.isEmpty())
+        loadItems(boardId, context);
+    co_return lost;
+}
+
 void BoardViewModel::reportOvertakenChange(const Item& item)
 {
     reportLostChanges({{LostChange::Kind::replaced, firstWords(item.content)}});
 }
 
-void BoardViewModel::reportLostChanges(const QList<LostChange>& lost)
+void BoardViewModel::reportLostChanges(const QList<LostChange>& lost, ItemSearch* search)
 {
+    if (search) {
+        search->lost += lost; // the sync that asked reports them with its own
+        return;
+    }
     if (lost.isEmpty())
         return;
     const LostChange& first = lost.first();

@@ -205,6 +205,8 @@ public:
 
     // Uploads the board's unsynced items and applies what changed on the
     // service since its checkpoint. False when refused (already running) or failed.
+    // A change of an item the service no longer holds on the board follows
+    // it: the user's other cloud boards are synced to find where it went.
     QCoro::Task<bool> syncBoard(Board board, ModelContext& context, bool showToast);
 
     // ---- Whole board list --------------------------------------------------------
@@ -315,6 +317,9 @@ private:
     // kept a change made here over the service's copy, which then waits for
     // upload, and whether it needs the whole board from the service to tell
     // whether an item this computer moved there is there.
+    // It also names the items of the board whose change waits to be found
+    // on another board, and those of the items sought for another board's
+    // sync that the answer held.
     struct SyncApplied {
         QSet<QUuid> touched;
         QList<LostChange> lost;
@@ -322,7 +327,23 @@ private:
         QHash<QUuid, QString> settledDeletions;
         bool needsUpload = false;
         bool needsWholeBoard = false;
+        QSet<QUuid> leftItems;
+        QSet<QUuid> found;
     };
+    // A board's sync that asks the user's other boards for items gone from
+    // it: the items, those an answer held, and the changes the other syncs
+    // could not keep, which the asking sync reports with its own.
+    struct ItemSearch {
+        QSet<QUuid> sought;
+        QSet<QUuid> found;
+        QList<LostChange> lost;
+    };
+    // A sync made for `search` starts no search of its own.
+    QCoro::Task<bool> syncBoard(Board board, ModelContext& context, bool showToast, ItemSearch* search);
+    // Syncs every other cloud board stored here to find the items, whose
+    // changes the syncs that find them merge there. Those found on none,
+    // once every board answered, are removed here; gives the changes lost.
+    QCoro::Task<QList<LostChange>> findItemsThatLeft(QUuid boardId, QSet<QUuid> itemIds, ModelContext& context);
     // The store half of a sync, in one transaction; throws when it fails.
     // None when the board is no longer stored (nothing was written). Runs on
     // the background store's thread: it reads nothing of this object but the
@@ -331,17 +352,18 @@ private:
     std::optional<SyncApplied> applySyncResponse(const QUuid& boardId, const SyncResponse& response, bool wholeBoard,
                                                  const QList<LocalItem>& sent, quint64 writesBefore,
                                                  const QHash<QUuid, QString>& settledDeletions,
-                                                 ModelContext& context) const;
+                                                 const QSet<QUuid>& sought, ModelContext& context) const;
     // Stores a sync's answer away from this thread when the store is a file.
     QCoro::Task<std::optional<SyncApplied>> storeSyncAnswer(const QUuid& boardId, const SyncResponse& response,
                                                             bool wholeBoard, const QList<LocalItem>& sent,
-                                                            quint64 writesBefore,
+                                                            quint64 writesBefore, const QSet<QUuid>& sought,
                                                             ModelContext& context);
     // Puts what a sync stored into memory: the board under the service's
     // name with its items read again, and every other board held here whose
     // items it moved.
     void showSyncedItems(Board board, const QString& name, const SyncApplied& applied, ModelContext& context);
-    void reportLostChanges(const QList<LostChange>& lost);
+    // Shown as one toast, or handed to the search the sync was made for.
+    void reportLostChanges(const QList<LostChange>& lost, ItemSearch* search = nullptr);
     // A change that reached nobody lost a field to a newer value a sync
     // brought while it was on its way.
     void reportOvertakenChange(const Item& item);

@@ -276,14 +276,20 @@ constexpr qsizetype keptUnansweredWrites = 8;
 // The key of the fields changed here, kept in the base's text beside the
 // item's own fields.
 const QString changedHereKey = QStringLiteral("changedHere");
+// And the board a sync found the item gone from, while its change waits to
+// be found on another board.
+const QString leftBoardKey = QStringLiteral("leftBoard");
 
-QVariant baseText(const std::optional<LocalItem>& base, const std::optional<ItemFields>& changedHere)
+QVariant baseText(const std::optional<LocalItem>& base, const std::optional<ItemFields>& changedHere,
+                  const std::optional<QUuid>& leftBoard = std::nullopt)
 {
-    if (!base)
+    if (!base && !leftBoard)
         return QVariant();
-    QJsonObject object = base->toRemoteItem().toJson();
+    QJsonObject object = base ? base->toRemoteItem().toJson() : QJsonObject();
     if (changedHere)
         object.insert(changedHereKey, changedHere->toJson());
+    if (leftBoard)
+        object.insert(leftBoardKey, uuidText(*leftBoard));
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
@@ -293,6 +299,9 @@ void readBase(const QString& text, LocalDataService::PendingChange& change)
         return;
     QJsonObject object = QJsonDocument::fromJson(text.toUtf8()).object();
     const QJsonValue changedHere = object.take(changedHereKey);
+    change.leftBoard = parseUuid(object.take(leftBoardKey).toString());
+    if (object.isEmpty())
+        return; // no base was known
     try {
         change.base = LocalItem::fromRemote(RemoteItem::fromJson(object));
     } catch (const std::exception&) {
@@ -328,7 +337,7 @@ QHash<QUuid, LocalDataService::PendingChange> withPendingParts(const QList<Local
 {
     QHash<QUuid, LocalDataService::PendingChange> changes;
     for (const LocalItem& row : rows)
-        changes.insert(row.id, {row, std::nullopt, {}, std::nullopt});
+        changes.insert(row.id, {row, std::nullopt, {}, std::nullopt, std::nullopt});
     QSqlQuery& query = context.run(sql, values);
     while (query.next()) {
         const std::optional<QUuid> id = parseUuid(query.value(0).toString());
@@ -366,7 +375,7 @@ QList<LocalItem> LocalDataService::fetchItemsToUpload(const QUuid& boardId, Mode
     try {
         QList<LocalItem> items;
         for (const PendingChange& change : fetchPendingChanges(boardId, context)) {
-            if (!change.awaitsItsBoard())
+            if (!change.awaitsItsBoard() && !change.leftItsBoard())
                 items.append(change.row);
         }
         return items;
@@ -435,6 +444,16 @@ void LocalDataService::relocateLocalItem(const QUuid& id, const QUuid& fromBoard
         base.boardId = fromBoardId;
         context.run(sql, {uuidText(toBoardId), writesText(change->writes), baseText(base, change->changedHere),
                           uuidText(id)});
+    });
+}
+
+void LocalDataService::markLeftItsBoard(const QUuid& id, const QUuid& boardId, ModelContext& context)
+{
+    context.transaction([&] {
+        const std::optional<PendingChange> change = fetchPendingChange(id, context);
+        if (!change || change->row.boardId != boardId || change->row.didSync)
+            return;
+        context.run(setSyncBaseSql(), {baseText(change->base, change->changedHere, boardId), uuidText(id)});
     });
 }
 
@@ -619,8 +638,12 @@ std::optional<Item> LocalDataService::applyItemChange(const Item& base, const It
         } else {
             result.didSync = false;
         }
+        // Found gone from its board, the change still waits to be found on
+        // another one, unless the service took this change where it is.
+        const bool stillAway = !stored.didSync && !(answer && answer->boardId == result.boardId);
+        const std::optional<QUuid> leftBoard = stillAway ? pending->leftBoard : std::nullopt;
         context.update(LocalItem::fromItem(result));
-        context.run(setSyncBaseSql(), {baseText(newBase, changedHere), uuidText(result.id)});
+        context.run(setSyncBaseSql(), {baseText(newBase, changedHere, leftBoard), uuidText(result.id)});
         if (result.didSync)
             forgetUnansweredWrites(result.id, context); // the service holds it all now
         return result;

@@ -118,14 +118,23 @@ public:
         // in which the row differs from it.
         ItemFields changedFields() const;
 
+        // The board a sync of it found the item gone from, its upload
+        // refused: another member moved it away or deleted it there.
+        std::optional<QUuid> leftBoard;
+
         // Moved here after a move whose answer was lost, and not yet seen
         // here on the service: its base lies on the board it left.
         bool awaitsItsBoard() const { return base && base->boardId != row.boardId; }
+        // Gone from its board on the service: the change waits, and is not
+        // uploaded there, until a sync finds the item on another board (where
+        // it is merged with the service's copy) or on none (then it is gone).
+        bool leftItsBoard() const { return leftBoard && *leftBoard == row.boardId; }
     };
     // The board's unsynced items. Throws on a failed read.
     static QHash<QUuid, PendingChange> fetchPendingChanges(const QUuid& boardId, ModelContext& context);
     // What a sync of the board uploads: its unsynced items but those that
-    // wait to be seen on it. A failed fetch gives an empty list.
+    // wait to be seen on it or on another board. A failed fetch gives an
+    // empty list.
     static QList<LocalItem> fetchItemsToUpload(const QUuid& boardId, ModelContext& context);
     // One stored item, synced or not; none when it is not stored. Throws on a failed read.
     static std::optional<PendingChange> fetchPendingChange(const QUuid& id, ModelContext& context);
@@ -147,6 +156,10 @@ public:
     // would make it anew should the move not have been applied).
     static void relocateLocalItem(const QUuid& id, const QUuid& fromBoardId, const QUuid& toBoardId,
                                   ModelContext& context);
+    // Marks the stored item's change as gone from the board on the service
+    // (see PendingChange::leftItsBoard); nothing when it is stored on
+    // another board or waits for no upload.
+    static void markLeftItsBoard(const QUuid& id, const QUuid& boardId, ModelContext& context);
     // Removes the given items only where they are stored on that board.
     static void deleteLocalItemsOfBoard(const QUuid& boardId, const QList<QUuid>& ids, ModelContext& context);
 

@@ -34,6 +34,10 @@ bool SyncAnswerWriter::write(ModelContext& context, const std::function<bool(con
             if (!writtenMeanwhile(target.key()))
                 LocalDataService::relocateLocalItem(target.key(), boardId, target.value(), context);
         }
+        for (const QUuid& itemId : departures) {
+            if (!writtenMeanwhile(itemId))
+                LocalDataService::markLeftItsBoard(itemId, boardId, context);
+        }
     });
     for (qsizetype start = 0; start < removals.size(); start += slice) {
         writes.append([&, start] {

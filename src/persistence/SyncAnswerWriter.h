@@ -35,6 +35,7 @@ public:
     QList<RemoteItem> copies;
     QList<Rebase> rebases;
     QHash<QUuid, QUuid> relocations; // item, the board it moves to
+    QList<QUuid> departures;         // changes of items gone from the board, kept to be found elsewhere
     QList<QUuid> removals;
     QSet<QUuid> synced; // uploaded items the answer settled
 

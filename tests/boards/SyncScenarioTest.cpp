@@ -23,7 +23,9 @@ using namespace pellor::test;
 // the service unreachable (requests refused at connect); changes made while a
 // sync's answer waits to be stored, or while its request is out (their own
 // answer perhaps coming only after the sync's), a computer killed while its
-// sync's request is out, and storing a sync's answer failing.
+// sync's request is out, and storing a sync's answer failing; one computer
+// changing an item offline while the other moves it to the other board.
+// An item a user is told was deleted on another computer must be gone.
 // After each scenario both computers sync until quiet; then both stores must
 // hold what the service holds, nothing may wait for upload, every item the
 // user did not delete must still exist somewhere, and no change may be lost
@@ -91,6 +93,8 @@ private:
             QString content;
         };
         QHash<QUuid, Deletion> deletions;
+        // The items a computer was told were deleted elsewhere, by first token.
+        QSet<QString> toldDeleted;
         int stepIndex = 0;
         qsizetype toastsSeenA = 0;
         qsizetype toastsSeenB = 0;
@@ -231,6 +235,8 @@ private:
                     const QString& message = computer->toastLog.at(seen).message;
                     if (message.contains(QStringLiteral("replaced")) || message.contains(QStringLiteral("another computer")))
                         notices[nameOf(*computer)].append(stepIndex);
+                    if (message.contains(QStringLiteral("was deleted on another computer")))
+                        toldDeleted.insert(nameOf(*computer) + u' ' + firstToken(message));
                 }
             }
         }
@@ -316,7 +322,7 @@ private:
             const QString who = nameOf(computer);
             const QList<QUuid> boards = boardsOf(computer);
             const QUuid boardId = boards.at(pick(3));
-            const int roll = pick(130);
+            const int roll = pick(136);
 
             if (roll < 18) {
                 const QString token = QStringLiteral("t%1").arg(++nextToken);
@@ -491,8 +497,38 @@ private:
                                     : cloudId == world.plans            ? world.chores
                                                                         : world.plans);
                 }
-            } else {
+            } else if (roll < 130) {
                 interruptedSync(computer, roll);
+            } else {
+                // One computer changes an item offline while the other moves
+                // it to the other cloud board; the first then perhaps syncs
+                // one of the two boards.
+                const QUuid cloudId = pick(2) == 0 ? world.plans : world.chores;
+                const QUuid otherId = cloudId == world.plans ? world.chores : world.plans;
+                if (const auto both = sharedItem(cloudId)) {
+                    Computer& mover = &computer == &world.a ? world.b : world.a;
+                    const Item shown = &computer == &world.a ? both->first : both->second;
+                    const Item moving = &mover == &world.a ? both->first : both->second;
+                    world.service.setOffline(computer.token, true);
+                    if (pick(3) == 0) {
+                        log << who + " deletes " + shown.content + " offline";
+                        release(shown.id, shown);
+                        QCoro::waitFor(computer.vm().deleteItem(shown, computer.board(cloudId), computer.context()));
+                    } else {
+                        log << who + " edits " + shown.content + " offline";
+                        setField(computer, cloudId, shown, QStringLiteral("text"), QString());
+                    }
+                    world.service.setOffline(computer.token, false);
+                    log << nameOf(mover) + " moves " + moving.content + " from " + boardName(cloudId) + " to "
+                               + boardName(otherId);
+                    QCoro::waitFor(
+                        mover.vm().moveItem(moving.id, mover.board(cloudId), mover.board(otherId), mover.context()));
+                    if (pick(2) == 0) {
+                        const QUuid first = pick(2) == 0 ? cloudId : otherId;
+                        log << who + " syncs " + boardName(first);
+                        computer.sync(first);
+                    }
+                }
             }
         }
 
@@ -678,6 +714,21 @@ private:
                     return QStringLiteral("%1, which %2 deleted at step %3, is back and %2 was not told")
                         .arg(deletion->content, deletion->who)
                         .arg(deletion->step);
+            }
+            // An item the user was told was deleted elsewhere is gone from
+            // the service (an item that was on a local board may live on
+            // under a new id).
+            for (const QString& told : std::as_const(toldDeleted)) {
+                const QString token = told.section(u' ', 1);
+                if (untracked.contains(token))
+                    continue;
+                for (const QUuid& boardId : {world.plans, world.chores}) {
+                    for (const RemoteItem& item : world.service.items(boardId)) {
+                        if (firstToken(item.content) == token)
+                            return told.section(u' ', 0, 0) + " was told " + token
+                                   + " was deleted elsewhere, but the service holds it: " + item.content;
+                    }
+                }
             }
             return checkChanges();
         }

@@ -373,6 +373,152 @@ private slots:
             QVERIFY2(!toast.message.contains(QStringLiteral("another computer")), qPrintable(toast.message));
     }
 
+    // ---- An item another member moved to another board ------------------------------
+
+    // Alice changes the item offline while Bob moves it from one board to
+    // the other, perhaps editing it there too. Whichever board Alice syncs
+    // first, her change follows the item: an edit stands over the fields
+    // Bob left alone and meets his edit as a conflict; a deletion stands
+    // unless he edited it.
+    void anOfflineChangeFollowsAnItemMovedElsewhere_data()
+    {
+        QTest::addColumn<bool>("deleteIt");    // else edit it
+        QTest::addColumn<bool>("editedThere"); // Bob edits it after the move
+        QTest::addColumn<QString>("order");    // how Alice syncs
+        const QString sourceFirst = QStringLiteral("source first");
+        const QString targetFirst = QStringLiteral("target first");
+        const QString allSourceListedFirst = QStringLiteral("sync all, source listed first");
+        const QString allTargetListedFirst = QStringLiteral("sync all, target listed first");
+        QTest::newRow("edit, source synced first") << false << false << sourceFirst;
+        QTest::newRow("edit, target synced first") << false << false << targetFirst;
+        QTest::newRow("edit, sync all, source listed first") << false << false << allSourceListedFirst;
+        QTest::newRow("edit, sync all, target listed first") << false << false << allTargetListedFirst;
+        QTest::newRow("edit meets an edit there, source synced first") << false << true << sourceFirst;
+        QTest::newRow("edit meets an edit there, target synced first") << false << true << targetFirst;
+        QTest::newRow("delete, source synced first") << true << false << sourceFirst;
+        QTest::newRow("delete, target synced first") << true << false << targetFirst;
+    }
+
+    void anOfflineChangeFollowsAnItemMovedElsewhere()
+    {
+        QFETCH(bool, deleteIt);
+        QFETCH(bool, editedThere);
+        QFETCH(QString, order);
+        TwoComputers world;
+        const bool syncAll = order.startsWith(QStringLiteral("sync all"));
+        QList<QUuid> listed; // Alice's cloud boards, in her list's order
+        for (const Board& board : world.a.vm().boards()) {
+            if (board.syncWithServer)
+                listed.append(board.id);
+        }
+        QCOMPARE(listed.size(), 2);
+        const bool sourceListedFirst = order != QStringLiteral("sync all, target listed first");
+        const QUuid source = sourceListedFirst ? listed.first() : listed.last();
+        const QUuid target = sourceListedFirst ? listed.last() : listed.first();
+        const Item item = world.shared(source, QStringLiteral("repaint the porch"));
+
+        world.service.setOffline(world.a.token, true);
+        if (deleteIt) {
+            QCoro::waitFor(
+                world.a.vm().deleteItem(world.a.item(source, item.id), world.a.board(source), world.a.context()));
+        } else {
+            Item edited = world.a.item(source, item.id);
+            edited.content = QStringLiteral("repaint the porch white");
+            QCoro::waitFor(world.a.vm().updateItem(edited, world.a.board(source), world.a.context()));
+        }
+        world.service.setOffline(world.a.token, false);
+
+        QVERIFY(!QCoro::waitFor(world.b.vm().moveItem(item.id, world.b.board(source), world.b.board(target),
+                                                      world.b.context()))
+                     .isError);
+        if (editedThere) {
+            Item edited = world.b.item(target, item.id);
+            edited.content = QStringLiteral("repaint the porch and the steps");
+            QCoro::waitFor(world.b.vm().updateItem(edited, world.b.board(target), world.b.context()));
+        }
+
+        if (syncAll) {
+            QCoro::waitFor(world.a.vm().syncAllCloudBoards(world.a.context(), true));
+        } else {
+            const bool sourceSyncedFirst = order == QStringLiteral("source first");
+            QVERIFY(world.a.sync(sourceSyncedFirst ? source : target));
+            QVERIFY(world.a.sync(sourceSyncedFirst ? target : source));
+        }
+        // What Alice holds now went up in the syncs she just made.
+        QVERIFY(!world.service.item(source, item.id).has_value());
+        const std::optional<RemoteItem> onService = world.service.item(target, item.id);
+        if (deleteIt) {
+            QVERIFY(!onService.has_value());
+        } else {
+            QVERIFY(onService.has_value());
+            QCOMPARE(onService->content, editedThere ? QStringLiteral("repaint the porch and the steps")
+                                                     : QStringLiteral("repaint the porch white"));
+        }
+
+        world.syncEverywhere();
+        for (Computer* computer : {&world.a, &world.b}) {
+            const std::optional<LocalItem> stored = computer->stored(item.id);
+            QVERIFY(!computer->listed(source, item.id).has_value());
+            if (deleteIt) {
+                QVERIFY(!stored.has_value());
+                QVERIFY(!computer->listed(target, item.id).has_value());
+                continue;
+            }
+            QVERIFY(stored.has_value());
+            QCOMPARE(stored->boardId, target);
+            QCOMPARE(stored->content, onService->content);
+            QVERIFY(stored->didSync);
+            QVERIFY(computer->listed(target, item.id).has_value());
+        }
+        const bool toldReplaced = std::any_of(world.a.toastLog.cbegin(), world.a.toastLog.cend(), [](const Toast& toast) {
+            return toast.message.contains(QStringLiteral("replaced by the version on the server"));
+        });
+        QCOMPARE(toldReplaced, editedThere);
+        for (const Toast& toast : std::as_const(world.a.toastLog))
+            QVERIFY2(!toast.message.contains(QStringLiteral("another computer")), qPrintable(toast.message));
+    }
+
+    // Bob moves the item to a board Alice is no member of while she edits
+    // it offline: found on none of her boards, it is gone for her, and she
+    // is told her change was not kept. Until every one of her boards has
+    // answered, the change waits.
+    void anOfflineEditOfAnItemMovedOutOfReachWaitsForEveryBoard()
+    {
+        TwoComputers world;
+        const QUuid errands = world.service.addBoard(QStringLiteral("Errands"), world.bob);
+        QVERIFY(QCoro::waitFor(world.b.vm().refreshAllBoards(world.b.context(), false)));
+        const Item item = world.shared(world.plans, QStringLiteral("post the parcel"));
+
+        world.service.setOffline(world.a.token, true);
+        Item edited = world.a.item(world.plans, item.id);
+        edited.content = QStringLiteral("post the parcel to Ann");
+        QCoro::waitFor(world.a.vm().updateItem(edited, world.a.board(world.plans), world.a.context()));
+        world.service.setOffline(world.a.token, false);
+        QVERIFY(!QCoro::waitFor(world.b.vm().moveItem(item.id, world.b.board(world.plans), world.b.board(errands),
+                                                      world.b.context()))
+                     .isError);
+
+        // Chores does not answer: the item may be there, so the edit waits.
+        world.service.failNext("POST", QStringLiteral("/api/boards/%1/sync").arg(uuidText(world.chores)),
+                               ScriptedResponse::json(500, QJsonObject{{QStringLiteral("code"), QStringLiteral("SERVER_ERROR")},
+                                                                       {QStringLiteral("message"), QStringLiteral("Busy")}}));
+        QVERIFY(world.a.sync(world.plans));
+        const std::optional<LocalItem> waiting = world.a.stored(item.id);
+        QVERIFY(waiting.has_value());
+        QCOMPARE(waiting->content, QStringLiteral("post the parcel to Ann"));
+        QVERIFY(!waiting->didSync);
+        for (const Toast& toast : std::as_const(world.a.toastLog))
+            QVERIFY2(!toast.message.contains(QStringLiteral("another computer")), qPrintable(toast.message));
+
+        QVERIFY(world.a.sync(world.plans));
+        QVERIFY(!world.a.stored(item.id).has_value());
+        QVERIFY(!world.a.listed(world.plans, item.id).has_value());
+        QVERIFY2(world.a.lastToast().contains(QStringLiteral("\u201Cpost the parcel to Ann\u201D was deleted on another computer")),
+                 qPrintable(world.a.lastToast()));
+        QCOMPARE(world.service.item(errands, item.id)->content, QStringLiteral("post the parcel"));
+        QVERIFY(!world.service.item(world.plans, item.id).has_value());
+    }
+
     // ---- Field by field: a coincidence or a partial request reverts nothing ----------
 
     // Bob makes a change and hears back; Alice, offline, makes the same one
@@ -706,13 +852,17 @@ private slots:
                                                       world.a.context()))
                      .isError);
 
+        Item edited = world.a.item(world.chores, item.id);
+        edited.content = QStringLiteral("return the drill to Sam");
+        QCoro::waitFor(world.a.vm().updateItem(edited, world.a.board(world.chores), world.a.context()));
+
         world.service.setOffline(world.b.token, true);
         QCoro::waitFor(world.b.vm().deleteItem(world.b.item(world.plans, item.id), world.b.board(world.plans),
                                                world.b.context()));
         world.service.setOffline(world.b.token, false);
 
-        // The board it left first: the service's deletion there settles
-        // Bob's; then the item turns up on the board Alice moved it to.
+        // The board it left first: Bob's deletion follows the item to the
+        // board Alice moved it to, where her edit brings it back.
         QVERIFY(world.b.sync(world.plans));
         QVERIFY(world.b.sync(world.chores));
         QVERIFY(world.b.stored(item.id).has_value());

@@ -513,6 +513,54 @@ private slots:
         QVERIFY(left.first().fields == ItemFields{ItemFields::Field::status});
     }
 
+    // A change whose item a sync found gone from its board waits, out of that
+    // board's uploads, through later changes made here, until the service
+    // takes a change of it where it is stored or a sync rebases it.
+    void aChangeOfAnItemGoneFromItsBoardWaitsToBeFound()
+    {
+        const QUuid boardId = QUuid::createUuid();
+        LocalItem synced = makeItem(boardId, 4, 0, true);
+        context().insert(synced);
+        const auto change = [&] { return *LocalDataService::fetchPendingChange(synced.id, context()); };
+        const auto uploads = [&] { return idsOf(LocalDataService::fetchItemsToUpload(boardId, context())); };
+        Item edited = synced.toItem();
+        edited.content = QStringLiteral("edited offline");
+        LocalDataService::applyItemChange(synced.toItem(), edited, std::nullopt, context());
+        QCOMPARE(uploads(), QSet<QUuid>{synced.id});
+
+        LocalDataService::markLeftItsBoard(synced.id, QUuid::createUuid(), context()); // not where it is stored
+        QVERIFY(!change().leftItsBoard());
+        LocalDataService::markLeftItsBoard(synced.id, boardId, context());
+        QVERIFY(change().leftItsBoard());
+        QCOMPARE(change().base->content, synced.content);
+        QVERIFY(uploads().isEmpty());
+
+        Item again = edited;
+        again.order = 7;
+        LocalDataService::applyItemChange(edited, again, std::nullopt, context());
+        QVERIFY(change().leftItsBoard());
+        QCOMPARE(change().base->content, synced.content);
+        QVERIFY(uploads().isEmpty());
+
+        const LocalDataService::ItemChangeAnswer answer{boardId, 9, at(62), ItemFields::everyRequestField()};
+        LocalDataService::applyItemChange(again, again, answer, context());
+        QVERIFY(change().row.didSync);
+        QVERIFY(!change().leftItsBoard());
+
+        // Found on another board: the sync's rebase settles the wait.
+        Item later = change().row.toItem();
+        later.content = QStringLiteral("edited offline again");
+        LocalDataService::applyItemChange(change().row.toItem(), later, std::nullopt, context());
+        LocalDataService::markLeftItsBoard(synced.id, boardId, context());
+        QVERIFY(change().leftItsBoard());
+        LocalItem found = change().row;
+        found.boardId = QUuid::createUuid();
+        found.revision = 2;
+        LocalDataService::rebaseLocalItem(found, found, context());
+        QVERIFY(!change().leftItsBoard());
+        QVERIFY(!change().leftBoard.has_value());
+    }
+
     // A failure halfway through a change, or at its commit, leaves the store
     // exactly as it was and reaches the caller.
     void failedChangeLeavesStoreUntouched_data()
