@@ -28,6 +28,9 @@ namespace pellor {
 //   whose answer was not stored) counts as this computer's own, never as
 //   someone else's change, even should another member have set the same
 //   value meanwhile; a change made here after that request then stands.
+//   A note kept by a store of the previous schema never recorded what this
+//   computer held after its request, so the value here stands over the
+//   service's equal copy, as that release decided.
 //   A request that surely never reached the service is noted as no such
 //   write: its change meets another member's as a conflict, with a word.
 class ItemFieldMerge {
