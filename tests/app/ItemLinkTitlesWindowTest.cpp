@@ -34,19 +34,7 @@ class ItemLinkTitlesWindowTest : public QObject {
             notes = store(QStringLiteral("Notes"), false);
             pages.page(QStringLiteral("submit-now"), "<html><head><title>Submit Now</title></head></html>");
         }
-        void show()
-        {
-            app->appearanceController().applyToApplication();
-            window = scenes->makeMainWindow();
-            window->resize(1100, 720);
-            window->show();
-            QVERIFY(QTest::qWaitForWindowExposed(window));
-            QApplication::setActiveWindow(window);
-            QVERIFY(QTest::qWaitForWindowActive(window));
-            BoardViewModel& boards = app->boardViewModel();
-            QTRY_VERIFY(boards.board(notes.id).has_value());
-            QCoro::waitFor(boards.selectBoard(*boards.board(notes.id), context()));
-        }
+        void show() { showActiveOn(notes); }
         MainContentView* workspace() const { return window->content()->workspace(); }
         ItemListView* list() const { return workspace()->itemList(); }
         QWidget* focus() const { return QApplication::focusWidget(); }

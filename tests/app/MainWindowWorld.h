@@ -7,16 +7,20 @@
 #include "app/AppWorld.h"
 #include "app/ContentView.h"
 #include "app/MainWindow.h"
+#include "boards/BoardViewModel.h"
 #include "persistence/LocalBoard.h"
 #include "persistence/LocalItem.h"
 #include "persistence/ModelContainer.h"
 #include "sidebar/SidebarModel.h"
 #include "sidebar/SidebarView.h"
+#include "ui/AppearanceController.h"
 #include "ui/Palette.h"
 #include "ui/WindowManager.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QTest>
+#include <qcoro/qcorotask.h>
 
 #include <memory>
 
@@ -70,6 +74,21 @@ struct MainWindowWorld {
         window = scenes->makeMainWindow();
         window->show();
         return window;
+    }
+    // The window in the app's own look, active, with `board` chosen: where a
+    // user's keys go.
+    void showActiveOn(const Board& board)
+    {
+        app->appearanceController().applyToApplication();
+        window = scenes->makeMainWindow();
+        window->resize(1100, 720);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QApplication::setActiveWindow(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        BoardViewModel& boards = app->boardViewModel();
+        QTRY_VERIFY(boards.board(board.id).has_value());
+        QCoro::waitFor(boards.selectBoard(*boards.board(board.id), context()));
     }
     ModelContext& context() { return app->modelContainer().mainContext(); }
     Board store(const QString& name, bool cloud, bool active = true)

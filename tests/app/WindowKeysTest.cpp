@@ -75,19 +75,7 @@ class WindowKeysTest : public QObject {
         {
             notes = store(QStringLiteral("Notes"), false);
         }
-        void show()
-        {
-            app->appearanceController().applyToApplication();
-            window = scenes->makeMainWindow();
-            window->resize(1100, 720);
-            window->show();
-            QVERIFY(QTest::qWaitForWindowExposed(window));
-            QApplication::setActiveWindow(window);
-            QVERIFY(QTest::qWaitForWindowActive(window));
-            BoardViewModel& boards = app->boardViewModel();
-            QTRY_VERIFY(boards.board(notes.id).has_value());
-            QCoro::waitFor(boards.selectBoard(*boards.board(notes.id), context()));
-        }
+        void show() { showActiveOn(notes); }
         ContentView* content() const { return window->content(); }
         MainContentView* workspace() const { return content()->workspace(); }
         ItemListView* list() const { return workspace()->itemList(); }

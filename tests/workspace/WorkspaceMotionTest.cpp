@@ -206,17 +206,7 @@ private slots:
     void archivedSectionOpensAndClosesOnTheWay()
     {
         CardsShown shown({QStringLiteral("done and kept"), QStringLiteral("archived one"), QStringLiteral("archived two")});
-        for (int index = 0; index < 3; ++index) {
-            Item item = shown.items.at(index);
-            item.status = ItemStatus::done;
-            if (index > 0)
-                item.archivedAt = QDateTime::currentDateTimeUtc();
-            shown.harness.context().insert(LocalItem::fromItem(item));
-        }
-        shown.harness.vm().loadBoards(shown.harness.context(), false);
-        QCoro::waitFor(shown.harness.vm().selectBoard(*shown.harness.vm().board(shown.board.id),
-                                                      shown.harness.context()));
-        shown.workspace->setCurrentView(ViewMode::done);
+        showDoneWithTheLastTwoArchived(shown);
         ItemListView& list = shown.list();
         const ItemListModel& model = list.listModel();
         auto archivedRows = [&] {
@@ -259,17 +249,7 @@ private slots:
     void archivedRowsShowOnlyWithinTheirRowsOnTheirWay()
     {
         CardsShown shown({QStringLiteral("done and kept"), longText, QStringLiteral("archived two\nwith a second line")});
-        for (int index = 0; index < 3; ++index) {
-            Item item = shown.items.at(index);
-            item.status = ItemStatus::done;
-            if (index > 0)
-                item.archivedAt = QDateTime::currentDateTimeUtc();
-            shown.harness.context().insert(LocalItem::fromItem(item));
-        }
-        shown.harness.vm().loadBoards(shown.harness.context(), false);
-        QCoro::waitFor(shown.harness.vm().selectBoard(*shown.harness.vm().board(shown.board.id),
-                                                      shown.harness.context()));
-        shown.workspace->setCurrentView(ViewMode::done);
+        showDoneWithTheLastTwoArchived(shown);
         ItemListView& list = shown.list();
         const ItemListModel& model = list.listModel();
         auto rowOf = [&](ItemListModel::RowKind kind) {
@@ -546,6 +526,22 @@ private slots:
     }
 
 private:
+    // All three items done, the last two archived, on the Done tab.
+    static void showDoneWithTheLastTwoArchived(CardsShown& shown)
+    {
+        for (int index = 0; index < 3; ++index) {
+            Item item = shown.items.at(index);
+            item.status = ItemStatus::done;
+            if (index > 0)
+                item.archivedAt = QDateTime::currentDateTimeUtc();
+            shown.harness.context().insert(LocalItem::fromItem(item));
+        }
+        shown.harness.vm().loadBoards(shown.harness.context(), false);
+        QCoro::waitFor(shown.harness.vm().selectBoard(*shown.harness.vm().board(shown.board.id),
+                                                      shown.harness.context()));
+        shown.workspace->setCurrentView(ViewMode::done);
+    }
+
     static void useAppStyle()
     {
         if (qobject_cast<AppStyle*>(QApplication::style()))
