@@ -514,6 +514,7 @@ private:
                         log << who + " deletes " + shown.content + " offline";
                         release(shown.id, shown);
                         QCoro::waitFor(computer.vm().deleteItem(shown, computer.board(cloudId), computer.context()));
+                        noteDeletion(computer, cloudId, shown);
                     } else {
                         log << who + " edits " + shown.content + " offline";
                         setField(computer, cloudId, shown, QStringLiteral("text"), QString());
