@@ -118,10 +118,10 @@ void DangerConfirmationDialog::keyPressEvent(QKeyEvent* event)
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter: {
-        // Return presses the focused button; with none focused, the primary one.
-        ActionButton* pressed = m_cancel->hasFocus() ? m_cancel : m_primary;
-        if (pressed->isEnabled() && !event->isAutoRepeat())
-            pressed->click();
+        // Return is the sheet's default action wherever the focus is, as in
+        // any confirmation; Space presses the focused button.
+        if (m_primary->isEnabled() && !event->isAutoRepeat())
+            m_primary->click();
         return;
     }
     default:

@@ -13,9 +13,8 @@ class ActionButton;
 
 // The confirmation in front of every destructive board action: a title, a
 // message, "Cancel" and one coloured primary button. It stands as a sheet
-// inside its window (see SheetOverlay). Cancel has focus; Return presses the
-// focused button (the primary one when no button has focus) and Escape
-// cancels. Confirming only runs the action: the caller takes the sheet away
+// inside its window (see SheetOverlay). Cancel has focus, so Space never
+// destroys anything; Return confirms and Escape cancels. Confirming only runs the action: the caller takes the sheet away
 // (`dismiss`); cancelling takes it away by itself.
 class DangerConfirmationDialog : public QWidget {
     Q_OBJECT

@@ -1,5 +1,7 @@
 #include "ui/DesktopKeys.h"
 
+#include "ui/SheetOverlay.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -11,13 +13,25 @@ namespace pellor {
 
 namespace {
 
+// Dialogs and sheets keep Return for their default action.
+bool keepsReturnForItsDefault(const QWidget* widget)
+{
+    if (qobject_cast<QDialog*>(widget->window()))
+        return true;
+    for (const QWidget* ancestor = widget; ancestor; ancestor = ancestor->parentWidget()) {
+        if (qobject_cast<const SheetOverlay*>(ancestor))
+            return true;
+    }
+    return false;
+}
+
 bool pressesButton(QWidget* widget, const QKeyEvent& key)
 {
     if ((key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter)
         || (key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
         return false;
     auto* button = qobject_cast<QAbstractButton*>(widget);
-    if (!button || !button->isEnabled() || qobject_cast<QDialog*>(button->window()))
+    if (!button || !button->isEnabled() || keepsReturnForItsDefault(button))
         return false;
     if (!key.isAutoRepeat())
         button->click();

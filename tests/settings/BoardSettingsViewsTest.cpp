@@ -352,8 +352,8 @@ private slots:
         QTRY_VERIFY(!transfer || !transfer->isVisible());
     }
 
-    // Return presses the focused button (the primary one when none has
-    // focus): confirming leaves the dialog to its caller; Escape cancels.
+    // Return confirms wherever the focus is: confirming leaves the dialog to
+    // its caller; Escape cancels.
     void dangerDialogKeys()
     {
         int confirmed = 0;
@@ -361,7 +361,6 @@ private slots:
                                         QStringLiteral("Delete Board"), Qt::red, [&] { ++confirmed; });
         QSignalSpy cancelled(&dialog, &DangerConfirmationDialog::cancelled);
         dialog.show();
-        dialog.primaryButton()->setFocus(Qt::TabFocusReason);
         QTest::keyClick(&dialog, Qt::Key_Return);
         QCOMPARE(confirmed, 1);
         QVERIFY(dialog.isVisible()); // the caller closes it
@@ -393,7 +392,6 @@ private slots:
         QVERIFY(window->isVisible());
 
         advanced->archiveButton()->click();
-        advanced->archiveDialog()->primaryButton()->setFocus(Qt::TabFocusReason);
         QTest::keyClick(advanced->archiveDialog(), Qt::Key_Return);
         QTRY_VERIFY(!window->isVisible());
         QTRY_VERIFY(!world.vm().board(world.localId)->isActive);

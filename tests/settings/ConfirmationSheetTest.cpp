@@ -186,7 +186,7 @@ private slots:
 
     // The sheet keeps the keys of a dialog: Cancel has focus, Tab goes round
     // the sheet's two buttons and never into the dimmed content, Return
-    // presses the focused button, Escape cancels, and focus goes back where
+    // confirms, Space presses the focused button, Escape cancels, and focus goes back where
     // it was. The window's clicks and shortcuts wait while the sheet is up.
     void sheetKeepsTheKeysOfADialog()
     {
@@ -214,8 +214,8 @@ private slots:
         world.click(advanced->deleteButton());
         QVERIFY(!advanced->deleteDialog());
 
-        // Return on the focused Cancel cancels; focus is back on Archive.
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        // Space on the focused Cancel cancels; focus is back on Archive.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QTRY_VERIFY(!world.sheet());
         QVERIFY(world.vm().board(world.localId)->isActive);
         QCOMPARE(QApplication::focusWidget(), advanced->archiveButton());
@@ -228,10 +228,9 @@ private slots:
         QVERIFY(world.window->isVisible());
         QCOMPARE(QApplication::focusWidget(), advanced->archiveButton());
 
-        // Return on the focused primary button archives and closes the window.
+        // Return confirms even with Cancel focused: it archives and closes the window.
         QTest::keyClick(advanced->archiveButton(), Qt::Key_Return);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), advanced->archiveDialog()->primaryButton());
+        QCOMPARE(QApplication::focusWidget(), advanced->archiveDialog()->cancelButton());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTRY_VERIFY(!world.window->isVisible());
         QTRY_VERIFY(!world.vm().board(world.localId)->isActive);
