@@ -11,6 +11,7 @@
 #include "MedianReporter.h"
 #include "OfflineEngine.h"
 #include "SampleItems.h"
+#include "support/SteppedAnimationClock.h"
 
 #include "boards/BoardViewModel.h"
 #include "cards/ItemCardDelegate.h"
@@ -38,32 +39,10 @@ using namespace pellor;
 
 namespace {
 
-constexpr int frameMs = 16;
 constexpr double frameBudgetMs = 16.0;
 
 // The animation clock: it moves one frame when the benchmark says so.
-class SteppedAnimationDriver : public QAnimationDriver {
-public:
-    qint64 elapsed() const override { return m_elapsed; }
-    void step()
-    {
-        m_elapsed += frameMs;
-        advance();
-    }
-
-protected:
-    // Qt counts animation time from the moment the clock starts.
-    void start() override
-    {
-        m_elapsed = 0;
-        QAnimationDriver::start();
-    }
-
-private:
-    qint64 m_elapsed = 0;
-};
-
-SteppedAnimationDriver* driver = nullptr;
+test::SteppedAnimationClock* driver = nullptr;
 
 double threadCpuMs()
 {
@@ -112,7 +91,7 @@ WorstFrame framesOf(const std::function<void()>& change)
         if (frame == 0)
             change();
         else
-            driver->step();
+            driver->advanceFrame();
         finishFrame();
         worst.wall = std::max(worst.wall, wallMs() - wall0);
         worst.cpu = std::max(worst.cpu, threadCpuMs() - cpu0);
@@ -155,7 +134,7 @@ struct Workspace : bench::OfflineEngine {
     void settle()
     {
         for (int frame = 0; frame < 600 && driver->isRunning(); ++frame)
-            driver->step();
+            driver->advanceFrame();
         finishFrame();
     }
 
@@ -336,8 +315,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    SteppedAnimationDriver stepped;
-    stepped.install();
+    test::SteppedAnimationClock stepped;
     driver = &stepped;
     std::vector<char*> args = bench::withInterleavedRepetitions(argc, argv);
     int count = int(args.size()) - 1;

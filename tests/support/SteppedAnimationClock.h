@@ -18,11 +18,18 @@ public:
 
     qint64 elapsed() const override { return m_elapsed; }
 
-    // One frame later: animations step, then what they changed is laid out.
-    void step()
+    // One frame later: animations step; what they changed waits for the
+    // event loop (a benchmark times that part as a frame of its own).
+    void advanceFrame()
     {
         m_elapsed += frameMs;
         advance();
+    }
+
+    // One frame later: animations step, then what they changed is laid out.
+    void step()
+    {
+        advanceFrame();
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }
