@@ -8,12 +8,14 @@ namespace pellor {
 
 namespace {
 
-std::optional<LocalItem> itemFrom(const QJsonValue& value)
+// The item in the value at `index` of the object's text; none when there is
+// no value there or it is not an item.
+std::optional<LocalItem> itemAt(const JsonObjectView& object, quint32 index)
 {
-    if (!value.isObject())
+    if (index == 0 || object.tape().token(index).type != JsonTape::Type::object)
         return std::nullopt;
     try {
-        return LocalItem::fromRemote(RemoteItem::fromJson(value.toObject()));
+        return LocalItem::fromRemote(RemoteItem::fromJson(JsonObjectView(object.sharedTape(), index)));
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -30,27 +32,33 @@ QJsonObject UnansweredWrite::toJson() const
     return object;
 }
 
-std::optional<UnansweredWrite> UnansweredWrite::fromJson(const QJsonObject& object)
+std::optional<UnansweredWrite> UnansweredWrite::fromJson(const JsonObjectView& object)
 {
-    if (!object.contains(QStringLiteral("fields"))) {
+    const quint32 fieldsAt = object.member(QLatin1String("fields"));
+    if (fieldsAt == 0) {
         // Whole items, as schema 1.1 noted every change. What the request
         // really carried is lost, and so is what the row held after it: the
         // row as it stands now may hold a later change, made on top of it.
-        const std::optional<LocalItem> sent = itemFrom(object);
+        const std::optional<LocalItem> sent = itemAt(object, object.index());
         if (!sent)
             return std::nullopt;
         return UnansweredWrite{ItemFields::all(), *sent, std::nullopt};
     }
-    const std::optional<LocalItem> sent = itemFrom(object.value(QStringLiteral("sent")));
+    const std::optional<LocalItem> sent = itemAt(object, object.member(QLatin1String("sent")));
     if (!sent)
         return std::nullopt;
+    const std::optional<ItemFields> fields = ItemFields::fromJson(object.tape().toJsonValue(fieldsAt));
+    if (!fields) {
+        // Which fields it carried is not known: read as schema 1.1's notes.
+        return UnansweredWrite{ItemFields::all(), *sent, std::nullopt};
+    }
     std::optional<LocalItem> held;
-    if (object.contains(QStringLiteral("held"))) {
-        held = itemFrom(object.value(QStringLiteral("held")));
+    if (const quint32 heldAt = object.member(QLatin1String("held")); heldAt != 0) {
+        held = itemAt(object, heldAt);
         if (!held)
             return std::nullopt;
     }
-    return UnansweredWrite{ItemFields::fromJson(object.value(QStringLiteral("fields")).toArray()), *sent, held};
+    return UnansweredWrite{*fields, *sent, held};
 }
 
 } // namespace pellor
