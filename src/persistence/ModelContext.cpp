@@ -7,8 +7,8 @@
 #include "model/UuidText.h"
 
 #include <QSqlDriver>
-#include <QSqlQuery>
 #include <QSqlError>
+#include <QSqlQuery>
 
 #include <sqlite3.h>
 
@@ -260,6 +260,7 @@ int ModelContext::run(const QString& sql, const QVariantList& values)
     try {
         RowReader rows = read(sql, values);
         while (rows.next()) {
+            // Rows are not asked for here: step through to the end.
         }
     } catch (const StoreError&) {
         StoreWriterTurns::stopWaiting();

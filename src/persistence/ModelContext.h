@@ -75,7 +75,9 @@ public:
     // One statement of the store's own with bound values, for the few
     // changes the calls above do not express; the number of rows it changed.
     int run(const QString& sql, const QVariantList& values = {});
-    // One query of the store's own with bound values, read forward.
+    // One query of the store's own with bound values, read forward. Calls
+    // with the same text share one statement: let the reader go before the
+    // same query runs again.
     RowReader select(const QString& sql, const QVariantList& values = {});
 
     // For tests: the statement after the next `statements` ones fails, commits

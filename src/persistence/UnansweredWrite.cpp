@@ -8,17 +8,23 @@ namespace pellor {
 
 namespace {
 
-// The item in the value at `index` of the object's text; none when there is
-// no value there or it is not an item.
-std::optional<LocalItem> itemAt(const JsonObjectView& object, quint32 index)
+std::optional<LocalItem> itemFrom(const JsonObjectView& object)
 {
-    if (index == 0 || object.tape().token(index).type != JsonTape::Type::object)
-        return std::nullopt;
     try {
-        return LocalItem::fromRemote(RemoteItem::fromJson(JsonObjectView(object.sharedTape(), index)));
+        return LocalItem::fromRemote(RemoteItem::fromJson(object));
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+// The item in the object's member so named; none when there is no such
+// member or it holds no item.
+std::optional<LocalItem> itemIn(const JsonObjectView& object, QLatin1String name)
+{
+    const quint32 value = object.member(name);
+    if (value == 0 || object.tape().token(value).type != JsonTape::Type::object)
+        return std::nullopt;
+    return itemFrom(JsonObjectView(object.sharedTape(), value));
 }
 
 } // namespace
@@ -39,12 +45,12 @@ std::optional<UnansweredWrite> UnansweredWrite::fromJson(const JsonObjectView& o
         // Whole items, as schema 1.1 noted every change. What the request
         // really carried is lost, and so is what the row held after it: the
         // row as it stands now may hold a later change, made on top of it.
-        const std::optional<LocalItem> sent = itemAt(object, object.index());
+        const std::optional<LocalItem> sent = itemFrom(object);
         if (!sent)
             return std::nullopt;
         return UnansweredWrite{ItemFields::all(), *sent, std::nullopt};
     }
-    const std::optional<LocalItem> sent = itemAt(object, object.member(QLatin1String("sent")));
+    const std::optional<LocalItem> sent = itemIn(object, QLatin1String("sent"));
     if (!sent)
         return std::nullopt;
     const std::optional<ItemFields> fields = ItemFields::fromJson(object.tape().toJsonValue(fieldsAt));
@@ -53,8 +59,8 @@ std::optional<UnansweredWrite> UnansweredWrite::fromJson(const JsonObjectView& o
         return UnansweredWrite{ItemFields::all(), *sent, std::nullopt};
     }
     std::optional<LocalItem> held;
-    if (const quint32 heldAt = object.member(QLatin1String("held")); heldAt != 0) {
-        held = itemAt(object, heldAt);
+    if (object.member(QLatin1String("held")) != 0) {
+        held = itemIn(object, QLatin1String("held"));
         if (!held)
             return std::nullopt;
     }
