@@ -4,10 +4,13 @@
 
 #include "model/UuidText.h"
 
+#include "support/AwkwardTexts.h"
 #include "support/StoredJson.h"
 
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 using namespace pellor;
 
@@ -32,6 +35,18 @@ private:
         item.revision = revision;
         return item;
     }
+
+    // An empty store of this test's own, for the cases that read what it kept.
+    ModelContext& freshStore()
+    {
+        m_store.reset();
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_store = std::make_unique<ModelContainer>(m_dir->filePath(QStringLiteral("default.store")));
+        return m_store->mainContext();
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ModelContainer> m_store;
 
 private slots:
     void status_data()
@@ -226,24 +241,12 @@ private slots:
     // holds stands, whatever the text opens with, whether the copy both
     // sides agreed on is the row as it was, a copy the service sent, or what
     // a request whose answer was lost sent.
-    void anEditOfATextTheServiceStillHoldsStands_data()
-    {
-        QTest::addColumn<QString>("text");
-        const QString mark(QChar(0xFEFF));
-        QTest::newRow("opens with U+FEFF") << mark + QStringLiteral("paint the shed");
-        QTest::newRow("U+FEFF alone") << mark;
-        QTest::newRow("opens with U+FEFF and an escaped character") << mark + QStringLiteral("\"paint\" the shed");
-        QTest::newRow("opens with U+FFFE") << QString(QChar(0xFFFE)) + QStringLiteral("paint the shed");
-        QTest::newRow("U+0000 inside") << QStringLiteral("paint") + QChar(0) + QStringLiteral("the shed");
-        QTest::newRow("a line separator") << QStringLiteral("paint") + QChar(0x2028) + QStringLiteral("the shed");
-    }
+    void anEditOfATextTheServiceStillHoldsStands_data() { test::addAwkwardTextRows(QStringLiteral("paint the shed")); }
 
     void anEditOfATextTheServiceStillHoldsStands()
     {
         QFETCH(QString, text);
-        QTemporaryDir dir;
-        ModelContainer container(dir.filePath(QStringLiteral("default.store")));
-        ModelContext& context = container.mainContext();
+        ModelContext& context = freshStore();
         LocalItem service = item(ItemStatus::todo, 4);
         service.content = text;
         service.didSync = true;
@@ -316,9 +319,7 @@ private slots:
     {
         QFETCH(QByteArray, list);
         QFETCH(bool, known);
-        QTemporaryDir dir;
-        ModelContainer container(dir.filePath(QStringLiteral("default.store")));
-        ModelContext& context = container.mainContext();
+        ModelContext& context = freshStore();
         LocalItem service = item(ItemStatus::todo, 4);
         service.didSync = true;
         context.insert(service);

@@ -4,6 +4,7 @@
 #include "model/UuidText.h"
 #include "model/WireDate.h"
 
+#include "support/AwkwardTexts.h"
 #include "support/StoredJson.h"
 
 #include <QTemporaryDir>
@@ -581,17 +582,7 @@ private slots:
     // Every text the store keeps reads back exactly as written, whatever it
     // opens with: a board's name, an item's text, the copy both sides agreed
     // on and a request whose answer was lost.
-    void textsReadBackAsWritten_data()
-    {
-        QTest::addColumn<QString>("text");
-        const QString mark(QChar(0xFEFF));
-        QTest::newRow("opens with U+FEFF") << mark + QStringLiteral("water the plants");
-        QTest::newRow("U+FEFF alone") << mark;
-        QTest::newRow("opens with U+FEFF and an escaped character") << mark + QStringLiteral("\"water\" the plants");
-        QTest::newRow("opens with U+FFFE") << QString(QChar(0xFFFE)) + QStringLiteral("water the plants");
-        QTest::newRow("U+0000 inside") << QStringLiteral("water") + QChar(0) + QStringLiteral("the plants");
-        QTest::newRow("a line separator") << QStringLiteral("water") + QChar(0x2028) + QStringLiteral("the plants");
-    }
+    void textsReadBackAsWritten_data() { test::addAwkwardTextRows(QStringLiteral("water the plants")); }
 
     void textsReadBackAsWritten()
     {
