@@ -75,6 +75,28 @@ class StartupUnderWindowManagerTest : public QObject {
         return environment;
     }
 
+    // Starts the app from `home` with its start-up trace on, and gives the
+    // trace as far as the first paint (or as far as it came in 30 s).
+    QString startUntilPainted(QProcess& app, const QTemporaryDir& home) const
+    {
+        QProcessEnvironment environment = appEnvironment(home);
+        environment.insert(QStringLiteral("PELLOR_STARTUP_TRACE"), QStringLiteral("1"));
+        app.setProcessEnvironment(environment);
+        app.setProcessChannelMode(QProcess::MergedChannels);
+        app.start(QStringLiteral(PELLOR_BINARY), {});
+        QString trace;
+        if (!app.waitForStarted(5000))
+            return trace;
+        QElapsedTimer patience;
+        patience.start();
+        while (!trace.contains(QStringLiteral("pellor-startup: painted")) && patience.elapsed() < 30000
+               && app.state() == QProcess::Running) {
+            app.waitForReadyRead(200);
+            trace += QString::fromLocal8Bit(app.readAllStandardOutput());
+        }
+        return trace;
+    }
+
     static int countEvents(const QString& log, const QString& kind)
     {
         int count = 0;
@@ -159,20 +181,7 @@ private slots:
             QTest::qWait(150); // xev selects its events before the app maps anything
 
             QProcess app;
-            QProcessEnvironment environment = appEnvironment(home);
-            environment.insert(QStringLiteral("PELLOR_STARTUP_TRACE"), QStringLiteral("1"));
-            app.setProcessEnvironment(environment);
-            app.setProcessChannelMode(QProcess::MergedChannels);
-            app.start(QStringLiteral(PELLOR_BINARY), {});
-            QVERIFY(app.waitForStarted(5000));
-            QString trace;
-            QElapsedTimer patience;
-            patience.start();
-            while (!trace.contains(QStringLiteral("pellor-startup: painted")) && patience.elapsed() < 30000
-                   && app.state() == QProcess::Running) {
-                app.waitForReadyRead(200);
-                trace += QString::fromLocal8Bit(app.readAllStandardOutput());
-            }
+            QString trace = startUntilPainted(app, home);
             QVERIFY2(trace.contains(QStringLiteral("pellor-startup: painted")),
                      qPrintable(QStringLiteral("round %1: no first paint\n%2").arg(round).arg(trace)));
             QTest::qWait(400); // a late unmap or second map would come now
@@ -215,20 +224,7 @@ private slots:
         QFETCH(QPoint, travel);
         QTemporaryDir home;
         QProcess app;
-        QProcessEnvironment environment = appEnvironment(home);
-        environment.insert(QStringLiteral("PELLOR_STARTUP_TRACE"), QStringLiteral("1"));
-        app.setProcessEnvironment(environment);
-        app.setProcessChannelMode(QProcess::MergedChannels);
-        app.start(QStringLiteral(PELLOR_BINARY), {});
-        QVERIFY(app.waitForStarted(5000));
-        QString trace;
-        QElapsedTimer patience;
-        patience.start();
-        while (!trace.contains(QStringLiteral("pellor-startup: painted")) && patience.elapsed() < 30000
-               && app.state() == QProcess::Running) {
-            app.waitForReadyRead(200);
-            trace += QString::fromLocal8Bit(app.readAllStandardOutput());
-        }
+        const QString trace = startUntilPainted(app, home);
         const QRegularExpressionMatch shown = QRegularExpression(QStringLiteral("shown (0x[0-9a-f]+)")).match(trace);
         QVERIFY2(shown.hasMatch(), qPrintable(trace));
         const QString window = QString::number(shown.captured(1).toULongLong(nullptr, 16));

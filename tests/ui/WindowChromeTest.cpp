@@ -36,6 +36,16 @@ struct ShowCounter : QObject {
     }
 };
 
+// Shows `window`, draggable by its whole face, as the app's windows are
+// (frameless from the start); null if it never came on screen.
+pellor::WindowDragArea* showDraggable(QWidget& window)
+{
+    window.resize(400, 300);
+    auto* drag = pellor::WindowDragArea::install(&window);
+    window.show();
+    return QTest::qWaitForWindowExposed(&window) ? drag : nullptr;
+}
+
 } // namespace
 
 class WindowChromeTest : public QObject {
@@ -275,10 +285,8 @@ private slots:
     {
         QFETCH(QPoint, firstMove);
         QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
-        window.resize(400, 300);
-        auto* drag = pellor::WindowDragArea::install(&window);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* drag = showDraggable(window);
+        QVERIFY(drag);
         QWindow* handle = window.windowHandle();
         const QPoint start = window.pos();
         const QPoint pressed(150, 20);
@@ -303,10 +311,8 @@ private slots:
     void windowFollowsThePointerWithThePressedPointUnderIt()
     {
         QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
-        window.resize(400, 300);
-        auto* drag = pellor::WindowDragArea::install(&window);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* drag = showDraggable(window);
+        QVERIFY(drag);
         QWindow* handle = window.windowHandle();
         const QPoint pressed(150, 20);
         const QPoint pressedAt = window.mapToGlobal(pressed);
