@@ -55,7 +55,7 @@ private:
     // Where the press fell, from the window's top-left corner.
     QPoint m_grab;
     bool m_tracking = false;
-    // The window system declined the move: the window follows the pointer itself.
+    // Past the drag distance, with nothing handed over: the app moves the window until the release.
     bool m_following = false;
     int m_movesStarted = 0;
 };

@@ -497,8 +497,8 @@ void WorkspaceHeaderView::placeSearchControls()
         ->setGlassCentre(m_searchButton->x() + m_searchButton->width() / 2 - m_searchPill->x());
     const bool onTheWay = p > 0.0 && p < 1.0;
     const int magnifierEnd = m_searchButton->x() + (m_searchButton->width() + m_searchButton->iconSize().width()) / 2 + 1;
-    m_searchPill->layout()->activate();
     QLayout* row = m_searchPill->layout();
+    row->activate(); // the field joins the row as search first opens
     for (int index = 0; index < row->count(); ++index) {
         if (QWidget* control = row->itemAt(index)->widget())
             showOnlyFrom(control, onTheWay ? magnifierEnd - (m_searchPill->x() + control->x()) : 0);
