@@ -96,6 +96,14 @@ public:
     // The next request with this method and path is not applied, and its
     // answer is lost the same way.
     void stallNext(const QByteArray& method, const QString& path);
+    // The next request with this method and path is applied, and then the
+    // service goes down: the request's connection drops before any answer,
+    // and nobody can connect until `setUnreachable(false)`.
+    void goDownAfterNext(const QByteArray& method, const QString& path);
+    // The next request with this method and path is applied, and its answer
+    // waits until `releaseHeldAnswers`, while the client's other calls go on.
+    void holdNextAnswer(const QByteArray& method, const QString& path);
+    void releaseHeldAnswers() { m_http.releaseHeldAnswers(); }
 
     // Faults of whatever a client sends next or from now on, told apart by
     // the client's access token: a request that fails ("SERVER_ERROR", not
@@ -178,6 +186,8 @@ private:
     QHash<QUuid, int> m_syncCounts;
     std::function<void(const QUuid&)> m_syncHook;
     QHash<QString, int> m_lostAnswers;
+    QHash<QString, int> m_downAfter;
+    QHash<QString, int> m_heldAnswers;
     QHash<QString, QList<Fault>> m_tokenFaults;
     QSet<QString> m_offline;
     bool m_outage = false;
