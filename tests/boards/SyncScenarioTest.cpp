@@ -308,11 +308,24 @@ private:
             if (pick(4) != 0)
                 return;
             const bool toCloud = targetId != computer.localBoardId;
-            log << nameOf(computer) + "'s move's answer is lost";
             if (toCloud)
-                world.service.loseNextAnswer("PATCH", world.itemPath(targetId, itemId));
+                loseTheAnswerTo(computer, "PATCH", world.itemPath(targetId, itemId), "move");
             else
-                world.service.loseNextAnswer("DELETE", world.itemPath(sourceId, itemId));
+                loseTheAnswerTo(computer, "DELETE", world.itemPath(sourceId, itemId), "move");
+        }
+
+        // The service applies the request, and its answer is lost: a gateway
+        // answers in its place, or the service goes down (its connection
+        // drops, and a resend is refused) until the operation is over.
+        void loseTheAnswerTo(Computer& computer, const QByteArray& method, const QString& path, const QString& what)
+        {
+            if (pick(3) == 0) {
+                log << nameOf(computer) + "'s " + what + " is applied as the service goes down";
+                world.service.goDownAfterNext(method, path);
+            } else {
+                log << nameOf(computer) + "'s " + what + "'s answer is lost";
+                world.service.loseNextAnswer(method, path);
+            }
         }
 
         void step()
@@ -351,9 +364,12 @@ private:
                 }
             } else if (roll < 50) {
                 if (const std::optional<Item> item = someItem(computer, boardId)) {
+                    if (boardId != computer.localBoardId && pick(6) == 0)
+                        loseTheAnswerTo(computer, "DELETE", world.itemPath(boardId, item->id), "deletion");
                     log << who + " deletes " + item->content;
                     release(item->id, *item);
                     QCoro::waitFor(computer.vm().deleteItem(*item, computer.board(boardId), computer.context()));
+                    world.service.setUnreachable(false);
                     noteDeletion(computer, boardId, *item);
                 }
             } else if (roll < 54) {
@@ -381,6 +397,7 @@ private:
                         untracked.insert(firstToken(item->content));
                     QCoro::waitFor(computer.vm().moveItem(item->id, computer.board(boardId), computer.board(targetId),
                                                           computer.context()));
+                    world.service.setUnreachable(false);
                 }
             } else if (roll < 80) {
                 const QUuid cloudId = pick(2) == 0 ? world.plans : world.chores;

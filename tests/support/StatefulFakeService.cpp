@@ -281,6 +281,13 @@ void StatefulFakeService::loseNextAnswer(const QByteArray& method, const QString
     ++m_lostAnswers[failureKey(method, path)];
 }
 
+void StatefulFakeService::setUnreachable(bool unreachable)
+{
+    m_http.setRefusingConnections(unreachable);
+    if (!unreachable)
+        m_downAfter.clear();
+}
+
 void StatefulFakeService::goDownAfterNext(const QByteArray& method, const QString& path)
 {
     ++m_downAfter[failureKey(method, path)];

@@ -121,8 +121,9 @@ public:
     // An offline client reaches nothing: every request drops unapplied.
     void setOffline(const QString& accessToken, bool offline);
     // While unreachable nobody can connect: every client knows its request
-    // never reached the service.
-    void setUnreachable(bool unreachable) { m_http.setRefusingConnections(unreachable); }
+    // never reached the service. Reachable again, it drops a pending
+    // `goDownAfterNext`.
+    void setUnreachable(bool unreachable);
     // During an outage every request is answered 503 and nothing is applied.
     void setOutage(bool outage) { m_outage = outage; }
     // How many requests were applied and then lost their answer, so far.
