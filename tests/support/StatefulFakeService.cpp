@@ -298,6 +298,12 @@ void StatefulFakeService::holdNextAnswer(const QByteArray& method, const QString
     ++m_heldAnswers[failureKey(method, path)];
 }
 
+void StatefulFakeService::releaseHeldAnswers()
+{
+    m_heldAnswers.clear();
+    m_http.releaseHeldAnswers();
+}
+
 void StatefulFakeService::stallNext(const QByteArray& method, const QString& path)
 {
     failNext(method, path, unreadable());

@@ -103,7 +103,8 @@ public:
     // The next request with this method and path is applied, and its answer
     // waits until `releaseHeldAnswers`, while the client's other calls go on.
     void holdNextAnswer(const QByteArray& method, const QString& path);
-    void releaseHeldAnswers() { m_http.releaseHeldAnswers(); }
+    // Sends the answers held back; a hold no request met yet is dropped.
+    void releaseHeldAnswers();
 
     // Faults of whatever a client sends next or from now on, told apart by
     // the client's access token: a request that fails ("SERVER_ERROR", not
