@@ -445,7 +445,7 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
         }
         return applied;
     });
-    const auto changing = [&](const QUuid& itemId) { return m_itemWrites.isUnderway(itemId); };
+    const auto changing = [&](const QUuid& itemId) { return m_itemWrites.holdsRemoval(itemId); };
     if (!decided || !writer.write(context, writtenMeanwhile, changing))
         return std::nullopt;
     return decided;
@@ -490,6 +490,8 @@ QCoro::Task<QList<BoardViewModel::LostChange>> BoardViewModel::findItemsThatLeft
             for (const QUuid& itemId : std::as_const(itemIds)) {
                 if (search.found.contains(itemId))
                     continue; // seen, though not taken yet: the next sync settles it
+                if (m_itemWrites.isUnderway(itemId))
+                    continue; // an operation carries the row: the next sync asks again
                 const std::optional<LocalDataService::PendingChange> change
                     = LocalDataService::fetchPendingChange(itemId, context);
                 if (!change || !change->leftItsBoard() || change->row.boardId != boardId)

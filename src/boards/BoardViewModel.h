@@ -378,6 +378,7 @@ private:
     bool keepMovedCopy(const Item& original, const Item& moved, const QUuid& sourceId, const QUuid& targetId,
                        ModelContext& context);
     void removeListedItem(const QUuid& boardId, const QUuid& itemId, std::optional<qint64> revision);
+    void removeRowLeftBehind(const QUuid& itemId, const QUuid& boardId, ModelContext& context);
 
     // Called before an item operation writes the item's row.
     void noteItemWritten(const QUuid& itemId);
@@ -428,7 +429,9 @@ private:
     QStringList m_revokedSinceSummary;
     quint64 m_removalSerial = 0;
     quint64 m_signOutCount = 0;
-    ItemWriteLog m_itemWrites;
+    // Locks itself: a sync storing its answer on another thread reads it and
+    // tells the operations of the removals it held back for them.
+    mutable ItemWriteLog m_itemWrites;
     // Items deleted here whose deletion a sync found already made on the
     // service (by a move or deletion on another computer), with their first
     // words: should the item turn up on another board, the user hears of it.

@@ -145,15 +145,16 @@ std::optional<LocalItem> LocalDataService::fetchLocalItem(const QUuid& id, Model
     }
 }
 
-void LocalDataService::updateLocalItem(const Item& item, ModelContext& context)
+bool LocalDataService::updateLocalItem(const Item& item, ModelContext& context)
 {
-    context.transaction([&] {
+    return context.transaction([&] {
         const QList<LocalItem> matches = context.fetchItems(StorePredicate::itemById(item.id));
         if (matches.isEmpty())
-            return;
+            return false;
         LocalItem stored = LocalItem::fromItem(item);
         stored.createdAt = matches.first().createdAt;
         context.update(stored);
+        return true;
     });
 }
 
