@@ -1,5 +1,8 @@
 #include "FakeService.h"
 
+#include "model/JsonDecodingError.h"
+#include "model/JsonTape.h"
+
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -58,6 +61,16 @@ void respond(QHttpServerResponder& responder, const ScriptedResponse& response)
 }
 
 } // namespace
+
+QJsonDocument RecordedRequest::json() const
+{
+    try {
+        const QJsonValue value = JsonTape::parse(body)->toJsonValue(0);
+        return value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject());
+    } catch (const JsonDecodingError&) {
+        return QJsonDocument();
+    }
+}
 
 std::optional<QByteArray> RecordedRequest::header(const QByteArray& name) const
 {

@@ -36,7 +36,9 @@ struct RecordedRequest {
     bool hasHeader(const QByteArray& name) const { return header(name).has_value(); }
     // The query value with every escape undone ("a&b" for "a%26b").
     std::optional<QString> queryValue(const QString& name) const;
-    QJsonDocument json() const { return QJsonDocument::fromJson(body); }
+    // The body read as the service reads it, every character kept (Qt's own
+    // reader drops a U+FEFF that opens a string); empty when it is not JSON.
+    QJsonDocument json() const;
 };
 
 // What the fake service does with one request: answer with a status, header
