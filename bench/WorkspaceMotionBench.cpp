@@ -1,6 +1,7 @@
 // Frames of the workspace's motion on a 1,000-card board: a card opening and
 // closing, a card growing into its inline editor and back, the scroll to a
-// highlighted item far down the column, the composer's spring opening and
+// highlighted item far down the column, an item added from the composer of a
+// column scrolled far down, the composer's spring opening and
 // closing, the archived section of the Done tab opening and closing, and the
 // search pill growing out of its button and back. The animations run on a clock that
 // moves only when told, one 16 ms frame at a time, so each frame's work on
@@ -79,12 +80,12 @@ void finishFrame()
 }
 
 // Runs `change` as the first frame, then frame after frame until every
-// animation has come to rest, timing each frame.
-WorstFrame framesOf(const std::function<void()>& change)
+// animation has come to rest (and `done` holds, when given), timing each frame.
+WorstFrame framesOf(const std::function<void()>& change, const std::function<bool()>& done = {})
 {
     WorstFrame worst;
     for (int frame = 0; frame < 240; ++frame) {
-        if (frame > 0 && !driver->isRunning())
+        if (frame > 0 && !driver->isRunning() && (!done || done()))
             break;
         const double wall0 = wallMs();
         const double cpu0 = threadCpuMs();
@@ -203,6 +204,36 @@ void highlightScroll(benchmark::State& state)
     report(state, worst, space);
 }
 BENCHMARK(highlightScroll)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Far down the column, an item is added from the composer: the composer
+// folds away on its spring, the store saves the item off the window's
+// thread, and the column scrolls up to the new card on its own spring while
+// its highlight fades in.
+void addAndScroll(benchmark::State& state)
+{
+    Workspace space;
+    QScrollBar* bar = space.list().verticalScrollBar();
+    // The composer's editor is built when it first opens; that is no part of an add.
+    framesOf([&] { space.workspace->beginNewItem(); });
+    framesOf([&] { space.workspace->cancelNewItem(); });
+    WorstFrame worst;
+    int added = 0;
+    for (auto _ : state) {
+        bar->setValue(bar->maximum() / 2);
+        framesOf([&] { space.workspace->beginNewItem(); });
+        const QString text = QStringLiteral("Added while far down, number %1").arg(++added);
+        const auto landed = [&] {
+            const std::optional<QUuid> highlighted = space.workspace->highlightedItemId();
+            return highlighted && space.list().listModel().rowOfItem(*highlighted) >= 0
+                && space.list().listModel().row(space.list().listModel().rowOfItem(*highlighted)).item.content == text;
+        };
+        worst.take(framesOf([&] { space.workspace->submitNewItem(text); }, landed));
+        if (!landed() || bar->value() != bar->minimum())
+            state.SkipWithError("the added item was not scrolled to");
+    }
+    report(state, worst, space);
+}
+BENCHMARK(addAndScroll)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // The composer opens on its spring and closes again, over the full column.
 void composerSpring(benchmark::State& state)

@@ -149,7 +149,7 @@ ItemListView::ItemListView(WorkspaceViewModel& workspace, QWidget* parent)
         // on from that card once its editor closes.
         if (const std::optional<QUuid> editing = m_workspace.column().editingItemId()) {
             if (const QModelIndex index = m_model->indexOfItem(*editing); index.isValid())
-                setCurrentIndex(index);
+                makeCurrent(index);
         }
         syncCardWidgets();
     });
@@ -176,7 +176,7 @@ ItemListView::ItemListView(WorkspaceViewModel& workspace, QWidget* parent)
     connect(&m_workspace, &WorkspaceViewModel::scrollToItemRequested, this, [this](const QUuid& itemId) {
         // The item the user just added or changed comes into sight, and the keys go on from it.
         if (const QModelIndex index = m_model->indexOfItem(itemId); index.isValid())
-            setCurrentIndex(index);
+            makeCurrent(index);
         scrollToItem(itemId);
     });
     connect(&m_workspace, &WorkspaceViewModel::boardChanged, this, [this] {
@@ -249,7 +249,7 @@ void ItemListView::keepCurrentOnAStop()
             return;
         current = 0;
         if (isKeyStop(m_model->row(current).kind)) {
-            setCurrentIndex(m_model->index(current));
+            makeCurrent(m_model->index(current));
             return;
         }
     } else if (isKeyStop(m_model->row(current).kind)) {
@@ -258,12 +258,23 @@ void ItemListView::keepCurrentOnAStop()
     for (int step : {-1, 1}) {
         for (int row = current + step; row >= 0 && row < m_model->rowCount(); row += step) {
             if (isKeyStop(m_model->row(row).kind)) {
-                setCurrentIndex(m_model->index(row));
+                makeCurrent(m_model->index(row));
                 return;
             }
         }
     }
-    setCurrentIndex({});
+    makeCurrent({});
+}
+
+void ItemListView::makeCurrent(const QModelIndex& index)
+{
+    // An item view scrolls a new current row into sight at once. Only the
+    // arrows and Tab move the view to where the keys go; a row made current
+    // by anything else is in sight already, or on its way there on a spring.
+    const bool scrolls = hasAutoScroll();
+    setAutoScroll(false);
+    setCurrentIndex(index);
+    setAutoScroll(scrolls);
 }
 
 void ItemListView::setBottomPadding(int padding)
@@ -490,7 +501,7 @@ void ItemListView::mousePressEvent(QMouseEvent* event)
     const Item* item = cardItemAt(point, &card);
     if (item && event->button() == Qt::LeftButton) {
         setFocus(Qt::MouseFocusReason);
-        setCurrentIndex(m_model->indexOfItem(item->id));
+        makeCurrent(m_model->indexOfItem(item->id));
         QUrl link;
         MentionRange mention;
         switch (m_cards->hitTest(card, *item, point, &link, &mention)) {
