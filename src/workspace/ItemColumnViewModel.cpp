@@ -12,7 +12,6 @@ ItemColumnViewModel::ItemColumnViewModel(int pageDelayMs, QObject* parent)
     connect(&m_pageStep, &QTimer::timeout, this, [this] {
         m_visibleItemCount = std::min(m_visibleItemCount + pageSize, m_pendingActiveCount);
         m_isLoadingMore = false;
-        emit rowsChanged();
         showRevealedRows();
     });
 }
@@ -58,7 +57,6 @@ void ItemColumnViewModel::setInput(ViewMode tab, const QList<Item>& items)
     else if (m_columnIds != before)
         adjust();
     pruneHover();
-    emit rowsChanged();
     showRevealedRows();
 }
 
@@ -73,7 +71,6 @@ void ItemColumnViewModel::resetForNewBoard(ViewMode tab, const QList<Item>& item
     setArchivedDropTargeted(false);
     setHoveredItemId(std::nullopt);
     adjust();
-    emit rowsChanged();
     showRevealedRows();
 }
 
@@ -117,7 +114,8 @@ void ItemColumnViewModel::startPageStep(int activeCount)
     m_isLoadingMore = true;
     m_pendingActiveCount = activeCount;
     m_pageStep.start(); // restarting cancels the step still pending
-    emit rowsChanged();
+    if (!m_revealing)
+        emit rowsChanged();
 }
 
 void ItemColumnViewModel::cancelPageStep()
@@ -129,9 +127,13 @@ void ItemColumnViewModel::cancelPageStep()
 void ItemColumnViewModel::showRevealedRows()
 {
     // Every revealed row counts as shown the moment it is added, so the
-    // last one stands for all of them.
+    // last one stands for all of them. The rows and the page step they may
+    // start are told in one signal: the list is rebuilt once.
+    m_revealing = true;
     if (m_visibleItemCount > 0)
         rowShown(m_visibleItemCount - 1, int(m_active.size()));
+    m_revealing = false;
+    emit rowsChanged();
 }
 
 void ItemColumnViewModel::toggleArchivedSection()

@@ -93,6 +93,8 @@ private:
     void changeTab(ViewMode tab);
     void startPageStep(int activeCount);
     void cancelPageStep();
+    // Tells that the rows changed, once the last revealed row has run the
+    // paging trigger.
     void showRevealedRows();
     void pruneHover();
 
@@ -103,6 +105,8 @@ private:
     QList<QUuid> m_columnIds;
     int m_visibleItemCount = pageSize;
     bool m_isLoadingMore = false;
+    // The rows just revealed are being shown; a page step they start waits to be told with them.
+    bool m_revealing = false;
     int m_pendingActiveCount = 0;
     QTimer m_pageStep;
     bool m_isArchivedSectionCollapsed = true;

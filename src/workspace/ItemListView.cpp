@@ -282,9 +282,10 @@ void ItemListView::setBottomPadding(int padding)
     if (m_bottomPadding == padding)
         return;
     m_bottomPadding = padding;
-    // The room below the last row moves with the composer.
+    // The room below the last row moves with the composer; the rows above
+    // it stay as they are.
     m_delegate->moveFooterTo(padding);
-    showRows(false);
+    m_model->setFooterHeight(padding);
 }
 
 QList<Item> ItemListView::shownArchivedItems(bool startOver)
