@@ -18,6 +18,7 @@
 #include "cards/ItemCardDelegate.h"
 #include "cards/ItemCardViewModel.h"
 #include "ui/Animations.h"
+#include "ui/RowMeasurer.h"
 #include "workspace/FloatingNewItemComposer.h"
 #include "workspace/ItemColumnViewModel.h"
 #include "workspace/ItemListModel.h"
@@ -29,6 +30,7 @@
 
 #include <QAbstractAnimation>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QScrollBar>
 
 #include <chrono>
@@ -102,7 +104,7 @@ WorstFrame framesOf(const std::function<void()>& change, const std::function<boo
 }
 
 // The whole workspace of a 1,000-card board in a shown window, every page
-// of the column revealed, animations on.
+// of the column revealed and every row measured, animations on.
 struct Workspace : bench::OfflineEngine {
     std::unique_ptr<WorkspaceViewModel> workspace;
     std::unique_ptr<MainContentView> view;
@@ -127,6 +129,12 @@ struct Workspace : bench::OfflineEngine {
             column.rowShown(column.visibleItemCount() - 1, int(column.activeItems().size()));
             QCoreApplication::processEvents();
         }
+        // The rows out of sight are measured a few at a time between turns
+        // after they come in; a board open for a moment has them all.
+        QElapsedTimer measuring;
+        measuring.start();
+        while (!list().rowHeights().isSettled() && measuring.elapsed() < 20'000)
+            QCoreApplication::processEvents();
         settle();
     }
 

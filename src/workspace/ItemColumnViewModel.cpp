@@ -31,17 +31,18 @@ QList<Item> ItemColumnViewModel::columnItems(const QList<Item>& items, ViewMode 
 
 void ItemColumnViewModel::derive()
 {
-    const QList<Item> listed = columnItems(m_items, m_tab);
+    QList<Item> listed = columnItems(m_items, m_tab);
     m_active.clear();
     m_archived.clear();
     m_columnIds.clear();
-    for (const Item& item : listed) {
+    m_columnIds.reserve(listed.size());
+    for (Item& item : listed) {
         m_columnIds.append(item.id);
         // Only the Done tab sets archived items apart.
         if (m_tab == ViewMode::done && item.archivedAt)
-            m_archived.append(item);
+            m_archived.append(std::move(item));
         else
-            m_active.append(item);
+            m_active.append(std::move(item));
     }
 }
 

@@ -47,8 +47,6 @@ public:
     const QList<Item>& activeItems() const { return m_active; }
     // The Done tab's archived items in column order; empty in the other tabs.
     const QList<Item>& archivedItems() const { return m_archived; }
-    // The active items revealed so far.
-    QList<Item> visibleItems() const { return m_active.mid(0, m_visibleItemCount); }
     bool showsArchivedSection() const { return m_tab == ViewMode::done; }
 
     int visibleItemCount() const { return m_visibleItemCount; }

@@ -207,10 +207,12 @@ void ItemListView::showRows(bool startOver)
         m_shownTab = column.tab();
     }
     QList<ItemListModel::Row> rows;
-    const QList<Item> visible = column.visibleItems();
-    rows.reserve(visible.size() + column.archivedItems().size() + 3);
-    for (const Item& item : visible)
-        rows.append({ItemListModel::RowKind::item, item, 0, rows.isEmpty()});
+    // The revealed rows, read in place: a long column is not copied twice.
+    const QList<Item>& active = column.activeItems();
+    const qsizetype visible = std::min<qsizetype>(column.visibleItemCount(), active.size());
+    rows.reserve(visible + column.archivedItems().size() + 3);
+    for (qsizetype at = 0; at < visible; ++at)
+        rows.append({ItemListModel::RowKind::item, active.at(at), 0, rows.isEmpty()});
     if (column.isLoadingMore())
         rows.append({ItemListModel::RowKind::loading, {}, 0, false});
     if (column.showsArchivedSection()) {
