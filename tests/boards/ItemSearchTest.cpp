@@ -31,6 +31,7 @@ private:
     struct Exchanges {
         int requests = 0;
         int whole = 0; // asked with checkpoint 0: every item of the board
+        QHash<QString, int> perBoard; // by path
     };
 
     StatefulFakeService m_service;
@@ -58,6 +59,7 @@ private:
             if (request.method != "POST" || !request.path.endsWith(QStringLiteral("/sync")))
                 continue;
             ++exchanges.requests;
+            ++exchanges.perBoard[request.path];
             if (request.json().object().value(QStringLiteral("checkpoint")).toInteger() == 0)
                 ++exchanges.whole;
         }
@@ -69,6 +71,19 @@ private:
         m_service.failNext("POST", syncPath(boardId),
                            ScriptedResponse::json(500, QJsonObject{{QStringLiteral("code"), QStringLiteral("SERVER_ERROR")},
                                                                    {QStringLiteral("message"), QStringLiteral("Busy")}}));
+    }
+
+    // Each board asked once at most; the one that holds the item may be
+    // asked twice, the second time with the change kept there.
+    static bool askedOnceEach(const Exchanges& exchanges, const QString& holdingBoardPath)
+    {
+        for (auto asked = exchanges.perBoard.cbegin(); asked != exchanges.perBoard.cend(); ++asked) {
+            if (asked.value() > (asked.key() == holdingBoardPath ? 2 : 1)) {
+                qWarning() << asked.key() << "asked" << asked.value() << "times";
+                return false;
+            }
+        }
+        return true;
     }
 
     // An item on Alice's first board, synced, that she then edits offline.
@@ -143,7 +158,9 @@ private slots:
     // `failing`: a board whose sync fails on the first `failures` syncs.
     // `restartAfter`: the engine restarts after that many syncs (-1: never).
     // `requests`: the sync requests of each of Alice's syncs of her first
-    // board, with the searches they make, until the change is settled.
+    // board, with the searches they make, until the change is settled. Once
+    // found, no further board is asked: where the item is found, that is at
+    // most the number given.
     void onlyBoardsThatHaveNotAnsweredAreAsked_data()
     {
         QTest::addColumn<int>("goesTo");
@@ -158,6 +175,7 @@ private slots:
         QTest::newRow("deleted, a board fails once") << -1 << 12 << 1 << -1 << QList<int>{boardCount, 2};
         QTest::newRow("deleted, a board fails twice") << -1 << 12 << 2 << -1 << QList<int>{boardCount, 2, 2};
         QTest::newRow("moved to a board that fails once") << 12 << 12 << 1 << -1 << QList<int>{boardCount, 3};
+        QTest::newRow("moved to another board, a board fails once") << 30 << 12 << 1 << -1 << QList<int>{boardCount + 1};
         // Nothing of the search outlives the engine: it starts over, once.
         QTest::newRow("deleted, a board fails, restart")
             << -1 << 12 << 1 << 1 << QList<int>{boardCount, boardCount};
@@ -171,7 +189,8 @@ private slots:
         QFETCH(int, restartAfter);
         QFETCH(QList<int>, requests);
 
-        const Item edited = itemEditedOffline(QStringLiteral("water the ferns %1").arg(QTest::currentDataTag()));
+        static int itemNumber = 0;
+        const Item edited = itemEditedOffline(QStringLiteral("water fern %1").arg(++itemNumber));
         QVERIFY(!m_alice->storedItem(edited.id)->didSync);
         if (goesTo >= 0)
             moveOnService(edited.id, home(), m_boards.at(goesTo));
@@ -184,7 +203,11 @@ private slots:
             m_alice->toasts.dismiss();
             const Exchanges exchanges = sync(home());
             QCOMPARE(exchanges.whole, 0);
-            QCOMPARE(exchanges.requests, requests.at(round));
+            QVERIFY(askedOnceEach(exchanges, goesTo >= 0 ? syncPath(m_boards.at(goesTo)) : QString()));
+            if (goesTo >= 0 && round + 1 == requests.size())
+                QVERIFY2(exchanges.requests <= requests.at(round), qPrintable(QString::number(exchanges.requests)));
+            else
+                QCOMPARE(exchanges.requests, requests.at(round));
             if (round == restartAfter - 1) {
                 m_alice->restartEngine();
                 vm().loadBoards(context(), true);
@@ -216,35 +239,64 @@ private slots:
         }
     }
 
+    // The item goes to a board that fails to answer, and on from there to a
+    // board that has answered without it already: the failing board's answer
+    // says the item left it, so the boards are asked again, and it is found.
+    void anItemMovedOnFromAnUnansweredBoardIsFollowed()
+    {
+        const QUuid failing = m_boards.at(12);
+        const QUuid target = m_boards.at(5);
+        const Item edited = itemEditedOffline(QStringLiteral("fold shirts"));
+        moveOnService(edited.id, home(), failing);
+
+        failNextSync(failing);
+        QCOMPARE(sync(home()).requests, boardCount);
+        QVERIFY(m_alice->storedItem(edited.id).has_value());
+        moveOnService(edited.id, failing, target);
+
+        const Exchanges exchanges = sync(home());
+        QCOMPARE(exchanges.whole, 0);
+        QVERIFY(!toast().contains(QStringLiteral("another computer")));
+        QVERIFY(askedOnceEach(exchanges, syncPath(target)));
+        const std::optional<LocalItem> stored = m_alice->storedItem(edited.id);
+        QVERIFY(stored.has_value());
+        QCOMPARE(stored->boardId, target);
+        QVERIFY(stored->didSync);
+        QCOMPARE(m_service.item(target, edited.id)->content, edited.content);
+    }
+
     // A board's sync brings the moved item while the row is being changed
     // here, so the row stays where it was; the board's next ordinary answer
     // still brings it, and the change follows it there.
     void anArrivalLeftAsideComesInTheBoardsNextAnswer()
     {
         const QUuid target = m_boards.at(21);
-        const Item edited = itemEditedOffline(QStringLiteral("mend the fence"));
+        const Item edited = itemEditedOffline(QStringLiteral("mend fence"));
         moveOnService(edited.id, home(), target);
 
-        // Alice edits the item again (on the board it left: refused there,
-        // kept here) while the target's answer is on its way.
+        // Alice edits the item again, offline, while the target's answer is
+        // on its way.
         Item again = edited;
-        again.content = QStringLiteral("mend the fence and the gate");
+        again.content = QStringLiteral("mend fence and gate");
         std::optional<QCoro::Task<>> edit;
         m_service.faultNextRequest(QStringLiteral("token-a"), StatefulFakeService::Fault::answerSlow);
         m_service.setSyncHook([&](const QUuid& boardId) {
-            if (boardId == target && !edit)
-                edit.emplace(vm().updateItem(again, *vm().board(home()), context()));
+            if (boardId != target || edit)
+                return;
+            m_service.setOffline(QStringLiteral("token-a"), true);
+            edit.emplace(vm().updateItem(again, *vm().board(home()), context()));
         });
         QCOMPARE(sync(target).requests, 1);
         m_service.setSyncHook({});
         QVERIFY(edit.has_value());
         QCoro::waitFor(std::move(*edit));
+        m_service.setOffline(QStringLiteral("token-a"), false);
         QCOMPARE(m_alice->storedItem(edited.id)->boardId, home());
         QCOMPARE(m_alice->storedItem(edited.id)->content, again.content);
 
         const Exchanges exchanges = sync(home());
         QCOMPARE(exchanges.whole, 0);
-        QCOMPARE(exchanges.requests, boardCount + 1);
+        QVERIFY(askedOnceEach(exchanges, syncPath(target)));
         const std::optional<LocalItem> stored = m_alice->storedItem(edited.id);
         QVERIFY(stored.has_value());
         QCOMPARE(stored->boardId, target);
