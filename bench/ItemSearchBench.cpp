@@ -48,10 +48,17 @@ public:
             sync(boardId);
     }
 
+    // Made by the first benchmark that needs it; gone before the application is.
+    static std::unique_ptr<SearchWorld>& held()
+    {
+        static std::unique_ptr<SearchWorld> world;
+        return world;
+    }
     static SearchWorld& shared()
     {
-        static SearchWorld world;
-        return world;
+        if (!held())
+            held() = std::make_unique<SearchWorld>();
+        return *held();
     }
 
     bool sync(const QUuid& boardId)
@@ -180,5 +187,6 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    SearchWorld::held().reset();
     return 0;
 }

@@ -372,7 +372,7 @@ private:
                                                  const QHash<QUuid, QString>& settledDeletions,
                                                  const QSet<QUuid>& sought, ModelContext& context) const;
     // The highest checkpoint a board may take after a sync left the given
-    // copies aside (item, revision): below the first the store lacks.
+    // copies aside (item, revision): below the lowest the store lacks.
     static std::optional<qint64> checkpointLimit(const QUuid& boardId, const QHash<QUuid, qint64>& leftAside,
                                                  ModelContext& context);
     // Stores a sync's answer away from this thread when the store is a file.
