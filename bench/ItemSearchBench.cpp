@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <memory>
 
 using namespace pellor;
@@ -110,35 +111,47 @@ public:
     std::unique_ptr<EngineHarness> harness;
 };
 
-void report(benchmark::State& state, int requests, int whole, int iterations)
+// The sync requests of the timed syncs, per sync.
+struct Tally {
+    int requests = 0;
+    int whole = 0;
+    int syncs = 0;
+
+    void report(benchmark::State& state) const
+    {
+        state.counters["requests"] = double(requests) / std::max(syncs, 1);
+        state.counters["whole_boards"] = double(whole) / std::max(syncs, 1);
+    }
+};
+
+// Times one sync of the first board (the timer is paused on entry and on return).
+bool timedSync(benchmark::State& state, SearchWorld& world, Tally& tally)
 {
-    state.counters["requests"] = double(requests) / iterations;
-    state.counters["whole_boards"] = double(whole) / iterations;
+    world.syncRequests();
+    state.ResumeTiming();
+    const bool synced = world.sync(world.boards.first());
+    state.PauseTiming();
+    const auto [requests, whole] = world.syncRequests();
+    tally.requests += requests;
+    tally.whole += whole;
+    ++tally.syncs;
+    return synced;
 }
 
 // The first sync of the board after the item left it.
 void FirstSyncAfterItemLeft50x1000(benchmark::State& state)
 {
     SearchWorld& world = SearchWorld::shared();
-    int requests = 0;
-    int whole = 0;
-    int iterations = 0;
+    Tally tally;
     for (auto _ : state) {
         state.PauseTiming();
         const QUuid itemId = world.itemGoneFromItsBoard();
-        world.syncRequests();
-        state.ResumeTiming();
-        const bool synced = world.sync(world.boards.first());
-        state.PauseTiming();
-        const auto [made, wholeBoards] = world.syncRequests();
-        requests += made;
-        whole += wholeBoards;
-        ++iterations;
+        const bool synced = timedSync(state, world, tally);
         if (!synced || world.harness->storedItem(itemId).has_value())
             state.SkipWithError("the change was not settled");
         state.ResumeTiming();
     }
-    report(state, requests, whole, iterations);
+    tally.report(state);
 }
 
 // The sync after that, while one of the other boards keeps failing.
@@ -146,30 +159,21 @@ void LaterSyncWhileABoardFails50x1000(benchmark::State& state)
 {
     SearchWorld& world = SearchWorld::shared();
     const QUuid failing = world.boards.at(12);
-    int requests = 0;
-    int whole = 0;
-    int iterations = 0;
+    Tally tally;
     for (auto _ : state) {
         state.PauseTiming();
         const QUuid itemId = world.itemGoneFromItsBoard();
         world.failNextSync(failing);
         world.sync(world.boards.first());
         world.failNextSync(failing);
-        world.syncRequests();
-        state.ResumeTiming();
-        const bool synced = world.sync(world.boards.first());
-        state.PauseTiming();
-        const auto [made, wholeBoards] = world.syncRequests();
-        requests += made;
-        whole += wholeBoards;
-        ++iterations;
+        const bool synced = timedSync(state, world, tally);
         // Settled once the failing board answers.
         world.sync(world.boards.first());
         if (!synced || world.harness->storedItem(itemId).has_value())
             state.SkipWithError("the change was not settled");
         state.ResumeTiming();
     }
-    report(state, requests, whole, iterations);
+    tally.report(state);
 }
 
 } // namespace

@@ -1,5 +1,4 @@
-#include "EngineHarness.h"
-#include "support/StatefulFakeService.h"
+#include "TwoComputers.h"
 
 #include "model/UuidText.h"
 #include "model/WireDate.h"
@@ -36,11 +35,11 @@ private:
 
     StatefulFakeService m_service;
     QList<QUuid> m_boards; // the first is where the items start
-    std::unique_ptr<EngineHarness> m_alice;
+    Computer m_alice;
 
     QUuid home() const { return m_boards.first(); }
-    BoardViewModel& vm() { return m_alice->vm(); }
-    ModelContext& context() { return m_alice->context(); }
+    BoardViewModel& vm() { return m_alice.vm(); }
+    ModelContext& context() { return m_alice.context(); }
 
     QString syncPath(const QUuid& boardId) const
     {
@@ -51,8 +50,7 @@ private:
     Exchanges sync(const QUuid& boardId)
     {
         m_service.http().clearRequests();
-        const std::optional<Board> held = vm().board(boardId);
-        if (!held || !QCoro::waitFor(vm().syncBoard(*held, context(), false)))
+        if (!m_alice.sync(boardId))
             qWarning("the sync of a board failed");
         Exchanges exchanges;
         for (const RecordedRequest& request : m_service.http().requests()) {
@@ -91,11 +89,11 @@ private:
     {
         const Item added = Item::makeNew(content, ItemStatus::todo, 0, home(), std::nullopt, nullptr);
         QCoro::waitFor(vm().addItem(added, *vm().board(home()), context()));
-        Item edited = listed(home(), added.id).value_or(added);
+        Item edited = m_alice.item(home(), added.id);
         edited.content = content + QStringLiteral(" today");
-        m_service.setOffline(QStringLiteral("token-a"), true);
+        m_service.setOffline(m_alice.token, true);
         QCoro::waitFor(vm().updateItem(edited, *vm().board(home()), context()));
-        m_service.setOffline(QStringLiteral("token-a"), false);
+        m_service.setOffline(m_alice.token, false);
         return edited;
     }
 
@@ -108,24 +106,27 @@ private:
         m_service.putItem(to, copy);
     }
 
-    std::optional<Item> listed(const QUuid& boardId, const QUuid& itemId)
-    {
-        const std::optional<Board> held = vm().board(boardId);
-        if (!held)
-            return std::nullopt;
-        for (const Item& item : held->items) {
-            if (item.id == itemId)
-                return item;
-        }
-        return std::nullopt;
-    }
+    QString toast() const { return m_alice.harness->toastText(); }
 
-    QString toast() const { return m_alice->toastText(); }
+    // The change followed the item: kept on the board it went to, here and
+    // on the service, and said to nobody as lost.
+    void verifyKeptOn(const QUuid& boardId, const QUuid& itemId, const QString& content)
+    {
+        const std::optional<LocalItem> stored = m_alice.stored(itemId);
+        QVERIFY(stored.has_value());
+        QCOMPARE(stored->boardId, boardId);
+        QVERIFY(stored->didSync);
+        QCOMPARE(m_service.item(boardId, itemId)->content, content);
+        QVERIFY(m_alice.listed(boardId, itemId).has_value());
+        QVERIFY(!m_alice.listed(home(), itemId).has_value());
+        QVERIFY(!toast().contains(QStringLiteral("another computer")));
+    }
 
 private slots:
     void initTestCase()
     {
-        const QUuid alice = m_service.addUser(QStringLiteral("alice@example.com"), QStringLiteral("token-a"));
+        m_alice.token = QStringLiteral("token-a");
+        const QUuid alice = m_service.addUser(QStringLiteral("alice@example.com"), m_alice.token);
         const QUuid author = QUuid::createUuid();
         for (int board = 0; board < boardCount; ++board) {
             const QUuid boardId = m_service.addBoard(QStringLiteral("Board %1").arg(board), alice);
@@ -146,11 +147,11 @@ private slots:
         // Items can be dropped on an archived board too: it is asked like the others.
         m_service.setBoardActive(m_boards.at(archivedBoard), false);
 
-        m_alice = std::make_unique<EngineHarness>(m_service.baseUrl(), QStringLiteral("token-a"));
+        m_alice.harness = std::make_unique<EngineHarness>(m_service.baseUrl(), m_alice.token);
         QVERIFY(QCoro::waitFor(vm().refreshAllBoards(context(), false)));
         for (const QUuid& boardId : std::as_const(m_boards))
             QCOMPARE(sync(boardId).requests, 1);
-        QCOMPARE(m_alice->storedItems(m_boards.at(7)).size(), itemsPerBoard);
+        QCOMPARE(m_alice.harness->storedItems(m_boards.at(7)).size(), itemsPerBoard);
         QVERIFY(!vm().board(m_boards.at(archivedBoard))->isActive);
     }
 
@@ -191,7 +192,7 @@ private slots:
 
         static int itemNumber = 0;
         const Item edited = itemEditedOffline(QStringLiteral("water fern %1").arg(++itemNumber));
-        QVERIFY(!m_alice->storedItem(edited.id)->didSync);
+        QVERIFY(!m_alice.stored(edited.id)->didSync);
         if (goesTo >= 0)
             moveOnService(edited.id, home(), m_boards.at(goesTo));
         else
@@ -200,7 +201,7 @@ private slots:
         for (qsizetype round = 0; round < requests.size(); ++round) {
             if (failing >= 0 && round < failures)
                 failNextSync(m_boards.at(failing));
-            m_alice->toasts.dismiss();
+            m_alice.harness->toasts.dismiss();
             const Exchanges exchanges = sync(home());
             QCOMPARE(exchanges.whole, 0);
             QVERIFY(askedOnceEach(exchanges, goesTo >= 0 ? syncPath(m_boards.at(goesTo)) : QString()));
@@ -209,34 +210,27 @@ private slots:
             else
                 QCOMPARE(exchanges.requests, requests.at(round));
             if (round == restartAfter - 1) {
-                m_alice->restartEngine();
-                vm().loadBoards(context(), true);
+                m_alice.restart();
             }
             if (round + 1 == requests.size())
                 break;
             // Not settled yet: the change waits on the board it left.
-            const std::optional<LocalItem> waiting = m_alice->storedItem(edited.id);
+            const std::optional<LocalItem> waiting = m_alice.stored(edited.id);
             QVERIFY(waiting.has_value());
             QCOMPARE(waiting->boardId, home());
             QCOMPARE(waiting->content, edited.content);
             QVERIFY(!toast().contains(QStringLiteral("another computer")));
         }
 
-        const std::optional<LocalItem> stored = m_alice->storedItem(edited.id);
-        QVERIFY(!listed(home(), edited.id).has_value());
-        if (goesTo < 0) {
-            QVERIFY(!stored.has_value());
-            QCOMPARE(toast(), QStringLiteral("\u201C%1\u201D was deleted on another computer, so your change to it "
-                                             "was not kept.")
-                                  .arg(edited.content));
-        } else {
-            const QUuid target = m_boards.at(goesTo);
-            QVERIFY(stored.has_value());
-            QCOMPARE(stored->boardId, target);
-            QVERIFY(stored->didSync);
-            QCOMPARE(m_service.item(target, edited.id)->content, edited.content);
-            QVERIFY(listed(target, edited.id).has_value());
+        if (goesTo >= 0) {
+            verifyKeptOn(m_boards.at(goesTo), edited.id, edited.content);
+            return;
         }
+        QVERIFY(!m_alice.stored(edited.id).has_value());
+        QVERIFY(!m_alice.listed(home(), edited.id).has_value());
+        QCOMPARE(toast(), QStringLiteral("\u201C%1\u201D was deleted on another computer, so your change to it "
+                                         "was not kept.")
+                              .arg(edited.content));
     }
 
     // The item goes to a board that fails to answer, and on from there to a
@@ -251,18 +245,13 @@ private slots:
 
         failNextSync(failing);
         QCOMPARE(sync(home()).requests, boardCount);
-        QVERIFY(m_alice->storedItem(edited.id).has_value());
+        QVERIFY(m_alice.stored(edited.id).has_value());
         moveOnService(edited.id, failing, target);
 
         const Exchanges exchanges = sync(home());
         QCOMPARE(exchanges.whole, 0);
-        QVERIFY(!toast().contains(QStringLiteral("another computer")));
         QVERIFY(askedOnceEach(exchanges, syncPath(target)));
-        const std::optional<LocalItem> stored = m_alice->storedItem(edited.id);
-        QVERIFY(stored.has_value());
-        QCOMPARE(stored->boardId, target);
-        QVERIFY(stored->didSync);
-        QCOMPARE(m_service.item(target, edited.id)->content, edited.content);
+        verifyKeptOn(target, edited.id, edited.content);
     }
 
     // A board's sync brings the moved item while the row is being changed
@@ -279,30 +268,25 @@ private slots:
         Item again = edited;
         again.content = QStringLiteral("mend fence and gate");
         std::optional<QCoro::Task<>> edit;
-        m_service.faultNextRequest(QStringLiteral("token-a"), StatefulFakeService::Fault::answerSlow);
+        m_service.faultNextRequest(m_alice.token, StatefulFakeService::Fault::answerSlow);
         m_service.setSyncHook([&](const QUuid& boardId) {
             if (boardId != target || edit)
                 return;
-            m_service.setOffline(QStringLiteral("token-a"), true);
+            m_service.setOffline(m_alice.token, true);
             edit.emplace(vm().updateItem(again, *vm().board(home()), context()));
         });
         QCOMPARE(sync(target).requests, 1);
         m_service.setSyncHook({});
         QVERIFY(edit.has_value());
         QCoro::waitFor(std::move(*edit));
-        m_service.setOffline(QStringLiteral("token-a"), false);
-        QCOMPARE(m_alice->storedItem(edited.id)->boardId, home());
-        QCOMPARE(m_alice->storedItem(edited.id)->content, again.content);
+        m_service.setOffline(m_alice.token, false);
+        QCOMPARE(m_alice.stored(edited.id)->boardId, home());
+        QCOMPARE(m_alice.stored(edited.id)->content, again.content);
 
         const Exchanges exchanges = sync(home());
         QCOMPARE(exchanges.whole, 0);
         QVERIFY(askedOnceEach(exchanges, syncPath(target)));
-        const std::optional<LocalItem> stored = m_alice->storedItem(edited.id);
-        QVERIFY(stored.has_value());
-        QCOMPARE(stored->boardId, target);
-        QVERIFY(stored->didSync);
-        QCOMPARE(m_service.item(target, edited.id)->content, again.content);
-        QVERIFY(!toast().contains(QStringLiteral("another computer")));
+        verifyKeptOn(target, edited.id, again.content);
     }
 };
 
