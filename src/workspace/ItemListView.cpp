@@ -361,6 +361,28 @@ void ItemListView::scrollToItem(const QUuid& itemId)
         Motion::spring(0.3, 0.78));
 }
 
+void ItemListView::bringIntoSight(const QModelIndex& index)
+{
+    // The card's editor grows on the way, so the place is aimed at again at
+    // every step: as little scrolling as shows the whole card, its top first.
+    const QPersistentModelIndex row(index);
+    m_scroll->start(
+        [this, row] {
+            QScrollBar* bar = verticalScrollBar();
+            if (!row.isValid())
+                return bar->value();
+            const QRect rect = visualRect(row);
+            const int height = viewport()->height();
+            int offset = 0;
+            if (rect.top() < 0)
+                offset = rect.top();
+            else if (rect.bottom() >= height)
+                offset = std::min(rect.top(), rect.bottom() + 1 - height);
+            return std::clamp(bar->value() + offset, bar->minimum(), bar->maximum());
+        },
+        Motion::spring(0.3, 0.78));
+}
+
 const Item* ItemListView::itemOf(const QUuid& itemId) const
 {
     const int row = m_model->rowOfItem(itemId);
@@ -874,7 +896,7 @@ void ItemListView::syncCardWidgets()
         m_cards->moveCardHeight(*item);
         emit m_delegate->sizeHintChanged(index);
         if (kind == ItemCardDelegate::EditorKind::inlineEditor)
-            scrollTo(index);
+            bringIntoSight(index);
     }
 }
 

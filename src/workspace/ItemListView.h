@@ -98,6 +98,8 @@ private:
     void keepCurrentOnAStop();
     // Moves the keys to `index` without scrolling the list.
     void makeCurrent(const QModelIndex& index);
+    // Scrolls on the highlight's spring until the row shows whole.
+    void bringIntoSight(const QModelIndex& index);
     // The item whose card lies under `point`, if any.
     const Item* cardItemAt(const QPoint& point, QRect* card = nullptr) const;
     const Item* itemOf(const QUuid& itemId) const;

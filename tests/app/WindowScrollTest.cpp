@@ -162,6 +162,60 @@ private slots:
         QCOMPARE(list->currentIndex(), list->listModel().indexOfItem(*added));
     }
 
+    // A card half below the list's edge, clicked and opened with Return: the
+    // list brings the card growing into its editor into sight on the same
+    // spring, frame by frame, rather than jumping to it.
+    void cardOpenedForEditingComesIntoSightOnTheSpring()
+    {
+        World world;
+        for (int index = 0; index < 15; ++index)
+            world.storeItem(world.notes, QStringLiteral("Thing to do number %1").arg(index + 1), ItemStatus::inProgress);
+        world.showActiveOn(world.notes);
+        SteppedAnimationClock clock;
+        ItemListView* list = world.list();
+        QTRY_COMPARE(world.model().column().visibleItemCount(), 15);
+        const int height = list->viewport()->height();
+        QModelIndex cut;
+        for (int row = 0; row < list->listModel().rowCount() && !cut.isValid(); ++row) {
+            const QModelIndex index = list->listModel().index(row);
+            const QRect rect = list->visualRect(index);
+            if (index.data(ItemListModel::ItemIdRole).toUuid().isNull())
+                continue;
+            if (rect.top() < height - 30 && rect.bottom() >= height)
+                cut = index;
+        }
+        QVERIFY2(cut.isValid(), "a card stands half below the list's edge");
+        const QUuid itemId = cut.data(ItemListModel::ItemIdRole).toUuid();
+        const int start = world.bar()->value();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(list->viewport()->width() / 2, height - 12));
+        QCOMPARE(list->currentIndex(), list->listModel().indexOfItem(itemId));
+        QCOMPARE(world.bar()->value(), start);
+
+        world.press(Qt::Key_Return);
+        QTRY_VERIFY(list->cardWidget(itemId));
+        QList<int> frames{world.bar()->value()};
+        for (int frame = 0; frame < 120; ++frame) {
+            clock.step();
+            frames << world.bar()->value();
+            if (frames.size() > 30 && frames.last() == frames.at(frames.size() - 2))
+                break;
+        }
+        QStringList shown;
+        for (int value : std::as_const(frames))
+            shown << QString::number(value);
+        const int end = frames.last();
+        QVERIFY2(end > start, qPrintable(shown.join(' ')));
+        QVERIFY2(frames.first() < start + (end - start) / 2, qPrintable(shown.join(' ')));
+        const auto partWay = std::count_if(frames.cbegin(), frames.cend(), [&](int value) {
+            return value > start + (end - start) / 10 && value < start + (end - start) * 9 / 10;
+        });
+        QVERIFY2(partWay >= 3, qPrintable(shown.join(' ')));
+        // It rests with the whole card in sight.
+        const QRect card = list->visualRect(list->listModel().indexOfItem(itemId));
+        QVERIFY2(card.top() >= 0 && card.bottom() < height,
+                 qPrintable(QStringLiteral("card %1..%2 in %3").arg(card.top()).arg(card.bottom()).arg(height)));
+    }
+
     // The board chosen in the sidebar, its long Done tab entered with Ctrl+3
     // and scrolled to its end by the wheel and then the scroll bar's thumb
     // (whose press gives the list the keys) while its pages still come in:
