@@ -364,7 +364,8 @@ void ItemListView::scrollToItem(const QUuid& itemId)
 void ItemListView::bringIntoSight(const QModelIndex& index)
 {
     // The card's editor grows on the way, so the place is aimed at again at
-    // every step: as little scrolling as shows the whole card, its top first.
+    // every step: as little scrolling as shows the whole card above the
+    // space kept for the composer (clear of the add button), its top first.
     const QPersistentModelIndex row(index);
     m_scroll->start(
         [this, row] {
@@ -372,7 +373,7 @@ void ItemListView::bringIntoSight(const QModelIndex& index)
             if (!row.isValid())
                 return bar->value();
             const QRect rect = visualRect(row);
-            const int height = viewport()->height();
+            const int height = viewport()->height() - std::min(m_bottomPadding, viewport()->height() / 2);
             int offset = 0;
             if (rect.top() < 0)
                 offset = rect.top();

@@ -210,9 +210,11 @@ private slots:
             return value > start + (end - start) / 10 && value < start + (end - start) * 9 / 10;
         });
         QVERIFY2(partWay >= 3, qPrintable(shown.join(' ')));
-        // It rests with the whole card in sight.
+        // It rests with the whole card in sight, clear of the add button.
         const QRect card = list->visualRect(list->listModel().indexOfItem(itemId));
-        QVERIFY2(card.top() >= 0 && card.bottom() < height,
+        const QWidget* add = world.workspace()->composer()->addButton();
+        const QRect addButton(list->viewport()->mapFrom(add->window(), add->mapTo(add->window(), QPoint(0, 0))), add->size());
+        QVERIFY2(card.top() >= 0 && card.bottom() < height && !card.intersects(addButton),
                  qPrintable(QStringLiteral("card %1..%2 in %3").arg(card.top()).arg(card.bottom()).arg(height)));
     }
 
