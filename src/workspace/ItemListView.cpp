@@ -347,39 +347,36 @@ void ItemListView::scrollToItem(const QUuid& itemId)
     const QModelIndex index = m_model->indexOfItem(itemId);
     if (!index.isValid())
         return;
-    // The row's top (its spacer included) comes to the top of the area, on
-    // a spring. Rows measured on the way move it, so it is aimed at again at
-    // every step; a second request on the way sets off from where it stands.
-    const QPersistentModelIndex row(index);
-    m_scroll->start(
-        [this, row] {
-            QScrollBar* bar = verticalScrollBar();
-            if (!row.isValid())
-                return bar->value();
-            return std::clamp(bar->value() + visualRect(row).top(), bar->minimum(), bar->maximum());
-        },
-        Motion::spring(0.3, 0.78));
+    // The row's top (its spacer included) comes to the top of the area.
+    springToRow(index, [](const QRect& row) { return row.top(); });
 }
 
 void ItemListView::bringIntoSight(const QModelIndex& index)
 {
-    // The card's editor grows on the way, so the place is aimed at again at
-    // every step: as little scrolling as shows the whole card above the
-    // space kept for the composer (clear of the add button), its top first.
+    // As little scrolling as shows the whole card above the space kept for
+    // the composer (clear of the add button), its top first.
+    springToRow(index, [this](const QRect& row) {
+        const int height = viewport()->height() - std::min(m_bottomPadding, viewport()->height() / 2);
+        if (row.top() < 0)
+            return row.top();
+        if (row.bottom() >= height)
+            return std::min(row.top(), row.bottom() + 1 - height);
+        return 0;
+    });
+}
+
+void ItemListView::springToRow(const QModelIndex& index, std::function<int(const QRect& row)> offset)
+{
+    // On the highlight's spring. Rows measured on the way (or a card growing
+    // into its editor) move the row, so it is aimed at again at every step;
+    // a second request on the way sets off from where the list stands.
     const QPersistentModelIndex row(index);
     m_scroll->start(
-        [this, row] {
+        [this, row, offset = std::move(offset)] {
             QScrollBar* bar = verticalScrollBar();
             if (!row.isValid())
                 return bar->value();
-            const QRect rect = visualRect(row);
-            const int height = viewport()->height() - std::min(m_bottomPadding, viewport()->height() / 2);
-            int offset = 0;
-            if (rect.top() < 0)
-                offset = rect.top();
-            else if (rect.bottom() >= height)
-                offset = std::min(rect.top(), rect.bottom() + 1 - height);
-            return std::clamp(bar->value() + offset, bar->minimum(), bar->maximum());
+            return std::clamp(bar->value() + offset(visualRect(row)), bar->minimum(), bar->maximum());
         },
         Motion::spring(0.3, 0.78));
 }

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 
 class QMimeData;
@@ -100,6 +101,9 @@ private:
     void makeCurrent(const QModelIndex& index);
     // Scrolls on the highlight's spring until the row shows whole.
     void bringIntoSight(const QModelIndex& index);
+    // Scrolls on the highlight's spring by how far `offset` finds the row
+    // (in viewport coordinates) from where it should stand.
+    void springToRow(const QModelIndex& index, std::function<int(const QRect& row)> offset);
     // The item whose card lies under `point`, if any.
     const Item* cardItemAt(const QPoint& point, QRect* card = nullptr) const;
     const Item* itemOf(const QUuid& itemId) const;

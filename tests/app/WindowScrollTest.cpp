@@ -77,6 +77,14 @@ class WindowScrollTest : public QObject {
                 QTest::mouseMove(scroll, QPoint(grip.x(), y), 16);
             QTest::mouseRelease(scroll, Qt::LeftButton, {}, QPoint(grip.x(), scroll->height() + 40), 16);
         }
+        // Fifteen items in progress on Notes, shown and laid out.
+        void showFifteenItems()
+        {
+            for (int index = 0; index < 15; ++index)
+                storeItem(notes, QStringLiteral("Thing to do number %1").arg(index + 1), ItemStatus::inProgress);
+            showActiveOn(notes);
+            QTRY_COMPARE(model().column().visibleItemCount(), 15);
+        }
         // The row at the top of the list's viewport and where it stands.
         std::pair<QUuid, int> firstRowInSight() const
         {
@@ -104,12 +112,9 @@ private slots:
     void addedItemIsScrolledToOnTheSpring()
     {
         World world;
-        for (int index = 0; index < 15; ++index)
-            world.storeItem(world.notes, QStringLiteral("Thing to do number %1").arg(index + 1), ItemStatus::inProgress);
-        world.showActiveOn(world.notes);
+        world.showFifteenItems();
         SteppedAnimationClock clock;
         ItemListView* list = world.list();
-        QTRY_COMPARE(world.model().column().visibleItemCount(), 15);
         world.wheelDown(30);
         QTRY_COMPARE(world.bar()->value(), world.bar()->maximum());
         const int start = world.bar()->value();
@@ -168,12 +173,9 @@ private slots:
     void cardOpenedForEditingComesIntoSightOnTheSpring()
     {
         World world;
-        for (int index = 0; index < 15; ++index)
-            world.storeItem(world.notes, QStringLiteral("Thing to do number %1").arg(index + 1), ItemStatus::inProgress);
-        world.showActiveOn(world.notes);
+        world.showFifteenItems();
         SteppedAnimationClock clock;
         ItemListView* list = world.list();
-        QTRY_COMPARE(world.model().column().visibleItemCount(), 15);
         const int height = list->viewport()->height();
         QModelIndex cut;
         for (int row = 0; row < list->listModel().rowCount() && !cut.isValid(); ++row) {
