@@ -5,6 +5,10 @@
 // edit is timed whole (what the user waits for, on a loaded machine
 // included), and so is the main thread's processor time for it. The
 // benchmark's time is the slowest edit of the iteration; the goal is 50 ms.
+//
+// The same while a sync notes 5,000 uploads made here (a long offline spell)
+// before its request leaves: the main thread edits from the moment the sync
+// starts until the request reaches the service.
 #include "boards/EngineHarness.h"
 
 
@@ -95,6 +99,63 @@ void EditDuringSyncStore10k(benchmark::State& state)
 }
 BENCHMARK(EditDuringSyncStore10k)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
+constexpr int offlineItemCount = 5000;
+
+void EditDuringUploadNotes5k(benchmark::State& state)
+{
+    std::vector<double> slowestCpu;
+    std::vector<double> editCounts;
+    for (auto _ : state) {
+        state.PauseTiming();
+        BigBoardService board(0);
+        auto harness = std::make_unique<EngineHarness>(board.service.baseUrl(), QStringLiteral("token-a"));
+        BoardViewModel& engine = harness->vm();
+        ModelContext& context = harness->context();
+        const Board notes = harness->storeBoard(QStringLiteral("Notes"), false);
+        Item note = harness->storeItem(notes.id, QStringLiteral("note 0"));
+        QCoro::waitFor(engine.refreshAllBoards(context, false));
+        context.transaction([&] {
+            for (int index = 0; index < offlineItemCount; ++index)
+                harness->storeItem(board.boardId, QStringLiteral("written offline %1").arg(index), false);
+        });
+        engine.loadBoards(context, true);
+        bool requestOut = false;
+        board.service.setSyncHook([&](const QUuid&) { requestOut = true; });
+        state.ResumeTiming();
+
+        QCoro::Task<bool> sync = engine.syncBoard(*engine.board(board.boardId), context, false);
+        double slowest = 0;
+        double slowestEditCpu = 0;
+        int edits = 0;
+        while (!requestOut && !sync.isReady()) {
+            note.content = QStringLiteral("note %1").arg(++edits);
+            QElapsedTimer wall;
+            wall.start();
+            const qint64 cpuStart = threadCpuNs();
+            QCoro::waitFor(engine.updateItem(note, *engine.board(notes.id), context));
+            const double waited = double(wall.nsecsElapsed()) / 1e6;
+            if (waited > slowest) {
+                slowest = waited;
+                slowestEditCpu = double(threadCpuNs() - cpuStart) / 1e6;
+            }
+            QElapsedTimer pause;
+            pause.start();
+            while (pause.elapsed() < 5 && !requestOut && !sync.isReady())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        }
+        if (!QCoro::waitFor(std::move(sync)) || board.service.items(board.boardId).size() != offlineItemCount)
+            state.SkipWithError("the sync did not upload every item");
+        if (harness->storedItem(note.id)->content != note.content)
+            state.SkipWithError("an edit was not kept");
+        state.SetIterationTime(slowest / 1000.0);
+        slowestCpu.push_back(slowestEditCpu);
+        editCounts.push_back(edits);
+    }
+    state.counters["slowest_edit_cpu_ms"] = bench::median(slowestCpu);
+    state.counters["edits"] = bench::median(editCounts);
+}
+BENCHMARK(EditDuringUploadNotes5k)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
 class WaitReporter : public bench::MedianReporter {
 public:
     void Finalize() override
@@ -106,6 +167,12 @@ public:
                     "%.1f ms wall %s, %.1f ms of the main thread's processor time; first edit %.1f ms\n",
                     slowest, slowest <= 50.0 ? "(within the 50 ms target)" : "(OVER the 50 ms target)",
                     medianCounter(name, "slowest_edit_cpu_ms"), medianCounter(name, "first_edit_ms"));
+        const std::string notes = "EditDuringUploadNotes5k/iterations:5/manual_time";
+        const double slowestWhileNoting = medianTime(notes);
+        std::printf("Slowest item edit while a sync notes 5,000 uploads made here (median of the repetitions): "
+                    "%.1f ms wall %s, %.1f ms of the main thread's processor time; %.0f edits before the request left\n",
+                    slowestWhileNoting, slowestWhileNoting <= 50.0 ? "(within the 50 ms target)" : "(OVER the 50 ms target)",
+                    medianCounter(notes, "slowest_edit_cpu_ms"), medianCounter(notes, "edits"));
     }
 };
 

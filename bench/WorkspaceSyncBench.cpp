@@ -178,6 +178,7 @@ public:
         m_ticks.setInterval(1);
         QObject::connect(&m_ticks, &QTimer::timeout, [this] { tick(); });
         m_last = nowNs();
+        m_lastCpu = threadCpuNs(); // the first gap counts too: work started right after comes before the first turn
         m_ticks.start();
     }
 
@@ -225,8 +226,7 @@ private:
         m_longest = std::max(m_longest, now - m_last);
         if (now - m_last > 2'000'000)
             m_gaps.emplace_back(m_last, now - m_last);
-        if (m_lastCpu > 0)
-            m_longestBusy = std::max(m_longestBusy, cpu - m_lastCpu);
+        m_longestBusy = std::max(m_longestBusy, cpu - m_lastCpu);
         m_last = now;
         m_lastCpu = cpu;
     }

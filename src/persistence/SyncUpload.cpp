@@ -22,7 +22,7 @@ constexpr qsizetype slice = 16;
 // that were committed. Between two parts, a connection waiting for the store
 // writes. Throws what the store threw.
 void writeInParts(ModelContext& context, const QList<UnansweredWrite>& writes,
-                         const std::function<QSet<QUuid>(const QList<UnansweredWrite>&)>& write, QSet<QUuid>& stored)
+                  const std::function<QSet<QUuid>(const QList<UnansweredWrite>&)>& write, QSet<QUuid>& stored)
 {
     qsizetype next = 0;
     while (next < writes.size()) {
