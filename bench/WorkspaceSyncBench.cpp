@@ -253,6 +253,27 @@ QCoro::Task<> syncOnce(BoardViewModel& engine, QUuid boardId, ModelContext& cont
     loop.quit();
 }
 
+// A cloud board in the store with the given items, which wait for upload as
+// items the store has from the service do until a sync marks them; the
+// engine holds it.
+void storeCloudBoard(bench::OfflineEngine& world, const QUuid& boardId, const QString& name,
+                     const QList<RemoteItem>& items)
+{
+    ModelContext& context = world.container.mainContext();
+    Board board;
+    board.id = boardId;
+    board.name = name;
+    board.createdAt = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+    board.updatedAt = board.createdAt;
+    board.syncWithServer = true;
+    board.createdBy = QStringLiteral("n/a");
+    context.transaction([&] {
+        context.insert(LocalBoard::fromBoard(board));
+        LocalDataService::applyRemoteItems(items, context);
+    });
+    world.engine->loadBoards(context, true);
+}
+
 // Ctrl+R as the window delivers it, answered by the workspace; returns when
 // its refresh is over.
 void refreshShownBoard(AppNotifications& notifications, WorkspaceViewModel& workspace)
@@ -296,18 +317,7 @@ void syncTwoThousandChanges(benchmark::State& state)
 
     bench::OfflineEngine world(service.baseUrl(), accessToken);
     ModelContext& context = world.container.mainContext();
-    Board board;
-    board.id = boardId;
-    board.name = QStringLiteral("Big board");
-    board.createdAt = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
-    board.updatedAt = board.createdAt;
-    board.syncWithServer = true;
-    board.createdBy = QStringLiteral("n/a");
-    context.transaction([&] {
-        context.insert(LocalBoard::fromBoard(board));
-        LocalDataService::applyRemoteItems(items, context);
-    });
-    world.engine->loadBoards(context, true);
+    storeCloudBoard(world, boardId, QStringLiteral("Big board"), items);
     world.engine->setSelectedBoard(*world.engine->board(boardId));
 
     AppNotifications notifications;
@@ -396,24 +406,13 @@ void syncFiveThousandChangesMadeHere(benchmark::State& state)
 
     bench::OfflineEngine world(service.baseUrl(), accessToken);
     ModelContext& context = world.container.mainContext();
-    Board board;
-    board.id = boardId;
-    board.name = QStringLiteral("Imported");
-    board.createdAt = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
-    board.updatedAt = board.createdAt;
-    board.syncWithServer = true;
-    board.createdBy = QStringLiteral("n/a");
     QList<RemoteItem> items;
     for (int serial = 0; serial < changedHereCount; ++serial) {
         RemoteItem item = makeItem(boardId, serial);
         item.revision = 0; // made here, never uploaded
         items.append(item);
     }
-    context.transaction([&] {
-        context.insert(LocalBoard::fromBoard(board));
-        LocalDataService::applyRemoteItems(items, context); // stored waiting for upload
-    });
-    world.engine->loadBoards(context, true);
+    storeCloudBoard(world, boardId, QStringLiteral("Imported"), items);
 
     const auto sync = [&] {
         bool synced = false;
