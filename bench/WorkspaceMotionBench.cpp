@@ -1,6 +1,7 @@
 // Frames of the workspace's motion on a 1,000-card board: a card opening and
 // closing, a card growing into its inline editor and back, the scroll to a
-// highlighted item far down the column, the composer's spring opening and
+// highlighted item far down the column, an item added from the composer of a
+// column scrolled far down, the composer's spring opening and
 // closing, the archived section of the Done tab opening and closing, and the
 // search pill growing out of its button and back. The animations run on a clock that
 // moves only when told, one 16 ms frame at a time, so each frame's work on
@@ -17,6 +18,7 @@
 #include "cards/ItemCardDelegate.h"
 #include "cards/ItemCardViewModel.h"
 #include "ui/Animations.h"
+#include "ui/RowMeasurer.h"
 #include "workspace/FloatingNewItemComposer.h"
 #include "workspace/ItemColumnViewModel.h"
 #include "workspace/ItemListModel.h"
@@ -28,6 +30,7 @@
 
 #include <QAbstractAnimation>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QScrollBar>
 
 #include <chrono>
@@ -79,12 +82,12 @@ void finishFrame()
 }
 
 // Runs `change` as the first frame, then frame after frame until every
-// animation has come to rest, timing each frame.
-WorstFrame framesOf(const std::function<void()>& change)
+// animation has come to rest (and `done` holds, when given), timing each frame.
+WorstFrame framesOf(const std::function<void()>& change, const std::function<bool()>& done = {})
 {
     WorstFrame worst;
     for (int frame = 0; frame < 240; ++frame) {
-        if (frame > 0 && !driver->isRunning())
+        if (frame > 0 && !driver->isRunning() && (!done || done()))
             break;
         const double wall0 = wallMs();
         const double cpu0 = threadCpuMs();
@@ -101,7 +104,7 @@ WorstFrame framesOf(const std::function<void()>& change)
 }
 
 // The whole workspace of a 1,000-card board in a shown window, every page
-// of the column revealed, animations on.
+// of the column revealed and every row measured, animations on.
 struct Workspace : bench::OfflineEngine {
     std::unique_ptr<WorkspaceViewModel> workspace;
     std::unique_ptr<MainContentView> view;
@@ -126,6 +129,12 @@ struct Workspace : bench::OfflineEngine {
             column.rowShown(column.visibleItemCount() - 1, int(column.activeItems().size()));
             QCoreApplication::processEvents();
         }
+        // The rows out of sight are measured a few at a time between turns
+        // after they come in; a board open for a moment has them all.
+        QElapsedTimer measuring;
+        measuring.start();
+        while (!list().rowHeights().isSettled() && measuring.elapsed() < 20'000)
+            QCoreApplication::processEvents();
         settle();
     }
 
@@ -203,6 +212,36 @@ void highlightScroll(benchmark::State& state)
     report(state, worst, space);
 }
 BENCHMARK(highlightScroll)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Far down the column, an item is added from the composer: the composer
+// folds away on its spring, the store saves the item off the window's
+// thread, and the column scrolls up to the new card on its own spring while
+// its highlight fades in.
+void addAndScroll(benchmark::State& state)
+{
+    Workspace space;
+    QScrollBar* bar = space.list().verticalScrollBar();
+    // The composer's editor is built when it first opens; that is no part of an add.
+    framesOf([&] { space.workspace->beginNewItem(); });
+    framesOf([&] { space.workspace->cancelNewItem(); });
+    WorstFrame worst;
+    int added = 0;
+    for (auto _ : state) {
+        bar->setValue(bar->maximum() / 2);
+        framesOf([&] { space.workspace->beginNewItem(); });
+        const QString text = QStringLiteral("Added while far down, number %1").arg(++added);
+        const auto landed = [&] {
+            const std::optional<QUuid> highlighted = space.workspace->highlightedItemId();
+            return highlighted && space.list().listModel().rowOfItem(*highlighted) >= 0
+                && space.list().listModel().row(space.list().listModel().rowOfItem(*highlighted)).item.content == text;
+        };
+        worst.take(framesOf([&] { space.workspace->submitNewItem(text); }, landed));
+        if (!landed() || bar->value() != bar->minimum())
+            state.SkipWithError("the added item was not scrolled to");
+    }
+    report(state, worst, space);
+}
+BENCHMARK(addAndScroll)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // The composer opens on its spring and closes again, over the full column.
 void composerSpring(benchmark::State& state)

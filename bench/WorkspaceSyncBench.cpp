@@ -428,7 +428,7 @@ void syncFiveThousandChangesMadeHere(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         // Every item waits for upload again, with no note of an earlier one.
-        context.run(QStringLiteral("UPDATE LocalItem SET didSync = 0, unansweredWrites = NULL")).finish();
+        context.run(QStringLiteral("UPDATE LocalItem SET didSync = 0, unansweredWrites = NULL"));
         if (shape == retried)
             sync(); // the first upload, whose answer is lost
         spin(50);

@@ -20,9 +20,11 @@ struct ApiError : std::exception {
     QString code;
     QString message;
     QString path;
-    // The request surely never reached the service (the connection was
-    // refused, the host not found, the network unreachable): nothing of it
-    // was applied. Otherwise a failure without an answer may have been.
+    // No attempt of the request can have reached the service: it could not
+    // connect (refused, host not found, network unreachable) before anything
+    // of it was written, so nothing of it was applied. A resend refused after
+    // an earlier attempt dropped is not that. Otherwise a failure without an
+    // answer may have been applied.
     bool neverSent = false;
 
     // Codes made on this side of the wire.

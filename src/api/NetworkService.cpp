@@ -92,7 +92,7 @@ bool isIdempotent(const QByteArray& method)
     return methods.contains(method.toUpper());
 }
 
-// Failures of opening the connection: the request never left.
+// Failures of opening a connection: nothing went out on it.
 bool failedToConnect(QNetworkReply::NetworkError error)
 {
     return error == QNetworkReply::ConnectionRefusedError || error == QNetworkReply::HostNotFoundError
@@ -502,9 +502,12 @@ QCoro::Task<NetworkService::Received> NetworkService::transfer(const ApiRequest&
     // The request may carry the bearer token (or, for the refresh and the
     // logout, the refresh token): it follows redirects on the same origin only.
     bool refusedRedirect = false;
+    // Whether any attempt of the request may have reached the service (see below).
+    bool mayHaveLeft = false;
     const QUrl origin = request.url;
     QNetworkReply* raw = reply.get();
-    connect(raw, &QNetworkReply::redirected, raw, [raw, origin, &refusedRedirect](const QUrl& target) {
+    connect(raw, &QNetworkReply::redirected, raw, [raw, origin, &refusedRedirect, &mayHaveLeft](const QUrl& target) {
+        mayHaveLeft = true; // answered: what follows is another request
         if (sameOrigin(origin, target)) {
             emit raw->redirectAllowed();
         } else {
@@ -513,14 +516,23 @@ QCoro::Task<NetworkService::Received> NetworkService::transfer(const ApiRequest&
         }
     });
 
-    // Whether the request may have reached the service. Qt reports a socket
-    // that could not connect for any reason but a refusal (an unreachable
-    // network, say) as an unknown error, the same it gives one that failed
-    // later: what the reply went through tells them apart. A connection
-    // opened for this request that failed before the request was written
-    // (or, over TLS, before it was encrypted) carried nothing of it.
+    // Whether the request may have reached the service. The failure Qt
+    // reports is that of the last attempt only: after a drop it sends an
+    // idempotent request again, on a new connection if need be, and when that
+    // one is refused or its host is not found, the earlier attempt may still
+    // have been applied. Qt reports each attempt it writes as sent (over TLS,
+    // encrypted first), so an attempt reported is one that may have left.
+    // The header of a request with an empty body goes out unreported, though:
+    // such a request is known unsent only when Qt never sends it again (see
+    // above) and it failed to connect.
+    //
+    // A socket that could not connect for any reason but a refusal (an
+    // unreachable network, say) comes as an unknown error, the same Qt gives
+    // one that failed later: a connection opened for this request that failed
+    // before anything was written carried nothing of it.
+    const bool bodyDevice = singleUseBody != nullptr || request.body.has_value();
+    const bool writesReported = !bodyDevice || !request.body.value_or(QByteArray()).isEmpty();
     bool startedConnecting = false;
-    bool mayHaveLeft = false;
     connect(raw, &QNetworkReply::socketStartedConnecting, raw, [&startedConnecting] { startedConnecting = true; });
     connect(raw, &QNetworkReply::requestSent, raw, [&mayHaveLeft] { mayHaveLeft = true; });
     connect(raw, &QNetworkReply::encrypted, raw, [&mayHaveLeft] { mayHaveLeft = true; });
@@ -549,8 +561,12 @@ QCoro::Task<NetworkService::Received> NetworkService::transfer(const ApiRequest&
         received.transportFailure = raw->error() == QNetworkReply::OperationCanceledError
             ? QStringLiteral("The request timed out.")
             : raw->errorString();
-        received.neverSent = failedToConnect(raw->error())
-                             || (raw->error() == QNetworkReply::UnknownNetworkError && startedConnecting && !mayHaveLeft);
+        // A refusal or failed lookup says this attempt carried nothing; an
+        // unknown error says so only of a connection that never opened.
+        const bool refused = failedToConnect(raw->error()) && (writesReported || !idempotent);
+        const bool neverOpened
+            = raw->error() == QNetworkReply::UnknownNetworkError && startedConnecting && writesReported;
+        received.neverSent = !mayHaveLeft && (refused || neverOpened);
         co_return received;
     }
     received.answer.url = raw->url();

@@ -136,7 +136,7 @@ private:
         QByteArray body;
         HttpAnswer answer;
         std::optional<QString> transportFailure;
-        // The transport failed before the request could reach the service.
+        // The transport failed before any attempt of the request could reach the service.
         bool neverSent = false;
     };
 

@@ -51,6 +51,11 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
             co_return finish(networkError, true);
     }
 
+    // From here until it writes its outcome the move carries the row: a sync
+    // storing its answer meanwhile leaves it in place, for the move to write
+    // over whatever its request did.
+    std::optional<ItemWriteLog::Underway> underway;
+    underway.emplace(m_itemWrites, itemId);
     // The stored item is the truth, not the copy on screen.
     const std::optional<LocalItem> stored = LocalDataService::fetchLocalItem(itemId, context);
     // The sync may have found it deleted, or moved on to another board.
@@ -64,12 +69,22 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
     std::exception_ptr failure;
     // The board whose service call failed: only its access is in question.
     std::optional<QUuid> refusedBoard;
+    // The row was gone when the move came to write it (the item was deleted
+    // here meanwhile): nothing was moved on this computer.
+    bool rowGone = false;
+    // A move that leaves the row as it was lets a removal a sync held back
+    // for it go ahead: the service had the item off the source board, and
+    // the move took it nowhere the service does not know of.
+    const auto leaveRow = [&] {
+        if (underway->release())
+            removeRowLeftBehind(itemId, source.id, context);
+    };
 
     if (!fromCloud && !toCloud) {
         moved.updatedAt = QDateTime::currentDateTimeUtc();
         try {
             noteItemWritten(itemId);
-            LocalDataService::updateLocalItem(moved, context);
+            rowGone = !LocalDataService::updateLocalItem(moved, context);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -108,10 +123,15 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
                 if (const std::optional<Item> stored
                     = LocalDataService::applyItemChange(original, moved, answer, context))
                     moved = *stored;
+                else
+                    rowGone = true;
             } catch (...) {
                 failure = std::current_exception();
             }
         }
+        // Wherever the service holds the item now, that board's sync brings it.
+        if (failure)
+            leaveRow();
     } else if (fromCloud) {
         try {
             const ItemResponse answer = co_await m_boardRepo.deleteItem(source.id, itemId);
@@ -134,10 +154,14 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
                                             "the next sync removes it there."),
                              false);
         }
+        // Surely not deleted by this move: the item stays on the cloud board,
+        // unless it was gone from there already.
+        if (failure)
+            leaveRow();
         if (!failure) {
             try {
                 noteItemWritten(itemId);
-                LocalDataService::updateLocalItem(moved, context);
+                rowGone = !LocalDataService::updateLocalItem(moved, context);
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -166,6 +190,10 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
             co_await handleBoardAccessError(failure, *refusedBoard, context);
         co_return finish(networkError, true);
     }
+    if (rowGone) {
+        removeListedItem(source.id, itemId, std::nullopt);
+        co_return finish(QStringLiteral("Failed to move"), true);
+    }
 
     // Both boards as they are now; one no longer held is skipped.
     if (std::optional<Board> current = board(source.id)) {
@@ -193,6 +221,20 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
     succeeded = true;
     synced = (!fromCloud && toCloud) ? original.didSync : moved.didSync;
     co_return finish(QStringLiteral("Item moved successfully"), false);
+}
+
+// A row a sync found gone from the service's board and left for a move that
+// was carrying it, which then left it as it was: it goes as the sync would
+// have taken it. Should the store fail, the row stays.
+void BoardViewModel::removeRowLeftBehind(const QUuid& itemId, const QUuid& boardId, ModelContext& context)
+{
+    try {
+        noteItemWritten(itemId);
+        LocalDataService::deleteLocalItemsOfBoard(boardId, {itemId}, context);
+    } catch (...) {
+        return;
+    }
+    removeListedItem(boardId, itemId, std::nullopt);
 }
 
 // A cloud-to-local move whose deletion on the service went unanswered. The

@@ -153,11 +153,17 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
         syncWithServer = current->syncWithServer;
         // Only now that the items are committed: a failure before this point
         // leaves the old checkpoint, so the next sync fetches the same changes.
-        m_revisionHighlightController->storeCheckpoint(boardId, response.latestCheckpoint);
+        // Nor does it pass a copy the answer held that was not stored.
+        qint64 reached = response.latestCheckpoint;
+        if (applied->checkpointLimit)
+            reached = std::max(checkpoint, std::min(reached, *applied->checkpointLimit));
+        m_revisionHighlightController->storeCheckpoint(boardId, reached);
         lost += applied->lost;
         leftItems.unite(applied->leftItems);
-        if (search)
+        if (search) {
             search->found.unite(applied->found);
+            search->departed.unite(applied->departed);
+        }
         // Once found, or once the whole board was asked, it is sought no more.
         if (wholeBoard)
             sought.clear();
@@ -172,6 +178,8 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
     }
 
     // A search for another board's items leaves its own to its own syncs.
+    if (!search)
+        forgetSearchesSettled(boardId, leftItems);
     if (!search && !leftItems.isEmpty()) {
         lost += co_await findItemsThatLeft(boardId, leftItems, context);
         if (session != m_signOutCount) {
@@ -286,6 +294,9 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
     // as this computer's own operations left them meanwhile.
     writer.boardName = response.boardName;
     const auto writtenMeanwhile = [&](const QUuid& itemId) { return m_itemWrites.writtenSince(itemId, writesBefore); };
+    // Copies that were not taken because an operation wrote their row
+    // meanwhile, with their revisions.
+    QHash<QUuid, qint64> leftAside;
     std::optional<SyncApplied> decided = context.readTransaction([&]() -> std::optional<SyncApplied> {
         if (!LocalDataService::localBoardExists(boardId, context))
             return std::nullopt; // removed from the store meanwhile (revoked, signed out)
@@ -362,8 +373,10 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
             if (state->boardId != boardId) {
                 // Moved onto this board on the service. A row an operation
                 // wrote while the answer was on its way is newer than it.
-                if (writtenMeanwhile(copy.id))
+                if (writtenMeanwhile(copy.id)) {
+                    leftAside.insert(copy.id, copy.revision);
                     continue;
+                }
                 applied.touched.insert(copy.id);
                 if (!state->didSync) {
                     // The change made here follows the item to this board.
@@ -400,14 +413,17 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
         QSet<QUuid> receivedIds;
         for (const RemoteItem& copy : std::as_const(received))
             receivedIds.insert(copy.id);
-        // Items another board's sync found gone from it: an answer of the
-        // changes since the checkpoint leaves one out that came here before
-        // (its row was being written then), so the whole board is asked for.
-        for (const QUuid& itemId : sought) {
-            if (receivedIds.contains(itemId))
-                applied.found.insert(itemId);
-            else if (!wholeBoard)
-                applied.needsWholeBoard = true;
+        // Items another board's sync found gone from it. One that came here
+        // since this board's checkpoint is in the answer; one that came
+        // before was stored then, or its copy held the checkpoint back.
+        if (!sought.isEmpty()) {
+            const QSet<QUuid> deletedIds(response.deletedItems.cbegin(), response.deletedItems.cend());
+            for (const QUuid& itemId : sought) {
+                if (receivedIds.contains(itemId))
+                    applied.found.insert(itemId);
+                else if (deletedIds.contains(itemId))
+                    applied.departed.insert(itemId); // was here, and went on since
+            }
         }
         for (const LocalDataService::PendingChange& change : pending) {
             if (!change.awaitsItsBoard() || receivedIds.contains(change.row.id) || writtenMeanwhile(change.row.id))
@@ -472,10 +488,40 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
         }
         return applied;
     });
-    const auto changing = [&](const QUuid& itemId) { return m_itemWrites.isUnderway(itemId); };
+    const auto changing = [&](const QUuid& itemId) { return m_itemWrites.holdsRemoval(itemId); };
     if (!decided || !writer.write(context, writtenMeanwhile, changing))
         return std::nullopt;
+    for (const RemoteItem& copy : std::as_const(writer.copies)) {
+        if (writtenMeanwhile(copy.id))
+            leftAside.insert(copy.id, copy.revision);
+    }
+    for (const SyncAnswerWriter::Rebase& rebase : std::as_const(writer.rebases)) {
+        if (writtenMeanwhile(rebase.merged.id))
+            leftAside.insert(rebase.merged.id, rebase.serviceCopy.revision);
+    }
+    decided->checkpointLimit = checkpointLimit(boardId, leftAside, context);
     return decided;
+}
+
+std::optional<qint64> BoardViewModel::checkpointLimit(const QUuid& boardId, const QHash<QUuid, qint64>& leftAside,
+                                                      ModelContext& context)
+{
+    if (leftAside.isEmpty())
+        return std::nullopt;
+    // A copy whose row now holds it, or a later revision of it on this
+    // board, is in step; any other the next answer must bring again (an item
+    // moved here whose row stays on its old board, a row removed meanwhile,
+    // one an operation wrote from an older copy).
+    const QHash<QUuid, LocalDataService::StoredItemState> states
+        = context.readTransaction([&] { return LocalDataService::fetchItemStates(leftAside.keys(), context); });
+    std::optional<qint64> limit;
+    for (auto copy = leftAside.cbegin(); copy != leftAside.cend(); ++copy) {
+        const auto state = states.constFind(copy.key());
+        if (state != states.constEnd() && state->boardId == boardId && state->revision >= copy.value())
+            continue;
+        limit = std::min(limit.value_or(copy.value() - 1), copy.value() - 1);
+    }
+    return limit;
 }
 
 QCoro::Task<QList<BoardViewModel::LostChange>> BoardViewModel::findItemsThatLeft(QUuid boardId, QSet<QUuid> itemIds,
@@ -483,31 +529,78 @@ QCoro::Task<QList<BoardViewModel::LostChange>> BoardViewModel::findItemsThatLeft
 {
     // Moved elsewhere by another member, an item keeps its id: the sync of
     // the board it went to finds it there and merges the change made here
-    // with its copy. Every other cloud board stored here is asked.
+    // with its copy. Every other cloud board stored here is asked, once: an
+    // item that came to a board since its checkpoint is in its ordinary
+    // answer. A board that answered is not asked again for the item, unless
+    // another board's answer says the item left it since (then it may have
+    // gone to one that answered before).
     const quint64 session = m_signOutCount;
-    ItemSearch search{itemIds, {}, {}};
-    bool askedEveryBoard = true;
+    for (const QUuid& itemId : std::as_const(itemIds)) {
+        SearchProgress& progress = m_searchProgress[itemId];
+        if (progress.leftBoard != boardId || progress.session != session)
+            progress = SearchProgress{boardId, session, {}};
+    }
+
     QList<Board> others;
+    bool boardsKnown = true;
     try {
         others = LocalDataService::fetchCloudBoards(context);
     } catch (...) {
-        askedEveryBoard = false;
+        boardsKnown = false;
     }
-    for (const Board& stored : std::as_const(others)) {
-        if (stored.id == boardId)
-            continue;
-        const Board other = board(stored.id).value_or(stored);
-        if (!co_await syncBoard(other, context, false, &search))
-            askedEveryBoard = false;
-        if (session != m_signOutCount)
-            co_return {};
+    others.removeIf([&](const Board& stored) { return stored.id == boardId; });
+    QList<LostChange> lost;
+    QSet<QUuid> found;
+    // A second pass asks at once the boards that answered before another
+    // answer said the item moved on; a move after that waits for the next sync.
+    bool movedOn = true;
+    for (int pass = 0; pass < 2 && movedOn; ++pass) {
+        movedOn = false;
+        for (const Board& stored : std::as_const(others)) {
+            ItemSearch search;
+            for (const QUuid& itemId : std::as_const(itemIds)) {
+                if (!found.contains(itemId) && !m_searchProgress.value(itemId).answered.contains(stored.id))
+                    search.sought.insert(itemId);
+            }
+            if (search.sought.isEmpty())
+                continue;
+            const Board other = board(stored.id).value_or(stored);
+            const bool answered = co_await syncBoard(other, context, false, &search);
+            if (session != m_signOutCount)
+                co_return {};
+            lost += search.lost;
+            if (!answered)
+                continue; // asked again by the next search
+            found.unite(search.found);
+            for (const QUuid& itemId : std::as_const(search.sought)) {
+                const auto progress = m_searchProgress.find(itemId);
+                if (search.found.contains(itemId) || progress == m_searchProgress.end())
+                    continue;
+                if (search.departed.contains(itemId)) {
+                    progress->answered = {stored.id};
+                    movedOn = true;
+                } else {
+                    progress->answered.insert(stored.id);
+                }
+            }
+        }
     }
+    for (const QUuid& itemId : std::as_const(found))
+        m_searchProgress.remove(itemId);
 
-    // Found on no board the user has, once every one of them answered: it
-    // was deleted, or moved where this user cannot follow. A board that did
-    // not answer may still hold it: the change waits for the next sync.
-    QList<LostChange> lost = std::move(search.lost);
-    if (!askedEveryBoard)
+    // Found on no board the user has, once every one of them answered
+    // since it was last seen leaving one: it was deleted, or moved where this
+    // user cannot follow. A board that did not answer may still hold it: the
+    // change waits for the next sync.
+    QSet<QUuid> unanswered;
+    for (const QUuid& itemId : std::as_const(itemIds)) {
+        const QSet<QUuid> answered = m_searchProgress.value(itemId).answered;
+        const bool everyBoard = std::all_of(others.cbegin(), others.cend(),
+                                            [&](const Board& other) { return answered.contains(other.id); });
+        if (!boardsKnown || found.contains(itemId) || !everyBoard)
+            unanswered.insert(itemId);
+    }
+    if (unanswered.size() == itemIds.size())
         co_return lost;
     QList<QUuid> gone;
     QHash<QUuid, QString> deletedHere;
@@ -515,8 +608,10 @@ QCoro::Task<QList<BoardViewModel::LostChange>> BoardViewModel::findItemsThatLeft
     try {
         context.transaction([&] {
             for (const QUuid& itemId : std::as_const(itemIds)) {
-                if (search.found.contains(itemId))
-                    continue; // seen, though not taken yet: the next sync settles it
+                if (unanswered.contains(itemId))
+                    continue; // seen, though not taken yet, or not asked everywhere yet
+                if (m_itemWrites.isUnderway(itemId))
+                    continue; // an operation carries the row: the next sync settles it
                 const std::optional<LocalDataService::PendingChange> change
                     = LocalDataService::fetchPendingChange(itemId, context);
                 if (!change || !change->leftItsBoard() || change->row.boardId != boardId)
@@ -536,11 +631,23 @@ QCoro::Task<QList<BoardViewModel::LostChange>> BoardViewModel::findItemsThatLeft
         co_return lost; // kept: the next sync asks again
     }
     lost += deletedThere;
+    for (const QUuid& itemId : std::as_const(gone))
+        m_searchProgress.remove(itemId);
     // Should such an item turn up after all, the user hears of it.
     m_settledDeletions.insert(deletedHere);
     if (!gone.isEmpty())
         loadItems(boardId, context);
     co_return lost;
+}
+
+void BoardViewModel::forgetSearchesSettled(const QUuid& boardId, const QSet<QUuid>& leftItems)
+{
+    // An item no longer waiting on the board is settled; should it leave
+    // again, every board is asked anew.
+    m_searchProgress.removeIf([&](const auto& entry) {
+        return entry.value().session != m_signOutCount
+               || (entry.value().leftBoard == boardId && !leftItems.contains(entry.key()));
+    });
 }
 
 void BoardViewModel::reportOvertakenChange(const Item& item)

@@ -319,8 +319,11 @@ private:
     // upload, and whether it needs the whole board from the service to tell
     // whether an item this computer moved there is there.
     // It also names the items of the board whose change waits to be found
-    // on another board, and those of the items sought for another board's
-    // sync that the answer held.
+    // on another board, and of the items sought for another board's sync
+    // those the answer held and those it says left this board since.
+    // `checkpointLimit`: the highest checkpoint the board may take, when the
+    // answer held a copy that was not stored (its row was written meanwhile):
+    // the next answer then brings that copy again.
     struct SyncApplied {
         QSet<QUuid> touched;
         QList<LostChange> lost;
@@ -330,21 +333,36 @@ private:
         bool needsWholeBoard = false;
         QSet<QUuid> leftItems;
         QSet<QUuid> found;
+        QSet<QUuid> departed;
+        std::optional<qint64> checkpointLimit;
     };
     // A board's sync that asks the user's other boards for items gone from
-    // it: the items, those an answer held, and the changes the other syncs
-    // could not keep, which the asking sync reports with its own.
+    // it: the items, those an answer held, those an answer says left its
+    // board since, and the changes the other syncs could not keep, which the
+    // asking sync reports with its own.
     struct ItemSearch {
         QSet<QUuid> sought;
         QSet<QUuid> found;
+        QSet<QUuid> departed;
         QList<LostChange> lost;
+    };
+    // The boards that answered without an item since it left its board, in
+    // this sign-in: a later search asks only the others.
+    struct SearchProgress {
+        QUuid leftBoard;
+        quint64 session = 0;
+        QSet<QUuid> answered;
     };
     // A sync made for `search` starts no search of its own.
     QCoro::Task<bool> syncBoard(Board board, ModelContext& context, bool showToast, ItemSearch* search);
-    // Syncs every other cloud board stored here to find the items, whose
-    // changes the syncs that find them merge there. Those found on none,
-    // once every board answered, are removed here; gives the changes lost.
+    // Syncs the other cloud boards stored here that have not answered yet to
+    // find the items, whose changes the syncs that find them merge there.
+    // Those found on none, once every board answered, are removed here;
+    // gives the changes lost.
     QCoro::Task<QList<LostChange>> findItemsThatLeft(QUuid boardId, QSet<QUuid> itemIds, ModelContext& context);
+    // After a sync of the board: the progress of searches for its items that
+    // no longer wait on it goes.
+    void forgetSearchesSettled(const QUuid& boardId, const QSet<QUuid>& leftItems);
     // The store half of a sync, in one transaction; throws when it fails.
     // None when the board is no longer stored (nothing was written). Runs on
     // the background store's thread: it reads nothing of this object but the
@@ -354,6 +372,10 @@ private:
                                                  const QList<LocalItem>& sent, quint64 writesBefore,
                                                  const QHash<QUuid, QString>& settledDeletions,
                                                  const QSet<QUuid>& sought, ModelContext& context) const;
+    // The highest checkpoint a board may take after a sync left the given
+    // copies aside (item, revision): below the lowest the store lacks.
+    static std::optional<qint64> checkpointLimit(const QUuid& boardId, const QHash<QUuid, qint64>& leftAside,
+                                                 ModelContext& context);
     // Stores a sync's answer away from this thread when the store is a file.
     QCoro::Task<std::optional<SyncApplied>> storeSyncAnswer(const QUuid& boardId, const SyncResponse& response,
                                                             bool wholeBoard, const QList<LocalItem>& sent,
@@ -385,6 +407,7 @@ private:
     bool keepMovedCopy(const Item& original, const Item& moved, const QUuid& sourceId, const QUuid& targetId,
                        ModelContext& context);
     void removeListedItem(const QUuid& boardId, const QUuid& itemId, std::optional<qint64> revision);
+    void removeRowLeftBehind(const QUuid& itemId, const QUuid& boardId, ModelContext& context);
 
     // Called before an item operation writes the item's row.
     void noteItemWritten(const QUuid& itemId);
@@ -435,11 +458,15 @@ private:
     QStringList m_revokedSinceSummary;
     quint64 m_removalSerial = 0;
     quint64 m_signOutCount = 0;
-    ItemWriteLog m_itemWrites;
+    // Locks itself: a sync storing its answer on another thread reads it and
+    // tells the operations of the removals it held back for them.
+    mutable ItemWriteLog m_itemWrites;
     // Items deleted here whose deletion a sync found already made on the
     // service (by a move or deletion on another computer), with their first
     // words: should the item turn up on another board, the user hears of it.
     QHash<QUuid, QString> m_settledDeletions;
+    // Per item gone from its board, the boards asked for it that answered.
+    QHash<QUuid, SearchProgress> m_searchProgress;
     // Last: its destruction waits for the work it was handed, which may
     // still read the write log.
     std::unique_ptr<BackgroundStore> m_backgroundStore;

@@ -17,9 +17,10 @@ QString errorDescription(const std::exception_ptr& error);
 std::optional<ApiError> apiErrorIn(const std::exception_ptr& error);
 
 // True when a service call ended without an answer (a time-out, a dropped or
-// unreadable answer): the service may have applied it or not. A request that
-// never reached the service (refused at connect, host not found, network
-// unreachable) has a known outcome: nothing was applied.
+// unreadable answer, a resend refused after a drop): the service may have
+// applied it or not. A request no attempt of which can have reached the
+// service (refused at connect, host not found, network unreachable, with
+// nothing sent before) has a known outcome: nothing was applied.
 bool outcomeUnknown(const std::exception_ptr& error);
 
 } // namespace pellor

@@ -2,6 +2,8 @@
 
 #include <QMutexLocker>
 
+#include <utility>
+
 namespace pellor {
 
 void ItemWriteLog::note(const QUuid& itemId)
@@ -21,20 +23,41 @@ ItemWriteLog::Underway::Underway(ItemWriteLog& log, const QUuid& itemId)
     , m_itemId(itemId)
 {
     const QMutexLocker lock(&m_log.m_mutex);
-    ++m_log.m_underway[m_itemId];
+    ++m_log.m_underway[m_itemId].operations;
 }
 
 ItemWriteLog::Underway::~Underway()
 {
+    release();
+}
+
+bool ItemWriteLog::Underway::release()
+{
+    if (std::exchange(m_released, true))
+        return false;
     const QMutexLocker lock(&m_log.m_mutex);
-    if (--m_log.m_underway[m_itemId] <= 0)
-        m_log.m_underway.remove(m_itemId);
+    const auto changing = m_log.m_underway.find(m_itemId);
+    if (changing == m_log.m_underway.end() || --changing->operations > 0)
+        return false;
+    const bool removalHeld = changing->removalHeld;
+    m_log.m_underway.erase(changing);
+    return removalHeld;
 }
 
 bool ItemWriteLog::isUnderway(const QUuid& itemId) const
 {
     const QMutexLocker lock(&m_mutex);
     return m_underway.contains(itemId);
+}
+
+bool ItemWriteLog::holdsRemoval(const QUuid& itemId)
+{
+    const QMutexLocker lock(&m_mutex);
+    const auto changing = m_underway.find(itemId);
+    if (changing == m_underway.end())
+        return false;
+    changing->removalHeld = true;
+    return true;
 }
 
 bool ItemWriteLog::writtenSince(const QUuid& itemId, quint64 serial) const

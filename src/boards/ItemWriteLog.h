@@ -16,10 +16,13 @@ namespace pellor {
 // It also knows the items an operation is changing while its request is out:
 // the operation writes its outcome (or keeps its change here, should the
 // request fail) over the row as it is then, so a sync storing its answer
-// meanwhile must not remove that row from under it.
+// meanwhile must not remove that row from under it. A removal held back so
+// is remembered: an operation that ends up leaving the row as it was lets it
+// go ahead.
 class ItemWriteLog {
 public:
-    // Marks an item as being changed for as long as it lives.
+    // Marks an item as being changed until released (at the latest when it
+    // is destroyed).
     class Underway {
     public:
         Underway(ItemWriteLog& log, const QUuid& itemId);
@@ -27,9 +30,15 @@ public:
         Underway(const Underway&) = delete;
         Underway& operator=(const Underway&) = delete;
 
+        // Ends the mark. True when a sync held back removing the row
+        // meanwhile and no other operation is changing it still: the
+        // removal is then the caller's to carry out, unless it wrote the row.
+        bool release();
+
     private:
         ItemWriteLog& m_log;
         QUuid m_itemId;
+        bool m_released = false;
     };
 
     void note(const QUuid& itemId);
@@ -37,11 +46,19 @@ public:
     quint64 serial() const;
     bool writtenSince(const QUuid& itemId, quint64 serial) const;
     bool isUnderway(const QUuid& itemId) const;
+    // For a sync about to remove the row: true when an operation is changing
+    // it, which then learns that the removal was held back.
+    bool holdsRemoval(const QUuid& itemId);
 
 private:
+    struct Changing {
+        int operations = 0;
+        bool removalHeld = false;
+    };
+
     mutable QMutex m_mutex;
     QHash<QUuid, quint64> m_writes;
-    QHash<QUuid, int> m_underway;
+    QHash<QUuid, Changing> m_underway;
     quint64 m_serial = 0;
 };
 

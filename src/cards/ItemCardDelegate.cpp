@@ -35,6 +35,20 @@ QPainterPath roundedCard(const QRectF& card)
     return path;
 }
 
+// The card's outline, `width` wide just inside `bounds`, as the ring between
+// two rounded rectangles: the shape a pen of that width draws along the
+// card's edge, filled for a fraction of what stroking it costs.
+QPainterPath outlineRing(const QRectF& bounds, qreal width)
+{
+    const qreal outerRadius = ItemCardDelegate::cornerRadius + width / 2;
+    QPainterPath ring;
+    ring.setFillRule(Qt::OddEvenFill);
+    ring.addRoundedRect(bounds, outerRadius, outerRadius);
+    const qreal innerRadius = std::max(outerRadius - width, 0.0);
+    ring.addRoundedRect(bounds.adjusted(width, width, -width, -width), innerRadius, innerRadius);
+    return ring;
+}
+
 } // namespace
 
 ItemCardDelegate::ItemCardDelegate(ItemCardViewModel& cards, Access access, QObject* parent)
@@ -231,10 +245,7 @@ void ItemCardDelegate::paintCard(QPainter* painter, const QRectF& bounds, const 
 
     const QColor border = Palette::blended(Palette::hairline(), hovering ? 1.0 : highlight, tint);
     const qreal borderWidth = 1 + highlight;
-    painter->setBrush(Qt::NoBrush);
-    painter->setPen(QPen(border, borderWidth));
-    painter->drawPath(roundedCard(card.adjusted(borderWidth / 2 - 0.5, borderWidth / 2 - 0.5, 0.5 - borderWidth / 2,
-                                                0.5 - borderWidth / 2)));
+    painter->fillPath(outlineRing(card.adjusted(-0.5, -0.5, 0.5, 0.5), borderWidth), border);
     if (hasFocus)
         AppStyle::paintFocusRing(painter, card, cornerRadius); // keyboard focus, just outside the card
     const qreal merge = m_looks.merge(item.id);

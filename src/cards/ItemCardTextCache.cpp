@@ -43,13 +43,24 @@ int ItemCardTextCache::likelyHeight(const Item& item, qreal width) const
 {
     if (const auto found = m_measured.constFind(item.id); found != m_measured.cend())
         return found->height;
-    // Lines of average characters, each paragraph at least one.
-    const QFontMetricsF metrics(RenderedText::paletteTheme().baseFont);
-    const qreal perLine = std::max(1.0, std::floor(width / std::max(1.0, metrics.averageCharWidth())));
+    // Lines of average characters, each paragraph at least one. The list
+    // asks this of every row it lays out, so the font is measured once.
+    if (!m_lineMetrics) {
+        const QFontMetricsF metrics(RenderedText::paletteTheme().baseFont);
+        m_lineMetrics = LineMetrics{std::max(1.0, metrics.averageCharWidth()), metrics.lineSpacing()};
+    }
+    const qreal perLine = std::max(1.0, std::floor(width / m_lineMetrics->charWidth));
+    const QStringView text(item.content);
     qreal lines = 0;
-    for (const QStringView paragraph : QStringView(item.content).split(u'\n'))
-        lines += std::max(1.0, std::ceil(qreal(paragraph.size()) / perLine));
-    return int(std::ceil(lines * metrics.lineSpacing() + 2 * RenderedText::verticalInset));
+    for (qsizetype start = 0;;) {
+        const qsizetype end = text.indexOf(u'\n', start);
+        const qsizetype length = (end < 0 ? text.size() : end) - start;
+        lines += std::max(1.0, std::ceil(qreal(length) / perLine));
+        if (end < 0)
+            break;
+        start = end + 1;
+    }
+    return int(std::ceil(lines * m_lineMetrics->lineSpacing + 2 * RenderedText::verticalInset));
 }
 
 bool ItemCardTextCache::setMembers(const QList<BoardUser>& members)
@@ -65,6 +76,7 @@ bool ItemCardTextCache::setMembers(const QList<BoardUser>& members)
 void ItemCardTextCache::clear()
 {
     m_texts.clear();
+    m_lineMetrics.reset();
     ++m_generation;
 }
 

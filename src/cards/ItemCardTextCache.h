@@ -34,7 +34,7 @@ public:
     // when they changed.
     bool setMembers(const QList<BoardUser>& members);
     const QList<BoardUser>& members() const { return m_members; }
-    // The colours changed.
+    // The colours (or the font) changed.
     void clear();
     int size() const { return int(m_texts.size()); }
 
@@ -46,6 +46,13 @@ private:
         int height = 0;
         quint64 generation = 0; // members and colours as they were
     };
+
+    // The base font's average character width and line height, for likely heights.
+    struct LineMetrics {
+        qreal charWidth = 1;
+        qreal lineSpacing = 0;
+    };
+    mutable std::optional<LineMetrics> m_lineMetrics;
 
     QList<BoardUser> m_members;
     QCache<QUuid, RenderedText> m_texts;

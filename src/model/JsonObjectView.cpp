@@ -16,4 +16,14 @@ JsonObjectView::JsonObjectView(const QJsonObject& object)
 {
 }
 
+quint32 JsonObjectView::member(QLatin1String name) const
+{
+    quint32 found = 0;
+    for (quint32 key = firstKey(); key < endOfMembers(); key = nextKey(key)) {
+        if (m_tape->spells(m_tape->token(key), name))
+            found = key + 1;
+    }
+    return found;
+}
+
 } // namespace pellor

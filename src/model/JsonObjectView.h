@@ -25,6 +25,9 @@ public:
     quint32 firstKey() const { return m_index + 1; }
     quint32 endOfMembers() const { return m_tape->token(m_index).next; }
     quint32 nextKey(quint32 key) const { return m_tape->token(key + 1).next; }
+    // The index of the value of the member spelled exactly `name`, the later
+    // one when it is written twice (as in Qt); 0 when there is none.
+    quint32 member(QLatin1String name) const;
 
 private:
     std::shared_ptr<const JsonTape> m_tape;

@@ -1,6 +1,6 @@
 #include "persistence/ItemFields.h"
 
-#include <QJsonValue>
+#include <algorithm>
 
 namespace pellor {
 
@@ -111,14 +111,17 @@ QJsonArray ItemFields::toJson() const
     return names;
 }
 
-ItemFields ItemFields::fromJson(const QJsonArray& names)
+std::optional<ItemFields> ItemFields::fromJson(const QJsonValue& names)
 {
+    if (!names.isArray() || names.toArray().isEmpty())
+        return std::nullopt;
     ItemFields fields;
-    for (const QJsonValue& name : names) {
-        for (const Field field : everyField) {
-            if (name.toString() == nameOf(field))
-                fields.insert(field);
-        }
+    for (const QJsonValue& name : names.toArray()) {
+        const auto known = std::find_if(std::begin(everyField), std::end(everyField),
+                                        [&](Field field) { return name.isString() && name.toString() == nameOf(field); });
+        if (known == std::end(everyField))
+            return std::nullopt;
+        fields.insert(*known);
     }
     return fields;
 }

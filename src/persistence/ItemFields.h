@@ -3,7 +3,10 @@
 #include "persistence/LocalItem.h"
 
 #include <QJsonArray>
+#include <QJsonValue>
 #include <QList>
+
+#include <optional>
 
 namespace pellor {
 
@@ -46,9 +49,14 @@ public:
     // The fields, among `among`, in which `a` and `b` differ.
     static ItemFields differing(const LocalItem& a, const LocalItem& b, ItemFields among = all());
 
-    // Field names as the store keeps them; names it does not know are skipped.
+    // Field names as the store keeps them.
     QJsonArray toJson() const;
-    static ItemFields fromJson(const QJsonArray& names);
+    // None unless the list is clean: an array of at least one name, every
+    // one a field this version knows. An empty list, a damaged one, or one
+    // that names anything else (written by a newer version, or garbled) does
+    // not say which fields were set, so it says nothing at all: dropping the
+    // names it cannot read would make the rest look like the whole record.
+    static std::optional<ItemFields> fromJson(const QJsonValue& names);
 
 private:
     static ItemFields fromBits(quint8 bits)

@@ -1,15 +1,16 @@
 #include "persistence/LocalDataService.h"
 
 #include "persistence/LocalBoard.h"
+#include "persistence/LocalStoreCoding.h"
 #include "persistence/StoreSchema.h"
 
+#include "model/JsonObjectView.h"
 #include "model/UuidText.h"
 #include "model/WireDate.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSqlQuery>
 
 #include <algorithm>
 
@@ -144,15 +145,16 @@ std::optional<LocalItem> LocalDataService::fetchLocalItem(const QUuid& id, Model
     }
 }
 
-void LocalDataService::updateLocalItem(const Item& item, ModelContext& context)
+bool LocalDataService::updateLocalItem(const Item& item, ModelContext& context)
 {
-    context.transaction([&] {
+    return context.transaction([&] {
         const QList<LocalItem> matches = context.fetchItems(StorePredicate::itemById(item.id));
         if (matches.isEmpty())
-            return;
+            return false;
         LocalItem stored = LocalItem::fromItem(item);
         stored.createdAt = matches.first().createdAt;
         context.update(stored);
+        return true;
     });
 }
 
@@ -252,14 +254,13 @@ QHash<QUuid, LocalDataService::StoredItemState> LocalDataService::fetchItemState
             values.append(uuidText(ids.at(index)));
         while (values.size() < batchSize)
             values.append(values.constLast());
-        QSqlQuery& query = context.run(sql, values);
-        while (query.next()) {
-            const std::optional<QUuid> id = parseUuid(query.value(0).toString());
-            const std::optional<QUuid> boardId = parseUuid(query.value(1).toString());
+        RowReader rows = context.select(sql, values);
+        while (rows.next()) {
+            const std::optional<QUuid> id = parseUuid(rows.text(0));
+            const std::optional<QUuid> boardId = parseUuid(rows.text(1));
             if (id && boardId)
-                states.insert(*id, StoredItemState{*boardId, query.value(2).toLongLong(), query.value(3).toBool()});
+                states.insert(*id, StoredItemState{*boardId, rows.integer(2), rows.integer(3) != 0});
         }
-        query.finish();
     }
     return states;
 }
@@ -275,10 +276,10 @@ constexpr qsizetype keptUnansweredWrites = 8;
 
 // The key of the fields changed here, kept in the base's text beside the
 // item's own fields.
-const QString changedHereKey = QStringLiteral("changedHere");
+const QLatin1String changedHereKey("changedHere");
 // And the board a sync found the item gone from, while its change waits to
 // be found on another board.
-const QString leftBoardKey = QStringLiteral("leftBoard");
+const QLatin1String leftBoardKey("leftBoard");
 
 QVariant baseText(const std::optional<LocalItem>& base, const std::optional<ItemFields>& changedHere,
                   const std::optional<QUuid>& leftBoard = std::nullopt)
@@ -286,7 +287,7 @@ QVariant baseText(const std::optional<LocalItem>& base, const std::optional<Item
     if (!base && !leftBoard)
         return QVariant();
     QJsonObject object = base ? base->toRemoteItem().toJson() : QJsonObject();
-    if (changedHere)
+    if (changedHere && !changedHere->isEmpty()) // an empty list would say no more than none
         object.insert(changedHereKey, changedHere->toJson());
     if (leftBoard)
         object.insert(leftBoardKey, uuidText(*leftBoard));
@@ -297,25 +298,41 @@ void readBase(const QString& text, LocalDataService::PendingChange& change)
 {
     if (text.isEmpty())
         return;
-    QJsonObject object = QJsonDocument::fromJson(text.toUtf8()).object();
-    const QJsonValue changedHere = object.take(changedHereKey);
-    change.leftBoard = parseUuid(object.take(leftBoardKey).toString());
-    if (object.isEmpty())
+    const std::shared_ptr<const JsonTape> tape = localStoreJson::document(text.toUtf8());
+    if (!tape || tape->token(0).type != JsonTape::Type::object)
+        return; // not one of ours: as if none was kept
+    const JsonObjectView object(tape, 0);
+    quint32 changedHere = 0;
+    bool holdsItem = false;
+    for (quint32 key = object.firstKey(); key < object.endOfMembers(); key = object.nextKey(key)) {
+        if (tape->spells(tape->token(key), changedHereKey))
+            changedHere = key + 1;
+        else if (tape->spells(tape->token(key), leftBoardKey) && tape->token(key + 1).type == JsonTape::Type::string)
+            change.leftBoard = parseUuid(tape->string(tape->token(key + 1)));
+        else
+            holdsItem = true;
+    }
+    if (!holdsItem)
         return; // no base was known
     try {
         change.base = LocalItem::fromRemote(RemoteItem::fromJson(object));
     } catch (const std::exception&) {
         return; // not one of ours: as if none was kept
     }
-    if (changedHere.isArray())
-        change.changedHere = ItemFields::fromJson(changedHere.toArray());
+    if (changedHere != 0)
+        change.changedHere = ItemFields::fromJson(tape->toJsonValue(changedHere));
 }
 
 QList<UnansweredWrite> writesFromText(const QString& text)
 {
     QList<UnansweredWrite> writes;
-    for (const QJsonValue& value : QJsonDocument::fromJson(text.toUtf8()).array()) {
-        if (std::optional<UnansweredWrite> write = UnansweredWrite::fromJson(value.toObject()))
+    const std::shared_ptr<const JsonTape> tape = text.isEmpty() ? nullptr : localStoreJson::document(text.toUtf8());
+    if (!tape || tape->token(0).type != JsonTape::Type::array)
+        return writes;
+    for (quint32 element = 1; element < tape->token(0).next; element = tape->token(element).next) {
+        if (tape->token(element).type != JsonTape::Type::object)
+            continue;
+        if (std::optional<UnansweredWrite> write = UnansweredWrite::fromJson(JsonObjectView(tape, element)))
             writes.append(std::move(*write));
     }
     return writes;
@@ -338,16 +355,15 @@ QHash<QUuid, LocalDataService::PendingChange> withPendingParts(const QList<Local
     QHash<QUuid, LocalDataService::PendingChange> changes;
     for (const LocalItem& row : rows)
         changes.insert(row.id, {row, std::nullopt, {}, std::nullopt, std::nullopt});
-    QSqlQuery& query = context.run(sql, values);
-    while (query.next()) {
-        const std::optional<QUuid> id = parseUuid(query.value(0).toString());
+    RowReader parts = context.select(sql, values);
+    while (parts.next()) {
+        const std::optional<QUuid> id = parseUuid(parts.text(0));
         const auto change = id ? changes.find(*id) : changes.end();
         if (change == changes.end())
             continue;
-        readBase(query.value(1).toString(), *change);
-        change->writes = writesFromText(query.value(2).toString());
+        readBase(parts.text(1), *change);
+        change->writes = writesFromText(parts.text(2));
     }
-    query.finish();
     return changes;
 }
 
@@ -524,12 +540,13 @@ void LocalDataService::upgradeUnansweredWrites(ModelContext& context)
     static const QString sql = QStringLiteral("UPDATE LocalItem SET unansweredWrites = ? WHERE id = ?");
     context.transaction([&] {
         QList<QUuid> ids;
-        QSqlQuery& query = context.run(noted);
-        while (query.next()) {
-            if (const std::optional<QUuid> id = parseUuid(query.value(0).toString()))
-                ids.append(*id);
+        {
+            RowReader rows = context.select(noted);
+            while (rows.next()) {
+                if (const std::optional<QUuid> id = parseUuid(rows.text(0)))
+                    ids.append(*id);
+            }
         }
-        query.finish();
         for (const QUuid& id : std::as_const(ids)) {
             // Read in the older form, written in the new one.
             const std::optional<PendingChange> change = fetchPendingChange(id, context);

@@ -66,8 +66,8 @@ public:
     static std::optional<LocalItem> fetchLocalItem(const QUuid& id, ModelContext& context);
 
     // Takes every field but id and createdAt onto the stored item with the
-    // item's id; an item that is not stored stays so.
-    static void updateLocalItem(const Item& item, ModelContext& context);
+    // item's id; an item that is not stored stays so. Gives whether one was.
+    static bool updateLocalItem(const Item& item, ModelContext& context);
     static void deleteLocalItem(const QUuid& id, ModelContext& context);
     static void deleteLocalItems(const QList<QUuid>& ids, ModelContext& context);
 

@@ -1,10 +1,10 @@
 #include "persistence/LocalStoreCoding.h"
 
+#include "model/JsonDecodingError.h"
 #include "model/UuidText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonParseError>
 #include <QVariant>
 
 #include <cmath>
@@ -14,18 +14,23 @@ namespace pellor {
 
 namespace localStoreJson {
 
+std::shared_ptr<const JsonTape> document(const QByteArray& text)
+{
+    try {
+        return JsonTape::parse(text);
+    } catch (const JsonDecodingError&) {
+        return nullptr;
+    }
+}
+
 std::optional<QJsonValue> parse(const QByteArray& text)
 {
-    // The document parser only takes arrays and objects at the top, so a
-    // fragment is read as the one element of an array around it.
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson("[" + text + "]", &error);
-    if (error.error != QJsonParseError::NoError || !document.isArray())
+    // A document holds an array or an object at the top, so a fragment is
+    // read as the one element of an array around it.
+    const std::shared_ptr<const JsonTape> tape = document("[" + text + "]");
+    if (!tape || tape->token(0).size != 1)
         return std::nullopt;
-    const QJsonArray array = document.array();
-    if (array.size() != 1)
-        return std::nullopt;
-    return array.first();
+    return tape->toJsonValue(1);
 }
 
 QByteArray write(const QJsonValue& value)

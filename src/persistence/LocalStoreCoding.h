@@ -3,12 +3,15 @@
 #include "persistence/AppAppearance.h"
 #include "persistence/SidebarEntryStorage.h"
 
+#include "model/JsonTape.h"
+
 #include <QByteArray>
 #include <QJsonValue>
 #include <QList>
 #include <QSet>
 #include <QUuid>
 
+#include <memory>
 #include <optional>
 
 namespace pellor {
@@ -20,6 +23,12 @@ template <typename T>
 struct LocalStoreCoding;
 
 namespace localStoreJson {
+// Every JSON text the store keeps is read here, by the reader the service's
+// answers go through, so a text reads back exactly as it was written. (Qt's
+// own reader drops a U+FEFF that opens a string.)
+//
+// An object or an array; null when the text is not one.
+std::shared_ptr<const JsonTape> document(const QByteArray& text);
 // A whole document or a bare fragment; nothing when the text is not exactly
 // one JSON value.
 std::optional<QJsonValue> parse(const QByteArray& text);

@@ -8,6 +8,7 @@
 
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlQuery>
 
 #include <sqlite3.h>
 
@@ -149,7 +150,6 @@ ModelContext::ModelContext(const QString& connectionName)
 
 ModelContext::~ModelContext()
 {
-    m_statements.clear();
     // The connection closes after this; SQLite refuses to close under live statements.
     for (sqlite3_stmt* statement : std::as_const(m_rowStatements))
         sqlite3_finalize(statement);
@@ -232,7 +232,7 @@ bool ModelContext::update(const LocalBoard& board)
         QStringLiteral("UPDATE LocalBoard SET %1 WHERE id = ?").arg(updateAssignments(StoreSchema::boardColumns()));
     QVariantList values = boardValues(board);
     values.append(values.takeFirst()); // the id goes last, into the WHERE clause
-    return run(sql, values).numRowsAffected() > 0;
+    return run(sql, values) > 0;
 }
 
 bool ModelContext::update(const LocalItem& item)
@@ -241,30 +241,39 @@ bool ModelContext::update(const LocalItem& item)
         QStringLiteral("UPDATE LocalItem SET %1 WHERE id = ?").arg(updateAssignments(StoreSchema::itemColumns()));
     QVariantList values = itemValues(item);
     values.append(values.takeFirst());
-    return run(sql, values).numRowsAffected() > 0;
+    return run(sql, values) > 0;
 }
 
 int ModelContext::deleteBoards(const StorePredicate& predicate)
 {
-    return run(QStringLiteral("DELETE FROM LocalBoard%1").arg(whereClause(predicate)), predicate.values).numRowsAffected();
+    return run(QStringLiteral("DELETE FROM LocalBoard%1").arg(whereClause(predicate)), predicate.values);
 }
 
 int ModelContext::deleteItems(const StorePredicate& predicate)
 {
-    return run(QStringLiteral("DELETE FROM LocalItem%1").arg(whereClause(predicate)), predicate.values).numRowsAffected();
+    return run(QStringLiteral("DELETE FROM LocalItem%1").arg(whereClause(predicate)), predicate.values);
 }
 
-QSqlQuery& ModelContext::run(const QString& sql, const QVariantList& values)
+int ModelContext::run(const QString& sql, const QVariantList& values)
 {
     consumeInjectedFailure();
-    QSqlQuery& query = prepared(sql);
-    for (qsizetype index = 0; index < values.size(); ++index)
-        query.bindValue(int(index), values.at(index));
-    const bool ran = query.exec();
+    try {
+        RowReader rows = read(sql, values);
+        while (rows.next()) {
+            // Rows are not asked for here: step through to the end.
+        }
+    } catch (const StoreError&) {
+        StoreWriterTurns::stopWaiting();
+        throw;
+    }
     StoreWriterTurns::stopWaiting();
-    if (!ran)
-        throw StoreError(QStringLiteral("The store could not be read or written: %1").arg(StoreError::describe(query.lastError())));
-    return query;
+    return sqlite3_changes(handle());
+}
+
+RowReader ModelContext::select(const QString& sql, const QVariantList& values)
+{
+    consumeInjectedFailure();
+    return read(sql, values);
 }
 
 void ModelContext::failAfterStatements(int statements)
@@ -300,18 +309,6 @@ sqlite3* ModelContext::handle()
             throw StoreError(QStringLiteral("The store could not be read or written: the store is not open"));
     }
     return m_handle;
-}
-
-QSqlQuery& ModelContext::prepared(const QString& sql)
-{
-    auto found = m_statements.find(sql);
-    if (found != m_statements.end())
-        return *found;
-    QSqlQuery query(m_database);
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        throw StoreError(QStringLiteral("The store could not be read or written: %1").arg(StoreError::describe(query.lastError())));
-    return *m_statements.insert(sql, std::move(query));
 }
 
 void ModelContext::consumeInjectedFailure()

@@ -9,7 +9,6 @@
 #include <QHash>
 #include <QList>
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
 
@@ -73,10 +72,13 @@ public:
     // connection of this process that waits for the store write first.
     void letWaitingWritersIn();
 
-    // One statement of the store's own with bound values; for the few
-    // changes the calls above do not express. A statement that returns rows
-    // must be finished (`QSqlQuery::finish`) by the caller once read.
-    QSqlQuery& run(const QString& sql, const QVariantList& values = {});
+    // One statement of the store's own with bound values, for the few
+    // changes the calls above do not express; the number of rows it changed.
+    int run(const QString& sql, const QVariantList& values = {});
+    // One query of the store's own with bound values, read forward. Calls
+    // with the same text share one statement: let the reader go before the
+    // same query runs again.
+    RowReader select(const QString& sql, const QVariantList& values = {});
 
     // For tests: the statement after the next `statements` ones fails, commits
     // counted, as a full disk or a damaged file would.
@@ -103,14 +105,14 @@ private:
     void commitTransaction();
     void abandonTransaction();
     void consumeInjectedFailure();
-    QSqlQuery& prepared(const QString& sql);
-    // Reads rows through SQLite itself; the statement is prepared once per text.
+    // Runs a statement through SQLite itself, prepared once per text. Texts
+    // are bound as UTF-8: Qt's driver binds UTF-16, whose opening U+FEFF
+    // SQLite takes for a byte-order mark.
     RowReader read(const QString& sql, const QVariantList& values);
     qint64 countRows(const QString& table, const StorePredicate& predicate);
     sqlite3* handle();
 
     QSqlDatabase m_database;
-    QHash<QString, QSqlQuery> m_statements;
     sqlite3* m_handle = nullptr;
     QHash<QString, sqlite3_stmt*> m_rowStatements;
     int m_depth = 0;

@@ -2,6 +2,8 @@
 
 #include "persistence/StoreError.h"
 
+#include <QStringDecoder>
+
 #include <sqlite3.h>
 
 namespace pellor {
@@ -11,6 +13,18 @@ namespace {
 [[noreturn]] void fail(sqlite3* database)
 {
     throw StoreError(QStringLiteral("The store could not be read or written: %1").arg(QString::fromUtf8(sqlite3_errmsg(database))));
+}
+
+// Null, or a null text: the store keeps either as NULL.
+bool isNullValue(const QVariant& value)
+{
+    if (value.isNull())
+        return true;
+    if (value.typeId() == QMetaType::QString)
+        return value.toString().isNull();
+    if (value.typeId() == QMetaType::QByteArray)
+        return value.toByteArray().isNull();
+    return false;
 }
 
 } // namespace
@@ -23,7 +37,7 @@ RowReader::RowReader(sqlite3* database, sqlite3_stmt* statement, const QVariantL
         const QVariant& value = values.at(index);
         const int parameter = index + 1;
         int result = SQLITE_OK;
-        if (value.isNull()) {
+        if (isNullValue(value)) {
             result = sqlite3_bind_null(statement, parameter);
         } else {
             switch (value.typeId()) {
@@ -37,7 +51,15 @@ RowReader::RowReader(sqlite3* database, sqlite3_stmt* statement, const QVariantL
             case QMetaType::Double:
                 result = sqlite3_bind_double(statement, parameter, value.toDouble());
                 break;
+            case QMetaType::QByteArray: {
+                const QByteArray bytes = value.toByteArray();
+                result = sqlite3_bind_blob(statement, parameter, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+                break;
+            }
             default: {
+                // As UTF-8: SQLite reads a UTF-16 text that opens with U+FEFF
+                // or U+FFFE as a byte-order mark, drops it and may swap the
+                // bytes of all the rest.
                 const QByteArray text = value.toString().toUtf8();
                 result = sqlite3_bind_text(statement, parameter, text.constData(), int(text.size()), SQLITE_TRANSIENT);
                 break;
@@ -80,7 +102,10 @@ qint64 RowReader::integer(int column) const
 QString RowReader::text(int column) const
 {
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
-    return QString::fromUtf8(bytes, sqlite3_column_bytes(m_statement, column));
+    // A U+FEFF that opens the text is part of it: QString::fromUtf8 would
+    // take it for a byte-order mark and drop it.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return utf8(QByteArrayView(bytes, sqlite3_column_bytes(m_statement, column)));
 }
 
 std::optional<QString> RowReader::optionalText(int column) const

@@ -21,7 +21,8 @@ namespace pellor {
 class RowReader {
 public:
     // Binds `values` (null, integers, Booleans, texts) to the statement's
-    // parameters in order. Throws StoreError when a value cannot be bound.
+    // parameters in order; a null text binds NULL. Throws StoreError when a
+    // value cannot be bound.
     RowReader(sqlite3* database, sqlite3_stmt* statement, const QVariantList& values);
     ~RowReader();
     RowReader(const RowReader&) = delete;
@@ -32,6 +33,7 @@ public:
 
     bool isNull(int column) const;
     qint64 integer(int column) const;
+    // Exactly the text stored, a U+FEFF at its start included.
     QString text(int column) const;
     std::optional<QString> optionalText(int column) const;
     // An identifier in its 36-character text; the null UUID when it is not one.

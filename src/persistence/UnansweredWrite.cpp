@@ -8,15 +8,23 @@ namespace pellor {
 
 namespace {
 
-std::optional<LocalItem> itemFrom(const QJsonValue& value)
+std::optional<LocalItem> itemFrom(const JsonObjectView& object)
 {
-    if (!value.isObject())
-        return std::nullopt;
     try {
-        return LocalItem::fromRemote(RemoteItem::fromJson(value.toObject()));
+        return LocalItem::fromRemote(RemoteItem::fromJson(object));
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+// The item in the object's member so named; none when there is no such
+// member or it holds no item.
+std::optional<LocalItem> itemIn(const JsonObjectView& object, QLatin1String name)
+{
+    const quint32 value = object.member(name);
+    if (value == 0 || object.tape().token(value).type != JsonTape::Type::object)
+        return std::nullopt;
+    return itemFrom(JsonObjectView(object.sharedTape(), value));
 }
 
 } // namespace
@@ -30,9 +38,10 @@ QJsonObject UnansweredWrite::toJson() const
     return object;
 }
 
-std::optional<UnansweredWrite> UnansweredWrite::fromJson(const QJsonObject& object)
+std::optional<UnansweredWrite> UnansweredWrite::fromJson(const JsonObjectView& object)
 {
-    if (!object.contains(QStringLiteral("fields"))) {
+    const quint32 fieldsAt = object.member(QLatin1String("fields"));
+    if (fieldsAt == 0) {
         // Whole items, as schema 1.1 noted every change. What the request
         // really carried is lost, and so is what the row held after it: the
         // row as it stands now may hold a later change, made on top of it.
@@ -41,16 +50,21 @@ std::optional<UnansweredWrite> UnansweredWrite::fromJson(const QJsonObject& obje
             return std::nullopt;
         return UnansweredWrite{ItemFields::all(), *sent, std::nullopt};
     }
-    const std::optional<LocalItem> sent = itemFrom(object.value(QStringLiteral("sent")));
+    const std::optional<LocalItem> sent = itemIn(object, QLatin1String("sent"));
     if (!sent)
         return std::nullopt;
+    const std::optional<ItemFields> fields = ItemFields::fromJson(object.tape().toJsonValue(fieldsAt));
+    if (!fields) {
+        // Which fields it carried is not known: read as schema 1.1's notes.
+        return UnansweredWrite{ItemFields::all(), *sent, std::nullopt};
+    }
     std::optional<LocalItem> held;
-    if (object.contains(QStringLiteral("held"))) {
-        held = itemFrom(object.value(QStringLiteral("held")));
+    if (object.member(QLatin1String("held")) != 0) {
+        held = itemIn(object, QLatin1String("held"));
         if (!held)
             return std::nullopt;
     }
-    return UnansweredWrite{ItemFields::fromJson(object.value(QStringLiteral("fields")).toArray()), *sent, held};
+    return UnansweredWrite{*fields, *sent, held};
 }
 
 } // namespace pellor

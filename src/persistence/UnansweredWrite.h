@@ -3,6 +3,8 @@
 #include "persistence/ItemFields.h"
 #include "persistence/LocalItem.h"
 
+#include "model/JsonObjectView.h"
+
 #include <QJsonObject>
 
 #include <optional>
@@ -27,9 +29,10 @@ struct UnansweredWrite {
 
     QJsonObject toJson() const;
     // Also reads the form stores of schema 1.1 kept, the whole item as sent:
-    // every field counts as carried, and what was held is not known. None
-    // when the text is not a write at all.
-    static std::optional<UnansweredWrite> fromJson(const QJsonObject& object);
+    // every field counts as carried, and what was held is not known. A list
+    // of fields that is not clean says as little, and is read the same way.
+    // None when the text is not a write at all.
+    static std::optional<UnansweredWrite> fromJson(const JsonObjectView& object);
 };
 
 } // namespace pellor

@@ -10,6 +10,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace pellor {
 
 namespace {
@@ -117,6 +119,22 @@ Popover::Placement Popover::place(const QRect& anchor, const QSize& size, const 
     return {geometry, edge};
 }
 
+Popover::Placement Popover::placeInWindow(const QRect& anchor, const QSize& size, const QRect& window,
+                                          const QRect& screen, Edge preferred, int gap)
+{
+    QRect inside = window.intersected(screen);
+    // Clear of the window's edges by up to the gap, as far as the popup leaves room.
+    const int marginX = std::clamp((inside.width() - size.width()) / 2, 0, gap);
+    const int marginY = std::clamp((inside.height() - size.height()) / 2, 0, gap);
+    inside.adjust(marginX, marginY, -marginX, -marginY);
+    if (!inside.isEmpty()) {
+        const Placement placement = place(anchor, size, inside, preferred, gap);
+        if (inside.contains(placement.geometry) && !placement.geometry.intersects(anchor))
+            return placement;
+    }
+    return place(anchor, size, screen, preferred, gap);
+}
+
 void Popover::showAnchored(QWidget* anchor, Edge preferred)
 {
     if (!anchor)
@@ -134,7 +152,7 @@ void Popover::placeBeside(QWidget* anchor, Edge preferred)
     const QRect anchorRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
     QScreen* screen = anchor->screen() ? anchor->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(anchorRect.topLeft() - QPoint(2000, 2000), QSize(4000, 4000));
-    const Placement placement = place(anchorRect, sizeHint(), area, preferred);
+    const Placement placement = placeInWindow(anchorRect, sizeHint(), anchor->window()->geometry(), area, preferred);
     m_edge = placement.edge;
     setGeometry(placement.geometry);
 }

@@ -6,8 +6,9 @@
 namespace pellor {
 
 // A small floating panel anchored to a widget. It opens on the preferred side
-// of the anchor, flips to the other side when the screen has no room there,
-// stays within the screen, and closes on a click outside or Escape. While
+// of the anchor, flips to the other side when there is no room there, and
+// stays within the anchor's window where it fits there beside the anchor,
+// else within the screen. It closes on a click outside or Escape. While
 // open it follows its content's size, staying beside the anchor.
 class Popover : public QFrame {
     Q_OBJECT
@@ -37,6 +38,10 @@ public:
     // Where a popup of `size` goes beside `anchor` (global coordinates) on a
     // screen whose usable area is `screen`, `gap` pixels off the anchor.
     static Placement place(const QRect& anchor, const QSize& size, const QRect& screen, Edge preferred, int gap = defaultGap);
+    // The same, kept inside `window` (the anchor's window) where the popup
+    // fits there without covering the anchor; on the screen otherwise.
+    static Placement placeInWindow(const QRect& anchor, const QSize& size, const QRect& window, const QRect& screen,
+                                   Edge preferred, int gap = defaultGap);
 
     static constexpr int defaultGap = 6;
     static constexpr qreal cornerRadius = 10;

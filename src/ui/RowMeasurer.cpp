@@ -78,6 +78,7 @@ void RowMeasurer::relayout()
     m_layoutPending = true;
     m_pendingAnchor = QPersistentModelIndex(firstRowInSight());
     m_pendingAnchorTop = m_pendingAnchor.isValid() ? m_view.visualRect(m_pendingAnchor).top() : 0;
+    m_pendingScroll = m_view.verticalScrollBar()->value();
     // Ahead of the paint, which the window asks for at a lower priority.
     QMetaObject::invokeMethod(this, &RowMeasurer::layOutPending, Qt::QueuedConnection);
 }
@@ -87,7 +88,11 @@ void RowMeasurer::layOutPending()
     if (!m_layoutPending)
         return;
     m_layoutPending = false;
-    layOutHolding(m_pendingAnchor, m_pendingAnchorTop);
+    // A scroll since the layout was asked for (a spring's step, the wheel,
+    // the thumb) moved the rows on purpose: the anchor is held where that
+    // scroll took it, not where it stood before.
+    const int scrolled = m_view.verticalScrollBar()->value() - m_pendingScroll;
+    layOutHolding(m_pendingAnchor, m_pendingAnchorTop - scrolled);
 }
 
 void RowMeasurer::layOutHolding(const QPersistentModelIndex& anchor, int top)

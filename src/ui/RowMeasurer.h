@@ -70,10 +70,12 @@ private:
     QListView& m_view;
     Rows m_rows;
     QTimer m_steps;
-    // A layout asked for in this turn, and the row it holds where it stood when asked.
+    // A layout asked for in this turn, the row it holds where it stood when
+    // asked, and where the list was scrolled to then.
     bool m_layoutPending = false;
     QPersistentModelIndex m_pendingAnchor;
     int m_pendingAnchorTop = 0;
+    int m_pendingScroll = 0;
     // Where the next step starts looking: just below what is in sight.
     int m_nextRow = 0;
 };

@@ -10,7 +10,7 @@ namespace pellor {
 WindowDragArea::WindowDragArea(QWidget* area)
     : QObject(area)
     , m_area(area)
-    , m_systemMove([](QWindow* window) { return window->startSystemMove(); })
+    , m_systemMove(&WindowDragArea::defaultSystemMove)
 {
     area->installEventFilter(this);
 }
@@ -18,6 +18,20 @@ WindowDragArea::WindowDragArea(QWidget* area)
 WindowDragArea* WindowDragArea::install(QWidget* area)
 {
     return new WindowDragArea(area);
+}
+
+bool WindowDragArea::defaultSystemMove(QWindow* window)
+{
+    // An X window manager moves the window from wherever the pointer is when
+    // it takes over, and may not yet have placed the window where the app
+    // last put it: the window would trail the pointer by the drag distance.
+    // So the app places the window itself, and hands it over only where it
+    // cannot: on Wayland, and while the window fills the screen (what a drag
+    // does to a maximized window is the window manager's to say).
+    const bool appPlacesWindows = !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    if (appPlacesWindows && !(window->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return false;
+    return window->startSystemMove();
 }
 
 void WindowDragArea::setSystemMove(SystemMove move)
@@ -30,6 +44,7 @@ void WindowDragArea::track(bool on)
     if (m_tracking == on)
         return;
     m_tracking = on;
+    m_following = false;
     // The moves and the release go to whichever widget took the press, so
     // they are watched for the whole application while the button is down.
     if (on)
@@ -50,6 +65,7 @@ bool WindowDragArea::eventFilter(QObject* watched, QEvent* event)
         // is asked of it until the pointer has really moved.
         m_pressed = m_area;
         m_pressAt = mouse->globalPosition().toPoint();
+        m_grab = m_pressAt - m_area->window()->pos();
         track(true);
         return false;
     }
@@ -61,9 +77,14 @@ bool WindowDragArea::eventFilter(QObject* watched, QEvent* event)
             track(false); // the release went elsewhere
             return false;
         }
-        if ((mouse->globalPosition().toPoint() - m_pressAt).manhattanLength() < QApplication::startDragDistance())
+        const QPoint pointer = mouse->globalPosition().toPoint();
+        if (m_following) {
+            followPointer(pointer);
+            return true;
+        }
+        if ((pointer - m_pressAt).manhattanLength() < QApplication::startDragDistance())
             return false;
-        startMove();
+        startMove(pointer);
         return true;
     }
     case QEvent::MouseButtonRelease:
@@ -78,15 +99,30 @@ bool WindowDragArea::eventFilter(QObject* watched, QEvent* event)
     }
 }
 
-void WindowDragArea::startMove()
+void WindowDragArea::startMove(const QPoint& pointer)
 {
-    track(false);
-    if (!m_pressed)
+    if (!m_pressed) {
+        track(false);
         return;
+    }
     emit moveRequested();
+    // The pointer is a drag distance away from the press by now: the window
+    // catches up first, or it would trail the pointer by that distance for
+    // the whole drag.
+    followPointer(pointer);
     QWindow* handle = m_pressed->window()->windowHandle();
-    if (handle && m_systemMove && m_systemMove(handle))
+    if (handle && m_systemMove && m_systemMove(handle)) {
         ++m_movesStarted;
+        track(false);
+        return;
+    }
+    m_following = true;
+}
+
+void WindowDragArea::followPointer(const QPoint& pointer)
+{
+    if (m_pressed)
+        m_pressed->window()->move(pointer - m_grab);
 }
 
 } // namespace pellor

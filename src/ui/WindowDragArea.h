@@ -15,7 +15,8 @@ namespace pellor {
 // widget take their clicks first; only a press that falls through to the
 // widget itself can start the move, and only once the pointer has travelled
 // the drag distance with the button still down. A click, however quick,
-// never hands the window to the window system.
+// never hands the window to the window system. Throughout the drag the point
+// that was pressed stays under the pointer.
 class WindowDragArea : public QObject {
     Q_OBJECT
 
@@ -28,9 +29,12 @@ public:
     int movesStarted() const { return m_movesStarted; }
 
     // What hands the window over; true when the window system took it.
-    // The window's own system move unless replaced (tests watch it here).
+    // Until it does, the window follows the pointer by the app's own moves.
+    // `defaultSystemMove` unless replaced (tests watch it here).
     using SystemMove = std::function<bool(QWindow*)>;
     void setSystemMove(SystemMove move);
+    // Hands over only where the app cannot place the window itself.
+    static bool defaultSystemMove(QWindow* window);
 
 signals:
     // A drag asked for a move, whether or not the window system took it.
@@ -41,13 +45,18 @@ protected:
 
 private:
     void track(bool on);
-    void startMove();
+    void startMove(const QPoint& pointer);
+    void followPointer(const QPoint& pointer);
 
     QWidget* m_area;
     SystemMove m_systemMove;
     QPointer<QWidget> m_pressed;
     QPoint m_pressAt;
+    // Where the press fell, from the window's top-left corner.
+    QPoint m_grab;
     bool m_tracking = false;
+    // Past the drag distance, with nothing handed over: the app moves the window until the release.
+    bool m_following = false;
     int m_movesStarted = 0;
 };
 

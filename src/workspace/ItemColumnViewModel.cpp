@@ -12,7 +12,6 @@ ItemColumnViewModel::ItemColumnViewModel(int pageDelayMs, QObject* parent)
     connect(&m_pageStep, &QTimer::timeout, this, [this] {
         m_visibleItemCount = std::min(m_visibleItemCount + pageSize, m_pendingActiveCount);
         m_isLoadingMore = false;
-        emit rowsChanged();
         showRevealedRows();
     });
 }
@@ -32,17 +31,18 @@ QList<Item> ItemColumnViewModel::columnItems(const QList<Item>& items, ViewMode 
 
 void ItemColumnViewModel::derive()
 {
-    const QList<Item> listed = columnItems(m_items, m_tab);
+    QList<Item> listed = columnItems(m_items, m_tab);
     m_active.clear();
     m_archived.clear();
     m_columnIds.clear();
-    for (const Item& item : listed) {
+    m_columnIds.reserve(listed.size());
+    for (Item& item : listed) {
         m_columnIds.append(item.id);
         // Only the Done tab sets archived items apart.
         if (m_tab == ViewMode::done && item.archivedAt)
-            m_archived.append(item);
+            m_archived.append(std::move(item));
         else
-            m_active.append(item);
+            m_active.append(std::move(item));
     }
 }
 
@@ -58,7 +58,6 @@ void ItemColumnViewModel::setInput(ViewMode tab, const QList<Item>& items)
     else if (m_columnIds != before)
         adjust();
     pruneHover();
-    emit rowsChanged();
     showRevealedRows();
 }
 
@@ -73,7 +72,6 @@ void ItemColumnViewModel::resetForNewBoard(ViewMode tab, const QList<Item>& item
     setArchivedDropTargeted(false);
     setHoveredItemId(std::nullopt);
     adjust();
-    emit rowsChanged();
     showRevealedRows();
 }
 
@@ -117,7 +115,8 @@ void ItemColumnViewModel::startPageStep(int activeCount)
     m_isLoadingMore = true;
     m_pendingActiveCount = activeCount;
     m_pageStep.start(); // restarting cancels the step still pending
-    emit rowsChanged();
+    if (!m_revealing)
+        emit rowsChanged();
 }
 
 void ItemColumnViewModel::cancelPageStep()
@@ -129,9 +128,13 @@ void ItemColumnViewModel::cancelPageStep()
 void ItemColumnViewModel::showRevealedRows()
 {
     // Every revealed row counts as shown the moment it is added, so the
-    // last one stands for all of them.
+    // last one stands for all of them. The rows and the page step they may
+    // start are told in one signal: the list is rebuilt once.
+    m_revealing = true;
     if (m_visibleItemCount > 0)
         rowShown(m_visibleItemCount - 1, int(m_active.size()));
+    m_revealing = false;
+    emit rowsChanged();
 }
 
 void ItemColumnViewModel::toggleArchivedSection()

@@ -47,8 +47,6 @@ public:
     const QList<Item>& activeItems() const { return m_active; }
     // The Done tab's archived items in column order; empty in the other tabs.
     const QList<Item>& archivedItems() const { return m_archived; }
-    // The active items revealed so far.
-    QList<Item> visibleItems() const { return m_active.mid(0, m_visibleItemCount); }
     bool showsArchivedSection() const { return m_tab == ViewMode::done; }
 
     int visibleItemCount() const { return m_visibleItemCount; }
@@ -93,6 +91,8 @@ private:
     void changeTab(ViewMode tab);
     void startPageStep(int activeCount);
     void cancelPageStep();
+    // Tells that the rows changed, once the last revealed row has run the
+    // paging trigger.
     void showRevealedRows();
     void pruneHover();
 
@@ -103,6 +103,8 @@ private:
     QList<QUuid> m_columnIds;
     int m_visibleItemCount = pageSize;
     bool m_isLoadingMore = false;
+    // The rows just revealed are being shown; a page step they start waits to be told with them.
+    bool m_revealing = false;
     int m_pendingActiveCount = 0;
     QTimer m_pageStep;
     bool m_isArchivedSectionCollapsed = true;

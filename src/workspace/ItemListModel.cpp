@@ -206,4 +206,13 @@ void ItemListModel::refreshItem(const QUuid& itemId)
         emit dataChanged(index(at), index(at));
 }
 
+void ItemListModel::setFooterHeight(int height)
+{
+    if (m_rows.isEmpty() || m_rows.last().kind != RowKind::footer || m_rows.last().number == height)
+        return;
+    m_rows.last().number = height;
+    const QModelIndex footer = index(int(m_rows.size()) - 1);
+    emit dataChanged(footer, footer);
+}
+
 } // namespace pellor

@@ -58,6 +58,8 @@ public:
     void apply(const QList<Row>& rows);
     // Asks the views to repaint one item's row.
     void refreshItem(const QUuid& itemId);
+    // The height of the space kept below the last row, changed in place.
+    void setFooterHeight(int height);
 
 private:
     static bool looksTheSame(const Row& a, const Row& b);

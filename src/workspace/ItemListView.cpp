@@ -149,7 +149,7 @@ ItemListView::ItemListView(WorkspaceViewModel& workspace, QWidget* parent)
         // on from that card once its editor closes.
         if (const std::optional<QUuid> editing = m_workspace.column().editingItemId()) {
             if (const QModelIndex index = m_model->indexOfItem(*editing); index.isValid())
-                setCurrentIndex(index);
+                makeCurrent(index);
         }
         syncCardWidgets();
     });
@@ -176,7 +176,7 @@ ItemListView::ItemListView(WorkspaceViewModel& workspace, QWidget* parent)
     connect(&m_workspace, &WorkspaceViewModel::scrollToItemRequested, this, [this](const QUuid& itemId) {
         // The item the user just added or changed comes into sight, and the keys go on from it.
         if (const QModelIndex index = m_model->indexOfItem(itemId); index.isValid())
-            setCurrentIndex(index);
+            makeCurrent(index);
         scrollToItem(itemId);
     });
     connect(&m_workspace, &WorkspaceViewModel::boardChanged, this, [this] {
@@ -207,10 +207,12 @@ void ItemListView::showRows(bool startOver)
         m_shownTab = column.tab();
     }
     QList<ItemListModel::Row> rows;
-    const QList<Item> visible = column.visibleItems();
-    rows.reserve(visible.size() + column.archivedItems().size() + 3);
-    for (const Item& item : visible)
-        rows.append({ItemListModel::RowKind::item, item, 0, rows.isEmpty()});
+    // The revealed rows, read in place: a long column is not copied twice.
+    const QList<Item>& active = column.activeItems();
+    const qsizetype visible = std::min<qsizetype>(column.visibleItemCount(), active.size());
+    rows.reserve(visible + column.archivedItems().size() + 3);
+    for (qsizetype at = 0; at < visible; ++at)
+        rows.append({ItemListModel::RowKind::item, active.at(at), 0, rows.isEmpty()});
     if (column.isLoadingMore())
         rows.append({ItemListModel::RowKind::loading, {}, 0, false});
     if (column.showsArchivedSection()) {
@@ -249,7 +251,7 @@ void ItemListView::keepCurrentOnAStop()
             return;
         current = 0;
         if (isKeyStop(m_model->row(current).kind)) {
-            setCurrentIndex(m_model->index(current));
+            makeCurrent(m_model->index(current));
             return;
         }
     } else if (isKeyStop(m_model->row(current).kind)) {
@@ -258,12 +260,23 @@ void ItemListView::keepCurrentOnAStop()
     for (int step : {-1, 1}) {
         for (int row = current + step; row >= 0 && row < m_model->rowCount(); row += step) {
             if (isKeyStop(m_model->row(row).kind)) {
-                setCurrentIndex(m_model->index(row));
+                makeCurrent(m_model->index(row));
                 return;
             }
         }
     }
-    setCurrentIndex({});
+    makeCurrent({});
+}
+
+void ItemListView::makeCurrent(const QModelIndex& index)
+{
+    // An item view scrolls a new current row into sight at once. Only the
+    // arrows and Tab move the view to where the keys go; a row made current
+    // by anything else is in sight already, or on its way there on a spring.
+    const bool scrolls = hasAutoScroll();
+    setAutoScroll(false);
+    setCurrentIndex(index);
+    setAutoScroll(scrolls);
 }
 
 void ItemListView::setBottomPadding(int padding)
@@ -271,9 +284,10 @@ void ItemListView::setBottomPadding(int padding)
     if (m_bottomPadding == padding)
         return;
     m_bottomPadding = padding;
-    // The room below the last row moves with the composer.
+    // The room below the last row moves with the composer; the rows above
+    // it stay as they are.
     m_delegate->moveFooterTo(padding);
-    showRows(false);
+    m_model->setFooterHeight(padding);
 }
 
 QList<Item> ItemListView::shownArchivedItems(bool startOver)
@@ -490,7 +504,7 @@ void ItemListView::mousePressEvent(QMouseEvent* event)
     const Item* item = cardItemAt(point, &card);
     if (item && event->button() == Qt::LeftButton) {
         setFocus(Qt::MouseFocusReason);
-        setCurrentIndex(m_model->indexOfItem(item->id));
+        makeCurrent(m_model->indexOfItem(item->id));
         QUrl link;
         MentionRange mention;
         switch (m_cards->hitTest(card, *item, point, &link, &mention)) {

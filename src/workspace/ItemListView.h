@@ -96,6 +96,8 @@ protected:
 private:
     bool isOverArchivedHeader(const QPoint& point) const;
     void keepCurrentOnAStop();
+    // Moves the keys to `index` without scrolling the list.
+    void makeCurrent(const QModelIndex& index);
     // The item whose card lies under `point`, if any.
     const Item* cardItemAt(const QPoint& point, QRect* card = nullptr) const;
     const Item* itemOf(const QUuid& itemId) const;

@@ -45,6 +45,21 @@ AnimatedLevel* hoverLevel(QWidget* button)
     return AnimatedLevel::repainting(button, Motion::hoverHighlight());
 }
 
+// Shows `control` only from `from` points on; all of it from 0 or less.
+void showOnlyFrom(QWidget* control, int from)
+{
+    if (from <= 0) {
+        if (!control->mask().isEmpty())
+            control->clearMask();
+        return;
+    }
+    // An empty region would clear the mask: one off the control hides all of it.
+    const QRegion shown = from < control->width() ? QRegion(from, 0, control->width() - from, control->height())
+                                                  : QRegion(-1, -1, 1, 1);
+    if (control->mask() != shown)
+        control->setMask(shown);
+}
+
 constexpr int searchButtonWidth = 32;
 constexpr int pillWidth = 182 + 16 + 8;
 constexpr int pillHeight = 44;
@@ -58,12 +73,24 @@ public:
 
     // How far the pill's shape stands inside the widget at its leading edge (room for the shadow).
     static constexpr int inset = 4;
+    // The pill's magnifying glass, from the widget's leading edge.
+    static constexpr int glassLeft = inset + 10;
+    static constexpr int glassSize = 14;
 
     void setHiddenLeading(int hidden)
     {
         if (m_hiddenLeading == hidden)
             return;
         m_hiddenLeading = hidden;
+        update();
+    }
+
+    // Where the glass stands, its centre from the widget's leading edge.
+    void setGlassCentre(int centre)
+    {
+        if (m_glassCentre == centre)
+            return;
+        m_glassCentre = centre;
         update();
     }
 
@@ -81,13 +108,14 @@ protected:
         painter.setBrush(Palette::windowBackground());
         painter.setPen(QPen(Palette::withAlpha(Palette::primaryText(), 0.1), 1));
         painter.drawRoundedRect(pill, 12, 12);
-        const QPixmap glass
-            = Icons::pixmap(QStringLiteral("search"), QSize(14, 14), Palette::secondaryLabel(), devicePixelRatioF());
-        painter.drawPixmap(QPointF(4 + 10, pill.center().y() - 7), glass);
+        const QPixmap glass = Icons::pixmap(QStringLiteral("search"), QSize(glassSize, glassSize),
+                                            Palette::secondaryLabel(), devicePixelRatioF());
+        painter.drawPixmap(QPointF(m_glassCentre - glassSize / 2.0, pill.center().y() - glassSize / 2.0), glass);
     }
 
 private:
     int m_hiddenLeading = 0;
+    int m_glassCentre = glassLeft + glassSize / 2;
 };
 
 // The search control's place in the row: as wide as the button or the
@@ -322,6 +350,8 @@ WorkspaceHeaderView::WorkspaceHeaderView(WorkspaceViewModel& workspace, BoardInf
     m_settings->setAccessibleName(tr("Board settings"));
 
     m_searchButton->setGraphicsEffect(m_searchButtonFade);
+    // The magnifier stays over the pill while one turns into the other.
+    m_searchButton->raise();
     m_searchPill->setGraphicsEffect(m_searchPillFade);
     m_searchPill->setFixedSize(pillWidth, pillHeight);
     auto* pillLayout = new QHBoxLayout(m_searchPill);
@@ -455,10 +485,24 @@ void WorkspaceHeaderView::placeSearchControls()
 {
     // The pill keeps its size and slides out of the button's place; the slot shows what has come out.
     const int width = m_searchSlot->width();
-    m_searchButton->move(width - searchButtonWidth, (pillHeight - m_searchButton->height()) / 2);
     m_searchPill->move(width - pillWidth, 0);
     const int hidden = std::max(0, pillWidth - width);
     static_cast<SearchPill*>(m_searchPill)->setHiddenLeading(hidden);
+    // On the way, the button's magnifier rides the pill's leading edge, over the pill's own glass,
+    // which it turns into where the glass rests; the pill's field and buttons show only beyond it.
+    const qreal p = std::clamp(m_searchOpenness, 0.0, 1.0);
+    const int glassCentre = SearchPill::glassLeft + SearchPill::glassSize / 2;
+    m_searchButton->move(qRound((glassCentre - searchButtonWidth / 2) * p), (pillHeight - m_searchButton->height()) / 2);
+    static_cast<SearchPill*>(m_searchPill)
+        ->setGlassCentre(m_searchButton->x() + m_searchButton->width() / 2 - m_searchPill->x());
+    const bool onTheWay = p > 0.0 && p < 1.0;
+    const int magnifierEnd = m_searchButton->x() + (m_searchButton->width() + m_searchButton->iconSize().width()) / 2 + 1;
+    QLayout* row = m_searchPill->layout();
+    row->activate(); // the field joins the row as search first opens
+    for (int index = 0; index < row->count(); ++index) {
+        if (QWidget* control = row->itemAt(index)->widget())
+            showOnlyFrom(control, onTheWay ? magnifierEnd - (m_searchPill->x() + control->x()) : 0);
+    }
     // On the way, the slot shows nothing beyond the pill's drawn leading edge (its glass, the
     // field's text); the edge lies where the pill's inset puts it.
     if (hidden > 0 && width > searchButtonWidth)

@@ -110,6 +110,8 @@ private slots:
     void decodingLogRedactsTokens();
     void droppedCallsAreNotSentTwice_data();
     void droppedCallsAreNotSentTwice();
+    void aRefusedResendIsNotNeverSent_data();
+    void aRefusedResendIsNotNeverSent();
 };
 
 void NetworkServiceTest::refreshAndRetryLogsEveryStep()
@@ -294,6 +296,7 @@ void NetworkServiceTest::transportFailures_data()
     QTest::addColumn<QByteArray>("method");
     QTest::newRow("connection refused") << true << QByteArray("GET");
     QTest::newRow("connection dropped") << false << QByteArray("GET");
+    QTest::newRow("connection refused, DELETE") << true << QByteArray("DELETE");
     // A POST travels on a connection of its own.
     QTest::newRow("connection refused, POST") << true << QByteArray("POST");
     QTest::newRow("connection dropped, POST") << false << QByteArray("POST");
@@ -659,6 +662,58 @@ void NetworkServiceTest::droppedCallsAreNotSentTwice()
     // The client goes on working: the next call gets its answer.
     h.server.script(method, path, ScriptedResponse::json(200, QJsonObject{}));
     QVERIFY(!test::awaitOutcome(h.client->send(request)).failure);
+}
+
+void NetworkServiceTest::aRefusedResendIsNotNeverSent_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<bool>("keptAlive"); // the call goes out on a connection an earlier call left open
+    QTest::addColumn<bool>("closed");    // the service closes the connection, else resets it
+    QTest::newRow("DELETE, kept-alive connection reset") << QByteArray("DELETE") << true << false;
+    QTest::newRow("DELETE, kept-alive connection closed") << QByteArray("DELETE") << true << true;
+    QTest::newRow("DELETE, new connection reset") << QByteArray("DELETE") << false << false;
+    QTest::newRow("DELETE, new connection closed") << QByteArray("DELETE") << false << true;
+    QTest::newRow("GET, kept-alive connection reset") << QByteArray("GET") << true << false;
+    QTest::newRow("PUT, new connection closed") << QByteArray("PUT") << false << true;
+    // Never sent again: the drop itself ends the call.
+    QTest::newRow("POST") << QByteArray("POST") << true << false;
+    QTest::newRow("PATCH") << QByteArray("PATCH") << true << true;
+}
+
+// The service applies the call, its connection ends before the answer, and
+// the service goes down. Qt sends an idempotent call again by itself and
+// meets a refusal, which says nothing of the attempt that was applied.
+void NetworkServiceTest::aRefusedResendIsNotNeverSent()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(bool, keptAlive);
+    QFETCH(bool, closed);
+    Harness h(QStringLiteral("a1"));
+    if (keptAlive) {
+        h.server.script("GET", QStringLiteral("/api/warm"), ScriptedResponse::json(200, QJsonObject{}));
+        QVERIFY(!test::awaitOutcome(h.client->send(h.client->makeRequest(QStringLiteral("/api/warm")))).failure);
+    }
+    const QString path = QStringLiteral("/api/boards/b/items/i");
+    int applied = 0;
+    h.server.handle(method, path, [&](const test::RecordedRequest&) {
+        ++applied;
+        h.server.setRefusingConnections(true);
+        return closed ? ScriptedResponse::closed() : ScriptedResponse::dropped();
+    });
+    const bool withBody = method == "PUT" || method == "POST" || method == "PATCH";
+    const ApiRequest request = withBody
+        ? h.client->makeJSONRequest(path, method, QJsonObject{{QStringLiteral("content"), QStringLiteral("x")}})
+        : h.client->makeRequest(path, method);
+
+    const auto error = test::awaitOutcome(h.client->send(request)).error<ApiError>();
+    QVERIFY(error);
+    QCOMPARE(applied, 1);
+    QCOMPARE(error->code, QStringLiteral("Request Failed"));
+    const bool resent = method != "POST" && method != "PATCH";
+    QVERIFY2(error->message.contains(resent ? QStringLiteral("refused") : QStringLiteral("not sent again"),
+                                     Qt::CaseInsensitive),
+             qPrintable(error->message));
+    QVERIFY(!error->neverSent);
 }
 
 QTEST_GUILESS_MAIN(NetworkServiceTest)

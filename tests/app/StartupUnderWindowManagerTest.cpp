@@ -8,7 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <optional>
 
 // The real `pellor` started as a user starts it: on an X server of its own
@@ -71,6 +73,28 @@ class StartupUnderWindowManagerTest : public QObject {
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         environment.remove(QStringLiteral("PELLOR_QUIT_AFTER_FIRST_PAINT"));
         return environment;
+    }
+
+    // Starts the app from `home` with its start-up trace on, and gives the
+    // trace as far as the first paint (or as far as it came in 30 s).
+    QString startUntilPainted(QProcess& app, const QTemporaryDir& home) const
+    {
+        QProcessEnvironment environment = appEnvironment(home);
+        environment.insert(QStringLiteral("PELLOR_STARTUP_TRACE"), QStringLiteral("1"));
+        app.setProcessEnvironment(environment);
+        app.setProcessChannelMode(QProcess::MergedChannels);
+        app.start(QStringLiteral(PELLOR_BINARY), {});
+        QString trace;
+        if (!app.waitForStarted(5000))
+            return trace;
+        QElapsedTimer patience;
+        patience.start();
+        while (!trace.contains(QStringLiteral("pellor-startup: painted")) && patience.elapsed() < 30000
+               && app.state() == QProcess::Running) {
+            app.waitForReadyRead(200);
+            trace += QString::fromLocal8Bit(app.readAllStandardOutput());
+        }
+        return trace;
     }
 
     static int countEvents(const QString& log, const QString& kind)
@@ -157,20 +181,7 @@ private slots:
             QTest::qWait(150); // xev selects its events before the app maps anything
 
             QProcess app;
-            QProcessEnvironment environment = appEnvironment(home);
-            environment.insert(QStringLiteral("PELLOR_STARTUP_TRACE"), QStringLiteral("1"));
-            app.setProcessEnvironment(environment);
-            app.setProcessChannelMode(QProcess::MergedChannels);
-            app.start(QStringLiteral(PELLOR_BINARY), {});
-            QVERIFY(app.waitForStarted(5000));
-            QString trace;
-            QElapsedTimer patience;
-            patience.start();
-            while (!trace.contains(QStringLiteral("pellor-startup: painted")) && patience.elapsed() < 30000
-                   && app.state() == QProcess::Running) {
-                app.waitForReadyRead(200);
-                trace += QString::fromLocal8Bit(app.readAllStandardOutput());
-            }
+            QString trace = startUntilPainted(app, home);
             QVERIFY2(trace.contains(QStringLiteral("pellor-startup: painted")),
                      qPrintable(QStringLiteral("round %1: no first paint\n%2").arg(round).arg(trace)));
             QTest::qWait(400); // a late unmap or second map would come now
@@ -193,6 +204,58 @@ private slots:
             QCOMPARE(trace.count(QStringLiteral("pellor-startup: hidden")), 0);
             QCOMPARE(trace.count(QStringLiteral("pellor-startup: load started")), 1);
         }
+    }
+
+    // A window dragged by the top strip or by the workspace header keeps
+    // the pressed point under the pointer, step by step, as the pointer
+    // moves with the button down: it does not trail it by the drag distance.
+    void draggedWindowKeepsThePressedPointUnderThePointer_data()
+    {
+        QTest::addColumn<QPoint>("fromTopRight"); // where to press, from the window's top-right corner
+        QTest::addColumn<QPoint>("travel");
+        QTest::newRow("top strip, right") << QPoint(-90, 14) << QPoint(200, 0);
+        QTest::newRow("top strip, down and left") << QPoint(-90, 14) << QPoint(-60, 100);
+        QTest::newRow("workspace header, left") << QPoint(-200, 52) << QPoint(-60, 0);
+        QTest::newRow("workspace header, up and right") << QPoint(-200, 52) << QPoint(150, -80);
+    }
+    void draggedWindowKeepsThePressedPointUnderThePointer()
+    {
+        QFETCH(QPoint, fromTopRight);
+        QFETCH(QPoint, travel);
+        QTemporaryDir home;
+        QProcess app;
+        const QString trace = startUntilPainted(app, home);
+        const QRegularExpressionMatch shown = QRegularExpression(QStringLiteral("shown (0x[0-9a-f]+)")).match(trace);
+        QVERIFY2(shown.hasMatch(), qPrintable(trace));
+        const QString window = QString::number(shown.captured(1).toULongLong(nullptr, 16));
+        const auto geometry = [&] {
+            const QString text = runXdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+            const auto value = [&](const char* key) {
+                return QRegularExpression(QStringLiteral("%1=(-?\\d+)").arg(QLatin1String(key))).match(text).captured(1).toInt();
+            };
+            return QRect(value("X"), value("Y"), value("WIDTH"), value("HEIGHT"));
+        };
+        runXdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+        QTest::qWait(300);
+        const QRect start = geometry();
+        QVERIFY2(start.width() > 400, qPrintable(trace));
+        const QPoint pressed = start.topRight() + fromTopRight;
+
+        runXdotool({QStringLiteral("mousemove"), QString::number(pressed.x()), QString::number(pressed.y())});
+        QTest::qWait(100);
+        runXdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+        const int steps = std::max(std::abs(travel.x()), std::abs(travel.y())) / 5;
+        QPoint pointer = pressed;
+        for (int step = 1; step <= steps; ++step) {
+            pointer = pressed + travel * step / steps;
+            runXdotool({QStringLiteral("mousemove"), QString::number(pointer.x()), QString::number(pointer.y())});
+        }
+        // Where the window stands with the button still down, and after the release.
+        QTRY_COMPARE_WITH_TIMEOUT(geometry().topLeft(), start.topLeft() + travel, 3000);
+        runXdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+        QTest::qWait(200);
+        QCOMPARE(geometry().topLeft(), start.topLeft() + travel);
+        stop(app);
     }
 
     // A desktop logout (SIGTERM) or Ctrl+C (SIGINT) quits as the Quit

@@ -246,11 +246,9 @@ private slots:
                 world.harness->storeItem(world.boardId, QStringLiteral("offline %1").arg(index), false);
         });
         const auto notedRows = [&] {
-            QSqlQuery& query = world.context().run(
+            RowReader row = world.context().select(
                 QStringLiteral("SELECT COUNT(*) FROM LocalItem WHERE unansweredWrites IS NOT NULL"));
-            const qint64 count = query.next() ? query.value(0).toLongLong() : -1;
-            query.finish();
-            return count;
+            return row.next() ? row.integer(0) : -1;
         };
         qint64 notedWhenSent = -1;
         world.service.setSyncHook([&](const QUuid&) { notedWhenSent = notedRows(); });

@@ -83,7 +83,7 @@ public:
     {
         const QString store = folder.filePath(QStringLiteral("killed.store"));
         QFile::remove(store);
-        context().run(QStringLiteral("VACUUM INTO ?"), {store}).finish();
+        context().run(QStringLiteral("VACUUM INTO ?"), {store});
         settings->defaults().sync();
         QFile::remove(folder.filePath(QStringLiteral("killed.ini")));
         QFile::copy(folder.filePath(QStringLiteral("settings.ini")), folder.filePath(QStringLiteral("killed.ini")));

@@ -1,6 +1,16 @@
 #include "boards/ItemFieldMerge.h"
+#include "persistence/LocalDataService.h"
+#include "persistence/ModelContainer.h"
 
+#include "model/UuidText.h"
+
+#include "support/AwkwardTexts.h"
+#include "support/StoredJson.h"
+
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 using namespace pellor;
 
@@ -25,6 +35,18 @@ private:
         item.revision = revision;
         return item;
     }
+
+    // An empty store of this test's own, for the cases that read what it kept.
+    ModelContext& freshStore()
+    {
+        m_store.reset();
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_store = std::make_unique<ModelContainer>(m_dir->filePath(QStringLiteral("default.store")));
+        return m_store->mainContext();
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ModelContainer> m_store;
 
 private slots:
     void status_data()
@@ -213,6 +235,120 @@ private slots:
         QCOMPARE(outcome.merged.deletedAt.has_value(), !lost);
         QCOMPARE(outcome.merged.content, lost ? service.content : local.content);
         QCOMPARE(outcome.merged.revision, 5);
+    }
+
+    // Through the store: an edit made here of a text the service still
+    // holds stands, whatever the text opens with, whether the copy both
+    // sides agreed on is the row as it was, a copy the service sent, or what
+    // a request whose answer was lost sent.
+    void anEditOfATextTheServiceStillHoldsStands_data() { test::addAwkwardTextRows(QStringLiteral("paint the shed")); }
+
+    void anEditOfATextTheServiceStillHoldsStands()
+    {
+        QFETCH(QString, text);
+        ModelContext& context = freshStore();
+        LocalItem service = item(ItemStatus::todo, 4);
+        service.content = text;
+        service.didSync = true;
+        context.insert(service);
+        const auto mergedNow = [&] {
+            const LocalDataService::PendingChange change = *LocalDataService::fetchPendingChange(service.id, context);
+            return ItemFieldMerge::merge(change.base, change.row, service, change.writes, change.changedHere);
+        };
+        const auto editHere = [&](const QString& suffix) {
+            const Item shown = LocalDataService::fetchPendingChange(service.id, context)->row.toItem();
+            Item edited = shown;
+            edited.content = shown.content + suffix;
+            LocalDataService::applyItemChange(shown, edited, std::nullopt, context);
+        };
+
+        // Agreed on: the row as it was. Someone else changes the status.
+        editHere(QStringLiteral(" green"));
+        service.status = ItemStatus::done;
+        service.revision = 5;
+        ItemFieldMerge::Outcome outcome = mergedNow();
+        QCOMPARE(outcome.merged.content, text + QStringLiteral(" green"));
+        QVERIFY(outcome.keepsLocalChange);
+        QVERIFY(!outcome.replacedLocalChange);
+
+        // Agreed on: the service's copy, kept as the base. Someone else
+        // assigns it.
+        LocalDataService::rebaseLocalItem(outcome.merged, service, context);
+        service.assignee = QUuid::createUuid();
+        service.revision = 6;
+        outcome = mergedNow();
+        QCOMPARE(outcome.merged.content, text + QStringLiteral(" green"));
+        QVERIFY(outcome.keepsLocalChange);
+        QVERIFY(!outcome.replacedLocalChange);
+
+        // A request of a new text reached the service, its answer lost;
+        // the text was edited again here since.
+        LocalDataService::rebaseLocalItem(outcome.merged, service, context);
+        editHere(QStringLiteral(" blue"));
+        const LocalItem sent = LocalDataService::fetchPendingChange(service.id, context)->row;
+        LocalDataService::noteUnansweredWrite({{ItemFields::Field::content}, sent, sent}, context);
+        service.content = sent.content;
+        service.revision = 7;
+        editHere(QStringLiteral(" and red"));
+        outcome = mergedNow();
+        QCOMPARE(outcome.merged.content, text + QStringLiteral(" green blue and red"));
+        QVERIFY(outcome.keepsLocalChange);
+        QVERIFY(!outcome.replacedLocalChange);
+    }
+
+    // Through the store: the record of the fields set here counts only when
+    // it is clean. Any other list says nothing, and the fields that differ
+    // from the base count as set here, so an edit made here never gives way
+    // to the service's copy in silence.
+    void aListOfFieldsSetHereThatIsNotCleanSaysNothing_data()
+    {
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<bool>("known");
+        QTest::newRow("the text") << QByteArray(R"(["content"])") << true;
+        QTest::newRow("the status and the text") << QByteArray(R"(["status","content"])") << true;
+        QTest::newRow("empty") << QByteArray("[]") << false;
+        QTest::newRow("only a name this version does not know") << QByteArray(R"(["title"])") << false;
+        QTest::newRow("a known name beside an unknown one") << QByteArray(R"(["content","title"])") << false;
+        QTest::newRow("a known name beside a number") << QByteArray(R"(["content",1])") << false;
+        QTest::newRow("a name, not a list") << QByteArray(R"("content")") << false;
+        QTest::newRow("an object") << QByteArray("{}") << false;
+        QTest::newRow("null") << QByteArray("null") << false;
+    }
+
+    void aListOfFieldsSetHereThatIsNotCleanSaysNothing()
+    {
+        QFETCH(QByteArray, list);
+        QFETCH(bool, known);
+        ModelContext& context = freshStore();
+        LocalItem service = item(ItemStatus::todo, 4);
+        service.didSync = true;
+        context.insert(service);
+        Item edited = service.toItem();
+        edited.content = QStringLiteral("paint the shed green");
+        LocalDataService::applyItemChange(service.toItem(), edited, std::nullopt, context);
+
+        QByteArray base;
+        {
+            RowReader row = context.select(QStringLiteral("SELECT syncBase FROM LocalItem WHERE id = ?"),
+                                           {uuidText(service.id)});
+            QVERIFY(row.next());
+            base = row.text(0).toUtf8();
+        }
+        context.run(QStringLiteral("UPDATE LocalItem SET syncBase = ? WHERE id = ?"),
+                    {QString::fromUtf8(test::withRawMember(base, "changedHere", list)), uuidText(service.id)});
+        const LocalDataService::PendingChange change = *LocalDataService::fetchPendingChange(service.id, context);
+        QCOMPARE(change.changedHere.has_value(), known);
+        QVERIFY(change.base.has_value());
+
+        // Someone else assigns it.
+        service.assignee = QUuid::createUuid();
+        service.revision = 5;
+        const ItemFieldMerge::Outcome outcome
+            = ItemFieldMerge::merge(change.base, change.row, service, change.writes, change.changedHere);
+        QCOMPARE(outcome.merged.content, edited.content);
+        QCOMPARE(outcome.merged.assignee, service.assignee);
+        QVERIFY(outcome.keepsLocalChange);
+        QVERIFY(!outcome.replacedLocalChange);
     }
 };
 

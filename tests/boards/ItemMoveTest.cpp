@@ -260,6 +260,71 @@ private slots:
                  moveEvent(false, false, false, false));
     }
 
+    // Another member deletes the item while the move's request is out; the
+    // service refuses the move, and its answer comes only after a sync here
+    // has stored the deletion. The row the move carried goes, as the sync
+    // would have taken it.
+    void refusedAfterASyncFoundTheItemDeleted_data()
+    {
+        QTest::addColumn<bool>("toCloud");
+        QTest::newRow("cloud to local") << false;
+        QTest::newRow("cloud to cloud") << true;
+    }
+
+    void refusedAfterASyncFoundTheItemDeleted()
+    {
+        QFETCH(bool, toCloud);
+        MoveWorld world;
+        const Item item = world.seedItem(true, QStringLiteral("travelling"));
+        const QUuid targetId = toCloud ? world.otherCloudId : world.otherLocalId;
+        const QByteArray method = toCloud ? "PATCH" : "DELETE";
+        const QString path = world.itemPath(toCloud ? targetId : world.cloudId, item.id);
+        world.service.failNext(method, path,
+                               ScriptedResponse::json(404, QJsonObject{{QStringLiteral("code"), QStringLiteral("ITEM_NOT_FOUND")},
+                                                                       {QStringLiteral("message"), QStringLiteral("Item not found.")}})
+                                   .heldBack());
+        QObject::connect(&world.service.http(), &FakeService::requestReceived, &world.service,
+                         [&](const RecordedRequest& request) {
+                             if (request.method == method && request.path == path)
+                                 world.service.deleteItem(world.cloudId, item.id);
+                         });
+
+        QCoro::Task<BoardViewModel::MoveResult> move
+            = world.vm().moveItem(item.id, world.board(true), *world.vm().board(targetId), world.context());
+        QTRY_COMPARE(world.service.http().count(method, path), 1);
+        QVERIFY(QCoro::waitFor(world.vm().syncBoard(world.board(true), world.context(), false)));
+        world.service.releaseHeldAnswers();
+        const BoardViewModel::MoveResult answer = QCoro::waitFor(std::move(move));
+
+        QVERIFY(answer.isError);
+        QVERIFY(!world.stored(item.id));
+        QVERIFY(!world.listed(world.cloudId, item.id));
+        QVERIFY(world.vm().board(targetId)->items.isEmpty());
+    }
+
+    // The item is deleted here while its move to a local board is out: the
+    // move does not say it moved what it could not write.
+    void itemDeletedHereWhileTheMoveIsOut()
+    {
+        MoveWorld world;
+        const Item item = world.seedItem(true, QStringLiteral("travelling"));
+        const QString path = world.itemPath(world.cloudId, item.id);
+        world.service.holdNextAnswer("DELETE", path);
+
+        QCoro::Task<BoardViewModel::MoveResult> move = world.vm().moveItem(
+            item.id, world.board(true), *world.vm().board(world.otherLocalId), world.context());
+        QTRY_COMPARE(world.service.http().count("DELETE", path), 1);
+        LocalDataService::deleteLocalItem(item.id, world.context());
+        world.service.releaseHeldAnswers();
+        const BoardViewModel::MoveResult answer = QCoro::waitFor(std::move(move));
+
+        QCOMPARE(answer.message, QStringLiteral("Failed to move"));
+        QVERIFY(answer.isError);
+        QVERIFY(world.vm().board(world.otherLocalId)->items.isEmpty());
+        QCOMPARE(world.harness->eventsNamed(AnalyticsEvent::itemMoved).first().properties,
+                 moveEvent(true, false, false, false));
+    }
+
     // A move between two cloud boards changes both on the service; neither
     // change lights a board's "new changes" dot, on the next look at either
     // board or after the next change made here.

@@ -96,6 +96,11 @@ private:
         // The items a computer was told were deleted elsewhere, by first token.
         QSet<QString> toldDeleted;
         int stepIndex = 0;
+        // The service refuses every connection, for some steps.
+        bool serviceUnreachable = false;
+        // An operation's request is to take the service down: it comes back
+        // once the operation is over.
+        bool goingDown = false;
         qsizetype toastsSeenA = 0;
         qsizetype toastsSeenB = 0;
 
@@ -308,11 +313,49 @@ private:
             if (pick(4) != 0)
                 return;
             const bool toCloud = targetId != computer.localBoardId;
-            log << nameOf(computer) + "'s move's answer is lost";
             if (toCloud)
-                world.service.loseNextAnswer("PATCH", world.itemPath(targetId, itemId));
+                loseTheAnswerTo(computer, "PATCH", world.itemPath(targetId, itemId), "move");
             else
-                world.service.loseNextAnswer("DELETE", world.itemPath(sourceId, itemId));
+                loseTheAnswerTo(computer, "DELETE", world.itemPath(sourceId, itemId), "move");
+        }
+
+        // The service applies the request, and its answer is lost: a gateway
+        // answers in its place, or the service goes down (its connection
+        // drops, and a resend is refused) until the operation is over.
+        void loseTheAnswerTo(Computer& computer, const QByteArray& method, const QString& path, const QString& what)
+        {
+            if (!serviceUnreachable && pick(2) == 0) {
+                log << nameOf(computer) + "'s " + what + " is applied as the service goes down";
+                world.service.goDownAfterNext(method, path);
+                goingDown = true;
+            } else {
+                log << nameOf(computer) + "'s " + what + "'s answer is lost";
+                world.service.loseNextAnswer(method, path);
+            }
+        }
+
+        // A move off a cloud board whose deletion there is answered only
+        // once a sync of that board has stored it.
+        void moveAnsweredAfterASync(Computer& computer, const QUuid& sourceId, const QUuid& targetId,
+                                    const QUuid& itemId)
+        {
+            const QString path = world.itemPath(sourceId, itemId);
+            const int sentBefore = world.service.http().count("DELETE", path);
+            world.service.holdNextAnswer("DELETE", path);
+            QCoro::Task<BoardViewModel::MoveResult> move
+                = computer.vm().moveItem(itemId, computer.board(sourceId), computer.board(targetId), computer.context());
+            if (!QTest::qWaitFor([&] { return move.isReady() || world.service.http().count("DELETE", path) > sentBefore; }))
+                log << "the move's deletion did not go out in time";
+            computer.sync(sourceId);
+            world.service.releaseHeldAnswers();
+            QCoro::waitFor(std::move(move));
+        }
+
+        // After the operation whose request was to take the service down.
+        void comeBackUp()
+        {
+            if (std::exchange(goingDown, false))
+                world.service.setUnreachable(false);
         }
 
         void step()
@@ -351,9 +394,12 @@ private:
                 }
             } else if (roll < 50) {
                 if (const std::optional<Item> item = someItem(computer, boardId)) {
+                    if (boardId != computer.localBoardId && pick(6) == 0)
+                        loseTheAnswerTo(computer, "DELETE", world.itemPath(boardId, item->id), "deletion");
                     log << who + " deletes " + item->content;
                     release(item->id, *item);
                     QCoro::waitFor(computer.vm().deleteItem(*item, computer.board(boardId), computer.context()));
+                    comeBackUp();
                     noteDeletion(computer, boardId, *item);
                 }
             } else if (roll < 54) {
@@ -373,14 +419,27 @@ private:
                 // item would differ from the service by design.
                 const bool archiveStaysLocal = item && item->archivedAt && boardId == computer.localBoardId;
                 if (item && targetId != boardId && !archiveStaysLocal) {
-                    maybeLoseTheMovesAnswer(computer, boardId, targetId, item->id);
-                    log << who + " moves " + item->content + " from " + boardName(boardId) + " to " + boardName(targetId);
+                    // Off the cloud, the move's deletion there may be answered
+                    // late, or not at all.
+                    const bool offTheCloud = boardId != computer.localBoardId && targetId == computer.localBoardId;
+                    const int deletionFate = offTheCloud ? pick(4) : -1;
+                    const bool answeredAfterASync = deletionFate == 0;
+                    if (deletionFate == 1)
+                        loseTheAnswerTo(computer, "DELETE", world.itemPath(boardId, item->id), "move");
+                    else if (!answeredAfterASync)
+                        maybeLoseTheMovesAnswer(computer, boardId, targetId, item->id);
+                    log << who + " moves " + item->content + " from " + boardName(boardId) + " to " + boardName(targetId)
+                               + (answeredAfterASync ? ", answered after a sync stores it" : "");
                     // An item that leaves the cloud is one computer's own
                     // for a while: changes made elsewhere meanwhile go.
                     if (targetId == computer.localBoardId)
                         untracked.insert(firstToken(item->content));
-                    QCoro::waitFor(computer.vm().moveItem(item->id, computer.board(boardId), computer.board(targetId),
-                                                          computer.context()));
+                    if (answeredAfterASync)
+                        moveAnsweredAfterASync(computer, boardId, targetId, item->id);
+                    else
+                        QCoro::waitFor(computer.vm().moveItem(item->id, computer.board(boardId), computer.board(targetId),
+                                                              computer.context()));
+                    comeBackUp();
                 }
             } else if (roll < 80) {
                 const QUuid cloudId = pick(2) == 0 ? world.plans : world.chores;
@@ -608,9 +667,9 @@ private:
                 // A sync that failed before storing left the failure unused.
                 computer.context().takeInjectedFailure();
             } else if (roll < 126) {
-                const bool unreachable = pick(3) == 0;
-                log << QString(unreachable ? "the service becomes unreachable" : "the service is reachable again");
-                world.service.setUnreachable(unreachable);
+                serviceUnreachable = pick(3) == 0;
+                log << QString(serviceUnreachable ? "the service becomes unreachable" : "the service is reachable again");
+                world.service.setUnreachable(serviceUnreachable);
             } else {
                 // An operation starts while the sync's request is out; its
                 // answer perhaps comes only after the sync stored its own.

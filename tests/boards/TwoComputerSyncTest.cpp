@@ -644,6 +644,55 @@ private slots:
         QVERIFY2(!world.a.lastToast().contains(QStringLiteral("replaced")), qPrintable(world.a.lastToast()));
     }
 
+    // Alice writes an item whose text opens with U+FEFF, as text pasted from
+    // some files does. Bob changes it offline while Alice assigns it: his
+    // change and her text both stand, on the service and on both computers,
+    // and nobody is told a change was replaced.
+    void aTextThatOpensWithU_FEFFIsTheSameTextEverywhere_data()
+    {
+        QTest::addColumn<bool>("editsText"); // else Bob changes the status
+        QTest::newRow("Bob edits the text") << true;
+        QTest::newRow("Bob changes the status") << false;
+    }
+
+    void aTextThatOpensWithU_FEFFIsTheSameTextEverywhere()
+    {
+        QFETCH(bool, editsText);
+        TwoComputers world;
+        const QString text = QChar(0xFEFF) + QStringLiteral("water the plants");
+        const Item item = world.shared(world.plans, text);
+        QCOMPARE(world.service.item(world.plans, item.id)->content, text);
+        QCOMPARE(world.b.stored(item.id)->content, text);
+
+        Item assigned = world.a.item(world.plans, item.id);
+        assigned.assignee = world.alice;
+        QCoro::waitFor(world.a.vm().updateItem(assigned, world.a.board(world.plans), world.a.context()));
+
+        world.service.setOffline(world.b.token, true);
+        Item changed = world.b.item(world.plans, item.id);
+        if (editsText)
+            changed.content += QStringLiteral(" on Friday");
+        else
+            changed.status = ItemStatus::done;
+        QCoro::waitFor(world.b.vm().updateItem(changed, world.b.board(world.plans), world.b.context()));
+        world.service.setOffline(world.b.token, false);
+
+        QVERIFY(world.b.sync(world.plans));
+        world.syncEverywhere();
+        const RemoteItem held = *world.service.item(world.plans, item.id);
+        QCOMPARE(held.content, editsText ? text + QStringLiteral(" on Friday") : text);
+        QCOMPARE(held.status, editsText ? QStringLiteral("TODO") : QStringLiteral("DONE"));
+        QCOMPARE(held.assignee, std::optional<QUuid>(world.alice));
+        for (Computer* computer : {&world.a, &world.b}) {
+            const LocalItem stored = *computer->stored(item.id);
+            QCOMPARE(stored.content, held.content);
+            QVERIFY(stored.didSync);
+            QCOMPARE(computer->item(world.plans, item.id).content, held.content);
+            for (const Toast& toast : std::as_const(computer->toastLog))
+                QVERIFY2(!toast.message.contains(QStringLiteral("replaced")), qPrintable(toast.message));
+        }
+    }
+
     // Alice edits offline and moves the item to Chores, but Bob had deleted
     // it: the move is refused and its answer lost. Her edit goes nowhere and
     // she is told; the item is not made anew on Chores.

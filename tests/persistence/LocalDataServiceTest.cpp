@@ -1,7 +1,11 @@
 #include "persistence/LocalDataService.h"
 #include "persistence/ModelContainer.h"
 
+#include "model/UuidText.h"
 #include "model/WireDate.h"
+
+#include "support/AwkwardTexts.h"
+#include "support/StoredJson.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -80,6 +84,20 @@ class LocalDataServiceTest : public QObject {
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<ModelContainer> m_container;
     ModelContext& context() { return m_container->mainContext(); }
+
+    // Rewrites one member of the first object in an item's stored JSON text.
+    void storeWithMember(const QUuid& id, const QString& column, const char* name, const QByteArray& json)
+    {
+        QByteArray text;
+        {
+            RowReader row = context().select(QStringLiteral("SELECT %1 FROM LocalItem WHERE id = ?").arg(column),
+                                             {uuidText(id)});
+            QVERIFY(row.next());
+            text = row.text(0).toUtf8();
+        }
+        context().run(QStringLiteral("UPDATE LocalItem SET %1 = ? WHERE id = ?").arg(column),
+                      {QString::fromUtf8(test::withRawMember(text, name, json)), uuidText(id)});
+    }
 
 private slots:
     void init()
@@ -559,6 +577,69 @@ private slots:
         LocalDataService::rebaseLocalItem(found, found, context());
         QVERIFY(!change().leftItsBoard());
         QVERIFY(!change().leftBoard.has_value());
+    }
+
+    // Every text the store keeps reads back exactly as written, whatever it
+    // opens with: a board's name, an item's text, the copy both sides agreed
+    // on and a request whose answer was lost.
+    void textsReadBackAsWritten_data() { test::addAwkwardTextRows(QStringLiteral("water the plants")); }
+
+    void textsReadBackAsWritten()
+    {
+        QFETCH(QString, text);
+        const LocalBoard board = makeBoard(text, true);
+        context().insert(board);
+        QCOMPARE(context().fetchBoards(StorePredicate::boardById(board.id)).value(0).name, text);
+
+        LocalItem row = makeItem(board.id, 4, 0, false);
+        row.content = text;
+        context().insert(row);
+        QCOMPARE(context().fetchItems(StorePredicate::itemById(row.id)).value(0).content, text);
+
+        LocalItem keptHere = row;
+        keptHere.content = QStringLiteral("kept here");
+        LocalDataService::rebaseLocalItem(keptHere, row, context());
+        LocalItem sent = keptHere;
+        sent.content = text + QStringLiteral(" sent");
+        LocalDataService::noteUnansweredWrite({{ItemFields::Field::content}, sent, sent}, context());
+        const LocalDataService::PendingChange change = *LocalDataService::fetchPendingChange(row.id, context());
+        QCOMPARE(change.row.content, QStringLiteral("kept here"));
+        QCOMPARE(change.base->content, text);
+        QCOMPARE(change.writes.size(), 1);
+        QCOMPARE(change.writes.first().sent.content, sent.content);
+        QCOMPARE(change.writes.first().held->content, sent.content);
+    }
+
+    // A note whose list of fields is not clean tells no more than a note of
+    // the older form: every field counts as sent, and what this computer
+    // held after it is not known.
+    void aNoteWhoseFieldsAreNotCleanIsReadAsTheOlderForm_data()
+    {
+        QTest::addColumn<QByteArray>("fields");
+        QTest::addColumn<bool>("known");
+        QTest::newRow("the status") << QByteArray(R"(["status"])") << true;
+        QTest::newRow("empty") << QByteArray("[]") << false;
+        QTest::newRow("only a name this version does not know") << QByteArray(R"(["title"])") << false;
+        QTest::newRow("a known name beside an unknown one") << QByteArray(R"(["status","title"])") << false;
+        QTest::newRow("a name, not a list") << QByteArray(R"("status")") << false;
+    }
+
+    void aNoteWhoseFieldsAreNotCleanIsReadAsTheOlderForm()
+    {
+        QFETCH(QByteArray, fields);
+        QFETCH(bool, known);
+        LocalItem row = makeItem(QUuid::createUuid(), 4, 0, false);
+        context().insert(row);
+        LocalItem sent = row;
+        sent.status = ItemStatus::done;
+        LocalDataService::noteUnansweredWrite({{ItemFields::Field::status}, sent, row}, context());
+        storeWithMember(row.id, QStringLiteral("unansweredWrites"), "fields", fields);
+
+        const QList<UnansweredWrite> writes = LocalDataService::unansweredWrites(row.id, context());
+        QCOMPARE(writes.size(), 1);
+        QCOMPARE(writes.first().sent.status, ItemStatus::done);
+        QVERIFY(writes.first().fields == (known ? ItemFields{ItemFields::Field::status} : ItemFields::all()));
+        QCOMPARE(writes.first().held.has_value(), known);
     }
 
     // A failure halfway through a change, or at its commit, leaves the store

@@ -46,11 +46,9 @@ class SyncUploadTest : public QObject {
 
     qint64 notedRows()
     {
-        QSqlQuery& query
-            = context().run(QStringLiteral("SELECT COUNT(*) FROM LocalItem WHERE unansweredWrites IS NOT NULL"));
-        const qint64 count = query.next() ? query.value(0).toLongLong() : 0;
-        query.finish();
-        return count;
+        RowReader row
+            = context().select(QStringLiteral("SELECT COUNT(*) FROM LocalItem WHERE unansweredWrites IS NOT NULL"));
+        return row.next() ? row.integer(0) : 0;
     }
 
 private slots:

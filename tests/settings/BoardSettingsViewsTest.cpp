@@ -521,6 +521,36 @@ private slots:
         QCOMPARE(sheet.emojiButton()->emoji(), std::nullopt);
     }
 
+    // The palette opened by a click on the sheet's emoji button lies inside
+    // the sheet, below the button, not out over the window's lists beside it.
+    void newBoardEmojiPaletteOpensInsideTheSheet()
+    {
+        QWidget window;
+        window.resize(880, 680);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* sheet = new NewBoardDialog([] { return false; }, [](QString, bool) -> QCoro::Task<> { co_return; }, &window);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->open();
+        QVERIFY(QTest::qWaitForWindowExposed(sheet));
+        const QRect sheetArea = sheet->geometry();
+        QVERIFY(window.geometry().contains(sheetArea));
+
+        QAbstractButton* face = sheet->emojiButton()->mainButton();
+        QTest::mouseClick(face, Qt::LeftButton, {}, face->rect().center());
+        QTRY_VERIFY(sheet->emojiButton()->palette() && sheet->emojiButton()->palette()->isVisible());
+        const QRect palette = sheet->emojiButton()->palette()->geometry();
+        const QRect button(face->mapToGlobal(QPoint()), face->size());
+        QVERIFY2(sheetArea.contains(palette), qPrintable(QStringLiteral("palette at %1,%2 %3x%4 out of the sheet at %5,%6 %7x%8")
+                                                            .arg(palette.x()).arg(palette.y()).arg(palette.width())
+                                                            .arg(palette.height()).arg(sheetArea.x()).arg(sheetArea.y())
+                                                            .arg(sheetArea.width()).arg(sheetArea.height())));
+        QVERIFY(palette.top() > button.bottom());
+        QVERIFY(palette.left() <= button.left() && palette.right() >= button.right());
+        sheet->emojiButton()->palette()->close();
+        sheet->cancel();
+    }
+
     void joinSheetCleansTheCode_data()
     {
         QTest::addColumn<QString>("typed");

@@ -1,5 +1,8 @@
 #include "FakeService.h"
 
+#include "model/JsonDecodingError.h"
+#include "model/JsonTape.h"
+
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -9,6 +12,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+
+#include <utility>
 
 namespace pellor::test {
 
@@ -56,6 +61,16 @@ void respond(QHttpServerResponder& responder, const ScriptedResponse& response)
 }
 
 } // namespace
+
+QJsonDocument RecordedRequest::json() const
+{
+    try {
+        const QJsonValue value = JsonTape::parse(body)->toJsonValue(0);
+        return value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject());
+    } catch (const JsonDecodingError&) {
+        return QJsonDocument();
+    }
+}
 
 std::optional<QByteArray> RecordedRequest::header(const QByteArray& name) const
 {
@@ -110,6 +125,13 @@ ScriptedResponse ScriptedResponse::dropped()
     return response;
 }
 
+ScriptedResponse ScriptedResponse::closed()
+{
+    ScriptedResponse response;
+    response.closeConnection = true;
+    return response;
+}
+
 FakeService::FakeService(QObject* parent)
     : QObject(parent)
     , m_server(std::make_unique<QHttpServer>())
@@ -131,23 +153,31 @@ FakeService::FakeService(QObject* parent)
         // The responder writes the head and the body apart: without this,
         // Nagle's algorithm and delayed acknowledgements add 40 ms per answer.
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        if (response.delay.count() == 0) {
+        if (response.delay.count() == 0 && !response.held) {
             if (response.dropConnection)
                 socket->abort();
+            else if (response.closeConnection)
+                socket->disconnectFromHost();
             else
                 respond(responder, response);
             return;
         }
-        auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
-        QTimer::singleShot(response.delay, this, [held, socket, response] {
+        auto waiting = std::make_shared<QHttpServerResponder>(std::move(responder));
+        auto deliver = [waiting, socket, response] {
             // The client may have given up and closed the connection meanwhile.
             if (!socket || socket->state() != QAbstractSocket::ConnectedState)
                 return;
             if (response.dropConnection)
                 socket->abort();
+            else if (response.closeConnection)
+                socket->disconnectFromHost();
             else
-                respond(*held, response);
-        });
+                respond(*waiting, response);
+        };
+        if (response.held)
+            m_heldAnswers.append(deliver);
+        else
+            QTimer::singleShot(response.delay, this, deliver);
     });
     m_port = m_server->listen(QHostAddress::LocalHost, 0);
     Q_ASSERT(m_port != 0);
@@ -166,6 +196,12 @@ void FakeService::setRefusingConnections(bool refusing)
             Q_UNUSED(listening);
         }
     }
+}
+
+void FakeService::releaseHeldAnswers()
+{
+    for (const std::function<void()>& deliver : std::exchange(m_heldAnswers, {}))
+        deliver();
 }
 
 QString FakeService::baseUrl() const

@@ -36,24 +36,31 @@ struct RecordedRequest {
     bool hasHeader(const QByteArray& name) const { return header(name).has_value(); }
     // The query value with every escape undone ("a&b" for "a%26b").
     std::optional<QString> queryValue(const QString& name) const;
-    QJsonDocument json() const { return QJsonDocument::fromJson(body); }
+    // The body read as the service reads it, every character kept (Qt's own
+    // reader drops a U+FEFF that opens a string); empty when it is not JSON.
+    QJsonDocument json() const;
 };
 
 // What the fake service does with one request: answer with a status, header
-// fields and a body (optionally after a delay), or drop the connection.
+// fields and a body (optionally after a delay), or end the connection
+// unanswered, by a reset (`dropped`) or an orderly close (`closed`).
 struct ScriptedResponse {
     int status = 200;
     HeaderFields headers;
     QByteArray body;
     std::chrono::milliseconds delay{0};
     bool dropConnection = false;
+    bool closeConnection = false;
+    bool held = false; // goes out only once the service releases held answers
 
     static ScriptedResponse json(int status, const QJsonValue& value);
     static ScriptedResponse text(int status, const QByteArray& body, const QByteArray& contentType = "text/plain");
     static ScriptedResponse empty(int status);
     static ScriptedResponse dropped();
+    static ScriptedResponse closed();
 
     ScriptedResponse& after(std::chrono::milliseconds wait) { delay = wait; return *this; }
+    ScriptedResponse& heldBack() { held = true; return *this; }
     ScriptedResponse& withHeader(const QByteArray& name, const QByteArray& value)
     {
         headers.append(qMakePair(name, value));
@@ -89,6 +96,8 @@ public:
     // While refusing, nobody can connect: a new connection is refused
     // before any request is sent (one already open still serves).
     void setRefusingConnections(bool refusing);
+    // Sends every answer held back so far (see `ScriptedResponse::held`).
+    void releaseHeldAnswers();
 
     const QList<RecordedRequest>& requests() const { return m_requests; }
     QList<RecordedRequest> requestsTo(const QString& path) const;
@@ -111,6 +120,7 @@ private:
     QHash<QString, Route> m_routes;
     Handler m_fallback;
     QList<RecordedRequest> m_requests;
+    QList<std::function<void()>> m_heldAnswers;
 };
 
 } // namespace pellor::test

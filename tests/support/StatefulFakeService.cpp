@@ -281,6 +281,29 @@ void StatefulFakeService::loseNextAnswer(const QByteArray& method, const QString
     ++m_lostAnswers[failureKey(method, path)];
 }
 
+void StatefulFakeService::setUnreachable(bool unreachable)
+{
+    m_http.setRefusingConnections(unreachable);
+    if (!unreachable)
+        m_downAfter.clear();
+}
+
+void StatefulFakeService::goDownAfterNext(const QByteArray& method, const QString& path)
+{
+    ++m_downAfter[failureKey(method, path)];
+}
+
+void StatefulFakeService::holdNextAnswer(const QByteArray& method, const QString& path)
+{
+    ++m_heldAnswers[failureKey(method, path)];
+}
+
+void StatefulFakeService::releaseHeldAnswers()
+{
+    m_heldAnswers.clear();
+    m_http.releaseHeldAnswers();
+}
+
 void StatefulFakeService::stallNext(const QByteArray& method, const QString& path)
 {
     failNext(method, path, unreadable());
@@ -333,6 +356,19 @@ ScriptedResponse StatefulFakeService::answer(const RecordedRequest& request)
         return queued->takeFirst();
 
     ScriptedResponse response = answerApplied(request);
+    const auto takeOne = [&](QHash<QString, int>& counts) {
+        const auto count = counts.find(failureKey(request.method, request.path));
+        if (count == counts.end() || *count <= 0)
+            return false;
+        --*count;
+        return true;
+    };
+    if (takeOne(m_downAfter)) {
+        m_http.setRefusingConnections(true);
+        return ScriptedResponse::dropped();
+    }
+    if (takeOne(m_heldAnswers))
+        return response.heldBack();
     if (fault == Fault::answerLate) {
         ++m_lostAnswerCount;
         return response.after(m_lateAnswerDelay);

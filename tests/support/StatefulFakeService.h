@@ -96,6 +96,15 @@ public:
     // The next request with this method and path is not applied, and its
     // answer is lost the same way.
     void stallNext(const QByteArray& method, const QString& path);
+    // The next request with this method and path is applied, and then the
+    // service goes down: the request's connection drops before any answer,
+    // and nobody can connect until `setUnreachable(false)`.
+    void goDownAfterNext(const QByteArray& method, const QString& path);
+    // The next request with this method and path is applied, and its answer
+    // waits until `releaseHeldAnswers`, while the client's other calls go on.
+    void holdNextAnswer(const QByteArray& method, const QString& path);
+    // Sends the answers held back; a hold no request met yet is dropped.
+    void releaseHeldAnswers();
 
     // Faults of whatever a client sends next or from now on, told apart by
     // the client's access token: a request that fails ("SERVER_ERROR", not
@@ -113,8 +122,9 @@ public:
     // An offline client reaches nothing: every request drops unapplied.
     void setOffline(const QString& accessToken, bool offline);
     // While unreachable nobody can connect: every client knows its request
-    // never reached the service.
-    void setUnreachable(bool unreachable) { m_http.setRefusingConnections(unreachable); }
+    // never reached the service. Reachable again, it drops a pending
+    // `goDownAfterNext`.
+    void setUnreachable(bool unreachable);
     // During an outage every request is answered 503 and nothing is applied.
     void setOutage(bool outage) { m_outage = outage; }
     // How many requests were applied and then lost their answer, so far.
@@ -178,6 +188,8 @@ private:
     QHash<QUuid, int> m_syncCounts;
     std::function<void(const QUuid&)> m_syncHook;
     QHash<QString, int> m_lostAnswers;
+    QHash<QString, int> m_downAfter;
+    QHash<QString, int> m_heldAnswers;
     QHash<QString, QList<Fault>> m_tokenFaults;
     QSet<QString> m_offline;
     bool m_outage = false;

@@ -50,6 +50,51 @@ private slots:
         QCOMPARE(placement.geometry, geometry);
     }
 
+    // Inside the anchor's window where the popup fits there beside the
+    // anchor; on the screen where it does not.
+    void placementInTheWindow_data()
+    {
+        QTest::addColumn<QRect>("anchor");
+        QTest::addColumn<QRect>("window");
+        QTest::addColumn<Edge>("preferred");
+        QTest::addColumn<Edge>("edge");
+        QTest::addColumn<QRect>("geometry");
+        const int gap = Popover::defaultGap;
+        // Screen 1000 x 800 at the origin; popup 200 x 100.
+        QTest::newRow("near the window's left edge, kept inside it")
+            << QRect(320, 100, 40, 20) << QRect(300, 50, 340, 400) << Edge::Below << Edge::Below
+            << QRect(300 + gap, 120 + gap, 200, 100);
+        QTest::newRow("near the window's right edge, kept inside it")
+            << QRect(600, 100, 30, 20) << QRect(300, 50, 340, 400) << Edge::Below << Edge::Below
+            << QRect(640 - gap - 200, 120 + gap, 200, 100);
+        QTest::newRow("a window with little room to spare: closer to its edge")
+            << QRect(305, 100, 40, 20) << QRect(300, 50, 204, 400) << Edge::Below << Edge::Below
+            << QRect(302, 120 + gap, 200, 100);
+        QTest::newRow("no room below in the window: above, inside it")
+            << QRect(400, 400, 40, 20) << QRect(300, 50, 340, 400) << Edge::Below << Edge::Above
+            << QRect(320, 400 - gap - 100, 200, 100);
+        QTest::newRow("a window narrower than the popup: on the screen")
+            << QRect(320, 100, 40, 20) << QRect(300, 50, 150, 400) << Edge::Below << Edge::Below
+            << QRect(240, 120 + gap, 200, 100);
+        QTest::newRow("no room on either side in the window: on the screen")
+            << QRect(400, 120, 40, 20) << QRect(300, 50, 340, 180) << Edge::Below << Edge::Below
+            << QRect(320, 140 + gap, 200, 100);
+        QTest::newRow("a window partly off the screen: the part on it")
+            << QRect(30, 100, 40, 20) << QRect(-100, 50, 440, 400) << Edge::Below << Edge::Below
+            << QRect(gap, 120 + gap, 200, 100);
+    }
+    void placementInTheWindow()
+    {
+        QFETCH(QRect, anchor);
+        QFETCH(QRect, window);
+        QFETCH(Edge, preferred);
+        QFETCH(Edge, edge);
+        QFETCH(QRect, geometry);
+        const auto placement = Popover::placeInWindow(anchor, QSize(200, 100), window, QRect(0, 0, 1000, 800), preferred);
+        QCOMPARE(placement.edge, edge);
+        QCOMPARE(placement.geometry, geometry);
+    }
+
     void closingEmitsClosed()
     {
         QWidget window;

@@ -145,6 +145,29 @@ private slots:
         QCOMPARE(list.topOf(first), top);
         QCOMPARE(list.topOf(below), belowTop + 20);
     }
+
+    // A scroll made while a layout waits for the turn's end (a spring's
+    // step, wheel steps that came together) is kept: the layout holds the
+    // rows where the scroll took them, not where they stood before it.
+    void relayoutKeepsAScrollMadeMeanwhile()
+    {
+        ListShown list;
+        list.measurer.rowsChanged();
+        QTRY_VERIFY(list.measurer.isSettled());
+        QScrollBar* bar = list.view.verticalScrollBar();
+        bar->setValue(2000);
+        const int first = list.rowsInSight().first();
+
+        list.delegate.heights[first - 2] += 55;
+        list.measurer.relayout();
+        bar->setValue(2300);
+        const int shown = list.rowsInSight().first();
+        const int shownTop = list.topOf(shown);
+        QVERIFY(shown > first);
+        QCoreApplication::processEvents();
+        QCOMPARE(list.rowsInSight().first(), shown);
+        QCOMPARE(list.topOf(shown), shownTop);
+    }
 };
 
 QTEST_MAIN(RowMeasurerTest)

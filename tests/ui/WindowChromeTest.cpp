@@ -36,6 +36,16 @@ struct ShowCounter : QObject {
     }
 };
 
+// Shows `window`, draggable by its whole face, as the app's windows are
+// (frameless from the start); null if it never came on screen.
+pellor::WindowDragArea* showDraggable(QWidget& window)
+{
+    window.resize(400, 300);
+    auto* drag = pellor::WindowDragArea::install(&window);
+    window.show();
+    return QTest::qWaitForWindowExposed(&window) ? drag : nullptr;
+}
+
 } // namespace
 
 class WindowChromeTest : public QObject {
@@ -257,6 +267,72 @@ private slots:
         QTest::mouseMove(handle, background - QPoint(3 * distance, 0));
         QTest::mouseRelease(handle, Qt::LeftButton, {}, background - QPoint(3 * distance, 0));
         QCOMPARE(handedOver.size(), 1);
+    }
+
+    // Where the press fell stays under the pointer: the window system
+    // takes the window over only once the pointer has travelled the drag
+    // distance, so by then the window has caught up with the pointer, however
+    // far the first move went.
+    void pressedPointIsUnderThePointerWhenTheSystemTakesOver_data()
+    {
+        QTest::addColumn<QPoint>("firstMove");
+        const int distance = QApplication::startDragDistance();
+        QTest::newRow("just the drag distance") << QPoint(distance, 0);
+        QTest::newRow("up and left") << QPoint(-distance, -1);
+        QTest::newRow("a long first step") << QPoint(60, 25);
+    }
+    void pressedPointIsUnderThePointerWhenTheSystemTakesOver()
+    {
+        QFETCH(QPoint, firstMove);
+        QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
+        auto* drag = showDraggable(window);
+        QVERIFY(drag);
+        QWindow* handle = window.windowHandle();
+        const QPoint start = window.pos();
+        const QPoint pressed(150, 20);
+        const QPoint pressedAt = window.mapToGlobal(pressed);
+        QPoint handedOverAt;
+        drag->setSystemMove([&](QWindow*) {
+            handedOverAt = window.pos();
+            return true;
+        });
+
+        QTest::mousePress(handle, Qt::LeftButton, {}, pressed);
+        QTest::mouseMove(handle, window.mapFromGlobal(pressedAt + firstMove));
+        QCOMPARE(drag->movesStarted(), 1);
+        QCOMPARE(handedOverAt, start + firstMove);
+        QTRY_COMPARE(window.mapToGlobal(pressed), pressedAt + firstMove);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, window.mapFromGlobal(pressedAt + firstMove));
+    }
+
+    // The app moves its window itself, step by step, with the pressed point
+    // under the pointer from the first step past the drag distance, and the
+    // window stays where the release leaves it.
+    void windowFollowsThePointerWithThePressedPointUnderIt()
+    {
+        QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
+        auto* drag = showDraggable(window);
+        QVERIFY(drag);
+        QWindow* handle = window.windowHandle();
+        const QPoint pressed(150, 20);
+        const QPoint pressedAt = window.mapToGlobal(pressed);
+
+        QTest::mousePress(handle, Qt::LeftButton, {}, pressed);
+        QPoint pointer = pressedAt;
+        for (int step = 1; step <= 40; ++step) {
+            pointer = pressedAt + QPoint(5 * step, 2 * step);
+            QTest::mouseMove(handle, window.mapFromGlobal(pointer));
+            if ((pointer - pressedAt).manhattanLength() < QApplication::startDragDistance())
+                QCOMPARE(window.mapToGlobal(pressed), pressedAt);
+            else
+                QTRY_COMPARE(window.mapToGlobal(pressed), pointer);
+        }
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, window.mapFromGlobal(pointer));
+        QCOMPARE(drag->movesStarted(), 0);
+        const QPoint dropped = window.pos();
+        QTest::mouseMove(handle, window.mapFromGlobal(pointer + QPoint(30, 30)));
+        QTest::qWait(20);
+        QCOMPARE(window.pos(), dropped);
     }
 
     // The app's message boxes carry its own edge, not the window manager's

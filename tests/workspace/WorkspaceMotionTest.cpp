@@ -30,6 +30,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QTest>
@@ -94,6 +95,32 @@ QList<QPoint> ringPixels(const QImage& frame, const QRect& area)
     }
     return ring;
 }
+
+// Keeps widgets from painting while held: a frame grabbed meanwhile shows
+// what lies under them.
+struct PaintsNothing : QObject {
+    QList<QPointer<QWidget>> held;
+
+    void hold(const QList<QWidget*>& widgets)
+    {
+        for (QWidget* widget : widgets) {
+            widget->installEventFilter(this);
+            widget->update(); // a fade over them keeps no stale picture of them
+            held.append(widget);
+        }
+    }
+    void release()
+    {
+        for (const QPointer<QWidget>& widget : std::as_const(held)) {
+            if (widget) {
+                widget->removeEventFilter(this);
+                widget->update();
+            }
+        }
+        held.clear();
+    }
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::Paint; }
+};
 
 // The card's height with its whole text shown.
 int openHeight(CardsShown& shown, const QUuid& id)
@@ -477,6 +504,44 @@ private slots:
         }
         QCOMPARE(header->searchOpenness(), 0.0);
         QVERIFY(ringPixels(frameOf(window), headerArea).isEmpty());
+    }
+
+    // A click on the magnifier opens the pill. Frame by frame while the
+    // magnifier fades, nothing the pill holds (its "×", its field) is drawn
+    // over it: they come out beyond it.
+    void searchPillDrawsNothingOverTheFadingMagnifier()
+    {
+        CardsShown shown({QStringLiteral("one")});
+        QWidget* window = shown.view.get();
+        WorkspaceHeaderView* header = shown.view->header();
+        IconButton* magnifier = header->searchButton();
+        const QSize glyphSize = magnifier->iconSize();
+        const QPoint glyphOffset((magnifier->width() - glyphSize.width()) / 2, (magnifier->height() - glyphSize.height()) / 2);
+
+        SteppedAnimationClock clock;
+        QTest::mouseClick(magnifier, Qt::LeftButton);
+        QVERIFY(shown.workspace->isShowingSearch());
+        // What the pill's controls draw: the frame with them, less the frame without them.
+        const QList<QWidget*> controls{header->searchField(), header->clearSearchButton(), header->closeSearchButton()};
+        PaintsNothing unpainted;
+        int seen = 0;
+        for (int frame = 1; frame <= 60 && (frame == 1 || clock.isRunning()); ++frame) {
+            clock.step();
+            if (!magnifier->isVisible() || header->searchOpenness() <= 0.0)
+                continue;
+            const QImage shot = frameOf(window);
+            unpainted.hold(controls);
+            const QImage bare = frameOf(window);
+            unpainted.release();
+            const QRect glyph(magnifier->mapTo(window, glyphOffset), glyphSize);
+            QVERIFY2(differingPixels(shot, bare, glyph) == 0,
+                     qPrintable(QStringLiteral("frame %1 (%2 open): the pill's controls drawn over the magnifier")
+                                    .arg(frame).arg(header->searchOpenness())));
+            ++seen;
+        }
+        QVERIFY(seen >= 3);
+        QCOMPARE(header->searchOpenness(), 1.0);
+        QVERIFY(!magnifier->isVisible());
     }
 
     // Reached with Tab, Down and Return open a card for editing: part-way,
