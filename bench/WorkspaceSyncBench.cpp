@@ -9,6 +9,13 @@
 // longest stall of each sync; the summary at the end prints the medians
 // beside the 50 ms target, in wall time and in the main thread's processor
 // time.
+//
+// Then a board of 5,000 items changed here and never uploaded (a long
+// offline spell, an import), synced once with nothing shown: its first
+// upload, answered; a retry of an upload whose answer was lost, the items
+// noted already; and an upload the service refuses, whose notes go again.
+// Each gives the longest stall until the request reached the service (the
+// note step) and over the whole sync, and how long the request took to leave.
 
 #include "OfflineEngine.h"
 
@@ -42,6 +49,8 @@
 #include <qcoro/qcorotask.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -124,6 +133,14 @@ private:
 class ServiceThread {
 public:
     ServiceThread(const QUuid& boardId, const QList<RemoteItem>& items)
+        : ServiceThread(boardId, [other = std::make_shared<OtherComputer>(boardId, items)](const test::RecordedRequest&) {
+            return test::ScriptedResponse::text(200, other->nextAnswer(), "application/json");
+        })
+    {
+    }
+
+    // Answers the board's sync requests with `answer`, on the service's thread.
+    ServiceThread(const QUuid& boardId, test::FakeService::Handler answer)
     {
         m_anchor.moveToThread(&m_thread);
         m_thread.start();
@@ -131,11 +148,7 @@ public:
             &m_anchor,
             [&] {
                 m_service = std::make_unique<test::FakeService>();
-                auto other = std::make_shared<OtherComputer>(boardId, items);
-                m_service->handle("POST", QStringLiteral("/api/boards/%1/sync").arg(uuidText(boardId)),
-                                  [other](const test::RecordedRequest&) {
-                                      return test::ScriptedResponse::text(200, other->nextAnswer(), "application/json");
-                                  });
+                m_service->handle("POST", QStringLiteral("/api/boards/%1/sync").arg(uuidText(boardId)), std::move(answer));
             },
             Qt::BlockingQueuedConnection);
     }
@@ -164,8 +177,8 @@ public:
         m_ticks.setTimerType(Qt::PreciseTimer);
         m_ticks.setInterval(1);
         QObject::connect(&m_ticks, &QTimer::timeout, [this] { tick(); });
-        m_clock.start();
-        m_last = 0;
+        m_last = nowNs();
+        m_lastCpu = threadCpuNs(); // the first gap counts too: work started right after comes before the first turn
         m_ticks.start();
     }
 
@@ -181,6 +194,22 @@ public:
         tick();
         return double(m_longestBusy) / 1e6;
     }
+    // The longest gap that began before `moment`, a reading of nowNs().
+    double longestBeforeMs(qint64 moment) const
+    {
+        qint64 longest = 0;
+        for (const auto& [start, length] : m_gaps) {
+            if (start < moment)
+                longest = std::max(longest, length);
+        }
+        return double(longest) / 1e6;
+    }
+    // The steady clock, which the service's thread reads too.
+    static qint64 nowNs()
+    {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
 
 private:
     static qint64 threadCpuNs()
@@ -192,21 +221,22 @@ private:
 
     void tick()
     {
-        const qint64 now = m_clock.nsecsElapsed();
+        const qint64 now = nowNs();
         const qint64 cpu = threadCpuNs();
         m_longest = std::max(m_longest, now - m_last);
-        if (m_lastCpu > 0)
-            m_longestBusy = std::max(m_longestBusy, cpu - m_lastCpu);
+        if (now - m_last > 2'000'000)
+            m_gaps.emplace_back(m_last, now - m_last);
+        m_longestBusy = std::max(m_longestBusy, cpu - m_lastCpu);
         m_last = now;
         m_lastCpu = cpu;
     }
 
     QTimer m_ticks;
-    QElapsedTimer m_clock;
     qint64 m_last = 0;
     qint64 m_longest = 0;
     qint64 m_lastCpu = 0;
     qint64 m_longestBusy = 0;
+    std::vector<std::pair<qint64, qint64>> m_gaps; // start, length; those over 2 ms
 };
 
 void spin(int milliseconds)
@@ -221,6 +251,27 @@ QCoro::Task<> syncOnce(BoardViewModel& engine, QUuid boardId, ModelContext& cont
     const std::optional<Board> board = engine.board(boardId);
     synced = board && co_await engine.syncBoard(*board, context, true);
     loop.quit();
+}
+
+// A cloud board in the store with the given items, which wait for upload as
+// items the store has from the service do until a sync marks them; the
+// engine holds it.
+void storeCloudBoard(bench::OfflineEngine& world, const QUuid& boardId, const QString& name,
+                     const QList<RemoteItem>& items)
+{
+    ModelContext& context = world.container.mainContext();
+    Board board;
+    board.id = boardId;
+    board.name = name;
+    board.createdAt = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+    board.updatedAt = board.createdAt;
+    board.syncWithServer = true;
+    board.createdBy = QStringLiteral("n/a");
+    context.transaction([&] {
+        context.insert(LocalBoard::fromBoard(board));
+        LocalDataService::applyRemoteItems(items, context);
+    });
+    world.engine->loadBoards(context, true);
 }
 
 // Ctrl+R as the window delivers it, answered by the workspace; returns when
@@ -266,18 +317,7 @@ void syncTwoThousandChanges(benchmark::State& state)
 
     bench::OfflineEngine world(service.baseUrl(), accessToken);
     ModelContext& context = world.container.mainContext();
-    Board board;
-    board.id = boardId;
-    board.name = QStringLiteral("Big board");
-    board.createdAt = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
-    board.updatedAt = board.createdAt;
-    board.syncWithServer = true;
-    board.createdBy = QStringLiteral("n/a");
-    context.transaction([&] {
-        context.insert(LocalBoard::fromBoard(board));
-        LocalDataService::applyRemoteItems(items, context);
-    });
-    world.engine->loadBoards(context, true);
+    storeCloudBoard(world, boardId, QStringLiteral("Big board"), items);
     world.engine->setSelectedBoard(*world.engine->board(boardId));
 
     AppNotifications notifications;
@@ -329,6 +369,99 @@ void syncTwoThousandChanges(benchmark::State& state)
 }
 BENCHMARK(syncTwoThousandChanges)->ArgName("shown")->Arg(1)->Arg(0)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
 
+constexpr int changedHereCount = 5000;
+
+enum UploadShape { answered = 0, retried = 1, refused = 2 };
+
+// The service's answer to an upload of that shape.
+test::ScriptedResponse uploadAnswer(int shape)
+{
+    if (shape == retried)
+        return test::ScriptedResponse::dropped();
+    if (shape == refused)
+        return test::ScriptedResponse::json(409, QJsonObject{{QStringLiteral("code"), QStringLiteral("SYNC_REFUSED")},
+                                                             {QStringLiteral("message"), QStringLiteral("Not now.")}});
+    SyncResponse answer;
+    answer.boardName = QStringLiteral("Imported");
+    answer.latestCheckpoint = 1;
+    return test::ScriptedResponse::text(200, QJsonDocument(answer.toJson()).toJson(QJsonDocument::Compact),
+                                        "application/json");
+}
+
+// Arg: 0 the upload is answered; 1 a retry of an upload whose answer was
+// lost, its items noted already (its answer is lost again); 2 the service
+// refuses the upload.
+void syncFiveThousandChangesMadeHere(benchmark::State& state)
+{
+    const int shape = int(state.range(0));
+    Animations::setEnabled(false);
+    const QUuid boardId = QUuid::createUuid();
+    std::atomic<qint64> arrived = 0;
+    std::atomic<int> requests = 0;
+    ServiceThread service(boardId, [&arrived, &requests, shape](const test::RecordedRequest&) {
+        arrived = StallMeter::nowNs();
+        ++requests;
+        return uploadAnswer(shape);
+    });
+
+    bench::OfflineEngine world(service.baseUrl(), accessToken);
+    ModelContext& context = world.container.mainContext();
+    QList<RemoteItem> items;
+    for (int serial = 0; serial < changedHereCount; ++serial) {
+        RemoteItem item = makeItem(boardId, serial);
+        item.revision = 0; // made here, never uploaded
+        items.append(item);
+    }
+    storeCloudBoard(world, boardId, QStringLiteral("Imported"), items);
+
+    const auto sync = [&] {
+        bool synced = false;
+        QEventLoop loop;
+        syncOnce(*world.engine, boardId, context, synced, loop);
+        loop.exec();
+        return synced;
+    };
+    std::vector<double> toLeave;
+    std::vector<double> noteStalls;
+    std::vector<double> stalls;
+    std::vector<double> busy;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Every item waits for upload again, with no note of an earlier one.
+        context.run(QStringLiteral("UPDATE LocalItem SET didSync = 0, unansweredWrites = NULL"));
+        if (shape == retried)
+            sync(); // the first upload, whose answer is lost
+        spin(50);
+        const int before = requests;
+        state.ResumeTiming();
+
+        StallMeter meter;
+        const qint64 began = StallMeter::nowNs();
+        const bool synced = sync();
+        spin(20);
+        const double stall = meter.longestMs();
+        state.SetIterationTime(stall / 1000.0);
+        stalls.push_back(stall);
+        busy.push_back(meter.longestBusyMs());
+        noteStalls.push_back(meter.longestBeforeMs(arrived));
+        toLeave.push_back(double(arrived - began) / 1e6);
+        if (requests != before + 1 || synced != (shape == answered))
+            state.SkipWithError("the sync did not go as set up");
+    }
+    state.counters["note_step_stall_ms"] = bench::median(noteStalls);
+    state.counters["longest_stall_ms"] = bench::median(stalls);
+    state.counters["longest_busy_ms"] = bench::median(busy);
+    state.counters["request_leaves_ms"] = bench::median(toLeave);
+}
+BENCHMARK(syncFiveThousandChangesMadeHere)
+    ->ArgName("shape")
+    ->Arg(answered)
+    ->Arg(retried)
+    ->Arg(refused)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
 class StallReporter : public bench::MedianReporter {
 public:
     void Finalize() override
@@ -344,6 +477,15 @@ public:
         std::printf("The same in the main thread's processor time between two turns: board shown %.1f ms; "
                     "nothing shown %.1f ms\n",
                     shownBusy, hiddenBusy);
+        const char* shapes[] = {"first upload, answered", "retry, answer lost again", "refused, notes taken back"};
+        for (int shape = answered; shape <= refused; ++shape) {
+            const std::string name
+                = "syncFiveThousandChangesMadeHere/shape:" + std::to_string(shape) + "/iterations:3/manual_time";
+            std::printf("5,000 changes made here, %s: longest stall until the request reached the service %.1f ms "
+                        "(the request left after %.0f ms); over the whole sync %.1f ms, %.1f ms of it processor time\n",
+                        shapes[shape], medianCounter(name, "note_step_stall_ms"), medianCounter(name, "request_leaves_ms"),
+                        medianCounter(name, "longest_stall_ms"), medianCounter(name, "longest_busy_ms"));
+        }
     }
 };
 

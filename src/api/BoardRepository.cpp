@@ -8,6 +8,15 @@
 #include "model/UpsertItemRequest.h"
 #include "model/UuidText.h"
 
+#include <QFuture>
+#include <QJsonDocument>
+#include <QPromise>
+#include <QThreadPool>
+
+#include <qcoro/qcorofuture.h>
+
+#include <memory>
+
 namespace pellor {
 
 namespace {
@@ -20,6 +29,27 @@ QString boardPath(const QUuid& boardId)
 QString itemPath(const QUuid& boardId, const QUuid& itemId)
 {
     return boardPath(boardId) + QStringLiteral("/items/") + uuidText(itemId);
+}
+
+// Uploads from which a sync's body is written on a pool thread: a few
+// milliseconds of work.
+constexpr qsizetype encodeElsewhereFrom = 500;
+
+QByteArray encoded(const SyncRequest& body)
+{
+    return QJsonDocument(body.toJson()).toJson(QJsonDocument::Compact);
+}
+
+QCoro::Task<QByteArray> encodedElsewhere(SyncRequest body)
+{
+    auto promise = std::make_shared<QPromise<QByteArray>>();
+    QFuture<QByteArray> done = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, body = std::move(body)] {
+        promise->addResult(encoded(body));
+        promise->finish();
+    });
+    co_return co_await done;
 }
 
 } // namespace
@@ -89,8 +119,14 @@ QCoro::Task<SyncResponse> BoardRepository::syncBoard(QUuid id, QList<RemoteItem>
     SyncRequest body;
     body.checkpoint = checkpoint;
     body.items = std::move(items);
-    co_return co_await client.send<SyncResponse>(
-        client.makeJSONRequest(boardPath(id) + QStringLiteral("/sync"), "POST", body.toJson()));
+    ApiRequest request = client.makeJSONRequest(boardPath(id) + QStringLiteral("/sync"), "POST");
+    // The uploads of a long offline spell take tens of milliseconds to write
+    // out: a pool thread does it while this one turns.
+    if (body.items.size() >= encodeElsewhereFrom)
+        request.body = co_await encodedElsewhere(std::move(body));
+    else
+        request.body = encoded(body);
+    co_return co_await client.send<SyncResponse>(std::move(request));
 }
 
 QCoro::Task<RemoteBoard> BoardRepository::joinBoard(QString code) const

@@ -9,6 +9,7 @@
 #include "persistence/RevisionHighlightController.h"
 #include "persistence/StorePredicate.h"
 #include "persistence/SyncAnswerWriter.h"
+#include "persistence/SyncUpload.h"
 
 #include <QHash>
 
@@ -70,34 +71,32 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
     QSet<QUuid> sought = search ? search->sought : QSet<QUuid>();
     for (int round = 0; round < rounds; ++round) {
         const quint64 writesBefore = m_itemWrites.serial();
-        const qint64 checkpoint
-            = wholeBoard ? 0 : m_revisionHighlightController->checkpoint(boardId).value_or(0);
-        // What is uploaded, as it was when collected: only these items may be
-        // marked synced afterwards, and only if nobody changed them meanwhile.
-        const QList<LocalItem> sent = LocalDataService::fetchItemsToUpload(boardId, context);
-        QList<RemoteItem> outgoing;
-        outgoing.reserve(sent.size());
-        QList<UnansweredWrite> uploads;
-        uploads.reserve(sent.size());
-        for (const LocalItem& item : sent) {
-            outgoing.append(item.toRemoteItem());
-            uploads.append(UnansweredWrite{ItemFields::all(), item, item});
-        }
-        // Each upload is a change whose answer is yet to come until the
-        // answer is stored: should it never be (the app ends while the
-        // request is out, storing fails, the row changes meanwhile), the
-        // service's copy of the item is still known as this computer's own.
-        QSet<QUuid> noted;
-        try {
-            noted = LocalDataService::noteUnansweredWrites(uploads, context);
-        } catch (const std::exception&) {
-            // Only costs a later change its protection; the sync goes on.
-        }
-
-        SyncResponse response;
+        // What is uploaded, each noted as a change whose answer is yet to
+        // come before the request leaves; on the store writer, so that the
+        // window turns while thousands are noted.
+        SyncUpload upload;
         std::exception_ptr failure;
         try {
-            response = co_await m_boardRepo.syncBoard(boardId, outgoing, checkpoint);
+            upload = co_await prepareUpload(boardId, context);
+        } catch (...) {
+            failure = std::current_exception(); // the store writer could not open the store
+        }
+        if (failure) {
+            reportLostChanges(lost, search);
+            co_return co_await failSync(failure, boardId, context, showToast, syncWithServer);
+        }
+        if (session != m_signOutCount) {
+            setRefreshState(std::nullopt, boardId);
+            setSyncing(boardId, false);
+            co_return false;
+        }
+        const QList<LocalItem>& sent = upload.sent;
+        const qint64 checkpoint
+            = wholeBoard ? 0 : m_revisionHighlightController->checkpoint(boardId).value_or(0);
+
+        SyncResponse response;
+        try {
+            response = co_await m_boardRepo.syncBoard(boardId, upload.outgoing, checkpoint);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -111,10 +110,8 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
             } else {
                 // Refused, or never sent: nothing of it was applied, and the
                 // items go up again as plain changes made here.
-                QList<UnansweredWrite> notApplied = uploads;
-                notApplied.removeIf([&](const UnansweredWrite& write) { return !noted.contains(write.sent.id); });
                 try {
-                    LocalDataService::forgetUnansweredWrites(notApplied, context);
+                    co_await forgetUploadNotes(upload, context);
                 } catch (const std::exception&) {
                 }
             }
@@ -231,18 +228,48 @@ void BoardViewModel::showSyncedItems(Board board, const QString& name, const Syn
         loadItems(staleId, context);
 }
 
+BackgroundStore* BoardViewModel::storeWriter(ModelContext& context)
+{
+    // A store held only in memory has no second connection.
+    const QString path = context.database().databaseName();
+    if (path.isEmpty() || path == QLatin1String(":memory:"))
+        return nullptr;
+    if (!m_backgroundStore || m_backgroundStore->path() != path)
+        m_backgroundStore = std::make_unique<BackgroundStore>(path);
+    return m_backgroundStore.get();
+}
+
+QCoro::Task<SyncUpload> BoardViewModel::prepareUpload(QUuid boardId, ModelContext& context)
+{
+    BackgroundStore* writer = storeWriter(context);
+    if (!writer)
+        co_return SyncUpload::prepare(boardId, context);
+    co_return co_await writer->perform<SyncUpload>(
+        [boardId](ModelContext& store) { return SyncUpload::prepare(boardId, store); });
+}
+
+QCoro::Task<> BoardViewModel::forgetUploadNotes(const SyncUpload& upload, ModelContext& context)
+{
+    BackgroundStore* writer = storeWriter(context);
+    if (!writer) {
+        upload.forgetNotes(context);
+        co_return;
+    }
+    co_await writer->perform<bool>([&upload](ModelContext& store) {
+        upload.forgetNotes(store);
+        return true;
+    });
+}
+
 QCoro::Task<std::optional<BoardViewModel::SyncApplied>> BoardViewModel::storeSyncAnswer(
     const QUuid& boardId, const SyncResponse& response, bool wholeBoard, const QList<LocalItem>& sent,
     quint64 writesBefore, const QSet<QUuid>& sought, ModelContext& context)
 {
     const QHash<QUuid, QString> settledDeletions = m_settledDeletions;
-    // A store held only in memory has no second connection.
-    const QString path = context.database().databaseName();
-    if (path.isEmpty() || path == QLatin1String(":memory:"))
+    BackgroundStore* writer = storeWriter(context);
+    if (!writer)
         co_return applySyncResponse(boardId, response, wholeBoard, sent, writesBefore, settledDeletions, sought, context);
-    if (!m_backgroundStore || m_backgroundStore->path() != path)
-        m_backgroundStore = std::make_unique<BackgroundStore>(path);
-    co_return co_await m_backgroundStore->perform<std::optional<SyncApplied>>(
+    co_return co_await writer->perform<std::optional<SyncApplied>>(
         context, [&, this](ModelContext& store) {
             return applySyncResponse(boardId, response, wholeBoard, sent, writesBefore, settledDeletions, sought,
                                      store);

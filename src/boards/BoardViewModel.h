@@ -39,6 +39,7 @@ class LocalStore;
 class ModelContext;
 class NetworkService;
 class RevisionHighlightController;
+class SyncUpload;
 class ToastManager;
 
 // The application's central state: every board known on this computer, the
@@ -380,6 +381,12 @@ private:
                                                             bool wholeBoard, const QList<LocalItem>& sent,
                                                             quint64 writesBefore, const QSet<QUuid>& sought,
                                                             ModelContext& context);
+    // The store writer's connection to the context's store file; none for a
+    // store held only in memory, whose work then runs in place.
+    BackgroundStore* storeWriter(ModelContext& context);
+    // What an exchange of a sync uploads, noted on the store writer.
+    QCoro::Task<SyncUpload> prepareUpload(QUuid boardId, ModelContext& context);
+    QCoro::Task<> forgetUploadNotes(const SyncUpload& upload, ModelContext& context);
     // Puts what a sync stored into memory: the board under the service's
     // name with its items read again, and every other board held here whose
     // items it moved.

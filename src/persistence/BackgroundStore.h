@@ -42,6 +42,9 @@ public:
     // (`holdNextBackgroundWork`), apply to the work done on its behalf.
     template <typename Result>
     QCoro::Task<Result> perform(ModelContext& origin, std::function<Result(ModelContext&)> work);
+    // The same, for work that test hooks set on a context leave alone.
+    template <typename Result>
+    QCoro::Task<Result> perform(std::function<Result(ModelContext&)> work);
 
 private:
     struct Completion {
@@ -67,6 +70,26 @@ QCoro::Task<Result> BackgroundStore::perform(ModelContext& origin, std::function
 {
     const std::optional<int> injected = origin.takeInjectedFailure();
     const std::function<void()> gate = origin.takeBackgroundGate();
+    std::function<Result(ModelContext&)> hooked = [&](ModelContext& background) {
+        if (gate)
+            gate();
+        if (injected)
+            background.failAfterStatements(*injected);
+        try {
+            Result result = work(background);
+            background.takeInjectedFailure();
+            return result;
+        } catch (...) {
+            background.takeInjectedFailure();
+            throw;
+        }
+    };
+    co_return co_await perform<Result>(std::move(hooked));
+}
+
+template <typename Result>
+QCoro::Task<Result> BackgroundStore::perform(std::function<Result(ModelContext&)> work)
+{
     std::optional<Result> result;
     std::exception_ptr failure;
     // The frame outlives the work: it resumes only once the work is done.
@@ -74,18 +97,7 @@ QCoro::Task<Result> BackgroundStore::perform(ModelContext& origin, std::function
     // members in a co_await expression twice.
     Completion completion{this, [&] {
                             try {
-                                if (gate)
-                                    gate();
-                                ModelContext& background = context();
-                                if (injected)
-                                    background.failAfterStatements(*injected);
-                                try {
-                                    result.emplace(work(background));
-                                } catch (...) {
-                                    background.takeInjectedFailure();
-                                    throw;
-                                }
-                                background.takeInjectedFailure();
+                                result.emplace(work(context()));
                             } catch (...) {
                                 failure = std::current_exception();
                             }

@@ -380,7 +380,8 @@ QHash<QUuid, LocalDataService::PendingChange> LocalDataService::fetchPendingChan
 {
     static const QString sql = QStringLiteral(
         "SELECT id, syncBase, unansweredWrites FROM LocalItem WHERE boardId = ? AND didSync = 0");
-    return context.transaction([&] {
+    // Only reads: keeps nobody from writing meanwhile.
+    return context.readTransaction([&] {
         const QList<LocalItem> rows = context.fetchItems(StorePredicate::unsyncedItemsOfBoard(boardId));
         return withPendingParts(rows, sql, {uuidText(boardId)}, context);
     });
@@ -404,7 +405,7 @@ std::optional<LocalDataService::PendingChange> LocalDataService::fetchPendingCha
                                                                                    ModelContext& context)
 {
     static const QString sql = QStringLiteral("SELECT id, syncBase, unansweredWrites FROM LocalItem WHERE id = ?");
-    return context.transaction([&]() -> std::optional<PendingChange> {
+    return context.readTransaction([&]() -> std::optional<PendingChange> {
         const QList<LocalItem> rows = context.fetchItems(StorePredicate::itemById(id));
         if (rows.isEmpty())
             return std::nullopt;

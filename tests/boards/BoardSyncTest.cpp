@@ -224,6 +224,49 @@ private slots:
         QVERIFY(world.service.item(world.boardId, offline.id).has_value());
     }
 
+    // The uploads of a long offline spell are noted away from the window's
+    // thread: the sync hands it back before they are, and its request
+    // leaves only once every note is stored. An answer settles the notes; a
+    // refusal takes them back.
+    void thousandsOfUploadsAreNotedAwayFromTheWindow_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("answered") << false;
+        QTest::newRow("refused") << true;
+    }
+
+    void thousandsOfUploadsAreNotedAwayFromTheWindow()
+    {
+        QFETCH(bool, refused);
+        World world;
+        world.learnBoard();
+        constexpr int offlineCount = 2000;
+        world.context().transaction([&] {
+            for (int index = 0; index < offlineCount; ++index)
+                world.harness->storeItem(world.boardId, QStringLiteral("offline %1").arg(index), false);
+        });
+        const auto notedRows = [&] {
+            RowReader row = world.context().select(
+                QStringLiteral("SELECT COUNT(*) FROM LocalItem WHERE unansweredWrites IS NOT NULL"));
+            return row.next() ? row.integer(0) : -1;
+        };
+        qint64 notedWhenSent = -1;
+        world.service.setSyncHook([&](const QUuid&) { notedWhenSent = notedRows(); });
+        if (refused) {
+            world.service.failNext("POST", QStringLiteral("/api/boards/%1/sync").arg(uuidText(world.boardId)),
+                                   ScriptedResponse::json(409, QJsonObject{{"code", "SYNC_REFUSED"}, {"message", "Not now."}}));
+        }
+
+        QCoro::Task<bool> sync = world.vm().syncBoard(world.board(), world.context(), false);
+        QVERIFY(notedRows() < offlineCount);
+        QCOMPARE(QCoro::waitFor(std::move(sync)), !refused);
+        world.service.setSyncHook({});
+        if (!refused)
+            QCOMPARE(notedWhenSent, offlineCount);
+        QCOMPARE(notedRows(), 0);
+        QCOMPARE(world.service.items(world.boardId).size(), refused ? 0 : offlineCount);
+    }
+
     void aStoreFailureWhileApplyingChangesNothing_data()
     {
         QTest::addColumn<int>("statementsBeforeFailure");
