@@ -77,10 +77,10 @@ ItemListView::ItemListView(WorkspaceViewModel& workspace, QWidget* parent)
           *m_cards, this))
     , m_heights(new RowMeasurer(*this,
                                 RowMeasurer::Rows{[this](const QModelIndex& index) {
-                                                      return m_delegate->isMeasured(rowOption(), index);
+                                                      return m_delegate->isMeasured(viewport()->width(), index);
                                                   },
                                                   [this](const QModelIndex& index) {
-                                                      return m_delegate->measure(rowOption(), index);
+                                                      return m_delegate->measure(viewport()->width(), index);
                                                   }},
                                 this))
     , m_copy(new QShortcut(QKeySequence::Copy, this))
@@ -620,8 +620,8 @@ void ItemListView::keyPressEvent(QKeyEvent* event)
             return;
         case Qt::Key_Space:
             // Whether the text is long enough to open is known once it is measured.
-            if (!m_delegate->isMeasured(rowOption(), current))
-                m_delegate->measure(rowOption(), current);
+            if (!m_delegate->isMeasured(viewport()->width(), current))
+                m_delegate->measure(viewport()->width(), current);
             cards.click(*item);
             return;
         case Qt::Key_A:
@@ -968,15 +968,6 @@ void ItemListView::resizeEvent(QResizeEvent* event)
         m_lastWidth = viewport()->width();
         m_heights->rowsChanged();
     }
-}
-
-QStyleOptionViewItem ItemListView::rowOption() const
-{
-    // As the list asks its delegate for row heights: as wide as what shows of it.
-    QStyleOptionViewItem option;
-    initViewItemOption(&option);
-    option.rect = QRect(QPoint(), viewport()->size());
-    return option;
 }
 
 void ItemListView::showMentionCard(const QRect& card, const Item& item, const MentionRange& mention)

@@ -121,7 +121,6 @@ private:
     // The archived rows to list: all of them while open, those still on their way out while closing.
     QList<Item> shownArchivedItems(bool startOver);
     void archivedRowMoved(const QUuid& itemId);
-    QStyleOptionViewItem rowOption() const;
     void syncCardWidgets();
     void showAssigneePicker(const QUuid& itemId);
     void showDetails(const QUuid& itemId);

@@ -59,22 +59,21 @@ QRect ItemRowDelegate::cardRect(const QRect& row, bool isFirst)
     return row.adjusted(horizontalPadding, isFirst ? firstRowSpacer : 0, -horizontalPadding, -rowSpacing);
 }
 
-int ItemRowDelegate::cardWidth(const QStyleOptionViewItem& option)
+int ItemRowDelegate::cardWidth(int rowWidth)
 {
-    const int width = option.rect.width() > 0 ? option.rect.width() : 600;
-    return width - 2 * horizontalPadding;
+    return (rowWidth > 0 ? rowWidth : 600) - 2 * horizontalPadding;
 }
 
-bool ItemRowDelegate::isMeasured(const QStyleOptionViewItem& option, const QModelIndex& index) const
+bool ItemRowDelegate::isMeasured(int rowWidth, const QModelIndex& index) const
 {
     const Item* item = isItemRow(index) ? m_cards.itemOf(index) : nullptr;
-    return !item || m_cards.isMeasured(*item, cardWidth(option));
+    return !item || m_cards.isMeasured(*item, cardWidth(rowWidth));
 }
 
-bool ItemRowDelegate::measure(const QStyleOptionViewItem& option, const QModelIndex& index)
+bool ItemRowDelegate::measure(int rowWidth, const QModelIndex& index)
 {
     const Item* item = isItemRow(index) ? m_cards.itemOf(index) : nullptr;
-    return item && m_cards.measure(*item, cardWidth(option));
+    return item && m_cards.measure(*item, cardWidth(rowWidth));
 }
 
 QSize ItemRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -83,10 +82,11 @@ QSize ItemRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModel
     switch (kindOf(index)) {
     case ItemListModel::RowKind::item:
     case ItemListModel::RowKind::archivedItem: {
+        // The list asks this of every row at each layout: no option copied, no
+        // more than the card's height looked up.
         const bool isFirst = index.data(ItemListModel::IsFirstRole).toBool();
-        QStyleOptionViewItem card = option;
-        card.rect = QRect(0, 0, cardWidth(option), 0);
-        const int cardHeight = m_cards.sizeHint(card, index).height();
+        const Item* item = m_cards.itemOf(index);
+        const int cardHeight = item ? m_cards.cardHeight(*item, cardWidth(width)) : 0;
         const int height = (isFirst ? firstRowSpacer : 0) + cardHeight + rowSpacing;
         // A row coming in or going (the archived section opening or closing) takes part of its room.
         return {width, qRound(height * presenceOf(index))};

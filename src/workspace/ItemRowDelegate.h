@@ -43,10 +43,11 @@ public:
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
 
-    // Whether a row's height is only the likely one (its card's text is not
-    // laid out yet); measuring lays it out and tells whether the height changed.
-    bool isMeasured(const QStyleOptionViewItem& option, const QModelIndex& index) const;
-    bool measure(const QStyleOptionViewItem& option, const QModelIndex& index);
+    // Whether a row `rowWidth` wide has only its likely height (its card's
+    // text is not laid out yet); measuring lays it out and tells whether the
+    // height changed.
+    bool isMeasured(int rowWidth, const QModelIndex& index) const;
+    bool measure(int rowWidth, const QModelIndex& index);
 
     ItemCardDelegate& cards() const { return m_cards; }
     // The space kept below the last row moves to `height` on the composer's spring.
@@ -70,7 +71,7 @@ private:
     static bool isItemRow(const QModelIndex& index);
     // 1 for a row that is all there; less while an archived row comes or goes.
     qreal presenceOf(const QModelIndex& index) const;
-    static int cardWidth(const QStyleOptionViewItem& option);
+    static int cardWidth(int rowWidth);
     void paintLoading(QPainter* painter, const QRect& row) const;
     void paintArchivedHeader(QPainter* painter, const QRect& row, int count, const State& state, bool hasFocus) const;
 
