@@ -206,7 +206,6 @@ void BoardViewModel::showSyncedItems(Board board, const QString& name, const Syn
     const QUuid boardId = board.id;
     for (const QUuid& itemId : std::as_const(applied.touched))
         m_settledDeletions.remove(itemId);
-    m_settledDeletions.insert(applied.settledDeletions);
     board.name = name;
     loadItemsInto(board, context);
     // Another board held here may still list an item this sync moved onto
@@ -406,10 +405,11 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
 
         QList<QUuid>& removed = writer.removals;
         // An item moved here in a change whose answer was lost, that the
-        // whole board does not hold, never came: it was deleted or moved on
-        // elsewhere before the move reached it. An answer of the changes
-        // since the checkpoint may leave it out (had it come before, while
-        // the row here was being changed): then the whole board is asked for.
+        // whole board does not hold, is not here: deleted, or moved on
+        // elsewhere before or after the move reached it. An answer of the
+        // changes since the checkpoint may leave it out (had it come before,
+        // while the row here was being changed): then the whole board is
+        // asked for.
         QSet<QUuid> receivedIds;
         for (const RemoteItem& copy : std::as_const(received))
             receivedIds.insert(copy.id);
@@ -432,12 +432,10 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
                 applied.needsWholeBoard = true;
                 continue;
             }
-            if (change.row.deletedAt)
-                applied.settledDeletions.insert(change.row.id, firstWords(change.row.content));
-            else
-                applied.lost.append({LostChange::Kind::deletedThere, firstWords(change.row.content)});
-            removed.append(change.row.id);
-            applied.touched.insert(change.row.id);
+            // Deleted, or moved on by another member since: the change waits
+            // here until the user's other boards are asked where the item is.
+            writer.departures.append(change.row.id);
+            applied.leftItems.insert(change.row.id);
         }
         for (const QUuid& itemId : response.deletedItems) {
             const auto state = states.constFind(itemId);

@@ -328,7 +328,6 @@ private:
         QSet<QUuid> touched;
         QList<LostChange> lost;
         QSet<QUuid> otherBoards;
-        QHash<QUuid, QString> settledDeletions;
         bool needsUpload = false;
         bool needsWholeBoard = false;
         QSet<QUuid> leftItems;

@@ -737,6 +737,66 @@ private slots:
         QVERIFY(told);
     }
 
+    // Alice moves the item to Chores and the answer is lost, then edits it
+    // offline; her sync of Plans sends the edit after the item. Bob then
+    // moves it back to Plans, or deletes it. Chores no longer holds it: her
+    // edit follows it back to Plans, or she is told it was deleted.
+    void aLostMoveOfAnItemMovedOnFollowsIt_data()
+    {
+        QTest::addColumn<bool>("deletedThere"); // else moved back to Plans
+        QTest::newRow("moved back") << false;
+        QTest::newRow("deleted there") << true;
+    }
+
+    void aLostMoveOfAnItemMovedOnFollowsIt()
+    {
+        QFETCH(bool, deletedThere);
+        TwoComputers world;
+        const Item item = world.shared(world.plans, QStringLiteral("paint the shed"));
+        world.service.loseNextAnswer("PATCH", world.itemPath(world.chores, item.id));
+        QVERIFY(QCoro::waitFor(world.a.vm().moveItem(item.id, world.a.board(world.plans), world.a.board(world.chores),
+                                                     world.a.context()))
+                    .isError);
+        QVERIFY(world.service.item(world.chores, item.id).has_value());
+
+        world.service.setOffline(world.a.token, true);
+        Item edited = world.a.item(world.plans, item.id);
+        edited.content = QStringLiteral("paint the shed red");
+        QCoro::waitFor(world.a.vm().updateItem(edited, world.a.board(world.plans), world.a.context()));
+        world.service.setOffline(world.a.token, false);
+        QVERIFY(world.a.sync(world.plans));
+        QCOMPARE(world.a.stored(item.id)->boardId, world.chores);
+
+        QVERIFY(world.b.sync(world.chores));
+        if (deletedThere) {
+            QCoro::waitFor(world.b.vm().deleteItem(world.b.item(world.chores, item.id), world.b.board(world.chores),
+                                                   world.b.context()));
+        } else {
+            QVERIFY(!QCoro::waitFor(world.b.vm().moveItem(item.id, world.b.board(world.chores),
+                                                          world.b.board(world.plans), world.b.context()))
+                         .isError);
+        }
+
+        QVERIFY(world.a.sync(world.chores));
+        world.syncEverywhere(2);
+        const bool toldDeleted = std::any_of(world.a.toastLog.cbegin(), world.a.toastLog.cend(), [](const Toast& toast) {
+            return toast.message.contains(QStringLiteral("was deleted on another computer"));
+        });
+        QCOMPARE(toldDeleted, deletedThere);
+        QVERIFY(!world.service.item(world.chores, item.id).has_value());
+        if (deletedThere) {
+            QVERIFY(!world.service.item(world.plans, item.id).has_value());
+            QVERIFY(!world.a.stored(item.id).has_value());
+            return;
+        }
+        QCOMPARE(world.service.item(world.plans, item.id)->content, edited.content);
+        for (Computer* computer : {&world.a, &world.b}) {
+            QCOMPARE(computer->stored(item.id)->boardId, world.plans);
+            QCOMPARE(computer->item(world.plans, item.id).content, edited.content);
+            QVERIFY(computer->stored(item.id)->didSync);
+        }
+    }
+
     // Bob edits the item; Alice, who has not synced since, moves it to her
     // local board: what moves is the item as the service has it, Bob's edit
     // included, rather than her older copy.
