@@ -68,7 +68,8 @@ DashboardChartView* pointAtTrend(BoardDashboardWindow& window)
     if (!trend)
         return nullptr;
     QTest::mouseMove(trend->viewport(), trend->viewport()->rect().center());
-    QTest::qWaitFor([trend] { return trend->isHovering(); });
+    // Callers check the hover themselves.
+    (void)QTest::qWaitFor([trend] { return trend->isHovering(); });
     return trend;
 }
 
