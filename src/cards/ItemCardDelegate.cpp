@@ -72,9 +72,14 @@ qreal ItemCardDelegate::shimmerPhase(qint64 milliseconds)
 
 ItemCardDelegate::EditorKind ItemCardDelegate::editorKind(const Item& item) const
 {
-    if (m_cards.isEditing(item))
+    return editorKind(m_cards.isEditing(item), m_cards.state(item.id));
+}
+
+ItemCardDelegate::EditorKind ItemCardDelegate::editorKind(bool isEditing, const ItemCardState& card)
+{
+    if (isEditing)
         return EditorKind::inlineEditor;
-    if (m_cards.state(item.id).magicState.result)
+    if (card.magicState.result)
         return EditorKind::proposal;
     return EditorKind::none;
 }
@@ -84,14 +89,14 @@ int ItemCardDelegate::textWidth(int cardWidth)
     return std::max(cardWidth - 2 * paddingX, 40);
 }
 
-ItemCardDelegate::TextHeight ItemCardDelegate::textHeight(const Item& item, int cardWidth) const
+int ItemCardDelegate::textHeight(const Item& item, int cardWidth) const
 {
     const int width = textWidth(cardWidth);
     if (const std::optional<int> height = m_texts.measuredHeight(item, width)) {
         m_cards.setContentHeight(item.id, *height);
-        return {*height, true};
+        return *height;
     }
-    return {m_texts.likelyHeight(item, width), false};
+    return m_texts.likelyHeight(item, width);
 }
 
 bool ItemCardDelegate::isMeasured(const Item& item, int cardWidth) const
@@ -108,14 +113,14 @@ bool ItemCardDelegate::measure(const Item& item, int cardWidth)
 
 int ItemCardDelegate::targetCardHeight(const Item& item, int cardWidth) const
 {
-    const TextHeight measured = textHeight(item, cardWidth);
-    const int text = measured.height;
+    // Asked of every row at each layout of the list: the card's state is
+    // looked up once.
+    const int text = textHeight(item, cardWidth);
     const ItemCardState& card = m_cards.state(item.id);
+    const bool editing = m_cards.isEditing(item);
     // A likely height is cut as the text it stands for would be.
-    const bool truncated = measured.isLaidOut ? m_cards.isContentTruncated(item)
-                                              : ItemCardRules::isContentTruncated(text, card.isExpanded,
-                                                                                  m_cards.isEditing(item));
-    switch (editorKind(item)) {
+    const bool truncated = ItemCardRules::isContentTruncated(text, card.isExpanded, editing);
+    switch (editorKind(editing, card)) {
     case EditorKind::inlineEditor:
         return m_editorHeights.value(item.id, 150) + 16;
     case EditorKind::proposal: {

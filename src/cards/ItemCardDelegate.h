@@ -75,6 +75,7 @@ public:
     static QPixmap dragPreview(const Item& item, qreal devicePixelRatio);
     // Which widget, if any, the card needs now.
     EditorKind editorKind(const Item& item) const;
+    static EditorKind editorKind(bool isEditing, const ItemCardState& card);
     // The phase of the working shimmer: 0 up to 1, once every 1.2 s.
     static qreal shimmerPhase(qint64 milliseconds);
 
@@ -108,11 +109,8 @@ private:
     void paintAssignee(QPainter* painter, const QRectF& card, const Item& item) const;
     void paintMergeHighlight(QPainter* painter, const QRectF& card, qreal level) const;
     void paintWorking(QPainter* painter, const QRectF& card) const;
-    struct TextHeight {
-        int height = 0;
-        bool isLaidOut = false; // else it is the likely height
-    };
-    TextHeight textHeight(const Item& item, int cardWidth) const;
+    // The text's height as laid out, else the likely one.
+    int textHeight(const Item& item, int cardWidth) const;
     static int textWidth(int cardWidth);
     // The height the card's state takes, at rest.
     int targetCardHeight(const Item& item, int cardWidth) const;
