@@ -146,12 +146,5 @@ BENCHMARK(SyncBoard10k)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    std::vector<char*> args = withInterleavedRepetitions(argc, argv);
-    int count = int(args.size()) - 1;
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runInterleaved(argc, argv);
 }

@@ -184,13 +184,7 @@ BENCHMARK(LaterSyncWhileABoardFails50x1000)->Unit(benchmark::kMillisecond)->UseR
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    std::vector<char*> args = withInterleavedRepetitions(argc, argv);
-    int count = int(args.size()) - 1;
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = runInterleaved(argc, argv);
     SearchWorld::held().reset();
-    return 0;
+    return result;
 }

@@ -33,6 +33,21 @@ inline std::vector<char*> withInterleavedRepetitions(int argc, char** argv)
     return args;
 }
 
+// Runs the benchmarks the command line names, with interleaved repetitions,
+// through `reporter` (the console table when none); 1 for an argument the
+// library does not know.
+inline int runInterleaved(int argc, char** argv, benchmark::BenchmarkReporter* reporter = nullptr)
+{
+    std::vector<char*> args = withInterleavedRepetitions(argc, argv);
+    int count = int(args.size()) - 1;
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks(reporter);
+    benchmark::Shutdown();
+    return 0;
+}
+
 inline double median(std::vector<double> values)
 {
     if (values.empty())

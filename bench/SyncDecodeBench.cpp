@@ -225,13 +225,6 @@ public:
 
 int main(int argc, char** argv)
 {
-    std::vector<char*> args = withInterleavedRepetitions(argc, argv);
-    int count = int(args.size()) - 1;
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
-        return 1;
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return runInterleaved(argc, argv, &reporter);
 }

@@ -356,13 +356,6 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     test::SteppedAnimationClock stepped;
     driver = &stepped;
-    std::vector<char*> args = bench::withInterleavedRepetitions(argc, argv);
-    int count = int(args.size()) - 1;
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
-        return 1;
     FrameReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench::runInterleaved(argc, argv, &reporter);
 }
