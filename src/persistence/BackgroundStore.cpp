@@ -50,7 +50,7 @@ void BackgroundStore::post(std::function<void()> work, std::function<void()> don
 ModelContext& BackgroundStore::context()
 {
     if (!m_container)
-        m_container = std::make_unique<ModelContainer>(m_path);
+        m_container = std::make_unique<ModelContainer>(m_path, ModelContainer::Commits::syncedHere);
     return m_container->mainContext();
 }
 

@@ -2,6 +2,7 @@
 
 #include "persistence/StoreSchema.h"
 #include "persistence/StoreWriterTurns.h"
+#include "persistence/WalFlusher.h"
 
 #include <QAtomicInteger>
 #include <QDir>
@@ -31,7 +32,7 @@ void runPragma(QSqlDatabase& database, const QString& pragma)
 
 } // namespace
 
-ModelContainer::ModelContainer(const QString& path)
+ModelContainer::ModelContainer(const QString& path, Commits commits)
     : m_path(path)
     , m_connectionName(nextConnectionName())
 {
@@ -46,12 +47,24 @@ ModelContainer::ModelContainer(const QString& path)
         // A connection that finds the store taken by another (a sync storing
         // its answer) waits for it, and gets its turn as soon as it frees.
         const QVariant handle = database.driver()->handle();
-        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-            StoreWriterTurns::install(*static_cast<sqlite3* const*>(handle.constData()));
+        sqlite3* connection = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+            ? *static_cast<sqlite3* const*>(handle.constData())
+            : nullptr;
+        if (connection)
+            StoreWriterTurns::install(connection);
         runPragma(database, QStringLiteral("PRAGMA journal_mode = WAL"));
-        runPragma(database, QStringLiteral("PRAGMA synchronous = FULL"));
+        if (commits == Commits::flushedElsewhere && connection) {
+            // Never torn either way; lasting through a power cut once the
+            // flusher has the log on disk, a moment later.
+            runPragma(database, QStringLiteral("PRAGMA synchronous = NORMAL"));
+            m_flusher = std::make_unique<WalFlusher>(path);
+            m_flusher->install(connection);
+        } else {
+            runPragma(database, QStringLiteral("PRAGMA synchronous = FULL"));
+        }
         StoreSchema::apply(database);
     } catch (...) {
+        m_flusher.reset();
         QSqlDatabase::removeDatabase(m_connectionName);
         throw;
     }
@@ -61,6 +74,7 @@ ModelContainer::ModelContainer(const QString& path)
 ModelContainer::~ModelContainer()
 {
     m_context.reset(); // its statements and handle must go before the connection
+    m_flusher.reset(); // flushes the last commits; the connection is then the last to close
     {
         QSqlDatabase database = QSqlDatabase::database(m_connectionName, false);
         database.close();

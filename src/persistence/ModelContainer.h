@@ -11,15 +11,28 @@ namespace pellor {
 // The one store file of boards and items. Opening it creates the file and
 // its tables when needed and checks the schema version; the app shell picks
 // the path. Its context is what every store operation takes.
+class WalFlusher;
+
 class ModelContainer {
 public:
+    // How the connection's commits reach the disk.
+    enum class Commits {
+        // Right after each commit, on a thread of their own: for the
+        // window's thread, which must not wait for the disk.
+        flushedElsewhere,
+        // Before each commit returns: for a connection on a thread of its own.
+        syncedHere,
+    };
+
     // Throws StoreError when the file cannot be opened or set up.
-    explicit ModelContainer(const QString& path);
+    explicit ModelContainer(const QString& path, Commits commits = Commits::flushedElsewhere);
     ~ModelContainer();
     ModelContainer(const ModelContainer&) = delete;
     ModelContainer& operator=(const ModelContainer&) = delete;
 
     ModelContext& mainContext() { return *m_context; }
+    // What flushes the commits made elsewhere; none for those synced here.
+    WalFlusher* flusher() { return m_flusher.get(); }
     const QString& path() const { return m_path; }
 
     // "<data folder>/net.pellor/default.store".
@@ -29,6 +42,7 @@ private:
     QString m_path;
     QString m_connectionName;
     std::unique_ptr<ModelContext> m_context;
+    std::unique_ptr<WalFlusher> m_flusher;
 };
 
 } // namespace pellor

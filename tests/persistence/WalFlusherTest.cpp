@@ -1,0 +1,227 @@
+#include "persistence/ModelContainer.h"
+#include "persistence/StorePredicate.h"
+#include "persistence/WalFlusher.h"
+
+#include <QFileInfo>
+#include <QMutex>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <sqlite3.h>
+
+#include <cstring>
+
+using namespace pellor;
+
+Q_DECLARE_METATYPE(pellor::ModelContainer::Commits)
+
+namespace {
+
+// The disk as SQLite sees it, counting the syncs it asks for by thread:
+// every file it opens goes through here to the system's own.
+class SyncCountingDisk {
+public:
+    static void install()
+    {
+        if (s_system)
+            return;
+        s_system = sqlite3_vfs_find(nullptr);
+        s_disk = *s_system;
+        s_disk.zName = "pellor-sync-counting";
+        s_disk.szOsFile = int(sizeof(File)) + s_system->szOsFile;
+        s_disk.xOpen = &open;
+        sqlite3_vfs_register(&s_disk, 1); // the default from now on
+    }
+
+    static void reset()
+    {
+        const QMutexLocker lock(&s_mutex);
+        s_syncsOnWindowThread = 0;
+        s_syncsElsewhere = 0;
+    }
+    static int syncsOnWindowThread()
+    {
+        const QMutexLocker lock(&s_mutex);
+        return s_syncsOnWindowThread;
+    }
+    static int syncsElsewhere()
+    {
+        const QMutexLocker lock(&s_mutex);
+        return s_syncsElsewhere;
+    }
+
+private:
+    struct File {
+        sqlite3_file base;
+        sqlite3_file* system() { return reinterpret_cast<sqlite3_file*>(this + 1); }
+    };
+
+    static File* of(sqlite3_file* file) { return reinterpret_cast<File*>(file); }
+
+    static int open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags)
+    {
+        File* counted = of(file);
+        const int result = s_system->xOpen(s_system, name, counted->system(), flags, outFlags);
+        const sqlite3_io_methods* methods = counted->system()->pMethods;
+        if (!methods) {
+            counted->base.pMethods = nullptr;
+            return result;
+        }
+        {
+            const QMutexLocker lock(&s_mutex);
+            if (!s_methods.iVersion)
+                s_methods = countingMethods(*methods);
+        }
+        counted->base.pMethods = &s_methods;
+        return result;
+    }
+
+    static sqlite3_io_methods countingMethods(const sqlite3_io_methods& system)
+    {
+        sqlite3_io_methods methods = system;
+        methods.xClose = [](sqlite3_file* f) { return of(f)->system()->pMethods->xClose(of(f)->system()); };
+        methods.xRead = [](sqlite3_file* f, void* data, int amount, sqlite3_int64 offset) {
+            return of(f)->system()->pMethods->xRead(of(f)->system(), data, amount, offset);
+        };
+        methods.xWrite = [](sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset) {
+            return of(f)->system()->pMethods->xWrite(of(f)->system(), data, amount, offset);
+        };
+        methods.xTruncate = [](sqlite3_file* f, sqlite3_int64 size) {
+            return of(f)->system()->pMethods->xTruncate(of(f)->system(), size);
+        };
+        methods.xSync = [](sqlite3_file* f, int flags) {
+            {
+                const QMutexLocker lock(&s_mutex);
+                if (QThread::currentThread() == QCoreApplication::instance()->thread())
+                    ++s_syncsOnWindowThread;
+                else
+                    ++s_syncsElsewhere;
+            }
+            return of(f)->system()->pMethods->xSync(of(f)->system(), flags);
+        };
+        methods.xFileSize = [](sqlite3_file* f, sqlite3_int64* size) {
+            return of(f)->system()->pMethods->xFileSize(of(f)->system(), size);
+        };
+        methods.xLock = [](sqlite3_file* f, int level) { return of(f)->system()->pMethods->xLock(of(f)->system(), level); };
+        methods.xUnlock = [](sqlite3_file* f, int level) {
+            return of(f)->system()->pMethods->xUnlock(of(f)->system(), level);
+        };
+        methods.xCheckReservedLock = [](sqlite3_file* f, int* held) {
+            return of(f)->system()->pMethods->xCheckReservedLock(of(f)->system(), held);
+        };
+        methods.xFileControl = [](sqlite3_file* f, int op, void* arg) {
+            return of(f)->system()->pMethods->xFileControl(of(f)->system(), op, arg);
+        };
+        methods.xSectorSize = [](sqlite3_file* f) { return of(f)->system()->pMethods->xSectorSize(of(f)->system()); };
+        methods.xDeviceCharacteristics = [](sqlite3_file* f) {
+            return of(f)->system()->pMethods->xDeviceCharacteristics(of(f)->system());
+        };
+        methods.xShmMap = [](sqlite3_file* f, int region, int size, int extend, void volatile** memory) {
+            return of(f)->system()->pMethods->xShmMap(of(f)->system(), region, size, extend, memory);
+        };
+        methods.xShmLock = [](sqlite3_file* f, int offset, int count, int flags) {
+            return of(f)->system()->pMethods->xShmLock(of(f)->system(), offset, count, flags);
+        };
+        methods.xShmBarrier = [](sqlite3_file* f) { of(f)->system()->pMethods->xShmBarrier(of(f)->system()); };
+        methods.xShmUnmap = [](sqlite3_file* f, int remove) {
+            return of(f)->system()->pMethods->xShmUnmap(of(f)->system(), remove);
+        };
+        methods.xFetch = [](sqlite3_file* f, sqlite3_int64 offset, int amount, void** page) {
+            return of(f)->system()->pMethods->xFetch(of(f)->system(), offset, amount, page);
+        };
+        methods.xUnfetch = [](sqlite3_file* f, sqlite3_int64 offset, void* page) {
+            return of(f)->system()->pMethods->xUnfetch(of(f)->system(), offset, page);
+        };
+        return methods;
+    }
+
+    static inline sqlite3_vfs* s_system = nullptr;
+    static inline sqlite3_vfs s_disk{};
+    static inline sqlite3_io_methods s_methods{};
+    static inline QMutex s_mutex;
+    static inline int s_syncsOnWindowThread = 0;
+    static inline int s_syncsElsewhere = 0;
+};
+
+LocalItem itemOn(const QUuid& boardId, int number)
+{
+    LocalItem item;
+    item.id = QUuid::createUuid();
+    item.content = QStringLiteral("Item %1 with a few words to read").arg(number);
+    item.boardId = boardId;
+    item.createdBy = QUuid::createUuid();
+    item.createdAt = QDateTime::fromSecsSinceEpoch(1'700'000'000 + number, Qt::UTC);
+    item.updatedAt = item.createdAt;
+    return item;
+}
+
+} // namespace
+
+// The window's connection commits without waiting for the disk; its commits
+// reach the disk right after, on the flusher's thread.
+class WalFlusherTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { SyncCountingDisk::install(); }
+
+    void theWindowsCommitsNeverWaitForTheDisk_data()
+    {
+        QTest::addColumn<ModelContainer::Commits>("commits");
+        QTest::addColumn<bool>("syncsOnTheWindowsThread");
+        QTest::newRow("flushed elsewhere") << ModelContainer::Commits::flushedElsewhere << false;
+        // The writer's own connection, on a thread of its own, for contrast.
+        QTest::newRow("synced here") << ModelContainer::Commits::syncedHere << true;
+    }
+
+    void theWindowsCommitsNeverWaitForTheDisk()
+    {
+        QFETCH(ModelContainer::Commits, commits);
+        QFETCH(bool, syncsOnTheWindowsThread);
+        QTemporaryDir dir;
+        ModelContainer container(dir.filePath(QStringLiteral("default.store")), commits);
+        const QUuid boardId = QUuid::createUuid();
+        SyncCountingDisk::reset();
+        for (int number = 0; number < 20; ++number)
+            container.mainContext().insert(itemOn(boardId, number));
+        QCOMPARE(SyncCountingDisk::syncsOnWindowThread() >= 20, syncsOnTheWindowsThread);
+        if (!syncsOnTheWindowsThread)
+            QCOMPARE(SyncCountingDisk::syncsOnWindowThread(), 0);
+        QCOMPARE(container.mainContext().fetchItems(StorePredicate::itemsOfBoard(boardId)).size(), 20);
+    }
+
+    // Thousands of commits at a user's pace: the log is folded into the store
+    // on the flusher's thread, and starts over rather than grow.
+    void theLogIsFoldedAwayFromTheWindow()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("default.store"));
+        ModelContainer container(path);
+        const QUuid boardId = QUuid::createUuid();
+        SyncCountingDisk::reset();
+        constexpr int commits = 3000;
+        for (int number = 0; number < commits; ++number) {
+            container.mainContext().insert(itemOn(boardId, number));
+            // A pause now and then, as between a user's changes.
+            if (number % 200 == 199)
+                container.flusher()->waitUntilFlushed();
+        }
+        container.flusher()->waitUntilFlushed();
+        // The folds sync elsewhere. The window's connection syncs only the
+        // first page of a log it starts over, once per fold, where it synced
+        // each of its commits.
+        QVERIFY(SyncCountingDisk::syncsElsewhere() > 0);
+        QVERIFY2(SyncCountingDisk::syncsOnWindowThread() < commits / 100,
+                 qPrintable(QString::number(SyncCountingDisk::syncsOnWindowThread())));
+        // Unfolded, the log would hold every page each commit wrote, a few
+        // pages per commit; folded, it starts over past about a thousand.
+        const qint64 pageSize = 4096;
+        QVERIFY2(QFileInfo(path + QStringLiteral("-wal")).size() < 3 * WalFlusher::foldFromPages * pageSize,
+                 qPrintable(QString::number(QFileInfo(path + QStringLiteral("-wal")).size())));
+        QCOMPARE(container.mainContext().fetchItems(StorePredicate::itemsOfBoard(boardId)).size(), commits);
+    }
+};
+
+QTEST_GUILESS_MAIN(WalFlusherTest)
+#include "WalFlusherTest.moc"
