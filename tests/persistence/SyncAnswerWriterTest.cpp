@@ -1,12 +1,12 @@
+#include "support/TeamBoardStore.h"
+
 #include "persistence/BackgroundStore.h"
 #include "persistence/LocalDataService.h"
-#include "persistence/ModelContainer.h"
 #include "persistence/SyncAnswerWriter.h"
 
 #include "model/WireDate.h"
 
 #include <QSemaphore>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <qcoro/qcorotask.h>
@@ -21,25 +21,14 @@ using namespace pellor;
 class SyncAnswerWriterTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<ModelContainer> m_container;
-    QUuid m_boardId;
+    std::unique_ptr<test::TeamBoardStore> m_store;
 
-    ModelContext& context() { return m_container->mainContext(); }
+    ModelContext& context() { return m_store->context(); }
+    const QUuid& boardId() const { return m_store->boardId(); }
 
     LocalItem storedItem(const QString& content, bool didSync = true)
     {
-        LocalItem item;
-        item.id = QUuid::createUuid();
-        item.content = content;
-        item.boardId = m_boardId;
-        item.createdBy = QUuid::createUuid();
-        item.createdAt = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
-        item.updatedAt = item.createdAt;
-        item.revision = 1;
-        item.didSync = didSync;
-        context().insert(item);
-        return item;
+        return m_store->storeItem(content, didSync, 1);
     }
 
     static RemoteItem copyOf(LocalItem item, const QString& content)
@@ -52,20 +41,8 @@ class SyncAnswerWriterTest : public QObject {
     std::optional<LocalItem> stored(const QUuid& id) { return LocalDataService::fetchLocalItem(id, context()); }
 
 private slots:
-    void init()
-    {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_container = std::make_unique<ModelContainer>(m_dir->filePath(QStringLiteral("default.store")));
-        Board board = Board::makeNew(QStringLiteral("Team"), true);
-        m_boardId = board.id;
-        context().insert(LocalBoard::fromBoard(board));
-    }
-
-    void cleanup()
-    {
-        m_container.reset();
-        m_dir.reset();
-    }
+    void init() { m_store = std::make_unique<test::TeamBoardStore>(); }
+    void cleanup() { m_store.reset(); }
 
     void writesWhatWasDecidedAroundRowsWrittenMeanwhile()
     {
@@ -76,7 +53,7 @@ private slots:
         const LocalItem pending = storedItem(QStringLiteral("kept over the service's copy"), false);
 
         SyncAnswerWriter writer;
-        writer.boardId = m_boardId;
+        writer.boardId = boardId();
         writer.boardName = QStringLiteral("Team, renamed");
         writer.copies = {copyOf(taken, QStringLiteral("new text")), copyOf(changedHere, QStringLiteral("service text"))};
         LocalItem merged = pending;
@@ -100,9 +77,9 @@ private slots:
     void nothingIsWrittenForABoardThatIsGone()
     {
         const LocalItem item = storedItem(QStringLiteral("old text"));
-        LocalDataService::deleteBoardRecord(m_boardId, context());
+        LocalDataService::deleteBoardRecord(boardId(), context());
         SyncAnswerWriter writer;
-        writer.boardId = m_boardId;
+        writer.boardId = boardId();
         writer.boardName = QStringLiteral("Team, renamed");
         writer.copies = {copyOf(item, QStringLiteral("new text"))};
         QVERIFY(!writer.write(context(), [](const QUuid&) { return false; }));
@@ -115,7 +92,7 @@ private slots:
     void aWriteHereGetsInBeforeALargeAnswerIsWritten()
     {
         SyncAnswerWriter writer;
-        writer.boardId = m_boardId;
+        writer.boardId = boardId();
         writer.boardName = QStringLiteral("Team");
         const LocalItem model = storedItem(QStringLiteral("model"));
         for (int index = 0; index < 20'000; ++index) {
@@ -124,7 +101,7 @@ private slots:
             writer.copies.append(copyOf(item, QStringLiteral("item %1").arg(index)));
         }
 
-        BackgroundStore background(m_container->path());
+        BackgroundStore background(m_store->path());
         QSemaphore started;
         std::atomic<bool> written = false;
         context().holdNextBackgroundWork([&] { started.release(); });
@@ -139,7 +116,7 @@ private slots:
         QVERIFY(!written);
         QVERIFY(QCoro::waitFor(std::move(writing)));
         QCOMPARE(stored(mine.id)->content, QStringLiteral("written here"));
-        QCOMPARE(context().countItems(StorePredicate::itemsOfBoard(m_boardId)), 20'002);
+        QCOMPARE(context().countItems(StorePredicate::itemsOfBoard(boardId())), 20'002);
     }
 };
 

@@ -1,10 +1,10 @@
+#include "support/TeamBoardStore.h"
+
 #include "persistence/BackgroundStore.h"
 #include "persistence/LocalDataService.h"
-#include "persistence/ModelContainer.h"
 #include "persistence/SyncUpload.h"
 
 #include <QSemaphore>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <qcoro/qcorotask.h>
@@ -19,24 +19,14 @@ using namespace pellor;
 class SyncUploadTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<ModelContainer> m_container;
-    QUuid m_boardId;
+    std::unique_ptr<test::TeamBoardStore> m_store;
 
-    ModelContext& context() { return m_container->mainContext(); }
+    ModelContext& context() { return m_store->context(); }
+    const QUuid& boardId() const { return m_store->boardId(); }
 
     LocalItem storedItem(const QString& content, bool didSync = false)
     {
-        LocalItem item;
-        item.id = QUuid::createUuid();
-        item.content = content;
-        item.boardId = m_boardId;
-        item.createdBy = QUuid::createUuid();
-        item.createdAt = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
-        item.updatedAt = item.createdAt;
-        item.didSync = didSync;
-        context().insert(item);
-        return item;
+        return m_store->storeItem(content, didSync, 0);
     }
 
     QList<UnansweredWrite> notes(const LocalItem& item)
@@ -52,20 +42,8 @@ class SyncUploadTest : public QObject {
     }
 
 private slots:
-    void init()
-    {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_container = std::make_unique<ModelContainer>(m_dir->filePath(QStringLiteral("default.store")));
-        Board board = Board::makeNew(QStringLiteral("Team"), true);
-        m_boardId = board.id;
-        context().insert(LocalBoard::fromBoard(board));
-    }
-
-    void cleanup()
-    {
-        m_container.reset();
-        m_dir.reset();
-    }
+    void init() { m_store = std::make_unique<test::TeamBoardStore>(); }
+    void cleanup() { m_store.reset(); }
 
     // An item that holds the same note from an earlier upload whose answer
     // was lost keeps it, also when this upload is taken back.
@@ -77,7 +55,7 @@ private slots:
         LocalDataService::noteUnansweredWrite(earlier, context());
         storedItem(QStringLiteral("in step"), true);
 
-        const SyncUpload upload = SyncUpload::prepare(m_boardId, context());
+        const SyncUpload upload = SyncUpload::prepare(boardId(), context());
         QSet<QUuid> sent;
         for (const LocalItem& item : upload.sent)
             sent.insert(item.id);
@@ -104,12 +82,12 @@ private slots:
                 storedItem(QStringLiteral("offline %1").arg(index));
         });
 
-        BackgroundStore background(m_container->path());
+        BackgroundStore background(m_store->path());
         QSemaphore started;
         std::atomic<bool> noted = false;
         context().holdNextBackgroundWork([&] { started.release(); });
         QCoro::Task<SyncUpload> noting = background.perform<SyncUpload>(context(), [&](ModelContext& store) {
-            SyncUpload upload = SyncUpload::prepare(m_boardId, store);
+            SyncUpload upload = SyncUpload::prepare(boardId(), store);
             noted = true;
             return upload;
         });
