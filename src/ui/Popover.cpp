@@ -178,12 +178,13 @@ void Popover::placeBesideAnchor(Edge preferred)
 bool Popover::event(QEvent* event)
 {
     const bool handled = QFrame::event(event);
-    // The layout has taken the content's new size by now; a window keeps
-    // its own size unless told, so an open popover is sized (and placed) anew.
-    if (event->type() == QEvent::LayoutRequest && isVisible() && size() != sizeHint()) {
+    // The layout has taken the content's new size by now. A window keeps its
+    // own size unless told, and one the layout grew has grown down from its
+    // top: an open popover is sized and placed beside its anchor anew.
+    if (event->type() == QEvent::LayoutRequest && isVisible()) {
         if (m_anchor)
             placeBesideAnchor(m_edge);
-        else
+        else if (size() != sizeHint())
             resize(sizeHint());
     }
     return handled;
