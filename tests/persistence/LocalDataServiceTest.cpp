@@ -610,6 +610,40 @@ private slots:
         QCOMPARE(change.writes.first().held->content, sent.content);
     }
 
+    // Half a surrogate pair goes into the store as U+FFFD, as an answer of
+    // the service reads it, and never as "?": in a board's name, an item's
+    // text and author, the copy both sides agreed on and a request whose
+    // answer was lost.
+    void halfASurrogatePairIsStoredAsAReplacement_data() { test::addLoneSurrogateRows(QStringLiteral("water the plants")); }
+
+    void halfASurrogatePairIsStoredAsAReplacement()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, wellFormed);
+        const LocalBoard board = makeBoard(text, true);
+        context().insert(board);
+        QCOMPARE(context().fetchBoards(StorePredicate::boardById(board.id)).value(0).name, wellFormed);
+
+        LocalItem row = makeItem(board.id, 4, 0, false);
+        row.content = text;
+        row.author = text;
+        context().insert(row);
+        const LocalItem stored = context().fetchItems(StorePredicate::itemById(row.id)).value(0);
+        QCOMPARE(stored.content, wellFormed);
+        QCOMPARE(stored.author, std::optional<QString>(wellFormed));
+
+        LocalItem keptHere = row;
+        keptHere.content = QStringLiteral("kept here");
+        LocalDataService::rebaseLocalItem(keptHere, row, context());
+        LocalItem sent = keptHere;
+        sent.content = text + QStringLiteral(" sent");
+        LocalDataService::noteUnansweredWrite({{ItemFields::Field::content}, sent, sent}, context());
+        const LocalDataService::PendingChange change = *LocalDataService::fetchPendingChange(row.id, context());
+        QCOMPARE(change.base->content, wellFormed);
+        QCOMPARE(change.writes.size(), 1);
+        QCOMPARE(change.writes.first().sent.content, wellFormed + QStringLiteral(" sent"));
+    }
+
     // A note whose list of fields is not clean tells no more than a note of
     // the older form: every field counts as sent, and what this computer
     // held after it is not known.
