@@ -641,6 +641,8 @@ private slots:
         QTest::newRow("nearly open") << 12 << nothing;
         QTest::newRow("half a second") << 31 << nothing;
         QTest::newRow("at rest") << 60 << nothing;
+        QTest::newRow("half a second, a card open for editing") << 31 << QStringLiteral("card");
+        QTest::newRow("half a second, a new item being written") << 31 << QStringLiteral("composer");
     }
     void escapeClosesTheSearchAtAnyMoment()
     {
