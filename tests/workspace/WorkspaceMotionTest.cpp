@@ -600,29 +600,32 @@ private slots:
                                     .arg(when).arg(header->searchOpenness())));
         };
 
+        // Each frame until the pill is at rest again.
+        const auto checkFramesOf = [&](const QString& way) {
+            for (int frame = 0; frame < 60 && (frame < 2 || clock.isRunning()); ++frame) {
+                clock.step();
+                checkFrame(QStringLiteral("%1, frame %2").arg(way).arg(frame));
+                if (QTest::currentTestFailed())
+                    return;
+            }
+        };
+
         if (byClick)
             QTest::mouseClick(header->searchButton(), Qt::LeftButton);
         else
             QTest::keyClick(window->windowHandle(), Qt::Key_F, Qt::ControlModifier);
         QVERIFY(shown.workspace->isShowingSearch());
-        int frame = 0;
-        for (; frame < 60 && (frame < 2 || clock.isRunning()); ++frame) {
-            clock.step();
-            checkFrame(QStringLiteral("opening, frame %1").arg(frame));
-            if (QTest::currentTestFailed())
-                return;
-        }
+        checkFramesOf(QStringLiteral("opening"));
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(header->searchOpenness(), 1.0);
         QVERIFY(header->searchField()->hasFocus());
 
         QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
         QVERIFY(!shown.workspace->isShowingSearch());
-        for (frame = 0; frame < 60 && (frame < 2 || clock.isRunning()); ++frame) {
-            clock.step();
-            checkFrame(QStringLiteral("closing, frame %1").arg(frame));
-            if (QTest::currentTestFailed())
-                return;
-        }
+        checkFramesOf(QStringLiteral("closing"));
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(header->searchOpenness(), 0.0);
         QVERIFY(header->searchButton()->isVisible());
     }
