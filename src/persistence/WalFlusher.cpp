@@ -149,6 +149,7 @@ void WalFlusher::foldLog()
     // what it cannot have soon; a later commit folds again.
     sqlite3_wal_checkpoint_v2(m_folder, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     sqlite3_wal_checkpoint_v2(m_folder, "main", SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+    StoreWriterTurns::stopWaiting(); // had its turn, or gave up
 }
 
 } // namespace pellor

@@ -3,6 +3,7 @@
 #include "persistence/WalFlusher.h"
 
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QProcess>
 #include <QSet>
@@ -326,6 +327,12 @@ private slots:
         // About 9 MB pass through the log, a thousand pages (4 MB) between folds.
         QVERIFY2(starts.size() >= 3, qPrintable(QString::number(starts.size())));
         QVERIFY(window.mainContext().countItems(StorePredicate::all()) > parts * 300);
+        // The folds that waited for their turn no longer count as waiting:
+        // a writer letting others in goes on at once.
+        QElapsedTimer letIn;
+        letIn.start();
+        window.mainContext().letWaitingWritersIn();
+        QVERIFY2(letIn.elapsed() < 100, qPrintable(QString::number(letIn.elapsed())));
     }
 
     // A log the disk will not take is told once, flushed again after each
