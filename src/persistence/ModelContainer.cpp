@@ -68,6 +68,8 @@ ModelContainer::ModelContainer(const QString& path, Commits commits, WalFlusher:
             m_flusher->install(connection);
         } else {
             runPragma(database, QStringLiteral("PRAGMA synchronous = FULL"));
+            if (connection)
+                WalFlusher::foldAfterOwnCommits(connection);
         }
         StoreSchema::apply(database);
     } catch (...) {

@@ -138,6 +138,11 @@ void WalFlusher::foldLog()
         // A connection learns the store keeps a log from its first read.
         sqlite3_exec(m_folder, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     }
+    foldAndStartOver(m_folder);
+}
+
+void WalFlusher::foldAndStartOver(sqlite3* connection)
+{
     // A log starts over only when a writer begins while all of it is folded
     // and nobody reads from it. With two connections appending (the window's
     // and the store writer's), a fold that only copies never meets such a
@@ -147,9 +152,25 @@ void WalFlusher::foldLog()
     // waits for readers to leave the log, so that the next commit starts it
     // over (and cuts the file down to the size limit). Either gives up on
     // what it cannot have soon; a later commit folds again.
-    sqlite3_wal_checkpoint_v2(m_folder, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    sqlite3_wal_checkpoint_v2(m_folder, "main", SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+    sqlite3_wal_checkpoint_v2(connection, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    sqlite3_wal_checkpoint_v2(connection, "main", SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
     StoreWriterTurns::stopWaiting(); // had its turn, or gave up
+}
+
+void WalFlusher::foldAfterOwnCommits(sqlite3* connection)
+{
+    sqlite3_wal_hook(connection, &WalFlusher::foldIfLong, nullptr);
+}
+
+int WalFlusher::foldIfLong(void*, sqlite3* connection, const char*, int pages)
+{
+    if (pages < foldFromPages)
+        return SQLITE_OK;
+    // The fold holds up the other writers while it waits: not for long.
+    StoreWriterTurns::installForFolding(connection);
+    foldAndStartOver(connection);
+    StoreWriterTurns::install(connection);
+    return SQLITE_OK;
 }
 
 } // namespace pellor

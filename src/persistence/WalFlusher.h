@@ -52,8 +52,18 @@ public:
     // Syncs the log's file: 0, or the errno of the failure.
     static int syncLogFile(const QByteArray& logPath);
 
+    // For a connection that syncs its own commits, on a thread of its own:
+    // folds the log after its commits the way the flusher does, in place of
+    // SQLite's own fold, which never starts over a log that another
+    // connection keeps appending to, and which would keep the flusher's
+    // folds out while it runs.
+    static void foldAfterOwnCommits(sqlite3* connection);
+
 private:
     static int committed(void* flusher, sqlite3* connection, const char* database, int pages);
+    static int foldIfLong(void* unused, sqlite3* connection, const char* database, int pages);
+    // Folds the log into the store and lets the next commit start it over.
+    static void foldAndStartOver(sqlite3* connection);
     void run();
     void flushLog();
     void foldLog();

@@ -291,8 +291,18 @@ private slots:
     // The window's connection adds items while the store writer saves long
     // parts back to back: neither waits for the other to be done, and the
     // log starts over now and then rather than take in all they write.
+    void theLogStartsOverUnderTwoWriters_data()
+    {
+        QTest::addColumn<int>("pauseMilliseconds");
+        QTest::newRow("adds back to back") << 0;
+        // Fewer of the window's commits, after which the flusher folds: the
+        // writer's own commits fold as well.
+        QTest::newRow("adds 20 ms apart") << 20;
+    }
+
     void theLogStartsOverUnderTwoWriters()
     {
+        QFETCH(int, pauseMilliseconds);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("default.store"));
         ModelContainer window(path);
@@ -321,6 +331,7 @@ private slots:
             added.id = QUuid::createUuid();
             window.mainContext().insert(added);
             starts.insert(logStart(path));
+            QThread::msleep(pauseMilliseconds);
         }
         writer.join();
         window.flusher()->waitUntilFlushed();
