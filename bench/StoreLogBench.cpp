@@ -156,6 +156,8 @@ void StoreLogUnderStress(benchmark::State& state)
         state.counters["slowest_add_ms"] = now.slowestAddMs;
         state.counters["slowest_add_synced_here_ms"] = old.slowestAddMs;
         state.counters["parts"] = now.parts;
+        state.counters["adds_synced_here"] = old.adds;
+        state.counters["parts_synced_here"] = old.parts;
     }
 }
 BENCHMARK(StoreLogUnderStress)->Arg(0)->Arg(20)->ArgName("pause_ms")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
@@ -169,10 +171,13 @@ public:
             const std::string name = std::string("StoreLogUnderStress/pause_ms:") + pause + "/iterations:1/manual_time";
             const double ratio = medianCounter(name, "ratio");
             std::printf("Largest log with %s ms between adds (medians): %.1f MiB flushed elsewhere, %.1f MiB synced here, "
-                        "ratio %.2f %s; %.1f MiB at the end; slowest add %.1f ms (%.1f ms synced here)\n",
+                        "ratio %.2f %s; %.1f MiB at the end; slowest add %.1f ms (%.1f ms synced here); "
+                        "%.0f adds and %.0f parts of the writer (%.0f and %.0f synced here)\n",
                         pause, medianCounter(name, "largest_log_MiB"), medianCounter(name, "largest_log_synced_here_MiB"),
                         ratio, ratio <= 1.5 ? "(within 1.5x)" : "(OVER 1.5x)", medianCounter(name, "log_at_end_MiB"),
-                        medianCounter(name, "slowest_add_ms"), medianCounter(name, "slowest_add_synced_here_ms"));
+                        medianCounter(name, "slowest_add_ms"), medianCounter(name, "slowest_add_synced_here_ms"),
+                        medianCounter(name, "adds"), medianCounter(name, "parts"), medianCounter(name, "adds_synced_here"),
+                        medianCounter(name, "parts_synced_here"));
         }
     }
 };
