@@ -4,6 +4,7 @@
 #include "api/AppConfig.h"
 #include "api/NetworkService.h"
 #include "app/BoardEditorShortcutMonitor.h"
+#include "boards/ToastManager.h"
 #include "persistence/Analytics.h"
 #include "persistence/AppNotifications.h"
 #include "persistence/ModelContainer.h"
@@ -50,12 +51,13 @@ MyApp::MyApp(Options options)
 {
     if (options.startWindowChrome)
         options.startWindowChrome();
-    m_modelContainer = makeModelContainer(options.dataLocation, options.applicationIdentifier);
+    m_modelContainer = makeModelContainer(options.dataLocation, options.applicationIdentifier, std::move(options.flushStoreLog));
     if (options.configureAnalytics)
         options.configureAnalytics();
 
     m_localStore = options.boardDependencies.localStore;
     m_toasts = options.boardDependencies.toastManager;
+    tellDiskTrouble();
     m_track = options.boardDependencies.track;
     m_auth = std::make_unique<AuthState>(std::move(options.authServices));
     m_updater = std::make_unique<UpdaterViewModel>(std::move(options.updater));
@@ -68,7 +70,33 @@ MyApp::MyApp(Options options)
     m_shortcutMonitor->start();
 }
 
-MyApp::~MyApp() = default;
+MyApp::~MyApp()
+{
+    // The last flushes at close have no window left to tell.
+    if (WalFlusher* flusher = m_modelContainer->flusher())
+        flusher->setTroubleHandler({});
+}
+
+void MyApp::tellDiskTrouble()
+{
+    WalFlusher* flusher = m_modelContainer->flusher();
+    if (!flusher || !m_toasts)
+        return;
+    // Told once when the flushes start failing; they go on after each
+    // commit, and a failure after they succeeded again is told again.
+    flusher->setTroubleHandler([toasts = m_toasts](const QString& failure) {
+        if (failure.isEmpty())
+            return;
+        QMetaObject::invokeMethod(
+            toasts, [toasts, failure] { toasts->showError(diskTroubleMessage(failure), diskTroubleToastSeconds); },
+            Qt::QueuedConnection);
+    });
+}
+
+QString MyApp::diskTroubleMessage(const QString& reason)
+{
+    return QStringLiteral("Recent changes may not be saved on the disk (%1). Pellor keeps trying.").arg(reason);
+}
 
 void MyApp::track(AnalyticsEvent event, const QVariantMap& properties) const
 {
@@ -92,7 +120,8 @@ MyApp::StoreFolder MyApp::storeDirectory(const QString& dataLocation, const QStr
     return {folder, {}};
 }
 
-std::unique_ptr<ModelContainer> MyApp::makeModelContainer(const QString& dataLocation, const QString& identifier)
+std::unique_ptr<ModelContainer> MyApp::makeModelContainer(const QString& dataLocation, const QString& identifier,
+                                                          WalFlusher::FlushLog flushLog)
 {
     const StoreFolder folder = storeDirectory(dataLocation, identifier);
     const QString name = identifier.isEmpty() ? QString::fromLatin1(defaultIdentifier) : identifier;
@@ -101,7 +130,7 @@ std::unique_ptr<ModelContainer> MyApp::makeModelContainer(const QString& dataLoc
     if (!folder.error.isEmpty())
         stopForStoreFailure(folder.error, storeFile);
     try {
-        return std::make_unique<ModelContainer>(storeFile);
+        return std::make_unique<ModelContainer>(storeFile, ModelContainer::Commits::flushedElsewhere, std::move(flushLog));
     } catch (const StoreError& error) {
         stopForStoreFailure(error.message(), storeFile);
     }

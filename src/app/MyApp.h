@@ -3,6 +3,7 @@
 #include "account/AuthState.h"
 #include "app/UpdaterViewModel.h"
 #include "boards/BoardViewModel.h"
+#include "persistence/WalFlusher.h"
 
 #include <QString>
 
@@ -42,6 +43,8 @@ public:
         AppNotifications* notifications = nullptr;
         AppearanceController* appearance = nullptr;
         UpdaterViewModel::Options updater;
+        // Puts the store's log on the disk; the system's when empty.
+        WalFlusher::FlushLog flushStoreLog;
 
         // The user's real folders and the app's shared services.
         static Options standard();
@@ -77,7 +80,13 @@ public:
     static StoreFolder storeDirectory(const QString& dataLocation, const QString& identifier);
     // Opens (or creates) "default.store" in the store's folder; stops the
     // process when that fails.
-    static std::unique_ptr<ModelContainer> makeModelContainer(const QString& dataLocation, const QString& identifier);
+    static std::unique_ptr<ModelContainer> makeModelContainer(const QString& dataLocation, const QString& identifier,
+                                                              WalFlusher::FlushLog flushLog = {});
+
+    // The warning shown when the store's recent changes could not be put on
+    // the disk, with the system's reason.
+    static QString diskTroubleMessage(const QString& reason);
+    static constexpr double diskTroubleToastSeconds = 6.0;
 
     // "Setting up the store failed: <error>".
     static QString storeFailureMessage(const QString& errorText);
@@ -95,6 +104,8 @@ public:
     static constexpr const char* storeFileName = "default.store";
 
 private:
+    void tellDiskTrouble();
+
     std::unique_ptr<ModelContainer> m_modelContainer;
     std::unique_ptr<AuthState> m_auth;
     std::unique_ptr<UpdaterViewModel> m_updater;

@@ -32,7 +32,7 @@ void runPragma(QSqlDatabase& database, const QString& pragma)
 
 } // namespace
 
-ModelContainer::ModelContainer(const QString& path, Commits commits)
+ModelContainer::ModelContainer(const QString& path, Commits commits, WalFlusher::FlushLog flushLog)
     : m_path(path)
     , m_connectionName(nextConnectionName())
 {
@@ -53,14 +53,23 @@ ModelContainer::ModelContainer(const QString& path, Commits commits)
         if (connection)
             StoreWriterTurns::install(connection);
         runPragma(database, QStringLiteral("PRAGMA journal_mode = WAL"));
+        // A log grown long under heavy writing does not keep its size once
+        // it starts over.
+        runPragma(database, QStringLiteral("PRAGMA journal_size_limit = %1").arg(logSizeLimit));
         if (commits == Commits::flushedElsewhere && connection) {
             // Never torn either way; lasting through a power cut once the
             // flusher has the log on disk, a moment later.
             runPragma(database, QStringLiteral("PRAGMA synchronous = NORMAL"));
-            m_flusher = std::make_unique<WalFlusher>(path);
+            // The window's connection opens first: a log a killed run left
+            // would otherwise stay and grow with each such run, as only a
+            // clean close folds the log in whole.
+            runPragma(database, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+            m_flusher = std::make_unique<WalFlusher>(path, std::move(flushLog));
             m_flusher->install(connection);
         } else {
             runPragma(database, QStringLiteral("PRAGMA synchronous = FULL"));
+            if (connection)
+                WalFlusher::foldAfterOwnCommits(connection);
         }
         StoreSchema::apply(database);
     } catch (...) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "persistence/ModelContext.h"
+#include "persistence/WalFlusher.h"
 
 #include <QString>
 
@@ -11,8 +12,6 @@ namespace pellor {
 // The one store file of boards and items. Opening it creates the file and
 // its tables when needed and checks the schema version; the app shell picks
 // the path. Its context is what every store operation takes.
-class WalFlusher;
-
 class ModelContainer {
 public:
     // How the connection's commits reach the disk.
@@ -24,8 +23,11 @@ public:
         syncedHere,
     };
 
-    // Throws StoreError when the file cannot be opened or set up.
-    explicit ModelContainer(const QString& path, Commits commits = Commits::flushedElsewhere);
+    // Throws StoreError when the file cannot be opened or set up. A log left
+    // by a run that ended without closing the store is folded in first.
+    // `flushLog` stands in for the disk under the flusher in tests.
+    explicit ModelContainer(const QString& path, Commits commits = Commits::flushedElsewhere,
+                            WalFlusher::FlushLog flushLog = {});
     ~ModelContainer();
     ModelContainer(const ModelContainer&) = delete;
     ModelContainer& operator=(const ModelContainer&) = delete;
@@ -34,6 +36,9 @@ public:
     // What flushes the commits made elsewhere; none for those synced here.
     WalFlusher* flusher() { return m_flusher.get(); }
     const QString& path() const { return m_path; }
+
+    // The log's file is cut down to this once it starts over.
+    static constexpr qint64 logSizeLimit = 4 * 1024 * 1024;
 
     // "<data folder>/net.pellor/default.store".
     static QString defaultPath();

@@ -31,6 +31,7 @@ std::atomic<int>& waitersOf(sqlite3* connection)
 thread_local std::atomic<int>* waitingFor = nullptr;
 
 // SQLite calls it each time the lock is still taken; `tries` counts from 0.
+template <long long patienceMilliseconds>
 int waitForTheLock(void* waiters, int tries)
 {
     using namespace std::chrono;
@@ -42,7 +43,7 @@ int waitForTheLock(void* waiters, int tries)
             ++*waitingFor;
         }
     }
-    if (steady_clock::now() - since >= StoreWriterTurns::busyTimeout) {
+    if (steady_clock::now() - since >= milliseconds(patienceMilliseconds)) {
         StoreWriterTurns::stopWaiting();
         return 0; // the change fails with "database is locked"
     }
@@ -54,7 +55,12 @@ int waitForTheLock(void* waiters, int tries)
 
 void StoreWriterTurns::install(sqlite3* connection)
 {
-    sqlite3_busy_handler(connection, &waitForTheLock, &waitersOf(connection));
+    sqlite3_busy_handler(connection, &waitForTheLock<busyTimeout.count()>, &waitersOf(connection));
+}
+
+void StoreWriterTurns::installForFolding(sqlite3* connection)
+{
+    sqlite3_busy_handler(connection, &waitForTheLock<foldTimeout.count()>, &waitersOf(connection));
 }
 
 void StoreWriterTurns::stopWaiting()

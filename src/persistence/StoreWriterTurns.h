@@ -19,8 +19,15 @@ public:
     // How long a connection waits for the lock before its change fails.
     static constexpr std::chrono::milliseconds busyTimeout{5000};
 
+    // How long a fold of the log into the store waits for the lock, or for
+    // readers to leave the log, before it settles for what it could fold.
+    static constexpr std::chrono::milliseconds foldTimeout{100};
+
     // Makes the connection wait for the lock this way.
     static void install(sqlite3* connection);
+    // The same, for a connection that only folds the log: it waits no
+    // longer than foldTimeout, as it holds up the writers while it waits.
+    static void installForFolding(sqlite3* connection);
     // Called on a connection's thread once it holds the lock, or gave up: it
     // no longer waits.
     static void stopWaiting();

@@ -1,16 +1,22 @@
 #include "persistence/WalFlusher.h"
 
+#include "persistence/StoreWriterTurns.h"
+
 #include <QFile>
 
 #include <sqlite3.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace pellor {
 
-WalFlusher::WalFlusher(QString storePath)
+WalFlusher::WalFlusher(QString storePath, FlushLog flushLog)
     : m_storePath(std::move(storePath))
+    , m_flushLog(flushLog ? std::move(flushLog) : FlushLog(&WalFlusher::syncLogFile))
     , m_thread([this] { run(); })
 {
 }
@@ -33,6 +39,18 @@ void WalFlusher::install(sqlite3* connection)
     // log, which would sync on its thread.
     m_connection = connection;
     sqlite3_wal_hook(connection, &WalFlusher::committed, this);
+}
+
+void WalFlusher::setTroubleHandler(TroubleHandler handler)
+{
+    const std::lock_guard lock(m_mutex);
+    m_troubleHandler = std::move(handler);
+}
+
+bool WalFlusher::inTrouble() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_inTrouble;
 }
 
 void WalFlusher::waitUntilFlushed()
@@ -76,15 +94,34 @@ void WalFlusher::run()
         sqlite3_close(m_folder);
 }
 
+int WalFlusher::syncLogFile(const QByteArray& logPath)
+{
+    const int file = ::open(logPath.constData(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return errno == ENOENT ? 0 : errno;
+    const int failure = ::fdatasync(file) == 0 ? 0 : errno;
+    ::close(file);
+    return failure;
+}
+
 void WalFlusher::flushLog()
 {
     // Opened afresh each time: the log is the file at this path now.
-    const QByteArray log = QFile::encodeName(m_storePath + QStringLiteral("-wal"));
-    const int file = ::open(log.constData(), O_RDONLY | O_CLOEXEC);
-    if (file < 0)
-        return; // folded into the store and gone meanwhile: nothing to flush
-    ::fdatasync(file);
-    ::close(file);
+    const int failure = m_flushLog(QFile::encodeName(m_storePath + QStringLiteral("-wal")));
+    TroubleHandler handler;
+    QString told;
+    {
+        const std::lock_guard lock(m_mutex);
+        // Told when the trouble starts and when it ends, not at every flush.
+        if ((failure != 0) == m_inTrouble)
+            return;
+        m_inTrouble = failure != 0;
+        handler = m_troubleHandler;
+    }
+    if (failure != 0)
+        told = QString::fromLocal8Bit(std::strerror(failure));
+    if (handler)
+        handler(told);
 }
 
 void WalFlusher::foldLog()
@@ -97,12 +134,43 @@ void WalFlusher::foldLog()
             m_folder = nullptr;
             return;
         }
+        StoreWriterTurns::installForFolding(m_folder);
         // A connection learns the store keeps a log from its first read.
         sqlite3_exec(m_folder, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     }
-    // Passive: it waits for no reader or writer, and syncs what it folds. A
-    // log it cannot fold wholly now is folded further after a later commit.
-    sqlite3_wal_checkpoint_v2(m_folder, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    foldAndStartOver(m_folder);
+}
+
+void WalFlusher::foldAndStartOver(sqlite3* connection)
+{
+    // A log starts over only when a writer begins while all of it is folded
+    // and nobody reads from it. With two connections appending (the window's
+    // and the store writer's), a fold that only copies never meets such a
+    // moment and the log grows without end. So: first a passive fold, which
+    // holds up nobody while it copies the bulk and syncs; then one that takes
+    // its turn at the write lock, folds the few pages committed meanwhile and
+    // waits for readers to leave the log, so that the next commit starts it
+    // over (and cuts the file down to the size limit). Either gives up on
+    // what it cannot have soon; a later commit folds again.
+    sqlite3_wal_checkpoint_v2(connection, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    sqlite3_wal_checkpoint_v2(connection, "main", SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+    StoreWriterTurns::stopWaiting(); // had its turn, or gave up
+}
+
+void WalFlusher::foldAfterOwnCommits(sqlite3* connection)
+{
+    sqlite3_wal_hook(connection, &WalFlusher::foldIfLong, nullptr);
+}
+
+int WalFlusher::foldIfLong(void*, sqlite3* connection, const char*, int pages)
+{
+    if (pages < foldFromPages)
+        return SQLITE_OK;
+    // The fold holds up the other writers while it waits: not for long.
+    StoreWriterTurns::installForFolding(connection);
+    foldAndStartOver(connection);
+    StoreWriterTurns::install(connection);
+    return SQLITE_OK;
 }
 
 } // namespace pellor

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -16,9 +17,20 @@ namespace pellor {
 // this flushes the log on a thread of its own right after each commit of the
 // connection it is installed on, and folds the log into the store there once
 // it grows long (the connection itself no longer does, as that syncs too).
+//
+// A flush the disk refuses is told once (`setTroubleHandler`) and tried
+// again after the next commit; the trouble is over once a flush succeeds.
 class WalFlusher {
 public:
-    explicit WalFlusher(QString storePath);
+    // Puts the log at `logPath` on the disk: 0, or the errno of the failure.
+    // A log that is gone was folded into the store meanwhile: nothing to flush.
+    using FlushLog = std::function<int(const QByteArray& logPath)>;
+    // Called on the flusher's thread when flushes start failing (with the
+    // failure's description) and when they succeed again (with none).
+    using TroubleHandler = std::function<void(const QString& failure)>;
+
+    // `flushLog` stands in for the disk in tests; the system's by default.
+    explicit WalFlusher(QString storePath, FlushLog flushLog = {});
     // Flushes what was committed, then stops.
     ~WalFlusher();
     WalFlusher(const WalFlusher&) = delete;
@@ -27,25 +39,45 @@ public:
     // Flushes after every commit of `connection`, which must outlive this.
     void install(sqlite3* connection);
 
-    // Returns once every commit made so far is flushed.
+    void setTroubleHandler(TroubleHandler handler);
+    // Whether the last flush failed.
+    bool inTrouble() const;
+
+    // Returns once every commit made so far is flushed (or failed to be).
     void waitUntilFlushed();
 
     // Log length, in pages, from which the log is folded into the store.
     static constexpr int foldFromPages = 1000;
 
+    // Syncs the log's file: 0, or the errno of the failure.
+    static int syncLogFile(const QByteArray& logPath);
+
+    // For a connection that syncs its own commits, on a thread of its own:
+    // folds the log after its commits the way the flusher does, in place of
+    // SQLite's own fold, which never starts over a log that another
+    // connection keeps appending to, and which would keep the flusher's
+    // folds out while it runs.
+    static void foldAfterOwnCommits(sqlite3* connection);
+
 private:
     static int committed(void* flusher, sqlite3* connection, const char* database, int pages);
+    static int foldIfLong(void* unused, sqlite3* connection, const char* database, int pages);
+    // Folds the log into the store and lets the next commit start it over.
+    static void foldAndStartOver(sqlite3* connection);
     void run();
     void flushLog();
     void foldLog();
 
     const QString m_storePath;
-    std::mutex m_mutex;
+    const FlushLog m_flushLog;
+    mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     quint64 m_commits = 0;     // commits made
     quint64 m_flushed = 0;     // commits flushed
     int m_logPages = 0;        // the log's length at the last commit
     bool m_stopping = false;
+    bool m_inTrouble = false;  // the last flush failed
+    TroubleHandler m_troubleHandler;
     sqlite3* m_connection = nullptr; // the connection whose commits are flushed
     sqlite3* m_folder = nullptr;     // the flusher's own connection, opened when first needed
     std::thread m_thread;

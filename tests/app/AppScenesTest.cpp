@@ -15,6 +15,8 @@
 #include "persistence/ModelContainer.h"
 #include "ui/Animations.h"
 #include "ui/ToastOverlay.h"
+#include "ui/ToastView.h"
+#include "boards/ToastManager.h"
 #include "ui/WindowManager.h"
 #include "account/ProfileHeader.h"
 #include "cards/AssigneeSelectionMenu.h"
@@ -34,6 +36,9 @@
 #include <QTest>
 #include <QTextDocument>
 
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 using namespace pellor;
@@ -262,6 +267,50 @@ private slots:
         world.app->toasts().showSuccess(QStringLiteral("Created board \"Launch plan\""), 4.0);
         QTest::qWait(800);
         QVERIFY(window->grab().save(path));
+    }
+
+    // A store log the disk refuses is told in the window once, while the
+    // flushes go on; after a flush that worked, a new refusal is told again.
+    void aLogTheDiskRefusesIsToldInTheWindow()
+    {
+        std::atomic<bool> refusing = false;
+        World world(false, [&](MyApp::Options& options) {
+            options.flushStoreLog = [&](const QByteArray&) { return refusing ? EIO : 0; };
+        });
+        MainWindow* window = world.show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        ToastOverlay* overlay = window->content()->toastOverlay();
+        ToastManager& toasts = world.app->toasts();
+        WalFlusher& flusher = *world.app->modelContainer().flusher();
+        const QString told = MyApp::diskTroubleMessage(QString::fromLocal8Bit(std::strerror(EIO)));
+        const auto change = [&](const QString& name) {
+            world.store(name, false);
+            flusher.waitUntilFlushed();
+            QCoreApplication::processEvents();
+        };
+
+        // Whatever else the window says, it does not say this.
+        const auto telling = [&] { return toasts.isShowing() && toasts.toast()->message == told; };
+        change(QStringLiteral("Kept"));
+        QVERIFY(!telling());
+
+        refusing = true;
+        change(QStringLiteral("Refused"));
+        QTRY_VERIFY(telling());
+        QTRY_VERIFY(overlay->isPresented());
+        QCOMPARE(overlay->view()->message(), told);
+        QCOMPARE(toasts.toast()->type, ToastType::Error);
+        toasts.dismiss();
+        change(QStringLiteral("Refused again"));
+        QTest::qWait(50);
+        QVERIFY(!telling()); // told once
+
+        refusing = false;
+        change(QStringLiteral("Flushed"));
+        QVERIFY(!telling());
+        refusing = true;
+        change(QStringLiteral("Refused after all"));
+        QTRY_VERIFY(telling());
     }
 
     void settingsTabFromValue()

@@ -22,6 +22,7 @@
 #include <QTest>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 
 namespace pellor::test {
@@ -54,11 +55,15 @@ struct MainWindowWorld {
     std::unique_ptr<AppScenes> scenes;
     MainWindow* window = nullptr;
 
-    explicit MainWindowWorld(bool signedIn = false)
+    // `adjust` changes the app's options before it starts.
+    explicit MainWindowWorld(bool signedIn = false, const std::function<void(MyApp::Options&)>& adjust = {})
     {
         if (signedIn)
             world.account.storeTokens(QStringLiteral("access"), QStringLiteral("refresh"));
-        app = std::make_unique<MyApp>(world.options(data.path()));
+        MyApp::Options options = world.options(data.path());
+        if (adjust)
+            adjust(options);
+        app = std::make_unique<MyApp>(std::move(options));
         scenes = std::make_unique<AppScenes>(*app, windows);
     }
     ~MainWindowWorld()

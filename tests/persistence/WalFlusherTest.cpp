@@ -3,14 +3,24 @@
 #include "persistence/WalFlusher.h"
 
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QMutex>
+#include <QProcess>
+#include <QSet>
+#include <QtEndian>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <thread>
+
+#include <unistd.h>
 
 using namespace pellor;
 
@@ -156,6 +166,62 @@ LocalItem itemOn(const QUuid& boardId, int number)
     return item;
 }
 
+// Stands in for the disk under the flusher: refuses while told to, and counts
+// what it was asked to flush.
+struct FlakyDisk {
+    std::atomic<bool> refusing = false;
+    std::atomic<int> flushes = 0;
+    QMutex mutex;
+    QStringList told; // what the flusher said, in order: a failure, or "" once it is over
+
+    WalFlusher::FlushLog flushLog()
+    {
+        return [this](const QByteArray& logPath) {
+            ++flushes;
+            return refusing ? EIO : WalFlusher::syncLogFile(logPath);
+        };
+    }
+    WalFlusher::TroubleHandler handler()
+    {
+        return [this](const QString& failure) {
+            const QMutexLocker lock(&mutex);
+            told << failure;
+        };
+    }
+    QStringList toldSoFar()
+    {
+        const QMutexLocker lock(&mutex);
+        return told;
+    }
+};
+
+qint64 logSize(const QString& storePath)
+{
+    return QFileInfo(storePath + QStringLiteral("-wal")).size();
+}
+
+// Which start of the log this is: the log's header takes a new number each
+// time the log starts over.
+quint32 logStart(const QString& storePath)
+{
+    QFile log(storePath + QStringLiteral("-wal"));
+    if (!log.open(QIODevice::ReadOnly) || !log.seek(16))
+        return 0;
+    const QByteArray salt = log.read(4);
+    return salt.size() == 4 ? qFromBigEndian<quint32>(salt.constData()) : 0;
+}
+
+// Opens the store in a process of its own, adds an item and ends without
+// closing anything, as a killed app does.
+int addAndVanish(const QString& storePath)
+{
+    ModelContainer container(storePath);
+    container.mainContext().insert(itemOn(QUuid::createUuid(), 1));
+    container.flusher()->waitUntilFlushed();
+    std::fflush(nullptr);
+    ::_exit(0);
+}
+
 } // namespace
 
 // The window's connection commits without waiting for the disk; its commits
@@ -221,7 +287,140 @@ private slots:
                  qPrintable(QString::number(QFileInfo(path + QStringLiteral("-wal")).size())));
         QCOMPARE(container.mainContext().fetchItems(StorePredicate::itemsOfBoard(boardId)).size(), commits);
     }
+
+    // The window's connection adds items while the store writer saves long
+    // parts back to back: neither waits for the other to be done, and the
+    // log starts over now and then rather than take in all they write.
+    void theLogStartsOverUnderTwoWriters_data()
+    {
+        QTest::addColumn<int>("pauseMilliseconds");
+        QTest::newRow("adds back to back") << 0;
+        // Fewer of the window's commits, after which the flusher folds: the
+        // writer's own commits fold as well.
+        QTest::newRow("adds 20 ms apart") << 20;
+    }
+
+    void theLogStartsOverUnderTwoWriters()
+    {
+        QFETCH(int, pauseMilliseconds);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("default.store"));
+        ModelContainer window(path);
+        const QUuid boardId = QUuid::createUuid();
+        constexpr int parts = 15;
+        std::atomic<bool> written = false;
+        std::thread writer([&] {
+            ModelContainer store(path, ModelContainer::Commits::syncedHere);
+            LocalItem item = itemOn(boardId, 0);
+            item.content = QString(2048, QLatin1Char('w'));
+            for (int part = 0; part < parts; ++part) {
+                store.mainContext().transaction([&] {
+                    for (int row = 0; row < 300; ++row) {
+                        item.id = QUuid::createUuid();
+                        store.mainContext().insert(item);
+                    }
+                });
+                store.mainContext().letWaitingWritersIn();
+            }
+            written = true;
+        });
+        QSet<quint32> starts;
+        LocalItem added = itemOn(boardId, 1);
+        added.content = QString(3072, QLatin1Char('a'));
+        while (!written) {
+            added.id = QUuid::createUuid();
+            window.mainContext().insert(added);
+            starts.insert(logStart(path));
+            QThread::msleep(pauseMilliseconds);
+        }
+        writer.join();
+        window.flusher()->waitUntilFlushed();
+        // About 9 MB pass through the log, a thousand pages (4 MB) between folds.
+        QVERIFY2(starts.size() >= 3, qPrintable(QString::number(starts.size())));
+        QVERIFY(window.mainContext().countItems(StorePredicate::all()) > parts * 300);
+        // The folds that waited for their turn no longer count as waiting:
+        // a writer letting others in goes on at once.
+        QElapsedTimer letIn;
+        letIn.start();
+        window.mainContext().letWaitingWritersIn();
+        QVERIFY2(letIn.elapsed() < 100, qPrintable(QString::number(letIn.elapsed())));
+    }
+
+    // A log the disk will not take is told once, flushed again after each
+    // commit, and told again only after a flush has succeeded in between.
+    void aLogTheDiskRefusesIsToldOnce()
+    {
+        QTemporaryDir dir;
+        FlakyDisk disk;
+        ModelContainer container(dir.filePath(QStringLiteral("default.store")), ModelContainer::Commits::flushedElsewhere,
+                                 disk.flushLog());
+        container.flusher()->setTroubleHandler(disk.handler());
+        const QUuid boardId = QUuid::createUuid();
+        int number = 0;
+        const auto commitAndFlush = [&](int commits) {
+            for (int commit = 0; commit < commits; ++commit) {
+                container.mainContext().insert(itemOn(boardId, ++number));
+                container.flusher()->waitUntilFlushed();
+            }
+        };
+        const QString ioError = QString::fromLocal8Bit(std::strerror(EIO));
+
+        commitAndFlush(2);
+        QCOMPARE(disk.toldSoFar(), QStringList());
+
+        disk.refusing = true;
+        const int flushesBefore = disk.flushes;
+        commitAndFlush(4);
+        QCOMPARE(disk.toldSoFar(), QStringList{ioError});
+        QVERIFY(container.flusher()->inTrouble());
+        QCOMPARE(disk.flushes - flushesBefore, 4); // kept trying after each commit
+
+        disk.refusing = false;
+        commitAndFlush(2);
+        QCOMPARE(disk.toldSoFar(), (QStringList{ioError, QString()}));
+        QVERIFY(!container.flusher()->inTrouble());
+
+        disk.refusing = true;
+        commitAndFlush(2);
+        QCOMPARE(disk.toldSoFar(), (QStringList{ioError, QString(), ioError}));
+        // The commits themselves stand: what failed is only their trip to the disk.
+        QCOMPARE(container.mainContext().fetchItems(StorePredicate::itemsOfBoard(boardId)).size(), number);
+    }
+
+    // A killed run leaves its log behind; the next start folds it in rather
+    // than append to it, so runs that never close cleanly do not grow it.
+    void aLogLeftByAKilledRunIsFoldedAtStart()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("default.store"));
+        qint64 previousLeft = -1;
+        for (int run = 1; run <= 4; ++run) {
+            QProcess killed;
+            killed.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--add-and-vanish"), path});
+            QVERIFY(killed.waitForFinished(30000));
+            QCOMPARE(killed.exitCode(), 0);
+            const qint64 left = logSize(path);
+            QVERIFY2(left > 0, "the killed run left no log to fold");
+            // The first run also made the tables; none leaves more than the one before.
+            if (previousLeft >= 0)
+                QVERIFY2(left <= previousLeft, qPrintable(QStringLiteral("%1 after %2").arg(left).arg(previousLeft)));
+            previousLeft = left;
+        }
+        ModelContainer reopened(path);
+        QCOMPARE(reopened.mainContext().countItems(StorePredicate::all()), qint64(4));
+        QCOMPARE(logSize(path), qint64(0));
+    }
 };
 
-QTEST_GUILESS_MAIN(WalFlusherTest)
+int main(int argc, char* argv[])
+{
+    if (argc > 2 && std::strcmp(argv[1], "--add-and-vanish") == 0) {
+        QCoreApplication application(argc, argv);
+        return addAndVanish(QString::fromLocal8Bit(argv[2]));
+    }
+    QCoreApplication application(argc, argv);
+    WalFlusherTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "WalFlusherTest.moc"

@@ -1,0 +1,192 @@
+// How long the store's log grows under heavy writing from both connections.
+// The window's connection adds items of 3 KB, with no pause or 20 ms apart,
+// while the store writer saves parts of 300 items of 2 KB back to back; a
+// sampler reads the log's size every millisecond. Each iteration runs the
+// stress twice on fresh stores: once with the window's commits flushed
+// elsewhere (as the app runs) and once with the window's connection syncing
+// its own commits and folding its own log (the yardstick). The goal: the
+// largest log within 1.5x the yardstick's.
+//
+// PELLOR_LOG_STRESS_SECONDS sets how long each stress runs (3 s unless set).
+#include "persistence/ModelContainer.h"
+#include "persistence/WalFlusher.h"
+
+#include "MedianReporter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include <sqlite3.h>
+
+#include <sys/stat.h>
+
+using namespace pellor;
+using namespace std::chrono;
+
+namespace {
+
+double stressSeconds()
+{
+    const double given = qEnvironmentVariableIsSet("PELLOR_LOG_STRESS_SECONDS")
+        ? qEnvironmentVariable("PELLOR_LOG_STRESS_SECONDS").toDouble()
+        : 0.0;
+    return given > 0 ? given : 3.0;
+}
+
+LocalItem itemOf(const QUuid& boardId, qint64 number, const QString& text)
+{
+    LocalItem item;
+    item.id = QUuid::createUuid();
+    item.content = text;
+    item.boardId = boardId;
+    item.createdBy = boardId;
+    item.createdAt = QDateTime::fromSecsSinceEpoch(1'700'000'000 + number, Qt::UTC);
+    item.updatedAt = item.createdAt;
+    item.order = number;
+    return item;
+}
+
+qint64 fileSize(const QByteArray& path)
+{
+    struct stat status {};
+    return ::stat(path.constData(), &status) == 0 ? qint64(status.st_size) : 0;
+}
+
+// The yardstick: a connection that syncs its own commits and leaves the log
+// to SQLite's own folding, with no size limit, as both connections did before
+// the window's commits were flushed elsewhere.
+void asBefore(ModelContainer& container)
+{
+    sqlite3* connection = *static_cast<sqlite3* const*>(container.mainContext().database().driver()->handle().constData());
+    sqlite3_wal_autocheckpoint(connection, WalFlusher::foldFromPages);
+    sqlite3_exec(connection, "PRAGMA journal_size_limit = -1", nullptr, nullptr, nullptr);
+}
+
+struct LogSizes {
+    double largestMiB = 0;
+    double lastMiB = 0;
+    double slowestAddMs = 0;
+    int adds = 0;
+    int parts = 0;
+};
+
+// One stress on a fresh store; the window's connection commits as `commits` says.
+LogSizes stress(ModelContainer::Commits commits, milliseconds pause)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("default.store"));
+    const QByteArray log = QFile::encodeName(path + QStringLiteral("-wal"));
+    const bool yardstick = commits == ModelContainer::Commits::syncedHere;
+    auto window = std::make_unique<ModelContainer>(path, commits);
+    if (yardstick)
+        asBefore(*window);
+    const QUuid boardId = QUuid::createUuid();
+    const auto until = steady_clock::now() + duration<double>(stressSeconds());
+
+    std::atomic<bool> stopping = false;
+    std::atomic<qint64> largest = 0;
+    std::thread sampler([&] {
+        while (!stopping) {
+            const qint64 size = fileSize(log);
+            if (size > largest)
+                largest = size;
+            std::this_thread::sleep_for(milliseconds(1));
+        }
+    });
+    std::atomic<int> parts = 0;
+    std::thread writer([&] {
+        ModelContainer store(path, ModelContainer::Commits::syncedHere);
+        if (yardstick)
+            asBefore(store);
+        const QString text(2048, QLatin1Char('w'));
+        qint64 number = 0;
+        while (!stopping) {
+            store.mainContext().transaction([&] {
+                for (int row = 0; row < 300; ++row)
+                    store.mainContext().insert(itemOf(boardId, ++number, text));
+            });
+            ++parts;
+            store.mainContext().letWaitingWritersIn();
+        }
+    });
+
+    LogSizes sizes;
+    const QString text(3072, QLatin1Char('a'));
+    while (steady_clock::now() < until) {
+        const auto start = steady_clock::now();
+        window->mainContext().insert(itemOf(boardId, ++sizes.adds, text));
+        sizes.slowestAddMs = std::max(sizes.slowestAddMs, duration<double, std::milli>(steady_clock::now() - start).count());
+        if (pause.count() > 0)
+            std::this_thread::sleep_for(pause);
+    }
+    stopping = true;
+    writer.join();
+    sampler.join();
+    if (WalFlusher* flusher = window->flusher())
+        flusher->waitUntilFlushed();
+    sizes.largestMiB = std::max(largest.load(), fileSize(log)) / 1048576.0;
+    sizes.lastMiB = fileSize(log) / 1048576.0;
+    sizes.parts = parts;
+    window.reset();
+    return sizes;
+}
+
+void StoreLogUnderStress(benchmark::State& state)
+{
+    const milliseconds pause(state.range(0));
+    for (auto _ : state) {
+        const auto start = steady_clock::now();
+        const LogSizes old = stress(ModelContainer::Commits::syncedHere, pause);
+        const LogSizes now = stress(ModelContainer::Commits::flushedElsewhere, pause);
+        state.SetIterationTime(duration<double>(steady_clock::now() - start).count());
+        state.counters["largest_log_MiB"] = now.largestMiB;
+        state.counters["largest_log_synced_here_MiB"] = old.largestMiB;
+        state.counters["ratio"] = old.largestMiB > 0 ? now.largestMiB / old.largestMiB : 0;
+        state.counters["log_at_end_MiB"] = now.lastMiB;
+        state.counters["adds"] = now.adds;
+        state.counters["slowest_add_ms"] = now.slowestAddMs;
+        state.counters["slowest_add_synced_here_ms"] = old.slowestAddMs;
+        state.counters["parts"] = now.parts;
+        state.counters["adds_synced_here"] = old.adds;
+        state.counters["parts_synced_here"] = old.parts;
+    }
+}
+BENCHMARK(StoreLogUnderStress)->Arg(0)->Arg(20)->ArgName("pause_ms")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+class LogReporter : public bench::MedianReporter {
+public:
+    void Finalize() override
+    {
+        MedianReporter::Finalize();
+        for (const char* pause : {"0", "20"}) {
+            const std::string name = std::string("StoreLogUnderStress/pause_ms:") + pause + "/iterations:1/manual_time";
+            const double ratio = medianCounter(name, "ratio");
+            std::printf("Largest log with %s ms between adds (medians): %.1f MiB flushed elsewhere, %.1f MiB synced here, "
+                        "ratio %.2f %s; %.1f MiB at the end; slowest add %.1f ms (%.1f ms synced here); "
+                        "%.0f adds and %.0f parts of the writer (%.0f and %.0f synced here)\n",
+                        pause, medianCounter(name, "largest_log_MiB"), medianCounter(name, "largest_log_synced_here_MiB"),
+                        ratio, ratio <= 1.5 ? "(within 1.5x)" : "(OVER 1.5x)", medianCounter(name, "log_at_end_MiB"),
+                        medianCounter(name, "slowest_add_ms"), medianCounter(name, "slowest_add_synced_here_ms"),
+                        medianCounter(name, "adds"), medianCounter(name, "parts"), medianCounter(name, "adds_synced_here"),
+                        medianCounter(name, "parts_synced_here"));
+        }
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    LogReporter reporter;
+    return bench::runInterleaved(argc, argv, &reporter);
+}
