@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace pellor {
 
 ItemCardViewModel::ItemCardViewModel(Environment environment, Callbacks callbacks, QObject* parent)
@@ -162,6 +164,19 @@ void ItemCardViewModel::saveEditedContent(const Item& item, const QString& text,
         m_callbacks.updated(copy);
     if (titles && m_callbacks.linkTitlesPending)
         m_callbacks.linkTitlesPending(copy.id, titles);
+}
+
+void ItemCardViewModel::reopenRefusedEdit(const Item& edited)
+{
+    // Another card being edited meanwhile keeps its editor; so does a card
+    // whose item is no longer listed.
+    if (m_environment.editingItemId())
+        return;
+    const Board board = m_environment.selectedBoard();
+    const bool listed = std::any_of(board.items.cbegin(), board.items.cend(),
+                                    [&](const Item& item) { return item.id == edited.id; });
+    if (listed)
+        startEditing(edited, edited.content);
 }
 
 void ItemCardViewModel::cancelEditing(const Item& item)
