@@ -352,7 +352,7 @@ QCoro::Task<> BoardSettingsModel::saveBoardName(Board board, QString previousNam
 
 void BoardSettingsModel::reopenRename(const QUuid& boardId, const QString& refusedName)
 {
-    if (m_board.id != boardId || m_isEditingName || !currentUserIsOwner() || !m_board.isActive)
+    if (m_board.id != boardId || m_isEditingName)
         return;
     const BoardName::Parts parts = BoardName::splitLeadingEmoji(refusedName);
     m_editedEmoji = parts.emoji;
