@@ -501,9 +501,11 @@ QCoro::Task<> WorkspaceViewModel::cardActionTask(CardAction action, Item item, B
         co_await m_boards.deleteItem(item, board, m_context);
         break;
     case CardAction::update:
-        // A refused edit opens the card's editor again with the text typed.
-        if (!co_await m_boards.updateItem(item, board, m_context) && self)
-            m_cards->reopenRefusedEdit(item);
+        // A refused edit opens the card's editor again with the text typed,
+        // once the editor that saved it has closed.
+        if (!co_await m_boards.updateItem(item, board, m_context) && self) {
+            QTimer::singleShot(0, m_cards.get(), [cards = m_cards.get(), item] { cards->reopenRefusedEdit(item); });
+        }
         break;
     case CardAction::archive:
         co_await m_boards.archiveItem(item, board, m_context);
