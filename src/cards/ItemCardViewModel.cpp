@@ -169,13 +169,14 @@ void ItemCardViewModel::saveEditedContent(const Item& item, const QString& text,
 void ItemCardViewModel::reopenRefusedEdit(const Item& edited)
 {
     // Another card being edited meanwhile keeps its editor; so does a card
-    // whose item is no longer listed.
+    // whose item is no longer listed. A change that kept the text (an
+    // assignee, a status) has nothing typed to give back.
     if (m_environment.editingItemId())
         return;
     const Board board = m_environment.selectedBoard();
-    const bool listed = std::any_of(board.items.cbegin(), board.items.cend(),
-                                    [&](const Item& item) { return item.id == edited.id; });
-    if (listed)
+    const auto listed = std::find_if(board.items.cbegin(), board.items.cend(),
+                                     [&](const Item& item) { return item.id == edited.id; });
+    if (listed != board.items.cend() && listed->content != edited.content)
         startEditing(edited, edited.content);
 }
 
