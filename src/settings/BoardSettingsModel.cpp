@@ -222,7 +222,12 @@ void BoardSettingsModel::enforceEditedNameLimit()
 
 void BoardSettingsModel::beginRename()
 {
-    const BoardName::Parts parts = BoardName::splitLeadingEmoji(m_board.name);
+    openNameEditor(m_board.name);
+}
+
+void BoardSettingsModel::openNameEditor(const QString& name)
+{
+    const BoardName::Parts parts = BoardName::splitLeadingEmoji(name);
     m_editedEmoji = parts.emoji;
     m_editedName = parts.rest;
     enforceEditedNameLimit();
@@ -354,13 +359,7 @@ void BoardSettingsModel::reopenRename(const QUuid& boardId, const QString& refus
 {
     if (m_board.id != boardId || m_isEditingName)
         return;
-    const BoardName::Parts parts = BoardName::splitLeadingEmoji(refusedName);
-    m_editedEmoji = parts.emoji;
-    m_editedName = parts.rest;
-    enforceEditedNameLimit();
-    m_awaitingEmojiSelection = false;
-    m_isEditingName = true;
-    emit changed();
+    openNameEditor(refusedName);
 }
 
 void BoardSettingsModel::restoreBoardName(BoardViewModel& boards, const QUuid& boardId, const QString& refusedName,

@@ -152,6 +152,8 @@ private:
     // the editor opens with the name that was refused.
     QCoro::Task<> saveBoardName(Board board, QString previousName);
     void reopenRename(const QUuid& boardId, const QString& refusedName);
+    // The rename editor, open on `name` split into its emoji and text.
+    void openNameEditor(const QString& name);
     static void restoreBoardName(BoardViewModel& boards, const QUuid& boardId, const QString& refusedName,
                                  const QString& previousName);
     QCoro::Task<> runRefresh(quint64 token, QUuid boardId, bool includeUsers, bool includeEntitlements);
