@@ -2,6 +2,7 @@
 
 #include "model/Emoji.h"
 #include "model/Graphemes.h"
+#include "model/WellFormedText.h"
 
 namespace pellor {
 
@@ -103,7 +104,7 @@ BoardName::FieldEdit BoardName::applyFieldEdit(const QString& oldText, const QSt
                                                 const std::optional<QString>& emoji, bool awaitingPaletteEmoji,
                                                 qsizetype maxLength)
 {
-    FieldEdit edit{newText, emoji, false};
+    FieldEdit edit{wellFormedText(newText), emoji, false};
     if (awaitingPaletteEmoji) {
         if (const auto picked = detectPrependedEmoji(oldText, newText)) {
             edit.emoji = picked;

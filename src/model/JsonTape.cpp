@@ -1,6 +1,7 @@
 #include "model/JsonTape.h"
 
 #include "model/JsonDecodingError.h"
+#include "model/WellFormedText.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -376,6 +377,7 @@ QString JsonTape::string(const Token& token) const
         return text;
     }
     const char* const end = at + token.size;
+    bool escapedSurrogate = false;
     while (at < end) {
         const char* run = at;
         while (at < end && *at != '\\')
@@ -401,10 +403,13 @@ QString JsonTape::string(const Token& token) const
         case 't':
             *out++ = QChar(u'\t');
             break;
-        case 'u':
-            *out++ = QChar(char16_t(hexQuad(at + 1)));
+        case 'u': {
+            const QChar unit(char16_t(hexQuad(at + 1)));
+            escapedSurrogate = escapedSurrogate || unit.isSurrogate();
+            *out++ = unit;
             at += 5;
             continue;
+        }
         default:
             *out++ = QChar(char16_t(static_cast<unsigned char>(*at)));
             break;
@@ -412,6 +417,9 @@ QString JsonTape::string(const Token& token) const
         ++at;
     }
     text.truncate(out - begin);
+    // Only an escape can leave half a pair: raw UTF-8 holding one is refused.
+    if (escapedSurrogate)
+        makeWellFormed(text);
     return text;
 }
 

@@ -60,7 +60,8 @@ public:
     {
         return QByteArrayView(m_text.constData() + token.start, token.size);
     }
-    // A string token's text, escapes resolved.
+    // A string token's text, escapes resolved; an escaped surrogate without
+    // its partner reads as U+FFFD.
     QString string(const Token& token) const;
     // Whether a key token spells exactly `name` (ASCII).
     bool spells(const Token& key, QLatin1String name) const;

@@ -2,6 +2,8 @@
 
 #include "persistence/StoreError.h"
 
+#include "model/WellFormedText.h"
+
 #include <QStringDecoder>
 
 #include <sqlite3.h>
@@ -59,8 +61,10 @@ RowReader::RowReader(sqlite3* database, sqlite3_stmt* statement, const QVariantL
             default: {
                 // As UTF-8: SQLite reads a UTF-16 text that opens with U+FEFF
                 // or U+FFFE as a byte-order mark, drops it and may swap the
-                // bytes of all the rest.
-                const QByteArray text = value.toString().toUtf8();
+                // bytes of all the rest. Half a surrogate pair goes in as
+                // U+FFFD, as every text that comes in reads it, not as the
+                // "?" Qt would write.
+                const QByteArray text = wellFormedText(value.toString()).toUtf8();
                 result = sqlite3_bind_text(statement, parameter, text.constData(), int(text.size()), SQLITE_TRANSIENT);
                 break;
             }

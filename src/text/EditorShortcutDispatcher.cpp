@@ -137,21 +137,33 @@ bool EditorShortcutDispatcher::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || widget != QApplication::focusWidget())
+    QWidget* focus = QApplication::focusWidget();
+    if (!widget || !focus)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
     const Action action = actionFor(*key);
     if (action == Action::None)
         return false;
     prune();
-    if (!targetFor(action, widget))
+    QWidget* target = targetFor(action, focus);
+    if (!target)
         return false;
-    if (event->type() == QEvent::ShortcutOverride) {
-        // Claim the key so no window shortcut takes it; the key press follows.
-        event->accept();
-        return true;
+    if (target == focus || target->isAncestorOf(focus)) {
+        if (widget != focus)
+            return false;
+        if (event->type() == QEvent::ShortcutOverride) {
+            // Claim the key so no window shortcut takes it; the key press follows.
+            event->accept();
+            return true;
+        }
+        return dispatch(*key, focus);
     }
-    return dispatch(*key, widget);
+    // Escape for an editor elsewhere in the window: the focused control may use
+    // Escape itself (the search field closes its bar), so the editor takes it
+    // only once the key press comes back unused, up at the window.
+    if (event->type() != QEvent::KeyPress || widget != focus->window())
+        return false;
+    return dispatch(*key, focus);
 }
 
 } // namespace pellor

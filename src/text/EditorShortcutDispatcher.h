@@ -13,8 +13,9 @@ namespace pellor {
 
 // Routes the item editor's keys (Return, Shift+Return, Ctrl+Return, Escape) to
 // exactly one editor, however many are on screen: the one holding keyboard
-// focus, else for Escape the one in the active window whose Cancel button
-// answers Escape anywhere. Ctrl+S is not here: it reaches every editor.
+// focus, else for an Escape the focused control leaves unused the one in its
+// window whose Cancel button answers Escape anywhere. Ctrl+S is not here: it
+// reaches every editor.
 class EditorShortcutDispatcher : public QObject {
     Q_OBJECT
 

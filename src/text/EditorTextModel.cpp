@@ -2,6 +2,8 @@
 
 #include "text/TypographicReplacements.h"
 
+#include "model/WellFormedText.h"
+
 #include <algorithm>
 
 namespace pellor {
@@ -98,7 +100,7 @@ bool EditorTextModel::setBoundText(const QString& text)
 {
     followEdit(m_kept, m_bound, text);
     QList<qsizetype> none;
-    QString normalised = TypographicReplacements::normalize(text, none, m_kept);
+    QString normalised = TypographicReplacements::normalize(wellFormedText(text), none, m_kept);
     if (const qsizetype guards = leadingGuards(normalised); guards > 0) {
         normalised.remove(0, guards);
         for (TextRange& range : m_kept)
@@ -113,8 +115,11 @@ bool EditorTextModel::setBoundText(const QString& text)
     return normalised != text;
 }
 
-bool EditorTextModel::setEditorText(const QString& display, const TextRange& selection)
+bool EditorTextModel::setEditorText(const QString& edited, const TextRange& selection)
 {
+    // Half a surrogate pair (a paste can bring one) becomes U+FFFD, unit for
+    // unit, so the selection and the edit's place stay where they are.
+    const QString display = wellFormedText(edited);
     QString text = display;
     TextRange caret = selection;
 
@@ -160,7 +165,7 @@ bool EditorTextModel::setEditorText(const QString& display, const TextRange& sel
 bool EditorTextModel::restoreEditorText(const QString& display, const TextRange& selection)
 {
     const qsizetype guards = leadingGuards(display);
-    const QString text = display.mid(guards);
+    const QString text = wellFormedText(display.mid(guards));
     m_kept = replaceableSequences(text);
     // Shown exactly as the history gave it back, so the view is not rewritten
     // (which would make a new edit and drop what is left to redo).

@@ -8,7 +8,7 @@
 namespace pellor {
 
 // The item editor's two texts: the caller's bound text (normalised, never with
-// the guard) and the display text its text view shows (with the guard in
+// the guard, never with half a surrogate pair) and the display text its text view shows (with the guard in
 // front of a leading emoji), plus the selection in display units.
 class EditorTextModel {
 public:

@@ -16,13 +16,11 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -330,14 +328,8 @@ void EditorView::openColonPalette()
         // Typed at the caret, right after the colon, which then gives way to it.
         EmojiPickerView::insertInto(m_textView, emoji);
     });
-    popover->adjustSize();
-    const QRect caret = m_textView->caretRect();
-    const QRect anchor(m_textView->mapToGlobal(caret.topLeft()), caret.size());
-    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->availableGeometry() : QRect(anchor.center() - QPoint(2000, 2000), QSize(4000, 4000));
-    popover->setGeometry(Popover::place(anchor, popover->sizeHint(), area, Popover::Edge::Below).geometry);
     m_colonPalette = popover;
-    popover->show();
+    popover->showAnchored(m_textView, m_textView->caretRect(), Popover::Edge::Below);
     palette->searchField()->setFocus();
 }
 

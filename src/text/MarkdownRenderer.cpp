@@ -164,9 +164,7 @@ void MarkdownRenderer::showMentionPopover(const MentionRange& mention)
         m_popover->close();
     if (!window() || !isVisible())
         return;
-    const QRectF local = m_rendered.mentionRect(mention);
-    const QRect anchor(mapToGlobal(local.topLeft().toPoint()), local.size().toSize().expandedTo(QSize(1, 1)));
-    m_popover = MentionPopoverView::showBelow(mention.user, anchor, this);
+    m_popover = MentionPopoverView::showBelow(mention.user, this, m_rendered.mentionRect(mention).toAlignedRect());
 }
 
 } // namespace pellor

@@ -7,11 +7,9 @@
 #include "ui/Popover.h"
 #include "ui/ToolTipText.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -63,20 +61,14 @@ MentionPopoverView::MentionPopoverView(const BoardUser& user, QWidget* parent)
     row->addLayout(column, 1);
 }
 
-Popover* MentionPopoverView::showBelow(const BoardUser& user, const QRect& anchor, QWidget* parent)
+Popover* MentionPopoverView::showBelow(const BoardUser& user, QWidget* anchor, const QRect& area)
 {
-    auto* popover = new Popover(parent);
+    auto* popover = new Popover(anchor);
     popover->setAttribute(Qt::WA_DeleteOnClose);
     auto* card = new MentionPopoverView(user, popover);
     card->setFixedWidth(std::clamp(card->sizeHint().width(), minimumWidth, maximumWidth));
     popover->setContentWidget(card);
-    popover->adjustSize();
-
-    QScreen* screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->availableGeometry() : QRect(anchor.center() - QPoint(2000, 2000), QSize(4000, 4000));
-    const Popover::Placement placement = Popover::place(anchor, popover->sizeHint(), area, Popover::Edge::Below);
-    popover->setGeometry(placement.geometry);
-    popover->show();
+    popover->showAnchored(anchor, area, Popover::Edge::Below);
     return popover;
 }
 

@@ -18,10 +18,10 @@ public:
 
     const BoardUser& user() const { return m_user; }
 
-    // Opens the card for `user` in a transient popover below `anchor` (global
-    // coordinates), as wide as its text within 220 to 260 points. The popover
-    // deletes itself once closed.
-    static Popover* showBelow(const BoardUser& user, const QRect& anchor, QWidget* parent);
+    // Opens the card for `user` in a transient popover below `area` (the
+    // mention, in `anchor`'s coordinates), as wide as its text within 220 to
+    // 260 points. The popover deletes itself once closed.
+    static Popover* showBelow(const BoardUser& user, QWidget* anchor, const QRect& area);
 
     static constexpr int minimumWidth = 220;
     static constexpr int maximumWidth = 260;

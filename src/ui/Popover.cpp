@@ -137,22 +137,40 @@ Popover::Placement Popover::placeInWindow(const QRect& anchor, const QSize& size
 
 void Popover::showAnchored(QWidget* anchor, Edge preferred)
 {
+    showAnchored(anchor, QRect(), preferred);
+}
+
+void Popover::showAnchored(QWidget* anchor, const QRect& area, Edge preferred)
+{
     if (!anchor)
         return;
     m_anchor = anchor;
+    m_anchorArea = area;
     adjustSize();
-    placeBeside(anchor, preferred);
+    placeBesideAnchor(preferred);
     show();
     raise();
     activateWindow();
 }
 
-void Popover::placeBeside(QWidget* anchor, Edge preferred)
+QRect Popover::windowAreaOf(const QWidget* anchor)
 {
-    const QRect anchorRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
+    const QWidget* window = anchor->window();
+    // A popup is no window to keep inside: it is as small as its content.
+    while (window->windowType() == Qt::Popup && window->parentWidget())
+        window = window->parentWidget()->window();
+    return window->geometry();
+}
+
+void Popover::placeBesideAnchor(Edge preferred)
+{
+    QWidget* anchor = m_anchor;
+    const QRect local = m_anchorArea.isNull() ? anchor->rect() : m_anchorArea;
+    // A caret is one pixel wide or less: the anchor is never empty.
+    const QRect anchorRect(anchor->mapToGlobal(local.topLeft()), local.size().expandedTo(QSize(1, 1)));
     QScreen* screen = anchor->screen() ? anchor->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(anchorRect.topLeft() - QPoint(2000, 2000), QSize(4000, 4000));
-    const Placement placement = placeInWindow(anchorRect, sizeHint(), anchor->window()->geometry(), area, preferred);
+    const Placement placement = placeInWindow(anchorRect, sizeHint(), windowAreaOf(anchor), area, preferred);
     m_edge = placement.edge;
     setGeometry(placement.geometry);
 }
@@ -160,12 +178,13 @@ void Popover::placeBeside(QWidget* anchor, Edge preferred)
 bool Popover::event(QEvent* event)
 {
     const bool handled = QFrame::event(event);
-    // The layout has taken the content's new size by now; a window keeps
-    // its own size unless told, so an open popover is sized (and placed) anew.
-    if (event->type() == QEvent::LayoutRequest && isVisible() && size() != sizeHint()) {
+    // The layout has taken the content's new size by now. A window keeps its
+    // own size unless told, and one the layout grew has grown down from its
+    // top: an open popover is sized and placed beside its anchor anew.
+    if (event->type() == QEvent::LayoutRequest && isVisible()) {
         if (m_anchor)
-            placeBeside(m_anchor, m_edge);
-        else
+            placeBesideAnchor(m_edge);
+        else if (size() != sizeHint())
             resize(sizeHint());
     }
     return handled;

@@ -5,11 +5,15 @@
 
 namespace pellor {
 
-// A small floating panel anchored to a widget. It opens on the preferred side
-// of the anchor, flips to the other side when there is no room there, and
-// stays within the anchor's window where it fits there beside the anchor,
-// else within the screen. It closes on a click outside or Escape. While
-// open it follows its content's size, staying beside the anchor.
+// A small floating panel anchored to a widget, or to a rectangle within one
+// (a caret, a mention, a card of a list). It opens on the preferred side of
+// the anchor, flips to the other side when there is no room there, and stays
+// within the anchor's window where it fits there beside the anchor, else
+// within the screen. It closes on a click outside or Escape. While open it
+// follows its content's size, staying beside the anchor.
+//
+// Every popover is shown through showAnchored, so that none is placed
+// against the screen alone.
 class Popover : public QFrame {
     Q_OBJECT
 
@@ -33,6 +37,8 @@ public:
     QWidget* contentWidget() const { return m_content; }
 
     void showAnchored(QWidget* anchor, Edge preferred = Edge::Below);
+    // Anchored to `area`, a rectangle in `anchor`'s coordinates.
+    void showAnchored(QWidget* anchor, const QRect& area, Edge preferred = Edge::Below);
     Edge edge() const { return m_edge; }
 
     // Where a popup of `size` goes beside `anchor` (global coordinates) on a
@@ -42,6 +48,11 @@ public:
     // fits there without covering the anchor; on the screen otherwise.
     static Placement placeInWindow(const QRect& anchor, const QSize& size, const QRect& window, const QRect& screen,
                                    Edge preferred, int gap = defaultGap);
+
+    // The window a popover anchored in `anchor` keeps inside, in global
+    // coordinates: the anchor's window, or for an anchor in another popup,
+    // the window that popup belongs to.
+    static QRect windowAreaOf(const QWidget* anchor);
 
     static constexpr int defaultGap = 6;
     static constexpr qreal cornerRadius = 10;
@@ -62,10 +73,11 @@ protected:
 
 private:
     // Sizes the popover to its content and places it beside the anchor.
-    void placeBeside(QWidget* anchor, Edge preferred);
+    void placeBesideAnchor(Edge preferred);
 
     QPointer<QWidget> m_content;
     QPointer<QWidget> m_anchor;
+    QRect m_anchorArea; // in the anchor's coordinates; null for the whole anchor
     Edge m_edge = Edge::Below;
 };
 

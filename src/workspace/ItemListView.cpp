@@ -27,7 +27,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 
@@ -898,19 +897,6 @@ void ItemListView::syncCardWidgets()
     }
 }
 
-void ItemListView::showPopoverBelowRect(Popover* popover, const QRect& viewportRect)
-{
-    popover->adjustSize();
-    const QRect anchor(viewport()->mapToGlobal(viewportRect.topLeft()), viewportRect.size());
-    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->availableGeometry() : QRect(anchor.topLeft() - QPoint(2000, 2000), QSize(4000, 4000));
-    const Popover::Placement placement = Popover::place(anchor, popover->sizeHint(), area, Popover::Edge::Below);
-    popover->setGeometry(placement.geometry);
-    popover->show();
-    popover->raise();
-    popover->activateWindow();
-}
-
 void ItemListView::showAssigneePicker(const QUuid& itemId)
 {
     const Item* item = itemOf(itemId);
@@ -941,7 +927,7 @@ void ItemListView::showAssigneePicker(const QUuid& itemId)
     connect(popover, &Popover::closed, this, [this, itemId] { m_workspace.cards().setShowingAssigneePicker(itemId, false); });
     const QRect card = cardRectOf(itemId);
     const QRectF button = ItemCardDelegate::assigneeButtonRect(QRectF(card));
-    showPopoverBelowRect(popover, button.toAlignedRect());
+    popover->showAnchored(viewport(), button.toAlignedRect(), Popover::Edge::Below);
 }
 
 void ItemListView::showDetails(const QUuid& itemId)
@@ -956,7 +942,7 @@ void ItemListView::showDetails(const QUuid& itemId)
     m_detailsPopover = popover;
     popover->setContentWidget(new ItemDetailsView(*item));
     connect(popover, &Popover::closed, this, [this, itemId] { m_workspace.cards().setShowingMetadata(itemId, false); });
-    showPopoverBelowRect(popover, cardRectOf(itemId));
+    popover->showAnchored(viewport(), cardRectOf(itemId), Popover::Edge::Below);
 }
 
 void ItemListView::resizeEvent(QResizeEvent* event)
@@ -976,8 +962,7 @@ void ItemListView::showMentionCard(const QRect& card, const Item& item, const Me
     if (m_mentionPopover)
         m_mentionPopover->close();
     const QRectF local = m_cards->mentionRect(card, item, mention);
-    const QRect anchor(viewport()->mapToGlobal(local.topLeft().toPoint()), local.size().toSize().expandedTo(QSize(1, 1)));
-    m_mentionPopover = MentionPopoverView::showBelow(mention.user, anchor, this);
+    m_mentionPopover = MentionPopoverView::showBelow(mention.user, viewport(), local.toAlignedRect());
 }
 
 } // namespace pellor

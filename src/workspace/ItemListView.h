@@ -124,7 +124,6 @@ private:
     void syncCardWidgets();
     void showAssigneePicker(const QUuid& itemId);
     void showDetails(const QUuid& itemId);
-    void showPopoverBelowRect(Popover* popover, const QRect& viewportRect);
     void showMentionCard(const QRect& card, const Item& item, const MentionRange& mention);
 
     WorkspaceViewModel& m_workspace;

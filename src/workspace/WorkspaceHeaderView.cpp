@@ -45,53 +45,46 @@ AnimatedLevel* hoverLevel(QWidget* button)
     return AnimatedLevel::repainting(button, Motion::hoverHighlight());
 }
 
-// Shows `control` only from `from` points on; all of it from 0 or less.
-void showOnlyFrom(QWidget* control, int from)
-{
-    if (from <= 0) {
-        if (!control->mask().isEmpty())
-            control->clearMask();
-        return;
-    }
-    // An empty region would clear the mask: one off the control hides all of it.
-    const QRegion shown = from < control->width() ? QRegion(from, 0, control->width() - from, control->height())
-                                                  : QRegion(-1, -1, 1, 1);
-    if (control->mask() != shown)
-        control->setMask(shown);
-}
-
 constexpr int searchButtonWidth = 32;
+constexpr int searchIconSize = 18;
 constexpr int pillWidth = 182 + 16 + 8;
 constexpr int pillHeight = 44;
+// Room between the pill's trailing edge and its "×".
+constexpr int pillTrailingMargin = 10;
 
-// The open search bar: a rounded pill with a soft shadow. While it opens
-// only its trailing part shows; the pill is drawn round that part, and the
-// slot it sits in shows nothing beyond it.
+// The search control once it leaves its button: a rounded pill with a soft
+// shadow, as wide as its slot, and the control's one magnifier. While the
+// pill grows out of the button (or back) its fill comes in with the
+// openness, and the magnifier, whole on every frame, moves from the closed
+// button's glyph to the pill's own. The pill's row (field and buttons)
+// stands beyond the magnifier.
 class SearchPill : public QWidget {
 public:
     using QWidget::QWidget;
 
-    // How far the pill's shape stands inside the widget at its leading edge (room for the shadow).
+    // How far the pill's shape stands inside the widget (room for the shadow).
     static constexpr int inset = 4;
-    // The pill's magnifying glass, from the widget's leading edge.
-    static constexpr int glassLeft = inset + 10;
-    static constexpr int glassSize = 14;
+    // The magnifier where the closed button draws it, and where the open pill rests it.
+    static constexpr QRect buttonGlass{(searchButtonWidth - searchIconSize) / 2,
+                                       (pillHeight - searchButtonWidth) / 2 + (searchButtonWidth - searchIconSize) / 2,
+                                       searchIconSize, searchIconSize};
+    static constexpr QRect restingGlass{inset + 10, 13, 14, 14};
 
-    void setHiddenLeading(int hidden)
+    void setOpenness(qreal openness)
     {
-        if (m_hiddenLeading == hidden)
+        openness = std::clamp(openness, 0.0, 1.0);
+        if (m_openness == openness)
             return;
-        m_hiddenLeading = hidden;
+        m_openness = openness;
         update();
     }
 
-    // Where the glass stands, its centre from the widget's leading edge.
-    void setGlassCentre(int centre)
+    // Where the magnifier stands at the present openness.
+    QRect glass() const
     {
-        if (m_glassCentre == centre)
-            return;
-        m_glassCentre = centre;
-        update();
+        const auto between = [this](int closed, int open) { return qRound(closed + (open - closed) * m_openness); };
+        const int size = between(buttonGlass.width(), restingGlass.width());
+        return {between(buttonGlass.x(), restingGlass.x()), between(buttonGlass.y(), restingGlass.y()), size, size};
     }
 
 protected:
@@ -99,7 +92,8 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF pill = QRectF(rect()).adjusted(inset + m_hiddenLeading, 2, -inset, -6);
+        const QRectF pill = QRectF(rect()).adjusted(inset, 2, -inset, -6);
+        painter.setOpacity(m_openness);
         for (int ring = 0; ring < 4; ++ring) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(QColor(0, 0, 0, 10 - ring * 2));
@@ -108,14 +102,14 @@ protected:
         painter.setBrush(Palette::windowBackground());
         painter.setPen(QPen(Palette::withAlpha(Palette::primaryText(), 0.1), 1));
         painter.drawRoundedRect(pill, 12, 12);
-        const QPixmap glass = Icons::pixmap(QStringLiteral("search"), QSize(glassSize, glassSize),
-                                            Palette::secondaryLabel(), devicePixelRatioF());
-        painter.drawPixmap(QPointF(m_glassCentre - glassSize / 2.0, pill.center().y() - glassSize / 2.0), glass);
+        painter.setOpacity(1);
+        const QRect at = glass();
+        const QColor tint = Palette::blended(Palette::labelText(), m_openness, Palette::secondaryLabel());
+        painter.drawPixmap(at, Icons::pixmap(QStringLiteral("search"), at.size(), tint, devicePixelRatioF()));
     }
 
 private:
-    int m_hiddenLeading = 0;
-    int m_glassCentre = glassLeft + glassSize / 2;
+    qreal m_openness = 0;
 };
 
 // The search control's place in the row: as wide as the button or the
@@ -332,12 +326,13 @@ WorkspaceHeaderView::WorkspaceHeaderView(WorkspaceViewModel& workspace, BoardInf
     , m_invite(new HeaderTextButton(tr("Invite"), false, this))
     , m_assigneeFilter(new AssigneeFilterButton(workspace, this))
     , m_searchSlot(new SearchSlot(this, [this] { placeSearchControls(); }))
-    , m_searchButton(new IconButton(QStringLiteral("search"), tr("Search items (Ctrl+F)"), m_searchSlot))
+    , m_searchButton(new IconButton(QStringLiteral("search"), tr("Search items (Ctrl+F)"), m_searchSlot, searchIconSize))
     , m_searchPill(new SearchPill(m_searchSlot))
-    , m_searchButtonFade(new QGraphicsOpacityEffect(m_searchButton))
-    , m_searchPillFade(new QGraphicsOpacityEffect(m_searchPill))
-    , m_clearSearch(new IconButton(QStringLiteral("close-circle-fill"), tr("Clear search"), m_searchPill, 14))
-    , m_closeSearch(new IconButton(QStringLiteral("close"), tr("Close search"), m_searchPill, 14))
+    , m_searchRow(new QWidget(m_searchPill))
+    , m_searchRowControls(new QWidget(m_searchRow))
+    , m_searchRowFade(new QGraphicsOpacityEffect(m_searchRow))
+    , m_clearSearch(new IconButton(QStringLiteral("close-circle-fill"), tr("Clear search"), m_searchRowControls, 14))
+    , m_closeSearch(new IconButton(QStringLiteral("close"), tr("Close search"), m_searchRowControls, 14))
     , m_separator(new VerticalSeparator(this))
     , m_refresh(new RefreshButton(this))
     , m_settings(new IconButton(QStringLiteral("gear"), tr("Board settings (Ctrl+,)"), this))
@@ -349,16 +344,17 @@ WorkspaceHeaderView::WorkspaceHeaderView(WorkspaceViewModel& workspace, BoardInf
     m_boardInfo->setAccessibleName(tr("Board info"));
     m_settings->setAccessibleName(tr("Board settings"));
 
-    m_searchButton->setGraphicsEffect(m_searchButtonFade);
-    // The magnifier stays over the pill while one turns into the other.
-    m_searchButton->raise();
-    m_searchPill->setGraphicsEffect(m_searchPillFade);
-    m_searchPill->setFixedSize(pillWidth, pillHeight);
-    auto* pillLayout = new QHBoxLayout(m_searchPill);
-    pillLayout->setContentsMargins(10 + 14 + 8, 6, 10, 10);
-    pillLayout->setSpacing(4);
-    pillLayout->addWidget(m_clearSearch);
-    pillLayout->addWidget(m_closeSearch);
+    // The pill's row keeps the size it has in the open pill; the row's frame, which
+    // starts beyond the magnifier and grows with the pill, shows what has come out.
+    m_searchRow->setGraphicsEffect(m_searchRowFade);
+    const int rowLeft = SearchPill::restingGlass.x() + SearchPill::restingGlass.width();
+    m_searchRowControls->setFixedSize(pillWidth - pillTrailingMargin - rowLeft, pillHeight);
+    auto* pillRow = new QHBoxLayout(m_searchRowControls);
+    // Room on the left for the ring round the field.
+    pillRow->setContentsMargins(4, 6, 0, 10);
+    pillRow->setSpacing(4);
+    pillRow->addWidget(m_clearSearch);
+    pillRow->addWidget(m_closeSearch);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16 + 6, 0, 16, 0);
@@ -437,8 +433,8 @@ SearchField* WorkspaceHeaderView::searchField()
     if (m_searchField)
         return m_searchField;
     // Made when search first opens: the window's first paint does without it.
-    m_searchField = new SearchField(m_workspace.searchFocusToken(), m_searchPill);
-    static_cast<QHBoxLayout*>(m_searchPill->layout())->insertWidget(0, m_searchField, 1);
+    m_searchField = new SearchField(m_workspace.searchFocusToken(), m_searchRowControls);
+    static_cast<QHBoxLayout*>(m_searchRowControls->layout())->insertWidget(0, m_searchField, 1);
     connect(m_searchField, &SearchField::escapePressed, &m_workspace, &WorkspaceViewModel::closeSearch);
     connect(m_searchField, &QLineEdit::textEdited, &m_workspace.boards(), &BoardViewModel::setSearchQuery);
     return m_searchField;
@@ -470,45 +466,24 @@ void WorkspaceHeaderView::layOutSearch()
     const bool atRest = p == (open ? 1.0 : 0.0);
     static_cast<SearchSlot*>(m_searchSlot)->setWidths(width, open && atRest ? pillWidth : searchButtonWidth);
     placeSearchControls();
-    // Whatever is on its way out fades; what is at rest draws plainly.
-    m_searchButton->setVisible(!open || p < 1.0);
-    m_searchPill->setVisible(open || p > 0.0);
-    m_searchButtonFade->setEnabled(p > 0.0);
-    m_searchButtonFade->setOpacity(std::clamp(1 - p, 0.0, 1.0));
-    m_searchPillFade->setEnabled(p < 1.0);
-    m_searchPillFade->setOpacity(std::clamp(p, 0.0, 1.0));
-    // Only the control at rest takes clicks.
-    m_searchButton->setAttribute(Qt::WA_TransparentForMouseEvents, open);
+    // Once the pill is out it draws the magnifier: one of the two shows, never both.
+    const bool pillShown = open || p > 0.0;
+    m_searchPill->setVisible(pillShown);
+    m_searchButton->setVisible(!pillShown);
+    m_searchRowFade->setEnabled(p < 1.0);
+    m_searchRowFade->setOpacity(std::clamp(p, 0.0, 1.0));
 }
 
 void WorkspaceHeaderView::placeSearchControls()
 {
-    // The pill keeps its size and slides out of the button's place; the slot shows what has come out.
-    const int width = m_searchSlot->width();
-    m_searchPill->move(width - pillWidth, 0);
-    const int hidden = std::max(0, pillWidth - width);
-    static_cast<SearchPill*>(m_searchPill)->setHiddenLeading(hidden);
-    // On the way, the button's magnifier rides the pill's leading edge, over the pill's own glass,
-    // which it turns into where the glass rests; the pill's field and buttons show only beyond it.
-    const qreal p = std::clamp(m_searchOpenness, 0.0, 1.0);
-    const int glassCentre = SearchPill::glassLeft + SearchPill::glassSize / 2;
-    m_searchButton->move(qRound((glassCentre - searchButtonWidth / 2) * p), (pillHeight - m_searchButton->height()) / 2);
-    static_cast<SearchPill*>(m_searchPill)
-        ->setGlassCentre(m_searchButton->x() + m_searchButton->width() / 2 - m_searchPill->x());
-    const bool onTheWay = p > 0.0 && p < 1.0;
-    const int magnifierEnd = m_searchButton->x() + (m_searchButton->width() + m_searchButton->iconSize().width()) / 2 + 1;
-    QLayout* row = m_searchPill->layout();
-    row->activate(); // the field joins the row as search first opens
-    for (int index = 0; index < row->count(); ++index) {
-        if (QWidget* control = row->itemAt(index)->widget())
-            showOnlyFrom(control, onTheWay ? magnifierEnd - (m_searchPill->x() + control->x()) : 0);
-    }
-    // On the way, the slot shows nothing beyond the pill's drawn leading edge (its glass, the
-    // field's text); the edge lies where the pill's inset puts it.
-    if (hidden > 0 && width > searchButtonWidth)
-        m_searchSlot->setMask(QRegion(SearchPill::inset, 0, width - SearchPill::inset, pillHeight));
-    else if (!m_searchSlot->mask().isEmpty())
-        m_searchSlot->clearMask();
+    auto* pill = static_cast<SearchPill*>(m_searchPill);
+    pill->setGeometry(m_searchSlot->rect());
+    pill->setOpenness(m_searchOpenness);
+    m_searchButton->move(0, (pillHeight - m_searchButton->height()) / 2);
+    // The row starts beyond the magnifier and ends short of the pill's trailing edge: the
+    // field and its ring come in from under that edge and never reach the magnifier.
+    const int rowLeft = pill->glass().right() + 1;
+    m_searchRow->setGeometry(rowLeft, 0, std::max(0, m_searchSlot->width() - pillTrailingMargin - rowLeft), pillHeight);
 }
 
 void WorkspaceHeaderView::showRefresh()

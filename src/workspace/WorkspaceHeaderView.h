@@ -130,8 +130,9 @@ private:
     QWidget* m_searchSlot;
     IconButton* m_searchButton;
     QWidget* m_searchPill;
-    QGraphicsOpacityEffect* m_searchButtonFade;
-    QGraphicsOpacityEffect* m_searchPillFade;
+    QWidget* m_searchRow;
+    QWidget* m_searchRowControls;
+    QGraphicsOpacityEffect* m_searchRowFade;
     qreal m_searchOpenness = 0;
     SearchField* m_searchField = nullptr;
     IconButton* m_clearSearch;

@@ -1,6 +1,10 @@
 #include "TwoComputers.h"
 
+#include "model/WireDate.h"
+#include "support/AwkwardTexts.h"
+
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QTime>
 #include <QTest>
@@ -690,6 +694,75 @@ private slots:
             QCOMPARE(computer->item(world.plans, item.id).content, held.content);
             for (const Toast& toast : std::as_const(computer->toastLog))
                 QVERIFY2(!toast.message.contains(QStringLiteral("replaced")), qPrintable(toast.message));
+        }
+    }
+
+    // The service sends an item whose text holds half a surrogate pair
+    // ("\ud800" in its answer). Both computers keep it with U+FFFD in that
+    // place, as they read every later answer. Bob edits it offline while
+    // another member marks it done and Alice assigns it: his edit uploads,
+    // nobody is told a change was replaced, and every copy is the service's.
+    void halfASurrogatePairFromTheServiceIsReadTheSameEverywhere_data()
+    {
+        addLoneSurrogateRows(QStringLiteral("water the plants"));
+    }
+
+    void halfASurrogatePairFromTheServiceIsReadTheSameEverywhere()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, wellFormed);
+        TwoComputers world;
+        RemoteItem sent;
+        sent.id = QUuid::createUuid();
+        sent.content = text;
+        sent.status = QStringLiteral("TODO");
+        sent.boardId = world.plans;
+        sent.createdAt = WireDate::format(QDateTime::currentDateTimeUtc());
+        sent.createdBy = world.alice;
+        sent.updatedAt = sent.createdAt;
+        world.service.putItem(world.plans, sent);
+        world.syncEverywhere();
+        for (Computer* computer : {&world.a, &world.b}) {
+            QCOMPARE(computer->stored(sent.id)->content, wellFormed);
+            QCOMPARE(computer->item(world.plans, sent.id).content, wellFormed);
+        }
+
+        world.service.setOffline(world.b.token, true);
+        Item edited = world.b.item(world.plans, sent.id);
+        edited.content += QStringLiteral(" on Friday");
+        QCoro::waitFor(world.b.vm().updateItem(edited, world.b.board(world.plans), world.b.context()));
+        world.service.setOffline(world.b.token, false);
+
+        // The service's copy still holds the half pair it was sent with.
+        RemoteItem done = *world.service.item(world.plans, sent.id);
+        done.status = QStringLiteral("DONE");
+        world.service.putItem(world.plans, done);
+        QVERIFY(world.b.sync(world.plans));
+        QCOMPARE(world.b.stored(sent.id)->content, wellFormed + QStringLiteral(" on Friday"));
+        QCOMPARE(world.b.stored(sent.id)->status, ItemStatus::done);
+
+        Item assigned = world.a.item(world.plans, sent.id);
+        assigned.assignee = world.alice;
+        QCoro::waitFor(world.a.vm().updateItem(assigned, world.a.board(world.plans), world.a.context()));
+        world.syncEverywhere();
+        const RemoteItem held = *world.service.item(world.plans, sent.id);
+        QCOMPARE(held.content, wellFormed + QStringLiteral(" on Friday"));
+        QCOMPARE(held.status, QStringLiteral("DONE"));
+        QCOMPARE(held.assignee, std::optional<QUuid>(world.alice));
+        for (Computer* computer : {&world.a, &world.b}) {
+            const LocalItem stored = *computer->stored(sent.id);
+            QCOMPARE(stored.content, held.content);
+            QCOMPARE(stored.assignee, held.assignee);
+            QVERIFY(stored.didSync);
+            QCOMPARE(computer->item(world.plans, sent.id).content, held.content);
+            for (const Toast& toast : std::as_const(computer->toastLog))
+                QVERIFY2(!toast.message.contains(QStringLiteral("replaced")), qPrintable(toast.message));
+        }
+        // Nothing sent to the service holds half a pair, escaped or as "?".
+        static const QRegularExpression escapedSurrogate(QStringLiteral(R"(\\u[dD][89a-fA-F])"));
+        for (const RecordedRequest& request : world.service.http().requests()) {
+            const QString body = QString::fromUtf8(request.body);
+            QVERIFY2(!body.contains(QLatin1Char('?')) && !body.contains(escapedSurrogate), request.body.constData());
         }
     }
 

@@ -156,6 +156,8 @@ private slots:
             << repeated("a", 18) << repeated("a", 19) << Emoji(rocket) << false << repeated("a", 18) << Emoji(rocket) << true;
         QTest::newRow("pasted long name cut")
             << "" << repeated("b", 30) << Emoji() << false << repeated("b", 20) << Emoji() << true;
+        QTest::newRow("pasted half of a surrogate pair")
+            << "Ho" << "Ho" + QString(QChar(0xD83D)) + "me" << Emoji() << false << "Ho\uFFFDme" << Emoji() << true;
     }
     void fieldEdit()
     {

@@ -1,15 +1,41 @@
 #include "model/JsonDecodingError.h"
 #include "model/JsonReader.h"
 #include "model/JsonTape.h"
+#include "model/WellFormedText.h"
+
+#include "support/AwkwardTexts.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QRandomGenerator>
 #include <QTest>
 
 using namespace pellor;
 
 namespace {
+
+// Qt keeps half a surrogate pair that an escape stands for; the tape reads
+// U+FFFD in its place.
+QJsonValue wellFormed(const QJsonValue& value)
+{
+    if (value.isString())
+        return wellFormedText(value.toString());
+    if (value.isArray()) {
+        QJsonArray array;
+        for (const QJsonValue& element : value.toArray())
+            array.append(wellFormed(element));
+        return array;
+    }
+    if (value.isObject()) {
+        QJsonObject object;
+        const QJsonObject original = value.toObject();
+        for (auto member = original.begin(); member != original.end(); ++member)
+            object.insert(wellFormedText(member.key()), wellFormed(member.value()));
+        return object;
+    }
+    return value;
+}
 
 // What Qt makes of a text: its value, or nothing when it refuses it.
 std::optional<QJsonValue> qtReading(const QByteArray& text)
@@ -18,7 +44,16 @@ std::optional<QJsonValue> qtReading(const QByteArray& text)
     const QJsonDocument document = QJsonDocument::fromJson(text, &error);
     if (error.error != QJsonParseError::NoError)
         return std::nullopt;
-    return document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
+    return wellFormed(document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array()));
+}
+
+// A text written as JSON escapes, unit for unit, as a service may write it.
+QByteArray escaped(const QString& text)
+{
+    QByteArray json = "[\"";
+    for (const QChar unit : text)
+        json += "\\u" + QByteArray::number(unit.unicode(), 16).rightJustified(4, '0');
+    return json + "\"]";
 }
 
 std::optional<QJsonValue> tapeReading(const QByteArray& text)
@@ -118,6 +153,21 @@ private slots:
         QFETCH(QByteArray, text);
         QFETCH(QString, expected);
         QCOMPARE(tapeReading(text), std::optional<QJsonValue>(QJsonArray{expected}));
+    }
+
+    // Half a surrogate pair, escaped, reads as U+FFFD wherever it stands; a
+    // whole pair reads as it is.
+    void readsHalfASurrogatePairAsAReplacement_data() { test::addLoneSurrogateRows(QStringLiteral("water the plants")); }
+    void readsHalfASurrogatePairAsAReplacement()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, wellFormed);
+        const QByteArray json = escaped(text);
+        QCOMPARE(tapeReading(json), std::optional<QJsonValue>(QJsonArray{wellFormed}));
+        const auto tape = JsonTape::parse(json);
+        QCOMPARE(tape->string(tape->token(1)), wellFormed);
+        const QByteArray asKey = "{" + json.mid(1, json.size() - 2) + ": 1}";
+        QCOMPARE(tapeReading(asKey), std::optional<QJsonValue>(QJsonObject{{wellFormed, 1}}));
     }
 
     void nestsAsDeepAsQt()

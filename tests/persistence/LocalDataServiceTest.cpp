@@ -99,6 +99,35 @@ class LocalDataServiceTest : public QObject {
                       {QString::fromUtf8(test::withRawMember(text, name, json)), uuidText(id)});
     }
 
+    // `text` in each place the store keeps a text reads back as `stored`.
+    void storesEverywhereAs(const QString& text, const QString& stored)
+    {
+        const LocalBoard board = makeBoard(text, true);
+        context().insert(board);
+        QCOMPARE(context().fetchBoards(StorePredicate::boardById(board.id)).value(0).name, stored);
+
+        LocalItem row = makeItem(board.id, 4, 0, false);
+        row.content = text;
+        row.author = text;
+        context().insert(row);
+        const LocalItem inserted = context().fetchItems(StorePredicate::itemById(row.id)).value(0);
+        QCOMPARE(inserted.content, stored);
+        QCOMPARE(inserted.author, std::optional<QString>(stored));
+
+        LocalItem keptHere = row;
+        keptHere.content = QStringLiteral("kept here");
+        LocalDataService::rebaseLocalItem(keptHere, row, context());
+        LocalItem sent = keptHere;
+        sent.content = text + QStringLiteral(" sent");
+        LocalDataService::noteUnansweredWrite({{ItemFields::Field::content}, sent, sent}, context());
+        const LocalDataService::PendingChange change = *LocalDataService::fetchPendingChange(row.id, context());
+        QCOMPARE(change.row.content, QStringLiteral("kept here"));
+        QCOMPARE(change.base->content, stored);
+        QCOMPARE(change.writes.size(), 1);
+        QCOMPARE(change.writes.first().sent.content, stored + QStringLiteral(" sent"));
+        QCOMPARE(change.writes.first().held->content, stored + QStringLiteral(" sent"));
+    }
+
 private slots:
     void init()
     {
@@ -580,34 +609,25 @@ private slots:
     }
 
     // Every text the store keeps reads back exactly as written, whatever it
-    // opens with: a board's name, an item's text, the copy both sides agreed
-    // on and a request whose answer was lost.
+    // opens with: a board's name, an item's text and author, the copy both
+    // sides agreed on and a request whose answer was lost.
     void textsReadBackAsWritten_data() { test::addAwkwardTextRows(QStringLiteral("water the plants")); }
 
     void textsReadBackAsWritten()
     {
         QFETCH(QString, text);
-        const LocalBoard board = makeBoard(text, true);
-        context().insert(board);
-        QCOMPARE(context().fetchBoards(StorePredicate::boardById(board.id)).value(0).name, text);
+        storesEverywhereAs(text, text);
+    }
 
-        LocalItem row = makeItem(board.id, 4, 0, false);
-        row.content = text;
-        context().insert(row);
-        QCOMPARE(context().fetchItems(StorePredicate::itemById(row.id)).value(0).content, text);
+    // Half a surrogate pair goes into the store as U+FFFD, as an answer of
+    // the service reads it, and never as "?".
+    void halfASurrogatePairIsStoredAsAReplacement_data() { test::addLoneSurrogateRows(QStringLiteral("water the plants")); }
 
-        LocalItem keptHere = row;
-        keptHere.content = QStringLiteral("kept here");
-        LocalDataService::rebaseLocalItem(keptHere, row, context());
-        LocalItem sent = keptHere;
-        sent.content = text + QStringLiteral(" sent");
-        LocalDataService::noteUnansweredWrite({{ItemFields::Field::content}, sent, sent}, context());
-        const LocalDataService::PendingChange change = *LocalDataService::fetchPendingChange(row.id, context());
-        QCOMPARE(change.row.content, QStringLiteral("kept here"));
-        QCOMPARE(change.base->content, text);
-        QCOMPARE(change.writes.size(), 1);
-        QCOMPARE(change.writes.first().sent.content, sent.content);
-        QCOMPARE(change.writes.first().held->content, sent.content);
+    void halfASurrogatePairIsStoredAsAReplacement()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, wellFormed);
+        storesEverywhereAs(text, wellFormed);
     }
 
     // A note whose list of fields is not clean tells no more than a note of

@@ -1,4 +1,5 @@
 #include "persistence/AppNotifications.h"
+#include "support/AwkwardTexts.h"
 #include "support/PageServer.h"
 #include "text/EditorShadow.h"
 #include "text/EditorShortcutDispatcher.h"
@@ -142,6 +143,8 @@ private slots:
     void typedLinkIsTitledOnceWhole_data();
     void typedLinkIsTitledOnceWhole();
     void pastedLinkIsTitledAtOnce();
+    void pastedHalfOfASurrogatePairBecomesAReplacement_data();
+    void pastedHalfOfASurrogatePairBecomesAReplacement();
     void typedAddressStaysWholeThroughRests_data();
     void typedAddressStaysWholeThroughRests();
     void typedLinkIsCompleteOnceTheCaretLeaves_data();
@@ -507,6 +510,33 @@ void EditorViewTest::pastedLinkIsTitledAtOnce()
     QTRY_COMPARE_WITH_TIMEOUT(shown.editor.text(), QStringLiteral("see [Example Domain](https://example.com/pasted)"),
                               restMilliseconds - 200);
     QCOMPARE(metadata.requests, QStringList{QStringLiteral("https://example.com/pasted")});
+}
+
+// A paste that holds half a surrogate pair (cut from a text by code units)
+// reads with U+FFFD in its place, in the editor and in what it submits, as
+// every other copy of the text reads it.
+void EditorViewTest::pastedHalfOfASurrogatePairBecomesAReplacement_data()
+{
+    test::addLoneSurrogateRows(QStringLiteral("water the plants"));
+}
+
+void EditorViewTest::pastedHalfOfASurrogatePairBecomesAReplacement()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, wellFormed);
+    ShownEditor shown;
+    QVERIFY(shown.show());
+    QSignalSpy submitted(&shown.editor.model(), &EditorViewModel::submitted);
+    QTest::keyClicks(shown.editor.textView(), QStringLiteral("see "), Qt::NoModifier, 10);
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keyClick(shown.editor.textView(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(shown.editor.text(), QStringLiteral("see ") + wellFormed);
+    QCOMPARE(shown.editor.textView()->rawText(), QStringLiteral("see ") + wellFormed);
+    QCOMPARE(shown.editor.textView()->selection(), (TextRange{4 + wellFormed.size(), 0}));
+
+    QTest::keyClick(shown.editor.textView(), Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(submitted.count(), 1);
+    QCOMPARE(submitted.first().first().toString(), QStringLiteral("see ") + wellFormed);
 }
 
 void EditorViewTest::typedAddressStaysWholeThroughRests_data()

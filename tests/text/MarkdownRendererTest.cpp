@@ -184,7 +184,11 @@ void MarkdownRendererTest::memberCardCutsOnlyWhatDoesNotFit()
     QFETCH(QString, email);
     QFETCH(QString, name);
     QFETCH(bool, cut);
-    QPointer<Popover> popover = MentionPopoverView::showBelow(member(email, name), QRect(40, 40, 30, 16), nullptr);
+    QWidget window;
+    window.resize(400, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QPointer<Popover> popover = MentionPopoverView::showBelow(member(email, name), &window, QRect(40, 40, 30, 16));
     QVERIFY(QTest::qWaitForWindowExposed(popover));
     auto* card = popover->findChild<MentionPopoverView*>();
     QVERIFY(card);

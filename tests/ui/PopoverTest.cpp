@@ -95,6 +95,64 @@ private slots:
         QCOMPARE(placement.geometry, geometry);
     }
 
+    // Anchored to a rectangle near the bottom of a widget that fills the
+    // window: it opens above the rectangle, inside the window, and stays
+    // beside the rectangle when its content grows.
+    void anchoredToARectangle()
+    {
+        QWidget window;
+        window.setGeometry(100, 60, 500, 400);
+        auto* anchor = new QWidget(&window);
+        anchor->setGeometry(window.rect());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect area(40, 350, 60, 20);
+        Popover popover(&window);
+        auto* content = new QLabel(QStringLiteral("Details"));
+        content->setFixedSize(200, 80);
+        popover.setContentWidget(content);
+        popover.showAnchored(anchor, area, Edge::Below);
+        const QRect global(anchor->mapToGlobal(area.topLeft()), area.size());
+        QCOMPARE(popover.edge(), Edge::Above);
+        QVERIFY(window.geometry().contains(popover.geometry()));
+        QCOMPARE(popover.geometry().bottom(), global.top() - Popover::defaultGap - 1);
+
+        content->setFixedSize(200, 120);
+        QTRY_COMPARE(popover.height(), popover.sizeHint().height());
+        QVERIFY(window.geometry().contains(popover.geometry()));
+        QCOMPARE(popover.geometry().bottom(), global.top() - Popover::defaultGap - 1);
+        popover.close();
+    }
+
+    // A popover opened from within another keeps inside the window the
+    // first belongs to, not inside the first popover.
+    void anchorInAPopupKeepsToItsWindow()
+    {
+        QWidget window;
+        window.setGeometry(100, 60, 500, 400);
+        auto* button = new QLabel(QStringLiteral("Open"), &window);
+        button->setGeometry(200, 330, 80, 24);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Popover outer(&window);
+        auto* inner = new QLabel(QStringLiteral("Ada"));
+        inner->setFixedSize(80, 20);
+        outer.setContentWidget(inner);
+        outer.showAnchored(button, Edge::Above);
+        QVERIFY(window.geometry().contains(outer.geometry()));
+
+        Popover card(inner);
+        auto* content = new QLabel(QStringLiteral("Ada Lovelace"));
+        content->setFixedSize(240, 90);
+        card.setContentWidget(content);
+        card.showAnchored(inner, Edge::Below);
+        QCOMPARE(Popover::windowAreaOf(inner), window.geometry());
+        QVERIFY(window.geometry().contains(card.geometry()));
+        QVERIFY(!card.geometry().intersects(QRect(inner->mapToGlobal(QPoint()), inner->size())));
+        card.close();
+        outer.close();
+    }
+
     void closingEmitsClosed()
     {
         QWidget window;

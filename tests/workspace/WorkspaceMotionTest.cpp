@@ -30,6 +30,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFocusFrame>
 #include <QPointer>
 #include <QScrollBar>
 #include <QStyleFactory>
@@ -95,6 +96,38 @@ QList<QPoint> ringPixels(const QImage& frame, const QRect& area)
     }
     return ring;
 }
+
+// The bright glyph in `area` of a frame: on the dark header, the pixels
+// at least halfway from its background to its brightest point.
+struct Glyph {
+    QImage frame;
+    int points = 0;
+    int strength = 0;
+    QRect bounds;
+
+    static Glyph in(const QImage& frame, const QRect& area)
+    {
+        Glyph glyph{frame};
+        const auto brightness = [&](int x, int y) {
+            const QRgb pixel = frame.pixel(x, y);
+            return std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)});
+        };
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x)
+                glyph.strength = std::max(glyph.strength, brightness(x, y));
+        }
+        constexpr int background = 40;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                if (brightness(x, y) >= (background + glyph.strength) / 2) {
+                    ++glyph.points;
+                    glyph.bounds |= QRect(x, y, 1, 1);
+                }
+            }
+        }
+        return glyph;
+    }
+};
 
 // Keeps widgets from painting while held: a frame grabbed meanwhile shows
 // what lies under them.
@@ -506,42 +539,153 @@ private slots:
         QVERIFY(ringPixels(frameOf(window), headerArea).isEmpty());
     }
 
-    // A click on the magnifier opens the pill. Frame by frame while the
-    // magnifier fades, nothing the pill holds (its "×", its field) is drawn
-    // over it: they come out beyond it.
-    void searchPillDrawsNothingOverTheFadingMagnifier()
+    // Ctrl+F or a click on the magnifier opens the pill, and Escape typed
+    // into the window closes it. Frame by frame both ways, the magnifier is
+    // drawn once, and nothing the pill holds (its field, its buttons, the
+    // ring round the field) is drawn over it.
+    void searchPillDrawsItsMagnifierOnceAndNothingOverIt_data()
     {
+        QTest::addColumn<bool>("byClick");
+        QTest::newRow("Ctrl+F") << false;
+        QTest::newRow("a click on the magnifier") << true;
+    }
+    void searchPillDrawsItsMagnifierOnceAndNothingOverIt()
+    {
+        QFETCH(bool, byClick);
+        useAppStyle();
         CardsShown shown({QStringLiteral("one")});
         QWidget* window = shown.view.get();
+        QApplication::setActiveWindow(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
         WorkspaceHeaderView* header = shown.view->header();
-        IconButton* magnifier = header->searchButton();
-        const QSize glyphSize = magnifier->iconSize();
-        const QPoint glyphOffset((magnifier->width() - glyphSize.width()) / 2, (magnifier->height() - glyphSize.height()) / 2);
-
-        SteppedAnimationClock clock;
-        QTest::mouseClick(magnifier, Qt::LeftButton);
-        QVERIFY(shown.workspace->isShowingSearch());
-        // What the pill's controls draw: the frame with them, less the frame without them.
-        const QList<QWidget*> controls{header->searchField(), header->clearSearchButton(), header->closeSearchButton()};
+        QWidget* slot = header->searchPill()->parentWidget();
         PaintsNothing unpainted;
-        int seen = 0;
-        for (int frame = 1; frame <= 60 && (frame == 1 || clock.isRunning()); ++frame) {
-            clock.step();
-            if (!magnifier->isVisible() || header->searchOpenness() <= 0.0)
-                continue;
-            const QImage shot = frameOf(window);
-            unpainted.hold(controls);
+        // The search control in a frame, without what the pill holds.
+        const auto bareSearch = [&] {
+            QList<QWidget*> held{header->clearSearchButton(), header->closeSearchButton()};
+            if (shown.workspace->isShowingSearch() || header->searchOpenness() > 0)
+                held.append(header->searchField());
+            for (QFocusFrame* ring : window->findChildren<QFocusFrame*>())
+                held.append(ring);
+            unpainted.hold(held);
             const QImage bare = frameOf(window);
             unpainted.release();
-            const QRect glyph(magnifier->mapTo(window, glyphOffset), glyphSize);
-            QVERIFY2(differingPixels(shot, bare, glyph) == 0,
-                     qPrintable(QStringLiteral("frame %1 (%2 open): the pill's controls drawn over the magnifier")
-                                    .arg(frame).arg(header->searchOpenness())));
-            ++seen;
-        }
-        QVERIFY(seen >= 3);
+            return Glyph::in(bare, QRect(slot->mapTo(window, QPoint()), slot->size()));
+        };
+        // The magnifier at rest, closed and open.
+        const Glyph closed = bareSearch();
+        Animations::setEnabled(false);
+        QTest::keyClick(window->windowHandle(), Qt::Key_F, Qt::ControlModifier);
+        const Glyph open = bareSearch();
+        QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+        QCOMPARE(header->searchOpenness(), 0.0);
+        Animations::setEnabled(true);
+        QVERIFY(closed.points > 20 && open.points > 20);
+
+        SteppedAnimationClock clock;
+        const auto checkFrame = [&](const QString& when) {
+            const QImage shot = frameOf(window);
+            const Glyph glyph = bareSearch();
+            // One magnifier, drawn whole: as strong as at rest, no bigger than at rest.
+            QVERIFY2(glyph.strength >= std::min(closed.strength, open.strength) - 8
+                         && glyph.points <= std::max(closed.points, open.points) * 11 / 10
+                         && glyph.bounds.width() <= closed.bounds.width() + 1
+                         && glyph.bounds.height() <= closed.bounds.height() + 1,
+                     qPrintable(QStringLiteral("%1 (%2 open): a magnifier of %3 points in %4x%5 at strength %6, "
+                                               "not one")
+                                    .arg(when).arg(header->searchOpenness()).arg(glyph.points)
+                                    .arg(glyph.bounds.width()).arg(glyph.bounds.height()).arg(glyph.strength)));
+            QVERIFY2(differingPixels(shot, glyph.frame, glyph.bounds.adjusted(-1, -1, 1, 1)) == 0,
+                     qPrintable(QStringLiteral("%1 (%2 open): drawn over the magnifier")
+                                    .arg(when).arg(header->searchOpenness())));
+        };
+
+        // Each frame until the pill is at rest again.
+        const auto checkFramesOf = [&](const QString& way) {
+            for (int frame = 0; frame < 60 && (frame < 2 || clock.isRunning()); ++frame) {
+                clock.step();
+                checkFrame(QStringLiteral("%1, frame %2").arg(way).arg(frame));
+                if (QTest::currentTestFailed())
+                    return;
+            }
+        };
+
+        if (byClick)
+            QTest::mouseClick(header->searchButton(), Qt::LeftButton);
+        else
+            QTest::keyClick(window->windowHandle(), Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(shown.workspace->isShowingSearch());
+        checkFramesOf(QStringLiteral("opening"));
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(header->searchOpenness(), 1.0);
-        QVERIFY(!magnifier->isVisible());
+        QVERIFY(header->searchField()->hasFocus());
+
+        QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+        QVERIFY(!shown.workspace->isShowingSearch());
+        checkFramesOf(QStringLiteral("closing"));
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(header->searchOpenness(), 0.0);
+        QVERIFY(header->searchButton()->isVisible());
+    }
+
+    // Escape typed into the window closes the search at any moment of its
+    // opening, and empties the query typed so far; a card open for editing
+    // meanwhile, whose Cancel answers Escape from anywhere, stays open.
+    void escapeClosesTheSearchAtAnyMoment_data()
+    {
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<QString>("editing");
+        const QString nothing;
+        QTest::newRow("at once") << 0 << nothing;
+        QTest::newRow("first frame") << 1 << nothing;
+        QTest::newRow("growing") << 4 << nothing;
+        QTest::newRow("nearly open") << 12 << nothing;
+        QTest::newRow("half a second") << 31 << nothing;
+        QTest::newRow("at rest") << 60 << nothing;
+        QTest::newRow("half a second, a card open for editing") << 31 << QStringLiteral("card");
+        QTest::newRow("half a second, a new item being written") << 31 << QStringLiteral("composer");
+    }
+    void escapeClosesTheSearchAtAnyMoment()
+    {
+        QFETCH(int, frames);
+        QFETCH(QString, editing);
+        CardsShown shown({QStringLiteral("one")});
+        QWidget* window = shown.view.get();
+        QApplication::setActiveWindow(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        WorkspaceHeaderView* header = shown.view->header();
+        const QUuid card = shown.items.at(0).id;
+        FloatingNewItemComposer* composer = shown.view->composer();
+        if (editing == QStringLiteral("card")) {
+            shown.list().setFocus(Qt::TabFocusReason);
+            QTest::keyClick(window->windowHandle(), Qt::Key_Down);
+            QTest::keyClick(window->windowHandle(), Qt::Key_Return);
+            QTRY_VERIFY(shown.list().cardWidget(card));
+        } else if (editing == QStringLiteral("composer")) {
+            QTest::mouseClick(composer->addButton(), Qt::LeftButton, {}, composer->addButton()->rect().center());
+            QTRY_COMPARE(composer->openness(), 1.0);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("water"));
+        }
+
+        SteppedAnimationClock clock;
+        QTest::keyClick(window->windowHandle(), Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClick(window->windowHandle(), Qt::Key_O);
+        for (int frame = 0; frame < frames && (frame < 2 || clock.isRunning()); ++frame)
+            clock.step();
+        QCOMPARE(shown.harness.vm().searchQuery(), QStringLiteral("o"));
+        QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+        QVERIFY(!shown.workspace->isShowingSearch());
+        QCOMPARE(shown.harness.vm().searchQuery(), QString());
+        for (int frame = 0; frame < 60 && clock.isRunning(); ++frame)
+            clock.step();
+        QCOMPARE(header->searchOpenness(), 0.0);
+        QVERIFY(header->searchButton()->isVisible());
+        QVERIFY(!header->searchPill()->isVisible());
+        // The Escape was the search's: an edit open meanwhile stays open.
+        QCOMPARE(shown.list().cardWidget(card) != nullptr, editing == QStringLiteral("card"));
+        QCOMPARE(shown.workspace->isShowingNewItemComposer(), editing == QStringLiteral("composer"));
     }
 
     // Reached with Tab, Down and Return open a card for editing: part-way,
