@@ -173,10 +173,14 @@ QCoro::Task<> ContentViewModel::loadInitialBoards()
     }
 
     if (boards.boards().isEmpty()) {
-        const Board first = boards.createLocalBoard(QString::fromUtf8(firstBoardName), context);
-        co_await boards.selectBoard(first, context);
-        if (!self)
-            co_return;
+        // A store that refuses it has shown why; the list stays empty.
+        const BoardViewModel::LocalBoardCreation first
+            = boards.createLocalBoard(QString::fromUtf8(firstBoardName), context);
+        if (first.board) {
+            co_await boards.selectBoard(*first.board, context);
+            if (!self)
+                co_return;
+        }
     }
 
     if (savedId) {

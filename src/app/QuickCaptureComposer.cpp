@@ -183,7 +183,12 @@ void QuickCaptureComposer::refresh()
     }
     const bool submitting = m_model.isSubmitting();
     m_editor->setFocusOnAppear(m_model.focusesEditorOnAppear());
+    const bool wasSaving = !m_editor->isEnabled();
     m_editor->setEnabled(!submitting);
+    // A save that did not keep the item leaves its text here for another
+    // try: the keys go back into it.
+    if (wasSaving && !submitting && isVisible())
+        m_editor->setEditorFocused(true);
     m_saving->setGeometry(m_editorPage->rect());
     if (submitting)
         m_saving->raise();

@@ -28,16 +28,14 @@ QuickCaptureViewModel::Dependencies QuickCaptureTray::dependencies(BoardViewMode
     deps.signedIn = [&auth] { return auth.currentUser(); };
     deps.addItem = [&boards, &context, linkTitles](Item item, Board board) -> QCoro::Task<bool> {
         const QUuid id = item.id;
-        const QUuid boardId = board.id;
         if (linkTitles)
             linkTitles->saveStarted(id);
-        co_await boards.addItem(std::move(item), std::move(board), context);
+        // The engine reports its own outcome; kept means this computer or the
+        // service has the item.
+        const bool kept = co_await boards.addItem(std::move(item), std::move(board), context);
         if (linkTitles)
             linkTitles->saveFinished(id);
-        // The engine reports its own outcome; kept means the board now lists it.
-        const std::optional<Board> after = boards.board(boardId);
-        co_return after && std::any_of(after->items.cbegin(), after->items.cend(),
-                                       [&id](const Item& listed) { return listed.id == id; });
+        co_return kept;
     };
     if (linkTitles) {
         deps.followLinkTitles = [linkTitles](const QUuid& itemId, const PendingLinkTitlesPtr& titles) {

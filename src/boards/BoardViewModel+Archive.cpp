@@ -32,6 +32,8 @@ QCoro::Task<> BoardViewModel::setItemArchived(Item item, Board board, ModelConte
     changed.archivedAt = archivedAt;
     changed.updatedAt = QDateTime::currentDateTimeUtc();
     bool allWell = true;
+    bool storedHere = true;
+    QString keptLocally;
     std::optional<LocalDataService::ItemChangeAnswer> answered;
 
     const UpdateItemRequest request = ItemUpdateRequests::archiveDate(item, archivedAt);
@@ -62,8 +64,8 @@ QCoro::Task<> BoardViewModel::setItemArchived(Item item, Board board, ModelConte
             // Kept here, unsynced: the board's next sync uploads it.
             changed.updatedAt = QDateTime::currentDateTimeUtc();
             changed.didSync = false;
-            showInfoToast(QStringLiteral("Couldn't sync archive change. Updated locally. ") + errorDescription(failure),
-                          2.5);
+            // Told once the store has it: only then is it updated locally.
+            keptLocally = QStringLiteral("Couldn't sync archive change. Updated locally. ") + errorDescription(failure);
             allWell = false;
         } else {
             forgetUnacknowledgedWrite(item.id, context);
@@ -80,17 +82,25 @@ QCoro::Task<> BoardViewModel::setItemArchived(Item item, Board board, ModelConte
             // Written over the stored item as it is now, never over it with a stale copy.
             changed = *stored;
         }
+        if (!keptLocally.isEmpty())
+            showInfoToast(keptLocally, 2.5);
         if (!overtaken.isEmpty())
             reportOvertakenChange(item);
     } catch (...) {
         showErrorToast(QStringLiteral("Couldn't update item locally. ") + errorDescription(std::current_exception()),
                        4.0);
         allWell = false;
+        storedHere = false;
     }
 
-    // Only a revision the service just gave for this board moves its checkpoint.
-    const bool revisionFromService = !cloud || (answered && changed.boardId == board.id);
-    replaceListedItem(board.id, changed, revisionFromService ? std::optional<qint64>(changed.revision) : std::nullopt);
+    // A change neither the store nor the service took is not shown: the
+    // item would be back as it was at the next launch.
+    if (storedHere || answered) {
+        // Only a revision the service just gave for this board moves its checkpoint.
+        const bool revisionFromService = !cloud || (answered && changed.boardId == board.id);
+        replaceListedItem(board.id, changed,
+                          revisionFromService ? std::optional<qint64>(changed.revision) : std::nullopt);
+    }
     if (allWell)
         showSuccessToast(successMessage, 2.5);
     track(archivedAt ? AnalyticsEvent::itemArchived : AnalyticsEvent::itemUnarchived,

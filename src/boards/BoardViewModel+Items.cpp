@@ -50,9 +50,9 @@ void BoardViewModel::removeListedItem(const QUuid& boardId, const QUuid& itemId,
 
 // ---- Adding -------------------------------------------------------------------------
 
-QCoro::Task<> BoardViewModel::addItem(Item item, Board board, ModelContext& context)
+QCoro::Task<bool> BoardViewModel::addItem(Item item, Board board, ModelContext& context)
 {
-    co_await placeNewItem(std::move(item), std::move(board), context);
+    co_return co_await placeNewItem(std::move(item), std::move(board), context);
 }
 
 QCoro::Task<bool> BoardViewModel::placeNewItem(Item item, Board board, ModelContext& context)
@@ -137,7 +137,7 @@ QCoro::Task<bool> BoardViewModel::placeNewItem(Item item, Board board, ModelCont
 
 // ---- Editing --------------------------------------------------------------------------
 
-QCoro::Task<> BoardViewModel::updateItem(Item item, Board board, ModelContext& context)
+QCoro::Task<bool> BoardViewModel::updateItem(Item item, Board board, ModelContext& context)
 {
     const bool cloud = board.syncWithServer;
     const quint64 session = m_signOutCount;
@@ -187,9 +187,9 @@ QCoro::Task<> BoardViewModel::updateItem(Item item, Board board, ModelContext& c
             serviceFailure = std::current_exception();
         }
         if (session != m_signOutCount)
-            co_return; // signed out meanwhile: the item is gone with the account's data
+            co_return true; // signed out meanwhile: the item is gone with the account's data
         if (serviceFailure && co_await handleBoardAccessError(serviceFailure, board.id, context))
-            co_return;
+            co_return true; // the board is gone from this computer: there is nothing to edit
         if (!serviceFailure)
             forgetUnacknowledgedWrite(item.id, context);
     }
@@ -229,6 +229,8 @@ QCoro::Task<> BoardViewModel::updateItem(Item item, Board board, ModelContext& c
     properties.insert(QStringLiteral("status"), itemStatusText(edited.status));
     properties.insert(QStringLiteral("result"), result);
     track(AnalyticsEvent::itemUpdated, properties);
+    // The service holds an edit this computer could not store: its next sync brings it.
+    co_return result != QStringLiteral("failed") || (cloud && !serviceFailure);
 }
 
 Item BoardViewModel::listedOrStoredItem(const QUuid& boardId, const Item& item, ModelContext& context) const

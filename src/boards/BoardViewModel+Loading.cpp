@@ -1,5 +1,6 @@
 #include "boards/BoardViewModel.h"
 
+#include "boards/ErrorText.h"
 #include "persistence/LocalBoard.h"
 #include "persistence/LocalDataService.h"
 #include "persistence/LocalItem.h"
@@ -110,7 +111,7 @@ Board BoardViewModel::loadItemsInto(Board board, ModelContext& context)
     return board;
 }
 
-Board BoardViewModel::createLocalBoard(const QString& name, ModelContext& context)
+BoardViewModel::LocalBoardCreation BoardViewModel::createLocalBoard(const QString& name, ModelContext& context)
 {
     Board board;
     board.id = QUuid::createUuid();
@@ -125,7 +126,11 @@ Board BoardViewModel::createLocalBoard(const QString& name, ModelContext& contex
     try {
         context.insert(LocalBoard::fromBoard(board));
     } catch (...) {
-        // The board is listed all the same; it lives in memory until the next launch.
+        // A board the store refused would be gone at the next launch: it is
+        // neither listed nor announced, and the caller keeps what was typed.
+        const QString failure = errorDescription(std::current_exception());
+        showErrorToast(QStringLiteral("Couldn't create board \"%1\". ").arg(name) + failure, 4.0);
+        return {std::nullopt, failure};
     }
 
     QList<Board> boards = m_boards;
@@ -135,7 +140,7 @@ Board BoardViewModel::createLocalBoard(const QString& name, ModelContext& contex
 
     showSuccessToast(QStringLiteral("Created board \"%1\"").arg(name), 2.5);
     track(AnalyticsEvent::boardCreated, {{QStringLiteral("storage"), storageName(false)}});
-    return board;
+    return {board, QString()};
 }
 
 } // namespace pellor

@@ -200,7 +200,14 @@ public:
     // no such board is held.
     std::optional<Board> loadItems(const QUuid& boardId, ModelContext& context);
     Board loadItemsInto(Board board, ModelContext& context);
-    Board createLocalBoard(const QString& name, ModelContext& context);
+    // A new local board, listed and announced once the store has it; when the
+    // store refuses it nothing is listed, the error is shown, and `failure`
+    // says why for the form the name was typed in.
+    struct LocalBoardCreation {
+        std::optional<Board> board;
+        QString failure;
+    };
+    LocalBoardCreation createLocalBoard(const QString& name, ModelContext& context);
 
     // ---- Sync ------------------------------------------------------------------
 
@@ -252,10 +259,14 @@ public:
         bool isError = false;
     };
 
-    QCoro::Task<> addItem(Item item, Board board, ModelContext& context);
+    // True when the item is kept: this computer stored it, or the service
+    // has it and the board's next sync brings it. False leaves what the user
+    // typed with the caller.
+    QCoro::Task<bool> addItem(Item item, Board board, ModelContext& context);
     // Works on the selected board; no toast of its own.
     QCoro::Task<MoveResult> changeItemStatus(Item item, ItemStatus status, ModelContext& context);
-    QCoro::Task<> updateItem(Item item, Board board, ModelContext& context);
+    // True when the edit is kept (stored here, or taken by the service).
+    QCoro::Task<bool> updateItem(Item item, Board board, ModelContext& context);
     QCoro::Task<> deleteItem(Item item, Board board, ModelContext& context);
     QCoro::Task<> archiveItem(Item item, Board board, ModelContext& context);
     QCoro::Task<> unarchiveItem(Item item, Board board, ModelContext& context);

@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace pellor {
 
 ItemCardViewModel::ItemCardViewModel(Environment environment, Callbacks callbacks, QObject* parent)
@@ -162,6 +164,20 @@ void ItemCardViewModel::saveEditedContent(const Item& item, const QString& text,
         m_callbacks.updated(copy);
     if (titles && m_callbacks.linkTitlesPending)
         m_callbacks.linkTitlesPending(copy.id, titles);
+}
+
+void ItemCardViewModel::reopenRefusedEdit(const Item& edited)
+{
+    // Another card being edited meanwhile keeps its editor; so does a card
+    // whose item is no longer listed. A change that kept the text (an
+    // assignee, a status) has nothing typed to give back.
+    if (m_environment.editingItemId())
+        return;
+    const Board board = m_environment.selectedBoard();
+    const auto listed = std::find_if(board.items.cbegin(), board.items.cend(),
+                                     [&](const Item& item) { return item.id == edited.id; });
+    if (listed != board.items.cend() && listed->content != edited.content)
+        startEditing(edited, edited.content);
 }
 
 void ItemCardViewModel::cancelEditing(const Item& item)

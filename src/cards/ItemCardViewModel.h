@@ -84,6 +84,9 @@ public:
     // `titles`: those the editor still awaits for links of the text.
     void saveEditedContent(const Item& item, const QString& text, const PendingLinkTitlesPtr& titles = nullptr);
     void cancelEditing(const Item& item);
+    // An edit the store refused: the card's editor opens again holding the
+    // edited text, so nothing typed is lost.
+    void reopenRefusedEdit(const Item& edited);
 
     // ---- Pointer ------------------------------------------------------------------------
     void pointerEntered(const Item& item);

@@ -222,7 +222,12 @@ void BoardSettingsModel::enforceEditedNameLimit()
 
 void BoardSettingsModel::beginRename()
 {
-    const BoardName::Parts parts = BoardName::splitLeadingEmoji(m_board.name);
+    openNameEditor(m_board.name);
+}
+
+void BoardSettingsModel::openNameEditor(const QString& name)
+{
+    const BoardName::Parts parts = BoardName::splitLeadingEmoji(name);
     m_editedEmoji = parts.emoji;
     m_editedName = parts.rest;
     enforceEditedNameLimit();
@@ -272,13 +277,14 @@ void BoardSettingsModel::saveName()
         return;
     const QString composed = composedName();
     if (composed != m_board.name) {
+        const QString previousName = m_board.name;
         writeBoardName(composed);
         const BoardName::Parts parts = BoardName::splitLeadingEmoji(composed);
         m_editedEmoji = parts.emoji;
         m_editedName = parts.rest;
         enforceEditedNameLimit();
         m_isEditingName = false;
-        saveBoardName(m_board);
+        saveBoardName(m_board, previousName);
     } else {
         m_isEditingName = false;
     }
@@ -307,26 +313,69 @@ void BoardSettingsModel::writeBoardName(const QString& name)
     m_deps.boards->syncSelectedBoardIntoBoards();
 }
 
-QCoro::Task<> BoardSettingsModel::saveBoardName(Board board)
+QCoro::Task<> BoardSettingsModel::saveBoardName(Board board, QString previousName)
 {
+    QPointer<BoardSettingsModel> self(this);
     BoardViewModel* boards = m_deps.boards;
     ModelContext* context = m_deps.context;
+    std::exception_ptr failure;
     try {
         LocalDataService::updateLocalBoard(board, *context);
     } catch (...) {
-        // The engine holds the new name; the store catches up with the next save.
-    }
-    if (!board.syncWithServer)
-        co_return;
-    std::exception_ptr failure;
-    try {
-        co_await boards->boardRepository().renameBoard(board.id, board.name);
-    } catch (...) {
         failure = std::current_exception();
     }
-    // A refused rename is not reported: the next sync brings the service's name back.
-    if (failure)
-        co_await boards->handleBoardAccessError(failure, board.id, *context);
+    // A cloud board's name is the service's: one this computer could not
+    // store is not sent, or the two would disagree until the next sync.
+    if (!failure && board.syncWithServer) {
+        try {
+            co_await boards->boardRepository().renameBoard(board.id, board.name);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure && co_await boards->handleBoardAccessError(failure, board.id, *context))
+            co_return; // the board is gone from this computer, with its own notice
+        if (failure) {
+            // The service keeps the old name, and so does this computer.
+            Board kept = board;
+            kept.name = previousName;
+            try {
+                LocalDataService::updateLocalBoard(kept, *context);
+            } catch (...) {
+            }
+        }
+    }
+    if (!failure)
+        co_return;
+
+    boards->showErrorToast(QStringLiteral("Couldn't rename the board. ") + errorDescription(failure), 4.0);
+    // The typed name goes back into the editor, so the user can try again;
+    // the board shows the name it still has.
+    if (self)
+        self->reopenRename(board.id, board.name);
+    restoreBoardName(*boards, board.id, board.name, previousName);
+}
+
+void BoardSettingsModel::reopenRename(const QUuid& boardId, const QString& refusedName)
+{
+    if (m_board.id != boardId || m_isEditingName)
+        return;
+    openNameEditor(refusedName);
+}
+
+void BoardSettingsModel::restoreBoardName(BoardViewModel& boards, const QUuid& boardId, const QString& refusedName,
+                                          const QString& previousName)
+{
+    std::optional<Board> held = boards.board(boardId);
+    // A name changed again meanwhile (by a sync, say) is left as it is.
+    if (!held || held->name != refusedName)
+        return;
+    held->name = previousName;
+    if (boards.selectedBoard().id == boardId) {
+        boards.setSelectedBoard(*held);
+        boards.syncSelectedBoardIntoBoards();
+    } else {
+        boards.upsertBoard(*held);
+    }
 }
 
 void BoardSettingsModel::setShowRemoteInfo(bool shown)

@@ -147,7 +147,15 @@ private:
     void resetStateFromBoard();
     void clearRemoteDetails();
     void enforceEditedNameLimit();
-    QCoro::Task<> saveBoardName(Board board);
+    // Stores the board's new name (and sends a cloud board's to the
+    // service); a refusal is told, the board shows `previousName` again and
+    // the editor opens with the name that was refused.
+    QCoro::Task<> saveBoardName(Board board, QString previousName);
+    void reopenRename(const QUuid& boardId, const QString& refusedName);
+    // The rename editor, open on `name` split into its emoji and text.
+    void openNameEditor(const QString& name);
+    static void restoreBoardName(BoardViewModel& boards, const QUuid& boardId, const QString& refusedName,
+                                 const QString& previousName);
     QCoro::Task<> runRefresh(quint64 token, QUuid boardId, bool includeUsers, bool includeEntitlements);
     void writeBoardName(const QString& name);
 

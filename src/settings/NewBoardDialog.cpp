@@ -23,6 +23,7 @@ NewBoardDialog::NewBoardDialog(std::function<bool()> isLoggedIn, OnSave onSave, 
     , m_emoji(new EmojiSelectionButton(32))
     , m_nameField(new QLineEdit)
     , m_counter(new AccountLabel(QString(), AccountFonts::sized(7.5), Palette::secondaryLabel()))
+    , m_failure(new AccountLabel(QString(), AccountFonts::caption(), Palette::systemRed()))
     , m_cancel(new ActionButton(tr("Cancel"), ActionButtonStyle::Variant::Secondary))
     , m_save(new ActionButton(tr("Save"), ActionButtonStyle::Variant::Primary))
 {
@@ -50,6 +51,10 @@ NewBoardDialog::NewBoardDialog(std::function<bool()> isLoggedIn, OnSave onSave, 
     hint->addStretch(1);
     hint->addWidget(m_counter);
     nameSection->addLayout(hint);
+    m_failure->setWordWrap(true);
+    m_failure->setAccessibleName(tr("Board not created"));
+    m_failure->hide();
+    nameSection->addWidget(m_failure);
     column->addLayout(nameSection);
 
     auto* storage = new QVBoxLayout;
@@ -154,13 +159,23 @@ void NewBoardDialog::save()
     if (!result || m_saving)
         return; // blank, or a save already on its way
     m_saving = true;
+    m_failure->hide();
     refresh();
     [](QPointer<NewBoardDialog> sheet, OnSave onSave, NewBoardForm::Result result) -> QCoro::Task<> {
+        std::optional<QString> refusal;
         if (onSave)
-            co_await onSave(result.name, result.cloud);
+            refusal = co_await onSave(result.name, result.cloud);
         if (!sheet)
             co_return;
         sheet->m_saving = false;
+        if (refusal) {
+            // Nothing was made: the name stays for another try.
+            sheet->m_failure->setText(NewBoardDialog::tr("Couldn't create the board: %1").arg(*refusal));
+            sheet->m_failure->show();
+            sheet->refresh();
+            sheet->m_nameField->setFocus(Qt::OtherFocusReason);
+            co_return;
+        }
         sheet->m_form.reset();
         sheet->refresh();
         sheet->accept();
@@ -169,6 +184,7 @@ void NewBoardDialog::save()
 
 void NewBoardDialog::cancel()
 {
+    m_failure->hide();
     m_form.reset();
     refresh();
     reject();

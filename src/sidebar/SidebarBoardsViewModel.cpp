@@ -5,6 +5,8 @@
 #include "persistence/LocalStore.h"
 #include "sidebar/SidebarLayout.h"
 
+#include <QSettings>
+
 #include <algorithm>
 
 namespace pellor {
@@ -87,9 +89,32 @@ QList<SidebarEntry> SidebarBoardsViewModel::commitEntries(const QList<SidebarEnt
     return repaired;
 }
 
+bool SidebarBoardsViewModel::settingsWritten() const
+{
+    // A settings object keeps the first error it met for good; one made
+    // afresh over the same file writes what is waiting (the file's changes
+    // are shared in the process) and tells how this write went.
+    const QSettings& settings = m_deps.localStore->defaults();
+    QSettings probe(settings.fileName(), settings.format());
+    probe.sync();
+    return probe.status() == QSettings::NoError;
+}
+
 void SidebarBoardsViewModel::setEntries(SidebarSection section, QList<SidebarEntry> entries)
 {
-    (section == SidebarSection::local ? m_localEntries : m_remoteEntries) = commitEntries(entries, section);
+    QList<SidebarEntry>& shown = section == SidebarSection::local ? m_localEntries : m_remoteEntries;
+    const QList<SidebarEntry> before = shown;
+    shown = commitEntries(entries, section);
+    // The user's arrangement is written at once: one the settings file
+    // refused would be back as it was at the next launch, so it is told
+    // and the list shows what is kept.
+    if (!settingsWritten()) {
+        shown = before;
+        m_deps.localStore->set(SidebarLayout::toStorage(before), LocalStoreKeys::sidebarLayout(section));
+        if (m_deps.toasts)
+            m_deps.toasts->showError(tr("Couldn't save the order of the sidebar: the settings file could not be written."),
+                                     4.0);
+    }
     emit entriesChanged();
 }
 

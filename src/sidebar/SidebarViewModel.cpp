@@ -89,17 +89,20 @@ void SidebarViewModel::selectBoard(const Board& board)
     m_deps.boards->selectBoard(board, *m_deps.context);
 }
 
-QCoro::Task<> SidebarViewModel::createBoard(QString name, bool cloud)
+QCoro::Task<std::optional<QString>> SidebarViewModel::createBoard(QString name, bool cloud)
 {
     if (cloud) {
         // Not awaited: the dialog closes at once and the board appears when the service answers.
         createCloudBoard(name);
-        co_return;
+        co_return std::nullopt;
     }
     BoardViewModel& boards = *m_deps.boards;
     ModelContext& context = *m_deps.context;
-    const Board board = boards.createLocalBoard(name, context);
-    co_await boards.selectBoard(board, context);
+    const BoardViewModel::LocalBoardCreation created = boards.createLocalBoard(name, context);
+    if (!created.board)
+        co_return created.failure;
+    co_await boards.selectBoard(*created.board, context);
+    co_return std::nullopt;
 }
 
 QCoro::Task<> SidebarViewModel::createCloudBoard(QString name)

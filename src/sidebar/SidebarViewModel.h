@@ -9,6 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <optional>
 
 namespace pellor {
 
@@ -61,8 +62,10 @@ public:
 
     void selectBoard(const Board& board);
     // A local board is selected once made; a cloud board joins the list when
-    // the service answers, and its failure has shown its own toast.
-    QCoro::Task<> createBoard(QString name, bool cloud);
+    // the service answers, and its failure has shown its own toast. Gives
+    // why a local board could not be made (the store refused it), which the
+    // form shows beside the name still typed; none otherwise.
+    QCoro::Task<std::optional<QString>> createBoard(QString name, bool cloud);
     // Reports the outcome as a toast.
     QCoro::Task<> joinBoard(QString code);
     void signIn();

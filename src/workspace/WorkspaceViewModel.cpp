@@ -291,19 +291,34 @@ void WorkspaceViewModel::submitNewItem(const QString& text, const PendingLinkTit
         return;
     collapseComposer();
     m_linkTitles.follow(item->id, titles);
-    addItemTask(*item, board);
+    addItemTask(*item, board, text);
 }
 
-QCoro::Task<> WorkspaceViewModel::addItemTask(Item item, Board board)
+QCoro::Task<> WorkspaceViewModel::addItemTask(Item item, Board board, QString typed)
 {
     QPointer<WorkspaceViewModel> self(this);
     m_linkTitles.saveStarted(item.id);
     // The board the user wrote on, even when another is selected meanwhile.
-    co_await m_boards.addItem(item, board, m_context);
+    const bool kept = co_await m_boards.addItem(item, board, m_context);
     if (!self)
         co_return;
     m_linkTitles.saveFinished(item.id);
+    if (!kept) {
+        restoreDraft(typed);
+        co_return;
+    }
     highlightItem(item.id);
+}
+
+void WorkspaceViewModel::restoreDraft(const QString& typed)
+{
+    // What was typed goes back into the composer, so the user can try again
+    // once the store has room: after anything typed there since.
+    if (!m_isShowingNewItemComposer && !selectedBoard().isActive)
+        return; // no composer on an archived board; the engine has said why
+    m_newItemDraft = m_newItemDraft.trimmed().isEmpty() ? typed : m_newItemDraft + QStringLiteral("\n\n") + typed;
+    m_isShowingNewItemComposer = true;
+    emit composerChanged();
 }
 
 // ---- Highlight ------------------------------------------------------------------------
@@ -486,7 +501,11 @@ QCoro::Task<> WorkspaceViewModel::cardActionTask(CardAction action, Item item, B
         co_await m_boards.deleteItem(item, board, m_context);
         break;
     case CardAction::update:
-        co_await m_boards.updateItem(item, board, m_context);
+        // A refused edit opens the card's editor again with the text typed,
+        // once the editor that saved it has closed.
+        if (!co_await m_boards.updateItem(item, board, m_context) && self) {
+            QTimer::singleShot(0, m_cards.get(), [cards = m_cards.get(), item] { cards->reopenRefusedEdit(item); });
+        }
         break;
     case CardAction::archive:
         co_await m_boards.archiveItem(item, board, m_context);

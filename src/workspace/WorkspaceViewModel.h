@@ -179,7 +179,9 @@ private:
     void editingChanged();
     std::optional<Board> actionableBoard() const;
     void runCardAction(CardAction action, const Item& item);
-    QCoro::Task<> addItemTask(Item item, Board board);
+    // `typed`: the composer's text, given back to it when the item is not kept.
+    QCoro::Task<> addItemTask(Item item, Board board, QString typed);
+    void restoreDraft(const QString& typed);
     QCoro::Task<> refreshTask(Board board);
     QCoro::Task<> cardActionTask(CardAction action, Item item, Board board);
     QCoro::Task<> statusDropTask(ItemTransfer transfer, ViewMode tab);

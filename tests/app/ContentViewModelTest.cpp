@@ -3,6 +3,7 @@
 #include "boards/EngineHarness.h"
 #include "feed/NotificationViewModel.h"
 #include "persistence/AppNotifications.h"
+#include "support/RefusingVfs.h"
 #include "support/StatefulFakeService.h"
 
 #include <QSignalSpy>
@@ -209,6 +210,26 @@ private slots:
         world.content->appear();
         QCOMPARE(world.boardNames(), QStringList{QStringLiteral("On My Mac")});
         QCOMPARE(world.engine.vm().selectedBoard().id, first.id);
+    }
+
+    // A store that refuses the first board: told, nothing listed or selected,
+    // and the next launch with room makes it.
+    void firstBoardTheStoreRefusesIsTold()
+    {
+        RefusingVfs::Allowing allowing;
+        World world;
+        RefusingVfs::refuse();
+        world.content->appear();
+        RefusingVfs::allow();
+        QVERIFY(world.boardNames().isEmpty());
+        QCOMPARE(world.engine.toastType(), std::optional(ToastType::Error));
+        QVERIFY2(world.engine.toastText().startsWith(QStringLiteral("Couldn't create board \"On My Mac\". ")),
+                 qPrintable(world.engine.toastText()));
+        QVERIFY(!world.savedSelection());
+
+        world.relaunch();
+        world.content->appear();
+        QCOMPARE(world.boardNames(), QStringList{QStringLiteral("On My Mac")});
     }
 
     // Signed out, cloud boards are not listed, so the list is empty and the

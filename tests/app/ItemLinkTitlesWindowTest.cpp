@@ -93,12 +93,8 @@ private slots:
             QTRY_VERIFY(world.workspace()->composer()->isAncestorOf(world.focus()));
             typed = QStringLiteral("Submit ") + world.address();
         } else if (editor == u"quick capture") {
-            panel = std::make_unique<QuickCaptureComposer>(capture, world.world.notifications);
-            panel->show();
-            QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
-            QTRY_COMPARE(capture.state(), QuickCaptureViewModel::State::Editor);
-            QApplication::setActiveWindow(panel.get());
-            QTRY_VERIFY(panel->editor()->isAncestorOf(world.focus()));
+            panel = world.openQuickCapture(capture);
+            QVERIFY(panel->editor()->isAncestorOf(world.focus()));
             typed = QStringLiteral("Submit ") + world.address();
         } else {
             // A double click opens the card for editing, the caret at its end.

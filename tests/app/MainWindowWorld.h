@@ -7,12 +7,15 @@
 #include "app/AppWorld.h"
 #include "app/ContentView.h"
 #include "app/MainWindow.h"
+#include "app/QuickCaptureComposer.h"
+#include "app/QuickCaptureViewModel.h"
 #include "boards/BoardViewModel.h"
 #include "persistence/LocalBoard.h"
 #include "persistence/LocalItem.h"
 #include "persistence/ModelContainer.h"
 #include "sidebar/SidebarModel.h"
 #include "sidebar/SidebarView.h"
+#include "text/EditorView.h"
 #include "ui/AppearanceController.h"
 #include "ui/Palette.h"
 #include "ui/WindowManager.h"
@@ -96,6 +99,19 @@ struct MainWindowWorld {
         QCoro::waitFor(boards.selectBoard(*boards.board(board.id), context()));
     }
     ModelContext& context() { return app->modelContainer().mainContext(); }
+    // The tray's quick capture panel over `capture`, shown and active with
+    // the keys in its editor.
+    std::unique_ptr<QuickCaptureComposer> openQuickCapture(QuickCaptureViewModel& capture)
+    {
+        auto panel = std::make_unique<QuickCaptureComposer>(capture, world.notifications);
+        panel->show();
+        if (!QTest::qWaitForWindowExposed(panel.get())
+            || !QTest::qWaitFor([&] { return capture.state() == QuickCaptureViewModel::State::Editor; }))
+            qWarning("the quick capture panel did not show its editor");
+        QApplication::setActiveWindow(panel.get());
+        QTest::qWaitFor([&] { return panel->editor()->isAncestorOf(QApplication::focusWidget()); });
+        return panel;
+    }
     Board store(const QString& name, bool cloud, bool active = true)
     {
         Board board;

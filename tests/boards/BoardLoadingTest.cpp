@@ -124,7 +124,7 @@ private slots:
     void creatingALocalBoard()
     {
         EngineHarness harness;
-        const Board board = harness.vm().createLocalBoard(QStringLiteral("Ideas"), harness.context());
+        const Board board = *harness.vm().createLocalBoard(QStringLiteral("Ideas"), harness.context()).board;
 
         QCOMPARE(harness.toastText(), QStringLiteral("Created board \"Ideas\""));
         QCOMPARE(harness.toastType(), std::optional(ToastType::Success));

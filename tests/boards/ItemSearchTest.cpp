@@ -1,4 +1,5 @@
 #include "TwoComputers.h"
+#include "support/TaskOutcome.h"
 
 #include "model/UuidText.h"
 #include "model/WireDate.h"
@@ -273,7 +274,7 @@ private slots:
             if (boardId != target || edit)
                 return;
             m_service.setOffline(m_alice.token, true);
-            edit.emplace(vm().updateItem(again, *vm().board(home()), context()));
+            edit.emplace(ignoringResult(vm().updateItem(again, *vm().board(home()), context())));
         });
         QCOMPARE(sync(target).requests, 1);
         m_service.setSyncHook({});

@@ -1,4 +1,5 @@
 #include "TwoComputers.h"
+#include "support/TaskOutcome.h"
 
 #include "model/ItemTransfer.h"
 
@@ -457,7 +458,7 @@ private:
                         item->content = newVersionOf(item->content);
                         field = QStringLiteral("text");
                         value = versionOf(item->content);
-                        change = computer.vm().updateItem(*item, computer.board(cloudId), computer.context());
+                        change = ignoringResult(computer.vm().updateItem(*item, computer.board(cloudId), computer.context()));
                     } else {
                         field = QStringLiteral("archived");
                         value = item->archivedAt ? QStringLiteral("active") : QStringLiteral("archived");
@@ -600,7 +601,7 @@ private:
                 item.content = newVersionOf(item.content);
                 *field = QStringLiteral("text");
                 *value = versionOf(item.content);
-                return computer.vm().updateItem(item, computer.board(boardId), computer.context());
+                return ignoringResult(computer.vm().updateItem(item, computer.board(boardId), computer.context()));
             }
             *field = QStringLiteral("archived");
             *value = item.archivedAt ? QStringLiteral("active") : QStringLiteral("archived");

@@ -950,7 +950,7 @@ private slots:
         if (assignsToo)
             bobs.assignee = world.bob;
         world.service.faultNextRequest(world.b.token, StatefulFakeService::Fault::answerLate);
-        QCoro::Task<> edit = world.b.vm().updateItem(bobs, world.b.board(world.plans), world.b.context());
+        QCoro::Task<bool> edit = world.b.vm().updateItem(bobs, world.b.board(world.plans), world.b.context());
         QTRY_COMPARE(world.service.lostAnswers(), 1); // his request has arrived
         QVERIFY(world.b.sync(world.plans));
         QCoro::waitFor(std::move(edit));
@@ -1253,7 +1253,7 @@ private slots:
         world.b.harness->settings->set(std::optional<QUuid>(), LocalStoreKeys::selectedBoardId());
         world.service.http().script("POST", world.itemPath(world.plans, item.id), answer);
 
-        QCoro::Task<> adding = world.b.vm().addItem(item, world.b.board(world.plans), world.b.context());
+        QCoro::Task<bool> adding = world.b.vm().addItem(item, world.b.board(world.plans), world.b.context());
         QCoro::waitFor(world.b.vm().clearCloudDataAfterSignOut(world.b.context()));
         QCoro::waitFor(std::move(adding));
 

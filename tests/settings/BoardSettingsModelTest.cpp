@@ -1,4 +1,5 @@
 #include "SettingsWorld.h"
+#include "support/RefusingVfs.h"
 #include "support/TaskOutcome.h"
 
 #include "persistence/LocalDataService.h"
@@ -319,7 +320,10 @@ private slots:
         QCOMPARE(model->editedEmoji(), Emoji(QStringLiteral("\U0001F4DA")));
     }
 
-    void refusedCloudRenameKeepsTheNameWithoutAMessage()
+    // A rename the service refuses is told; the board keeps the name the
+    // service has, here and in the store, and the editor opens again with
+    // the name typed.
+    void refusedCloudRenameIsToldAndTheTypedNameKept()
     {
         SettingsWorld world;
         world.select(world.cloudId);
@@ -328,10 +332,80 @@ private slots:
         model->beginRename();
         model->handleNameChange(model->editedName(), QStringLiteral("Crew"));
         model->saveName();
-        QTRY_VERIFY_WITH_TIMEOUT(!world.requestsTo(world.boardPath(world.cloudId)).isEmpty(), 10000);
-        QTest::qWait(200);
+        QTRY_VERIFY_WITH_TIMEOUT(world.lastToastType() == std::optional(ToastType::Error), 10000);
+        QVERIFY2(world.lastToast().startsWith(QStringLiteral("Couldn't rename the board. ")),
+                 qPrintable(world.lastToast()));
+        QCOMPARE(world.vm().board(world.cloudId)->name, QStringLiteral("Team"));
+        QCOMPARE(model->board().name, QStringLiteral("Team"));
+        QVERIFY(model->isEditingName());
+        QCOMPARE(model->editedName(), QStringLiteral("Crew"));
+        const QList<Board> stored = LocalDataService::fetchBoards(world.context());
+        QVERIFY(std::none_of(stored.cbegin(), stored.cend(), [](const Board& b) { return b.name == QStringLiteral("Crew"); }));
+
+        // Once the service answers again, the same Save goes through.
+        world.service.setOutage(false);
+        model->saveName();
+        QTRY_COMPARE_WITH_TIMEOUT(world.service.boardName(world.cloudId), std::optional<QString>(QStringLiteral("Crew")), 10000);
         QCOMPARE(world.vm().board(world.cloudId)->name, QStringLiteral("Crew"));
-        QVERIFY(world.toastLog.isEmpty());
+        QVERIFY(!model->isEditingName());
+    }
+
+    // A rename or a new emoji the store refuses: told, the old name shown
+    // and stored, and the editor holding what was typed.
+    void refusedLocalRenameIsToldAndTheTypedNameKept_data()
+    {
+        QTest::addColumn<int>("refusal");
+        QTest::addColumn<std::optional<QString>>("emoji");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refused");
+        const auto full = int(RefusingVfs::Refusal::diskFull);
+        const auto readOnly = int(RefusingVfs::Refusal::readOnly);
+        const std::optional<QString> books = QStringLiteral("\U0001F4DA");
+        QTest::newRow("name, full disk") << full << std::optional<QString>() << QStringLiteral("Reading")
+                                         << QStringLiteral("Reading");
+        QTest::newRow("emoji, full disk") << full << books << QStringLiteral("Notes")
+                                          << QStringLiteral("\U0001F4DA Notes");
+        QTest::newRow("name, read-only store") << readOnly << std::optional<QString>() << QStringLiteral("Reading")
+                                               << QStringLiteral("Reading");
+        QTest::newRow("emoji, read-only store") << readOnly << books << QStringLiteral("Notes")
+                                                << QStringLiteral("\U0001F4DA Notes");
+    }
+
+    void refusedLocalRenameIsToldAndTheTypedNameKept()
+    {
+        QFETCH(int, refusal);
+        QFETCH(std::optional<QString>, emoji);
+        QFETCH(QString, typed);
+        QFETCH(QString, refused);
+        RefusingVfs::Allowing allowing;
+        SettingsWorld world;
+        world.select(world.localId);
+        auto model = world.makeModel();
+        model->beginRename();
+        model->setEditedEmoji(emoji);
+        model->handleNameChange(model->editedName(), typed);
+        RefusingVfs::refuse(RefusingVfs::Refusal(refusal));
+        model->saveName();
+        RefusingVfs::allow();
+
+        QCOMPARE(world.lastToastType(), std::optional(ToastType::Error));
+        QVERIFY2(world.lastToast().startsWith(QStringLiteral("Couldn't rename the board. ")), qPrintable(world.lastToast()));
+        QVERIFY(std::none_of(world.toastLog.cbegin(), world.toastLog.cend(),
+                             [](const Toast& toast) { return toast.type == ToastType::Success; }));
+        QCOMPARE(world.vm().selectedBoard().name, QStringLiteral("Notes"));
+        QCOMPARE(world.vm().board(world.localId)->name, QStringLiteral("Notes"));
+        QVERIFY(model->isEditingName());
+        QCOMPARE(model->composedName(), refused);
+        const QList<Board> stored = LocalDataService::fetchBoards(world.context());
+        QVERIFY(std::any_of(stored.cbegin(), stored.cend(), [](const Board& b) { return b.name == QStringLiteral("Notes"); }));
+        QVERIFY(std::none_of(stored.cbegin(), stored.cend(), [&](const Board& b) { return b.name == refused; }));
+
+        // With room again, the same Save stores it.
+        model->saveName();
+        QCOMPARE(world.vm().board(world.localId)->name, refused);
+        QVERIFY(!model->isEditingName());
+        const QList<Board> after = LocalDataService::fetchBoards(world.context());
+        QVERIFY(std::any_of(after.cbegin(), after.cend(), [&](const Board& b) { return b.name == refused; }));
     }
 
     void quickCaptureSwitchOffOnlyClearsItsOwnBoard()

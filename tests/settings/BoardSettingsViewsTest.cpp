@@ -420,9 +420,9 @@ private slots:
         if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
             QApplication::setStyle(new AppStyle(fusion));
         int saves = 0;
-        NewBoardDialog sheet([] { return false; }, [&](QString, bool) -> QCoro::Task<> {
+        NewBoardDialog sheet([] { return false; }, [&](QString, bool) -> QCoro::Task<std::optional<QString>> {
             ++saves;
-            co_return;
+            co_return std::nullopt;
         });
         sheet.show();
         QApplication::setActiveWindow(&sheet);
@@ -466,9 +466,9 @@ private slots:
     void newBoardSheetSignedOut()
     {
         int saves = 0;
-        NewBoardDialog sheet([] { return false; }, [&](QString, bool) -> QCoro::Task<> {
+        NewBoardDialog sheet([] { return false; }, [&](QString, bool) -> QCoro::Task<std::optional<QString>> {
             ++saves;
-            co_return;
+            co_return std::nullopt;
         });
         sheet.show();
         QCOMPARE(sheet.form().selection(), StorageOption::local);
@@ -496,9 +496,10 @@ private slots:
         QList<QPair<QString, bool>> saved;
         QTimer gate; // the save's answer comes when the gate fires
         gate.setSingleShot(true);
-        NewBoardDialog sheet([] { return true; }, [&](QString name, bool cloud) -> QCoro::Task<> {
+        NewBoardDialog sheet([] { return true; }, [&](QString name, bool cloud) -> QCoro::Task<std::optional<QString>> {
             saved.append({name, cloud});
             co_await qCoro(&gate, &QTimer::timeout);
+            co_return std::nullopt;
         });
         sheet.show();
         QCOMPARE(sheet.form().selection(), StorageOption::cloud);
@@ -529,7 +530,7 @@ private slots:
         window.resize(880, 680);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        auto* sheet = new NewBoardDialog([] { return false; }, [](QString, bool) -> QCoro::Task<> { co_return; }, &window);
+        auto* sheet = new NewBoardDialog([] { return false; }, [](QString, bool) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }, &window);
         sheet->setAttribute(Qt::WA_DeleteOnClose);
         sheet->open();
         QVERIFY(QTest::qWaitForWindowExposed(sheet));

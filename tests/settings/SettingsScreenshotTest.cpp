@@ -79,7 +79,7 @@ private slots:
         QTest::qWait(300);
         QVERIFY(window.grab().save(QDir(folder).filePath(QStringLiteral("settings-rename.png"))));
 
-        NewBoardDialog newBoard([] { return true; }, [](QString, bool) -> QCoro::Task<> { co_return; });
+        NewBoardDialog newBoard([] { return true; }, [](QString, bool) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; });
         newBoard.show();
         newBoard.nameField()->setText(QStringLiteral("\U0001F4DA Reading list"));
         QVERIFY(QTest::qWaitForWindowExposed(&newBoard));

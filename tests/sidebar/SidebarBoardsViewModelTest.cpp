@@ -3,6 +3,8 @@
 
 #include "sidebar/SidebarBoardsViewModel.h"
 
+#include <QDir>
+#include <QFile>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
@@ -213,6 +215,34 @@ private slots:
         QCOMPARE(textOf(fresh.list.entries(SidebarSection::local)), QStringLiteral("B, A, C"));
         QCOMPARE(fresh.saved(SidebarSection::local), QStringLiteral("B, A, C"));
         QVERIFY(!fresh.list.pendingIndex(SidebarSection::local));
+    }
+
+    // A settings file that cannot be written (a full disk): the drop is
+    // told, and the list shows the order that is kept.
+    void boardDropTheSettingsFileRefusesIsTold()
+    {
+        World fresh;
+        fresh.save(SidebarSection::local, "A, B, C");
+        fresh.harness.settings->flush();
+        fresh.showStored("A, B, C");
+        // The file's place taken by a folder: nothing can be written there.
+        const QString file = fresh.harness.folder.filePath(QStringLiteral("settings.ini"));
+        QVERIFY(QFile::remove(file));
+        QVERIFY(QDir().mkdir(file));
+
+        QVERIFY(fresh.list.handleBoardDrop(SidebarSection::local, 0, {BoardTransfer{letterId("C")}}));
+        QCOMPARE(textOf(fresh.list.entries(SidebarSection::local)), QStringLiteral("A, B, C"));
+        QCOMPARE(fresh.saved(SidebarSection::local), QStringLiteral("A, B, C"));
+        QCOMPARE(fresh.harness.toastType(), std::optional(ToastType::Error));
+        QVERIFY(fresh.harness.toastText().startsWith(QStringLiteral("Couldn't save the order of the sidebar")));
+
+        // Writable again: the same drop is kept.
+        QVERIFY(QDir().rmdir(file));
+        QVERIFY(fresh.list.handleBoardDrop(SidebarSection::local, 0, {BoardTransfer{letterId("C")}}));
+        QCOMPARE(textOf(fresh.list.entries(SidebarSection::local)), QStringLiteral("C, A, B"));
+        LocalStore reread(file);
+        QCOMPARE(reread.value(LocalStoreKeys::sidebarLayout(SidebarSection::local)).size(), 3);
+        QCOMPARE(reread.value(LocalStoreKeys::sidebarLayout(SidebarSection::local)).first().boardId(), letterId("C"));
     }
 
     void hoverUpdatesLeaveAnotherTargetAlone()

@@ -5,9 +5,17 @@
 #include <exception>
 #include <optional>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 namespace pellor::test {
+
+// A task whose result the test does not need, held where other operations' tasks are.
+template <typename T>
+QCoro::Task<> ignoringResult(QCoro::Task<T> task)
+{
+    co_await std::move(task);
+}
 
 // The end of a coroutine as a value: its result or the exception it threw.
 // QCoro::waitFor never returns when the awaited task throws, so tests that

@@ -2,6 +2,8 @@
 #include "workspace/WorkspaceViewModel.h"
 
 #include "boards/EngineHarness.h"
+#include "cards/ItemCardViewModel.h"
+#include "support/RefusingVfs.h"
 #include "model/BoardRole.h"
 
 #include <QClipboard>
@@ -124,6 +126,45 @@ private slots:
             world.workspace->column().setEditingItemId(QUuid::createUuid());
         world.workspace->beginNewItem();
         QCOMPARE(world.workspace->isShowingNewItemComposer(), opens);
+    }
+
+    // A change the store refuses gives back what was typed: the composer's
+    // text (after anything typed there since), a card's edited text. A
+    // refused change that typed nothing (an assignee) opens no editor.
+    void refusedSavesGiveBackWhatWasTyped()
+    {
+        RefusingVfs::Allowing allowing;
+        World world;
+        const Item milk = world.add(QStringLiteral("Milk"), ItemStatus::todo);
+        WorkspaceViewModel& workspace = *world.workspace;
+        ItemCardViewModel& cards = workspace.cards();
+        RefusingVfs::refuse();
+
+        workspace.beginNewItem();
+        workspace.setNewItemDraft(QStringLiteral("Eggs"));
+        workspace.submitNewItem(QStringLiteral("Eggs"), nullptr);
+        QVERIFY(workspace.isShowingNewItemComposer());
+        QCOMPARE(workspace.newItemDraft(), QStringLiteral("Eggs"));
+        QCOMPARE(world.engine->selectedBoard().items.size(), 1);
+
+        workspace.cancelNewItem();
+        cards.updateAssignee(milk, QUuid::createUuid());
+        QTest::qWait(20);
+        QVERIFY(!workspace.column().editingItemId());
+
+        cards.startEditing(milk, QStringLiteral("Milk"));
+        QCOMPARE(workspace.column().editingItemId(), std::optional(milk.id));
+        cards.saveEditedContent(milk, QStringLiteral("Oat milk"));
+        QTRY_COMPARE(workspace.column().editingItemId(), std::optional(milk.id));
+        QCOMPARE(cards.state(milk.id).editedContent, QStringLiteral("Oat milk"));
+        QCOMPARE(world.engine->selectedBoard().items.first().content, QStringLiteral("Milk"));
+        QVERIFY(world.lastToast().startsWith(QStringLiteral("Couldn't update item locally. ")));
+
+        RefusingVfs::allow();
+        cards.saveEditedContent(milk, QStringLiteral("Oat milk"));
+        QTest::qWait(20);
+        QVERIFY(!workspace.column().editingItemId());
+        QCOMPARE(world.engine->selectedBoard().items.first().content, QStringLiteral("Oat milk"));
     }
 
     void beginAgainKeepsTheText()
