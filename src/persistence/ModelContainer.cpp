@@ -62,8 +62,9 @@ ModelContainer::ModelContainer(const QString& path, Commits commits, WalFlusher:
             runPragma(database, QStringLiteral("PRAGMA synchronous = NORMAL"));
             // The window's connection opens first: a log a killed run left
             // would otherwise stay and grow with each such run, as only a
-            // clean close folds the log in whole.
-            runPragma(database, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+            // clean close folds the log in whole. A fold the disk has no
+            // room for waits for a later one: the log still holds it all.
+            QSqlQuery(database).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
             m_flusher = std::make_unique<WalFlusher>(path, std::move(flushLog));
             m_flusher->install(connection);
         } else {

@@ -1,3 +1,4 @@
+#include "support/RefusingVfs.h"
 #include "support/TaskOutcome.h"
 
 #include "persistence/BackgroundStore.h"
@@ -404,6 +405,34 @@ private slots:
             }
         }
         QCOMPARE(pragma(path, QStringLiteral("user_version")).toInt(), StoreSchema::userVersion);
+    }
+
+    // A full disk or a store the user may not write still opens, so what it
+    // holds can be seen; only the changes are refused, and told.
+    void storeThatCannotBeWrittenStillOpens_data()
+    {
+        QTest::addColumn<int>("refusal");
+        QTest::newRow("full disk") << int(test::RefusingVfs::Refusal::diskFull);
+        QTest::newRow("read-only store") << int(test::RefusingVfs::Refusal::readOnly);
+    }
+
+    void storeThatCannotBeWrittenStillOpens()
+    {
+        QFETCH(int, refusal);
+        test::RefusingVfs::Allowing allowing;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("default.store"));
+        const LocalBoard board = sampleBoard();
+        // Left open, so its log is not folded in at close, as after a killed run.
+        ModelContainer earlier(path);
+        earlier.mainContext().insert(board);
+        earlier.mainContext().insert(sampleItem(board.id));
+
+        test::RefusingVfs::refuse(test::RefusingVfs::Refusal(refusal));
+        ModelContainer reopened(path);
+        QCOMPARE(reopened.mainContext().fetchBoards().size(), 1);
+        QCOMPARE(reopened.mainContext().countItems(StorePredicate::itemsOfBoard(board.id)), 1);
+        QVERIFY_THROWS_EXCEPTION(StoreError, reopened.mainContext().insert(sampleItem(board.id)));
     }
 
     void unopenablePathIsReported()
