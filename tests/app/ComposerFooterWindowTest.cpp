@@ -9,6 +9,7 @@
 #include "ui/Animations.h"
 #include "ui/IconButton.h"
 #include "workspace/FloatingNewItemComposer.h"
+#include "workspace/ItemListView.h"
 #include "workspace/MainContentView.h"
 
 #include <QLabel>
@@ -73,18 +74,9 @@ private slots:
         MainWindow* window = world.window;
         window->resize(width, 520);
         QTRY_COMPARE(window->width(), width);
-        if (sidebarDrag != 0) {
-            QSplitter* split = window->content()->findChild<QSplitter*>();
-            QVERIFY(split);
-            QSplitterHandle* edge = split->handle(1);
-            const int before = window->content()->sidebarWidth();
-            const QPoint grip = edge->rect().center();
-            QTest::mousePress(edge, Qt::LeftButton, {}, grip);
-            QTest::mouseMove(edge, grip + QPoint(sidebarDrag / 2, 0), 20);
-            QTest::mouseMove(edge, grip + QPoint(sidebarDrag, 0), 20);
-            QTest::mouseRelease(edge, Qt::LeftButton, {}, grip + QPoint(sidebarDrag, 0), 20);
-            QVERIFY2(window->content()->sidebarWidth() > before, "the sidebar widened");
-        }
+        dragSidebarEdge(window, sidebarDrag);
+        if (QTest::currentTestFailed())
+            return;
         if (!sidebarShown) {
             QTest::keyClick(window, Qt::Key_QuoteLeft, Qt::ControlModifier);
             QTRY_VERIFY(window->content()->model().isSidebarHidden());
@@ -102,6 +94,65 @@ private slots:
         QTRY_VERIFY(editor->isVisible() && editor->cancelButton()->isVisible());
         QTest::qWait(50);
 
+        checkFooter(editor, window);
+    }
+
+    // The same footer on a card's own editor, opened with a double click.
+    void cardEditorFooterFitsTheWindow_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("sidebarDrag");
+        QTest::newRow("640") << 640 << 0;
+        QTest::newRow("640, widest sidebar") << 640 << 200;
+        QTest::newRow("900") << 900 << 0;
+    }
+
+    void cardEditorFooterFitsTheWindow()
+    {
+        QFETCH(int, width);
+        QFETCH(int, sidebarDrag);
+
+        MainWindowWorld world;
+        const Board board = world.store(QStringLiteral("Launch plan"), false);
+        const Item item = world.storeItem(board, QStringLiteral("Book the venue"), ItemStatus::inProgress);
+        world.showActiveOn(board);
+        MainWindow* window = world.window;
+        window->resize(width, 520);
+        QTRY_COMPARE(window->width(), width);
+        dragSidebarEdge(window, sidebarDrag);
+        if (QTest::currentTestFailed())
+            return;
+
+        ItemListView* list = window->content()->workspace()->itemList();
+        QTRY_VERIFY(!list->cardRectOf(item.id).isEmpty());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->cardRectOf(item.id).center());
+        EditorView* editor = nullptr;
+        QTRY_VERIFY((editor = qobject_cast<EditorView*>(list->cardWidget(item.id))) && editor->isVisible());
+        QTest::qWait(50);
+        checkFooter(editor, window);
+    }
+
+private:
+    static void dragSidebarEdge(MainWindow* window, int by)
+    {
+        if (by == 0)
+            return;
+        QSplitter* split = window->content()->findChild<QSplitter*>();
+        QVERIFY(split);
+        QSplitterHandle* edge = split->handle(1);
+        const int before = window->content()->sidebarWidth();
+        const QPoint grip = edge->rect().center();
+        QTest::mousePress(edge, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(edge, grip + QPoint(by / 2, 0), 20);
+        QTest::mouseMove(edge, grip + QPoint(by, 0), 20);
+        QTest::mouseRelease(edge, Qt::LeftButton, {}, grip + QPoint(by, 0), 20);
+        QVERIFY2(window->content()->sidebarWidth() > before, "the sidebar widened");
+    }
+
+    // No two of the footer's controls overlap, each shows whole inside the
+    // workspace, and each button holds its label.
+    static void checkFooter(EditorView* editor, MainWindow* window)
+    {
         struct Control {
             QString name;
             QWidget* widget;
@@ -141,6 +192,5 @@ private slots:
         QVERIFY(shown.contains(inWindow(editor, window)));
     }
 };
-
 QTEST_MAIN(ComposerFooterWindowTest)
 #include "ComposerFooterWindowTest.moc"
