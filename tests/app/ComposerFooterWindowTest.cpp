@@ -70,13 +70,10 @@ private slots:
 
         MainWindowWorld world;
         const Board board = world.store(QStringLiteral("Launch plan"), false);
-        world.showActiveOn(board);
-        MainWindow* window = world.window;
-        window->resize(width, 520);
-        QTRY_COMPARE(window->width(), width);
-        dragSidebarEdge(window, sidebarDrag);
+        showAt(world, board, width, sidebarDrag);
         if (QTest::currentTestFailed())
             return;
+        MainWindow* window = world.window;
         if (!sidebarShown) {
             QTest::keyClick(window, Qt::Key_QuoteLeft, Qt::ControlModifier);
             QTRY_VERIFY(window->content()->model().isSidebarHidden());
@@ -115,13 +112,10 @@ private slots:
         MainWindowWorld world;
         const Board board = world.store(QStringLiteral("Launch plan"), false);
         const Item item = world.storeItem(board, QStringLiteral("Book the venue"), ItemStatus::inProgress);
-        world.showActiveOn(board);
-        MainWindow* window = world.window;
-        window->resize(width, 520);
-        QTRY_COMPARE(window->width(), width);
-        dragSidebarEdge(window, sidebarDrag);
+        showAt(world, board, width, sidebarDrag);
         if (QTest::currentTestFailed())
             return;
+        MainWindow* window = world.window;
 
         ItemListView* list = window->content()->workspace()->itemList();
         QTRY_VERIFY(!list->cardRectOf(item.id).isEmpty());
@@ -133,10 +127,18 @@ private slots:
     }
 
 private:
+    // The window on `board`, `width` wide, its sidebar's edge dragged `sidebarDrag` to the right.
+    static void showAt(MainWindowWorld& world, const Board& board, int width, int sidebarDrag)
+    {
+        world.showActiveOn(board);
+        world.window->resize(width, 520);
+        QTRY_COMPARE(world.window->width(), width);
+        if (sidebarDrag != 0)
+            dragSidebarEdge(world.window, sidebarDrag);
+    }
+
     static void dragSidebarEdge(MainWindow* window, int by)
     {
-        if (by == 0)
-            return;
         QSplitter* split = window->content()->findChild<QSplitter*>();
         QVERIFY(split);
         QSplitterHandle* edge = split->handle(1);
