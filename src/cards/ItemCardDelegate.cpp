@@ -503,9 +503,15 @@ void ItemCardDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionV
     QRect full = card;
     if (item && m_lastCardWidth > 0)
         full.setHeight(std::max(card.height(), targetCardHeight(*item, m_lastCardWidth)));
-    const QMargins inset = qobject_cast<EditorView*>(editor) ? QMargins(12, 8, 12, 8) : QMargins();
+    const bool inlineEditor = qobject_cast<EditorView*>(editor) != nullptr;
+    const QMargins inset = inlineEditor ? inlineEditorInset : QMargins();
     const QRect shown = card.marginsRemoved(inset);
-    editor->setGeometry(full.marginsRemoved(inset));
+    QRect placed = full.marginsRemoved(inset);
+    // Narrower than its minimum, the editor's footer would lay its buttons
+    // over one another; the list keeps the room for it (ItemListView).
+    if (inlineEditor)
+        placed.setWidth(std::max(placed.width(), editor->minimumSizeHint().width()));
+    editor->setGeometry(placed);
     if (shown.height() < editor->height())
         editor->setMask(QRegion(0, 0, editor->width(), std::max(shown.height(), 0)));
     else if (!editor->mask().isEmpty())

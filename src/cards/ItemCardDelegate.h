@@ -6,6 +6,7 @@
 #include "text/MentionRange.h"
 
 #include <QHash>
+#include <QMargins>
 #include <QStyledItemDelegate>
 #include <QUrl>
 #include <QUuid>
@@ -94,6 +95,8 @@ public:
     static constexpr qreal cornerRadius = 4;
     static constexpr qreal assigneeSize = 19.2;
     static constexpr int proposalMinimumHeight = 150;
+    // Between a card's edge and its inline editor.
+    static constexpr QMargins inlineEditorInset{12, 8, 12, 8};
     // A view property: true while the current card was reached with the keyboard.
     static constexpr const char* keyboardFocusProperty = "pellorCardKeyboardFocus";
 

@@ -186,7 +186,9 @@ void EditorView::build()
     }
     footer->addStretch();
     m_primary = new ActionButton(m_model.primaryTitle(), ActionButtonStyle::Variant::Primary, this);
-    m_primary->setMinimumWidth(90);
+    // In a narrow window the actions narrow to their labels rather than
+    // overlap; with room they keep their full width.
+    m_primary->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     m_primary->setToolTip(m_model.primaryToolTip());
     m_primary->setFocusPolicy(Qt::NoFocus);
     connect(m_primary, &QAbstractButton::clicked, &m_model, &EditorViewModel::submit);
@@ -196,6 +198,7 @@ void EditorView::build()
     if (m_options.showsCancelButton) {
         m_cancel = new ActionButton(QStringLiteral("Cancel"), ActionButtonStyle::Variant::Secondary, this);
         m_cancel->setToolTip(QStringLiteral("Cancel (Esc)"));
+        m_cancel->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
         m_cancel->setFocusPolicy(Qt::NoFocus);
         connect(m_cancel, &QAbstractButton::clicked, &m_model, &EditorViewModel::cancel);
         footer->addWidget(m_cancel);

@@ -53,19 +53,24 @@ QFont ActionButton::labelFont() const
     return font;
 }
 
-QSize ActionButton::sizeHint() const
+QSize ActionButton::labelSize() const
 {
     const QFontMetrics metrics(labelFont());
     int width = metrics.horizontalAdvance(text()) + 2 * ActionButtonStyle::horizontalPadding;
     if (!icon().isNull())
         width += iconSize().width() + 6;
-    const QSize minimum = ActionButtonStyle::minimumSize;
-    return {std::max(width, minimum.width()), std::max(metrics.height() + 8, minimum.height())};
+    return {width, std::max(metrics.height() + 8, ActionButtonStyle::minimumSize.height())};
+}
+
+QSize ActionButton::sizeHint() const
+{
+    return labelSize().expandedTo(ActionButtonStyle::minimumSize);
 }
 
 QSize ActionButton::minimumSizeHint() const
 {
-    return ActionButtonStyle::minimumSize;
+    // Short of room, the style's minimum width gives way; the label never does.
+    return labelSize();
 }
 
 void ActionButton::paintEvent(QPaintEvent*)

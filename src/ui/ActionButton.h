@@ -25,7 +25,10 @@ public:
     qreal pressScale() const { return m_pressScale; }
     void setPressScale(qreal scale);
 
+    // At least the style's minimum size, and wide enough for the label.
     QSize sizeHint() const override;
+    // The label and its padding: all a layout short of room may shrink it to,
+    // when its size policy lets it shrink at all.
     QSize minimumSizeHint() const override;
 
 protected:
@@ -37,6 +40,7 @@ protected:
 private:
     void setHovering(bool hovering);
     QFont labelFont() const;
+    QSize labelSize() const;
 
     ActionButtonStyle::Variant m_variant;
     bool m_hovering = false;

@@ -15,6 +15,8 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
+#include <algorithm>
+
 namespace pellor {
 
 ComposerAddButton::ComposerAddButton(QWidget* parent)
@@ -134,7 +136,17 @@ EditorView* FloatingNewItemComposer::editor()
     connect(m_editor, &EditorView::submitted, this, &FloatingNewItemComposer::submitted);
     connect(m_editor, &EditorView::cancelled, this, &FloatingNewItemComposer::cancelled);
     connect(m_editor, &EditorView::textChanged, this, &FloatingNewItemComposer::draftEdited);
+    // The workspace keeps room for it from now on.
+    updateGeometry();
     return m_editor;
+}
+
+QSize FloatingNewItemComposer::minimumSizeHint() const
+{
+    const QSize circle(ComposerAddButton::diameter, ComposerAddButton::diameter);
+    if (!m_editor)
+        return circle;
+    return circle.expandedTo(QSize(m_editor->minimumSizeHint().width(), 0));
 }
 
 void FloatingNewItemComposer::setArea(const QRect& area)
@@ -183,8 +195,11 @@ QRect FloatingNewItemComposer::buttonFrame() const
 
 QRect FloatingNewItemComposer::editorFrame()
 {
-    // At most the editor's own maximum wide, at the trailing edge where the button was.
-    const int width = std::min(std::max(m_area.width(), 200), editor()->maximumWidth());
+    // At the trailing edge where the button was, as wide as the area allows
+    // between the editor's own minimum and maximum: narrower, its footer's
+    // controls would be laid over one another.
+    const int least = editor()->minimumSizeHint().width();
+    const int width = std::max(std::min(m_area.width(), m_editor->maximumWidth()), least);
     const int height = m_editor->sizeHint().height() + editorTopPadding;
     return QRect(m_area.right() + 1 - width, m_area.bottom() + 1 - height, width, height);
 }

@@ -74,6 +74,9 @@ public:
     // The editor, made on first use.
     EditorView* editor();
     qreal openness() const { return m_openness; }
+    // The narrowest area the composer fits in: the editor's footer side by
+    // side once the editor is made, the add button before.
+    QSize minimumSizeHint() const override;
 
     static constexpr int maxCharacters = 300;
     static constexpr int editorTopPadding = 8;

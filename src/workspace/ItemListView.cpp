@@ -397,6 +397,22 @@ QRect ItemListView::cardRectOf(const QUuid& itemId) const
     return ItemRowDelegate::cardRect(visualRect(index), m_model->row(index.row()).isFirst);
 }
 
+QSize ItemListView::minimumSizeHint() const
+{
+    QSize least = QListView::minimumSizeHint();
+    for (auto open = m_openWidgets.cbegin(); open != m_openWidgets.cend(); ++open) {
+        const auto* editor = qobject_cast<const EditorView*>(cardWidget(open.key()));
+        if (!editor)
+            continue;
+        // Around the card: the list's own margins, its frame and scroll bar.
+        const int aroundCard = width() - cardRectOf(open.key()).width();
+        const QMargins inset = ItemCardDelegate::inlineEditorInset;
+        least.setWidth(
+            std::max(least.width(), editor->minimumSizeHint().width() + inset.left() + inset.right() + aroundCard));
+    }
+    return least;
+}
+
 QWidget* ItemListView::cardWidget(const QUuid& itemId) const
 {
     const auto open = m_openWidgets.constFind(itemId);
@@ -892,8 +908,11 @@ void ItemListView::syncCardWidgets()
         // The card grows into its editor (or proposal) from the height it shows.
         m_cards->moveCardHeight(*item);
         emit m_delegate->sizeHintChanged(index);
-        if (kind == ItemCardDelegate::EditorKind::inlineEditor)
+        if (kind == ItemCardDelegate::EditorKind::inlineEditor) {
             bringIntoSight(index);
+            // The workspace makes room for the editor's footer.
+            updateGeometry();
+        }
     }
 }
 

@@ -76,6 +76,9 @@ public:
     // The widget shown over a card (inline editor or AI proposal), if any.
     QWidget* cardWidget(const QUuid& itemId) const;
 
+    // Never narrower than an open card editor needs for its footer.
+    QSize minimumSizeHint() const override;
+
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

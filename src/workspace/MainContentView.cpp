@@ -19,6 +19,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace pellor {
 
 namespace {
@@ -130,6 +132,13 @@ QList<QWidget*> MainContentView::tabAreas() const
     return {m_showSidebar, m_header, m_tabs, m_list, m_composer};
 }
 
+QSize MainContentView::minimumSizeHint() const
+{
+    QSize least = QWidget::minimumSizeHint();
+    least.setWidth(std::max(least.width(), m_composer->minimumSizeHint().width() + 2 * composerInset));
+    return least;
+}
+
 void MainContentView::showItems()
 {
     m_tabs->setCounts(StatusCounts::of(m_workspace.filteredItems()));
@@ -144,6 +153,8 @@ void MainContentView::showComposer()
     m_composer->setBoardEnabled(board.isActive);
     m_composer->setDraft(m_workspace.newItemDraft());
     m_composer->setComposerVisible(open);
+    // The editor made on the first opening needs more room than the button.
+    updateGeometry();
     m_list->setBottomPadding(open ? 220 : 96);
     placeOverlays();
 }

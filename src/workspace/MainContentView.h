@@ -52,6 +52,9 @@ public:
 
     static constexpr int revealStripWidth = 28;
 
+    // Never narrower than the composer needs in its corner.
+    QSize minimumSizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
