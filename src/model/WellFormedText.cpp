@@ -2,15 +2,10 @@
 
 namespace pellor {
 
-bool hasLoneSurrogate(QStringView text)
+void makeWellFormed(QString& text)
 {
-    return !text.isValidUtf16();
-}
-
-bool makeWellFormed(QString& text)
-{
-    if (!hasLoneSurrogate(text))
-        return false;
+    if (text.isValidUtf16())
+        return;
     QChar* const units = text.data();
     const qsizetype size = text.size();
     for (qsizetype index = 0; index < size; ++index) {
@@ -19,7 +14,6 @@ bool makeWellFormed(QString& text)
         else if (units[index].isSurrogate())
             units[index] = QChar::ReplacementCharacter;
     }
-    return true;
 }
 
 QString wellFormedText(QString text)

@@ -11,12 +11,10 @@ namespace pellor {
 // comes in puts U+FFFD in place of each such unit, so a copy kept here
 // equals the one it came from.
 
-// Whether `text` holds a surrogate without its partner.
-bool hasLoneSurrogate(QStringView text);
-
 // `text` with U+FFFD in place of each surrogate without its partner; the
-// same length, so offsets into it stay valid. Returns whether it changed.
-bool makeWellFormed(QString& text);
+// same length, so offsets into it stay valid. A text that is already well
+// formed is not copied.
+void makeWellFormed(QString& text);
 QString wellFormedText(QString text);
 
 } // namespace pellor

@@ -21,9 +21,17 @@ LocalStore::LocalStore(const QString& iniFilePath)
 {
 }
 
-void LocalStore::flush()
+bool LocalStore::flush()
 {
     m_settings->sync();
+    if (m_settings->status() == QSettings::NoError)
+        return true;
+    // A settings object keeps the first error it met for good: one made
+    // afresh over the same file writes what is waiting (the changes are
+    // shared in the process) and tells how this write went.
+    QSettings again(m_settings->fileName(), m_settings->format());
+    again.sync();
+    return again.status() == QSettings::NoError;
 }
 
 std::optional<QByteArray> LocalStore::storedData(const QString& name) const

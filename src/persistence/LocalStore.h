@@ -39,7 +39,8 @@ public:
     void removeAll(const QString& prefix);
     // Writes every change to disk now; changes otherwise reach it a moment
     // later, from the event loop, which is gone once the app has quit.
-    void flush();
+    // False when the file could not be written.
+    bool flush();
 
     QSettings& defaults() { return *m_settings; }
 

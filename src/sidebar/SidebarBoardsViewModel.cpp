@@ -5,8 +5,6 @@
 #include "persistence/LocalStore.h"
 #include "sidebar/SidebarLayout.h"
 
-#include <QSettings>
-
 #include <algorithm>
 
 namespace pellor {
@@ -89,17 +87,6 @@ QList<SidebarEntry> SidebarBoardsViewModel::commitEntries(const QList<SidebarEnt
     return repaired;
 }
 
-bool SidebarBoardsViewModel::settingsWritten() const
-{
-    // A settings object keeps the first error it met for good; one made
-    // afresh over the same file writes what is waiting (the file's changes
-    // are shared in the process) and tells how this write went.
-    const QSettings& settings = m_deps.localStore->defaults();
-    QSettings probe(settings.fileName(), settings.format());
-    probe.sync();
-    return probe.status() == QSettings::NoError;
-}
-
 void SidebarBoardsViewModel::setEntries(SidebarSection section, QList<SidebarEntry> entries)
 {
     QList<SidebarEntry>& shown = section == SidebarSection::local ? m_localEntries : m_remoteEntries;
@@ -108,7 +95,7 @@ void SidebarBoardsViewModel::setEntries(SidebarSection section, QList<SidebarEnt
     // The user's arrangement is written at once: one the settings file
     // refused would be back as it was at the next launch, so it is told
     // and the list shows what is kept.
-    if (!settingsWritten()) {
+    if (!m_deps.localStore->flush()) {
         shown = before;
         m_deps.localStore->set(SidebarLayout::toStorage(before), LocalStoreKeys::sidebarLayout(section));
         if (m_deps.toasts)

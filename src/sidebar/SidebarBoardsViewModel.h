@@ -88,8 +88,6 @@ private:
     // Saves the user's arrangement at once; one the settings file refused
     // is told, and the group shows the arrangement it had.
     void setEntries(SidebarSection section, QList<SidebarEntry> entries);
-    // Writes the settings file now; false when it could not be written.
-    bool settingsWritten() const;
     std::optional<int>& pendingIndexRef(SidebarSection section);
 
     Dependencies m_deps;

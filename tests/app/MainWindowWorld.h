@@ -109,7 +109,8 @@ struct MainWindowWorld {
             || !QTest::qWaitFor([&] { return capture.state() == QuickCaptureViewModel::State::Editor; }))
             qWarning("the quick capture panel did not show its editor");
         QApplication::setActiveWindow(panel.get());
-        QTest::qWaitFor([&] { return panel->editor()->isAncestorOf(QApplication::focusWidget()); });
+        if (!QTest::qWaitFor([&] { return panel->editor()->isAncestorOf(QApplication::focusWidget()); }))
+            qWarning("the quick capture panel's editor did not take the keys");
         return panel;
     }
     Board store(const QString& name, bool cloud, bool active = true)

@@ -48,11 +48,7 @@ int shimClose(sqlite3_file* file)
     file->pMethods = nullptr;
     return rc;
 }
-int shimRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset)
-{
-    sqlite3_file* real = realOf(file);
-    return real->pMethods->xRead(real, buffer, amount, offset);
-}
+
 int shimWrite(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 offset)
 {
     if (!takeRoom(amount)) {
@@ -62,81 +58,20 @@ int shimWrite(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 
     sqlite3_file* real = realOf(file);
     return real->pMethods->xWrite(real, buffer, amount, offset);
 }
-int shimTruncate(sqlite3_file* file, sqlite3_int64 size)
-{
-    sqlite3_file* real = realOf(file);
-    return real->pMethods->xTruncate(real, size);
-}
-int shimSync(sqlite3_file* file, int flags)
-{
-    sqlite3_file* real = realOf(file);
-    return real->pMethods->xSync(real, flags);
-}
-int shimFileSize(sqlite3_file* file, sqlite3_int64* size)
-{
-    sqlite3_file* real = realOf(file);
-    return real->pMethods->xFileSize(real, size);
-}
-int shimLock(sqlite3_file* file, int level)
-{
-    sqlite3_file* real = realOf(file);
-    return real->pMethods->xLock(real, level);
-}
-int shimUnlock(sqlite3_file* file, int level)
-{
-    sqlite3_file* real = realOf(file);
-    return real->pMethods->xUnlock(real, level);
-}
-int shimCheckReservedLock(sqlite3_file* file, int* out)
-{
-    sqlite3_file* real = realOf(file);
-    return real->pMethods->xCheckReservedLock(real, out);
-}
-int shimFileControl(sqlite3_file* file, int op, void* arg)
-{
-    sqlite3_file* real = realOf(file);
-    return real->pMethods->xFileControl(real, op, arg);
-}
-int shimSectorSize(sqlite3_file* file)
-{
-    sqlite3_file* real = realOf(file);
-    return real->pMethods->xSectorSize(real);
-}
-int shimDeviceCharacteristics(sqlite3_file* file)
-{
-    sqlite3_file* real = realOf(file);
-    return real->pMethods->xDeviceCharacteristics(real);
-}
-int shimShmMap(sqlite3_file* file, int region, int size, int extend, void volatile** out)
-{
-    sqlite3_file* real = realOf(file);
-    return real->pMethods->xShmMap(real, region, size, extend, out);
-}
-int shimShmLock(sqlite3_file* file, int offset, int count, int flags)
-{
-    sqlite3_file* real = realOf(file);
-    return real->pMethods->xShmLock(real, offset, count, flags);
-}
-void shimShmBarrier(sqlite3_file* file)
-{
-    sqlite3_file* real = realOf(file);
-    real->pMethods->xShmBarrier(real);
-}
-int shimShmUnmap(sqlite3_file* file, int deleteFlag)
-{
-    sqlite3_file* real = realOf(file);
-    return real->pMethods->xShmUnmap(real, deleteFlag);
-}
-int shimFetch(sqlite3_file* file, sqlite3_int64 offset, int amount, void** out)
-{
-    sqlite3_file* real = realOf(file);
-    return real->pMethods->xFetch(real, offset, amount, out);
-}
-int shimUnfetch(sqlite3_file* file, sqlite3_int64 offset, void* page)
-{
-    sqlite3_file* real = realOf(file);
-    return real->pMethods->xUnfetch(real, offset, page);
-}
+
+// The rest of the file's methods hand the call on to the underlying file.
+template <auto Method>
+struct FileCall;
+template <typename Result, typename... Args, Result (*sqlite3_io_methods::*Method)(sqlite3_file*, Args...)>
+struct FileCall<Method> {
+    static Result passOn(sqlite3_file* file, Args... args)
+    {
+        sqlite3_file* real = realOf(file);
+        return (real->pMethods->*Method)(real, args...);
+    }
+};
+template <auto Method>
+constexpr auto passedOn = &FileCall<Method>::passOn;
 
 // One table per version the underlying file speaks: SQLite looks at
 // `iVersion` to decide which of the later methods it may call.
@@ -145,26 +80,26 @@ sqlite3_io_methods methodsFor(int version)
     sqlite3_io_methods methods{};
     methods.iVersion = version;
     methods.xClose = shimClose;
-    methods.xRead = shimRead;
+    methods.xRead = passedOn<&sqlite3_io_methods::xRead>;
     methods.xWrite = shimWrite;
-    methods.xTruncate = shimTruncate;
-    methods.xSync = shimSync;
-    methods.xFileSize = shimFileSize;
-    methods.xLock = shimLock;
-    methods.xUnlock = shimUnlock;
-    methods.xCheckReservedLock = shimCheckReservedLock;
-    methods.xFileControl = shimFileControl;
-    methods.xSectorSize = shimSectorSize;
-    methods.xDeviceCharacteristics = shimDeviceCharacteristics;
+    methods.xTruncate = passedOn<&sqlite3_io_methods::xTruncate>;
+    methods.xSync = passedOn<&sqlite3_io_methods::xSync>;
+    methods.xFileSize = passedOn<&sqlite3_io_methods::xFileSize>;
+    methods.xLock = passedOn<&sqlite3_io_methods::xLock>;
+    methods.xUnlock = passedOn<&sqlite3_io_methods::xUnlock>;
+    methods.xCheckReservedLock = passedOn<&sqlite3_io_methods::xCheckReservedLock>;
+    methods.xFileControl = passedOn<&sqlite3_io_methods::xFileControl>;
+    methods.xSectorSize = passedOn<&sqlite3_io_methods::xSectorSize>;
+    methods.xDeviceCharacteristics = passedOn<&sqlite3_io_methods::xDeviceCharacteristics>;
     if (version >= 2) {
-        methods.xShmMap = shimShmMap;
-        methods.xShmLock = shimShmLock;
-        methods.xShmBarrier = shimShmBarrier;
-        methods.xShmUnmap = shimShmUnmap;
+        methods.xShmMap = passedOn<&sqlite3_io_methods::xShmMap>;
+        methods.xShmLock = passedOn<&sqlite3_io_methods::xShmLock>;
+        methods.xShmBarrier = passedOn<&sqlite3_io_methods::xShmBarrier>;
+        methods.xShmUnmap = passedOn<&sqlite3_io_methods::xShmUnmap>;
     }
     if (version >= 3) {
-        methods.xFetch = shimFetch;
-        methods.xUnfetch = shimUnfetch;
+        methods.xFetch = passedOn<&sqlite3_io_methods::xFetch>;
+        methods.xUnfetch = passedOn<&sqlite3_io_methods::xUnfetch>;
     }
     return methods;
 }
@@ -187,35 +122,19 @@ int shimOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags,
     return rc;
 }
 
-int shimDelete(sqlite3_vfs*, const char* name, int syncDir)
-{
-    return underlying->xDelete(underlying, name, syncDir);
-}
-int shimAccess(sqlite3_vfs*, const char* name, int flags, int* out)
-{
-    return underlying->xAccess(underlying, name, flags, out);
-}
-int shimFullPathname(sqlite3_vfs*, const char* name, int size, char* out)
-{
-    return underlying->xFullPathname(underlying, name, size, out);
-}
-void* shimDlOpen(sqlite3_vfs*, const char* name) { return underlying->xDlOpen(underlying, name); }
-void shimDlError(sqlite3_vfs*, int size, char* out) { underlying->xDlError(underlying, size, out); }
-void (*shimDlSym(sqlite3_vfs*, void* handle, const char* symbol))(void)
-{
-    return underlying->xDlSym(underlying, handle, symbol);
-}
-void shimDlClose(sqlite3_vfs*, void* handle) { underlying->xDlClose(underlying, handle); }
-int shimRandomness(sqlite3_vfs*, int size, char* out) { return underlying->xRandomness(underlying, size, out); }
-int shimSleep(sqlite3_vfs*, int micros) { return underlying->xSleep(underlying, micros); }
-int shimCurrentTime(sqlite3_vfs*, double* out) { return underlying->xCurrentTime(underlying, out); }
+// The file system's own methods hand the call on to the underlying one.
+template <auto Method>
+struct VfsCall;
+template <typename Result, typename... Args, Result (*sqlite3_vfs::*Method)(sqlite3_vfs*, Args...)>
+struct VfsCall<Method> {
+    static Result passOn(sqlite3_vfs*, Args... args) { return (underlying->*Method)(underlying, args...); }
+};
+template <auto Method>
+constexpr auto vfsPassedOn = &VfsCall<Method>::passOn;
+
 int shimGetLastError(sqlite3_vfs*, int size, char* out)
 {
     return underlying->xGetLastError ? underlying->xGetLastError(underlying, size, out) : 0;
-}
-int shimCurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* out)
-{
-    return underlying->xCurrentTimeInt64(underlying, out);
 }
 
 } // namespace
@@ -233,18 +152,18 @@ void RefusingVfs::install()
         shim.mxPathname = underlying->mxPathname;
         shim.zName = "pellor-refusing";
         shim.xOpen = shimOpen;
-        shim.xDelete = shimDelete;
-        shim.xAccess = shimAccess;
-        shim.xFullPathname = shimFullPathname;
-        shim.xDlOpen = shimDlOpen;
-        shim.xDlError = shimDlError;
-        shim.xDlSym = shimDlSym;
-        shim.xDlClose = shimDlClose;
-        shim.xRandomness = shimRandomness;
-        shim.xSleep = shimSleep;
-        shim.xCurrentTime = shimCurrentTime;
+        shim.xDelete = vfsPassedOn<&sqlite3_vfs::xDelete>;
+        shim.xAccess = vfsPassedOn<&sqlite3_vfs::xAccess>;
+        shim.xFullPathname = vfsPassedOn<&sqlite3_vfs::xFullPathname>;
+        shim.xDlOpen = vfsPassedOn<&sqlite3_vfs::xDlOpen>;
+        shim.xDlError = vfsPassedOn<&sqlite3_vfs::xDlError>;
+        shim.xDlSym = vfsPassedOn<&sqlite3_vfs::xDlSym>;
+        shim.xDlClose = vfsPassedOn<&sqlite3_vfs::xDlClose>;
+        shim.xRandomness = vfsPassedOn<&sqlite3_vfs::xRandomness>;
+        shim.xSleep = vfsPassedOn<&sqlite3_vfs::xSleep>;
+        shim.xCurrentTime = vfsPassedOn<&sqlite3_vfs::xCurrentTime>;
         shim.xGetLastError = shimGetLastError;
-        shim.xCurrentTimeInt64 = shimCurrentTimeInt64;
+        shim.xCurrentTimeInt64 = vfsPassedOn<&sqlite3_vfs::xCurrentTimeInt64>;
         sqlite3_vfs_register(&shim, 1);
     });
 }

@@ -107,7 +107,8 @@ struct Glyph {
 
     static Glyph in(const QImage& frame, const QRect& area)
     {
-        Glyph glyph{frame};
+        Glyph glyph;
+        glyph.frame = frame;
         const auto brightness = [&](int x, int y) {
             const QRgb pixel = frame.pixel(x, y);
             return std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)});
