@@ -74,6 +74,13 @@ void LocalDataService::renameLocalBoard(const QUuid& id, const QString& name, Mo
     context.transaction([&] { context.run(sql, {name, uuidText(id)}); });
 }
 
+void LocalDataService::takeBackBoardName(const QUuid& id, const QString& refusedName, const QString& previousName,
+                                         ModelContext& context)
+{
+    static const QString sql = QStringLiteral("UPDATE LocalBoard SET name = ? WHERE id = ? AND name = ?");
+    context.transaction([&] { context.run(sql, {previousName, uuidText(id), refusedName}); });
+}
+
 void LocalDataService::deleteBoardRecord(const QUuid& id, ModelContext& context)
 {
     context.transaction([&] { context.deleteBoards(StorePredicate::boardById(id)); });

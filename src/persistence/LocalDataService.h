@@ -45,6 +45,10 @@ public:
     // The name alone: what a sync learns of the board. Its other fields stay
     // as this computer's own operations left them.
     static void renameLocalBoard(const QUuid& id, const QString& name, ModelContext& context);
+    // Takes a refused rename back: `previousName` again, only while the
+    // stored board still has `refusedName` (a name learnt since stays).
+    static void takeBackBoardName(const QUuid& id, const QString& refusedName, const QString& previousName,
+                                  ModelContext& context);
     // The board alone; its items stay in the store.
     static void deleteBoardRecord(const QUuid& id, ModelContext& context);
     // The board and every item that names it, together.

@@ -324,6 +324,7 @@ QCoro::Task<> BoardSettingsModel::saveBoardName(Board board, QString previousNam
     } catch (...) {
         failure = std::current_exception();
     }
+    const bool stored = !failure;
     // A cloud board's name is the service's: one this computer could not
     // store is not sent, or the two would disagree until the next sync.
     if (!failure && board.syncWithServer) {
@@ -334,20 +335,23 @@ QCoro::Task<> BoardSettingsModel::saveBoardName(Board board, QString previousNam
         }
         if (failure && co_await boards->handleBoardAccessError(failure, board.id, *context))
             co_return; // the board is gone from this computer, with its own notice
-        if (failure) {
-            // The service keeps the old name, and so does this computer.
-            Board kept = board;
-            kept.name = previousName;
-            try {
-                LocalDataService::updateLocalBoard(kept, *context);
-            } catch (...) {
-            }
-        }
     }
     if (!failure)
         co_return;
 
-    boards->showErrorToast(QStringLiteral("Couldn't rename the board. ") + errorDescription(failure), 4.0);
+    QString message = QStringLiteral("Couldn't rename the board. ") + errorDescription(failure);
+    if (stored) {
+        // The service keeps the name it has, and so does this computer: the
+        // rename alone is taken back, and only where nothing renamed the
+        // board since (a refresh that brought another member's name).
+        try {
+            LocalDataService::takeBackBoardName(board.id, board.name, previousName, *context);
+        } catch (...) {
+            message += QStringLiteral(" The old name could not be stored again: ")
+                + errorDescription(std::current_exception());
+        }
+    }
+    boards->showErrorToast(message, 4.0);
     // The typed name goes back into the editor, so the user can try again;
     // the board shows the name it still has.
     if (self)

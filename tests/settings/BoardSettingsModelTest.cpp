@@ -350,6 +350,72 @@ private slots:
         QVERIFY(!model->isEditingName());
     }
 
+    // Another member renames the board while a rename waits for its answer,
+    // and a sync brings that name here; the service then refuses the
+    // rename. Only the rename is taken back: the newer name stays in the
+    // window and the store, which keep every other field as the sync left
+    // it, so a start in between shows the newer name too.
+    void refusedRenameLeavesANewerNameInPlace()
+    {
+        SettingsWorld world;
+        world.select(world.cloudId);
+        auto model = world.makeModel();
+        const QString path = world.boardPath(world.cloudId);
+        world.service.http().script(
+            "PATCH", path,
+            ScriptedResponse::json(500, QJsonObject{{"code", "SERVER_ERROR"}, {"message", "Refused"}}).heldBack());
+        model->beginRename();
+        model->handleNameChange(model->editedName(), QStringLiteral("Crew"));
+        model->saveName();
+        QTRY_COMPARE_WITH_TIMEOUT(world.service.http().count("PATCH", path), 1, 10000);
+
+        const QString newer = QStringLiteral("Newer");
+        world.service.renameBoard(world.cloudId, newer);
+        const Item meanwhile = EngineHarness::makeItem(world.cloudId, QStringLiteral("Added meanwhile"), true);
+        world.service.putItem(world.cloudId, LocalItem::fromItem(meanwhile).toRemoteItem());
+        QVERIFY(QCoro::waitFor(world.vm().syncBoard(world.vm().selectedBoard(), world.context(), false)));
+        QCOMPARE(world.vm().selectedBoard().name, newer);
+        const qint64 revision = world.vm().selectedBoard().revision;
+        world.service.http().releaseHeldAnswers();
+        QTRY_VERIFY_WITH_TIMEOUT(world.lastToastType() == std::optional(ToastType::Error), 10000);
+        QVERIFY2(world.lastToast().startsWith(QStringLiteral("Couldn't rename the board. ")), qPrintable(world.lastToast()));
+
+        QCOMPARE(world.service.boardName(world.cloudId), std::optional(newer));
+        QCOMPARE(world.vm().board(world.cloudId)->name, newer);
+        QCOMPARE(world.vm().selectedBoard().name, newer);
+        const QList<Board> stored = LocalDataService::fetchBoards(world.context());
+        const auto team = std::find_if(stored.cbegin(), stored.cend(), [&](const Board& b) { return b.id == world.cloudId; });
+        QVERIFY(team != stored.cend());
+        QCOMPARE(team->name, newer);
+        QCOMPARE(team->revision, revision); // as the sync stored it, not as the rename began
+        QCOMPARE(world.vm().selectedBoard().revision, revision);
+    }
+
+    // A refused rename whose taking back the store refuses too: both told.
+    void refusedRenameThatCannotBeTakenBackIsTold()
+    {
+        RefusingVfs::Allowing allowing;
+        SettingsWorld world;
+        world.select(world.cloudId);
+        auto model = world.makeModel();
+        const QString path = world.boardPath(world.cloudId);
+        world.service.http().script(
+            "PATCH", path,
+            ScriptedResponse::json(500, QJsonObject{{"code", "SERVER_ERROR"}, {"message", "Refused"}}).heldBack());
+        model->beginRename();
+        model->handleNameChange(model->editedName(), QStringLiteral("Crew"));
+        model->saveName();
+        QTRY_COMPARE_WITH_TIMEOUT(world.service.http().count("PATCH", path), 1, 10000);
+        RefusingVfs::refuse(RefusingVfs::Refusal::diskFull);
+        world.service.http().releaseHeldAnswers();
+        QTRY_VERIFY_WITH_TIMEOUT(world.lastToastType() == std::optional(ToastType::Error), 10000);
+        RefusingVfs::allow();
+        QVERIFY2(world.lastToast().startsWith(QStringLiteral("Couldn't rename the board. ")), qPrintable(world.lastToast()));
+        QVERIFY2(world.lastToast().contains(QStringLiteral("The old name could not be stored again: ")),
+                 qPrintable(world.lastToast()));
+        QCOMPARE(world.vm().board(world.cloudId)->name, QStringLiteral("Team"));
+    }
+
     // A rename or a new emoji the store refuses: told, the old name shown
     // and stored, and the editor holding what was typed.
     void refusedLocalRenameIsToldAndTheTypedNameKept_data()
