@@ -42,6 +42,7 @@ void QuickCaptureViewModel::setDraft(const QString& draft)
 void QuickCaptureViewModel::resetDraft()
 {
     setDraft(QString());
+    m_refusedAdd.reset();
     m_didSubmit = false;
 }
 
@@ -83,6 +84,8 @@ void QuickCaptureViewModel::submit(const QString& text, const PendingLinkTitlesP
     emit submittingChanged(true);
     Item item = makeItem(text, *target, m_deps.profile ? m_deps.profile() : std::nullopt,
                          m_deps.signedIn ? m_deps.signedIn() : std::nullopt);
+    if (m_refusedAdd && m_refusedAdd->boardId == item.boardId)
+        item = item.withIdentityOf(*m_refusedAdd);
     if (titles && m_deps.followLinkTitles)
         m_deps.followLinkTitles(item.id, titles);
     add(std::move(item), *target);
@@ -93,6 +96,7 @@ QCoro::Task<> QuickCaptureViewModel::add(Item item, Board board)
     const QPointer<QuickCaptureViewModel> self(this);
     const auto addItem = m_deps.addItem;
     bool kept = false;
+    const Item sent = item;
     if (addItem)
         kept = co_await addItem(std::move(item), std::move(board));
     if (!self)
@@ -101,8 +105,11 @@ QCoro::Task<> QuickCaptureViewModel::add(Item item, Board board)
     emit submittingChanged(false);
     // An item that could not be kept leaves the text where it was, so
     // nothing the user wrote is lost; the engine has said why.
-    if (!kept)
+    if (!kept) {
+        m_refusedAdd = sent;
         co_return;
+    }
+    m_refusedAdd.reset();
     setDraft(QString());
     emit dismissRequested();
 }

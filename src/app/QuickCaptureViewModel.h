@@ -73,6 +73,9 @@ private:
 
     Dependencies m_deps;
     QString m_draft;
+    // The item a refused add was, while its text stays in the editor:
+    // submitting the draft again saves that item again.
+    std::optional<Item> m_refusedAdd;
     bool m_submitting = false;
     bool m_didSubmit = false;
 };

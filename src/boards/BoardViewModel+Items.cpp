@@ -122,7 +122,14 @@ QCoro::Task<bool> BoardViewModel::placeNewItem(Item item, Board board, ModelCont
     }
 
     if (std::optional<Board> current = this->board(board.id)) {
-        current->items.append(added);
+        // An item saved again after a refused add may be listed already,
+        // brought by a sync from the service that took the first attempt.
+        const auto listed = std::find_if(current->items.begin(), current->items.end(),
+                                         [&](const Item& item) { return item.id == added.id; });
+        if (listed != current->items.end())
+            *listed = added;
+        else
+            current->items.append(added);
         // Only a revision the service gave for this board may move its
         // checkpoint; the revision an unsynced copy carries never does.
         const bool revisionFromService = !cloud || serviceHasIt;

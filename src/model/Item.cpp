@@ -23,4 +23,13 @@ Item Item::makeNew(const QString& content, ItemStatus status, qint64 order, cons
     return item;
 }
 
+Item Item::withIdentityOf(const Item& earlier) const
+{
+    Item same = *this;
+    same.id = earlier.id;
+    same.createdAt = earlier.createdAt;
+    same.order = earlier.order;
+    return same;
+}
+
 } // namespace pellor

@@ -37,6 +37,12 @@ struct Item {
     // in the creator is a fresh id and there is no author.
     static Item makeNew(const QString& content, ItemStatus status, qint64 order, const QUuid& boardId,
                         const std::optional<QUuid>& assignee, const User* signedInUser);
+
+    // This item under the identity of `earlier` (its id, creation time and
+    // place on the board). A draft given back after a refused add is saved
+    // again as the item it was: the service's add is an upsert, so it ends
+    // with one item even when it took the first attempt.
+    Item withIdentityOf(const Item& earlier) const;
 };
 
 } // namespace pellor

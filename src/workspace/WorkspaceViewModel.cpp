@@ -265,6 +265,7 @@ void WorkspaceViewModel::beginNewItem()
     if (!canBeginNewItem())
         return;
     m_newItemDraft.clear();
+    m_refusedAdd.reset();
     m_isShowingNewItemComposer = true;
     emit composerChanged();
 }
@@ -280,15 +281,18 @@ void WorkspaceViewModel::collapseComposer()
         return;
     m_isShowingNewItemComposer = false;
     m_newItemDraft.clear();
+    m_refusedAdd.reset();
     emit composerChanged();
 }
 
 void WorkspaceViewModel::submitNewItem(const QString& text, const PendingLinkTitlesPtr& titles)
 {
     const Board board = selectedBoard();
-    const std::optional<Item> item = NewItemBuilder::build(text, m_currentView, board, m_user);
+    std::optional<Item> item = NewItemBuilder::build(text, m_currentView, board, m_user);
     if (!item)
         return;
+    if (m_refusedAdd && m_refusedAdd->boardId == board.id)
+        item = item->withIdentityOf(*m_refusedAdd);
     collapseComposer();
     m_linkTitles.follow(item->id, titles);
     addItemTask(*item, board, text);
@@ -304,19 +308,23 @@ QCoro::Task<> WorkspaceViewModel::addItemTask(Item item, Board board, QString ty
         co_return;
     m_linkTitles.saveFinished(item.id);
     if (!kept) {
-        restoreDraft(typed);
+        restoreDraft(typed, item);
         co_return;
     }
     highlightItem(item.id);
 }
 
-void WorkspaceViewModel::restoreDraft(const QString& typed)
+void WorkspaceViewModel::restoreDraft(const QString& typed, const Item& refused)
 {
     // What was typed goes back into the composer, so the user can try again
     // once the store has room: after anything typed there since.
     if (!m_isShowingNewItemComposer && !selectedBoard().isActive)
         return; // no composer on an archived board; the engine has said why
     m_newItemDraft = m_newItemDraft.trimmed().isEmpty() ? typed : m_newItemDraft + QStringLiteral("\n\n") + typed;
+    // The service may have taken it with its answer lost. Of two refused
+    // adds given back together, the draft goes on as the first.
+    if (!m_refusedAdd)
+        m_refusedAdd = refused;
     m_isShowingNewItemComposer = true;
     emit composerChanged();
 }

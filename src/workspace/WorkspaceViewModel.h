@@ -181,7 +181,7 @@ private:
     void runCardAction(CardAction action, const Item& item);
     // `typed`: the composer's text, given back to it when the item is not kept.
     QCoro::Task<> addItemTask(Item item, Board board, QString typed);
-    void restoreDraft(const QString& typed);
+    void restoreDraft(const QString& typed, const Item& refused);
     QCoro::Task<> refreshTask(Board board);
     QCoro::Task<> cardActionTask(CardAction action, Item item, Board board);
     QCoro::Task<> statusDropTask(ItemTransfer transfer, ViewMode tab);
@@ -208,6 +208,9 @@ private:
 
     bool m_isShowingNewItemComposer = false;
     QString m_newItemDraft;
+    // The item a refused add was, while its text is back in the composer:
+    // saving the draft again saves that item again.
+    std::optional<Item> m_refusedAdd;
 
     std::optional<QUuid> m_highlightedItemId;
     QTimer m_highlightReset;

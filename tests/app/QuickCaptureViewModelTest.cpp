@@ -6,7 +6,9 @@
 #include "ui/Animations.h"
 #include "ui/ElidedLabel.h"
 
+#include "boards/ItemWorld.h"
 #include "support/FadeFrames.h"
+#include "support/RefusingVfs.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -98,6 +100,7 @@ private slots:
     void blankOrBoardlessSubmitsAreIgnored();
     void secondSubmitWhileAddingIsIgnored();
     void failedAddKeepsTheDraft();
+    void draftKeptIsSavedAgainAsTheSameItem();
     void cancelClearsTheDraftAndRefocuses();
     void composerShowsTheStateAndCoversTheEditorWhileSaving();
     void savingLayerFadesInAndOut();
@@ -220,6 +223,53 @@ void QuickCaptureViewModelTest::failedAddKeepsTheDraft()
     QVERIFY(!model.isSubmitting());
     QCOMPARE(model.draft(), QStringLiteral("keep me"));
     QCOMPARE(dismissed.count(), 0);
+}
+
+// The service takes an add whose answer is lost while the store refuses
+// the fallback: the text stays. Submitted again, edited, it is the same
+// item; cancelled, the next text is a new one.
+void QuickCaptureViewModelTest::draftKeptIsSavedAgainAsTheSameItem()
+{
+    test::RefusingVfs::Allowing allowing;
+    ItemWorld world;
+    world.vm().setQuickCaptureBoard(world.vm().board(world.cloudId));
+    QuickCaptureViewModel::Dependencies deps;
+    deps.board = [&] { return world.vm().quickCaptureBoard(); };
+    deps.addItem = [&](Item item, Board board) -> QCoro::Task<bool> {
+        co_return co_await world.vm().addItem(std::move(item), std::move(board), world.context());
+    };
+    QuickCaptureViewModel model(std::move(deps));
+    QSignalSpy dismissed(&model, &QuickCaptureViewModel::dismissRequested);
+
+    world.service.faultNextRequest(QStringLiteral("token-a"), StatefulFakeService::Fault::answerLost);
+    test::RefusingVfs::refuse();
+    model.setDraft(QStringLiteral("Call the plumber"));
+    model.submit(model.draft());
+    QTRY_VERIFY_WITH_TIMEOUT(!model.isSubmitting(), 10000);
+    test::RefusingVfs::allow();
+    QCOMPARE(dismissed.count(), 0);
+    QCOMPARE(world.service.items(world.cloudId).size(), 1);
+
+    model.setDraft(QStringLiteral("Call the plumber at 9"));
+    model.submit(model.draft());
+    QTRY_COMPARE_WITH_TIMEOUT(dismissed.count(), 1, 10000);
+    const QList<RemoteItem> onService = world.service.items(world.cloudId);
+    QCOMPARE(onService.size(), 1);
+    QCOMPARE(onService.first().content, QStringLiteral("Call the plumber at 9"));
+    QCOMPARE(world.vm().board(world.cloudId)->items.size(), 1);
+
+    // A refused text that is cancelled takes its identity with it.
+    world.service.faultNextRequest(QStringLiteral("token-a"), StatefulFakeService::Fault::answerLost);
+    test::RefusingVfs::refuse();
+    model.setDraft(QStringLiteral("Water the plants"));
+    model.submit(model.draft());
+    QTRY_VERIFY_WITH_TIMEOUT(!model.isSubmitting(), 10000);
+    test::RefusingVfs::allow();
+    model.resetDraft();
+    model.setDraft(QStringLiteral("Buy stamps"));
+    model.submit(model.draft());
+    QTRY_COMPARE_WITH_TIMEOUT(dismissed.count(), 2, 10000);
+    QCOMPARE(world.service.items(world.cloudId).size(), 3);
 }
 
 void QuickCaptureViewModelTest::cancelClearsTheDraftAndRefocuses()

@@ -2,6 +2,7 @@
 #include "workspace/WorkspaceViewModel.h"
 
 #include "boards/EngineHarness.h"
+#include "boards/ItemWorld.h"
 #include "cards/ItemCardViewModel.h"
 #include "support/RefusingVfs.h"
 #include "model/BoardRole.h"
@@ -165,6 +166,62 @@ private slots:
         QTest::qWait(20);
         QVERIFY(!workspace.column().editingItemId());
         QCOMPARE(world.engine->selectedBoard().items.first().content, QStringLiteral("Oat milk"));
+    }
+
+    // The service takes an add and its answer is lost while the store
+    // refuses the fallback: the composer gives the text back. Saved again,
+    // edited or not, and even once a sync has brought the service's copy,
+    // it is the same item: one copy on the service and on the board.
+    void draftGivenBackIsSavedAgainAsTheSameItem_data()
+    {
+        QTest::addColumn<QString>("savedAgain");
+        QTest::addColumn<bool>("syncedBetween");
+        QTest::newRow("as it was") << QStringLiteral("Eggs") << false;
+        QTest::newRow("edited") << QStringLiteral("Eggs and ham") << false;
+        QTest::newRow("after a sync brought it") << QStringLiteral("Eggs and ham") << true;
+    }
+    void draftGivenBackIsSavedAgainAsTheSameItem()
+    {
+        QFETCH(QString, savedAgain);
+        QFETCH(bool, syncedBetween);
+        RefusingVfs::Allowing allowing;
+        ItemWorld world;
+        QCoro::waitFor(world.vm().selectBoard(world.board(true), world.context()));
+        WorkspaceViewModel workspace(world.vm(), world.context(), *world.harness->settings);
+
+        world.service.faultNextRequest(QStringLiteral("token-a"), StatefulFakeService::Fault::answerLost);
+        RefusingVfs::refuse();
+        workspace.beginNewItem();
+        workspace.setNewItemDraft(QStringLiteral("Eggs"));
+        workspace.submitNewItem(QStringLiteral("Eggs"), nullptr);
+        QVERIFY(!workspace.isShowingNewItemComposer());
+        QTRY_VERIFY_WITH_TIMEOUT(workspace.isShowingNewItemComposer(), 10000);
+        RefusingVfs::allow();
+        QCOMPARE(workspace.newItemDraft(), QStringLiteral("Eggs"));
+        QCOMPARE(world.service.lostAnswers(), 1);
+        QCOMPARE(world.service.items(world.cloudId).size(), 1); // the service took it
+
+        if (syncedBetween) {
+            QVERIFY(QCoro::waitFor(world.vm().syncBoard(world.vm().selectedBoard(), world.context(), false)));
+            QCOMPARE(world.vm().selectedBoard().items.size(), 1);
+        }
+        workspace.setNewItemDraft(savedAgain);
+        workspace.submitNewItem(savedAgain, nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(workspace.highlightedItemId(), 10000);
+
+        const QList<RemoteItem> onService = world.service.items(world.cloudId);
+        QCOMPARE(onService.size(), 1);
+        QCOMPARE(onService.first().content, savedAgain);
+        const QList<Item> listed = world.vm().selectedBoard().items;
+        QCOMPARE(listed.size(), 1);
+        QCOMPARE(listed.first().id, onService.first().id);
+        QCOMPARE(listed.first().content, savedAgain);
+        QCOMPARE(world.stored(listed.first().id)->content, savedAgain);
+
+        // The next draft is a new item.
+        workspace.beginNewItem();
+        workspace.submitNewItem(QStringLiteral("Bread"), nullptr);
+        QTRY_COMPARE_WITH_TIMEOUT(world.service.items(world.cloudId).size(), 2, 10000);
     }
 
     void beginAgainKeepsTheText()
