@@ -1,11 +1,12 @@
 #include "text/LinkMetadataService.h"
 
 #include "api/AppConfig.h"
+#include "model/JsonDecodingError.h"
+#include "model/JsonTape.h"
 #include "text/HtmlPage.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QPromise>
@@ -344,14 +345,18 @@ QList<QJsonObject> LinkMetadataService::structuredDataObjects(const HtmlPage& pa
         const QString body = script.trimmed();
         if (body.isEmpty())
             continue;
-        QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(body.toUtf8(), &error);
-        if (error.error != QJsonParseError::NoError)
+        // Read as the service's answers are: Qt's reader would turn half a
+        // surrogate pair into "?".
+        QJsonValue document;
+        try {
+            document = JsonTape::parse(body.toUtf8())->toJsonValue(0);
+        } catch (const JsonDecodingError&) {
             continue;
+        }
         if (document.isObject()) {
-            objects.append(document.object());
+            objects.append(document.toObject());
         } else if (document.isArray()) {
-            const QJsonArray array = document.array();
+            const QJsonArray array = document.toArray();
             if (std::all_of(array.begin(), array.end(), [](const QJsonValue& v) { return v.isObject(); })) {
                 for (const QJsonValue& value : array)
                     objects.append(value.toObject());

@@ -177,6 +177,11 @@ void LinkMetadataServiceTest::moviePages_data()
     QTest::newRow("decimal comma") << moviePage(R"j({"@type":"Movie","name":"M","aggregateRating":{"ratingValue":"8,4"}})j")
                                    << "M" << 0 << "" << "";
     QTest::newRow("year from name") << moviePage(R"j({"@type":"Movie","name":"Heat (1995)"})j") << "Heat (1995)" << 1995 << "" << "";
+    // Half a surrogate pair reads as U+FFFD, as in every other text that comes in.
+    QTest::newRow("lone surrogate") << moviePage(R"j({"@type":"Movie","name":"Heat \ud800"})j")
+                                    << QStringLiteral("Heat \uFFFD") << 0 << "" << "";
+    QTest::newRow("surrogate pair") << moviePage(R"j({"@type":"Movie","name":"Heat \ud83d\udd25"})j")
+                                    << QStringLiteral("Heat \U0001F525") << 0 << "" << "";
     QTest::newRow("person falls back to meta tags")
         << moviePage(R"j({"@type":"Person","name":"Someone"})j",
                      R"j(<meta property="og:title" content="Alien (1979) &#8211; Film"><meta name="description" content="  In   space. ">)j")
