@@ -79,6 +79,8 @@ MyApp::~MyApp()
 
 void MyApp::tellDiskTrouble()
 {
+    if (m_toasts && !m_modelContainer->refusedWrites().isEmpty())
+        m_toasts->showError(readOnlyStoreMessage(), diskTroubleToastSeconds);
     WalFlusher* flusher = m_modelContainer->flusher();
     if (!flusher || !m_toasts)
         return;
@@ -91,6 +93,12 @@ void MyApp::tellDiskTrouble()
             toasts, [toasts, failure] { toasts->showError(diskTroubleMessage(failure), diskTroubleToastSeconds); },
             Qt::QueuedConnection);
     });
+}
+
+QString MyApp::readOnlyStoreMessage()
+{
+    return QStringLiteral("The disk is full: your boards are shown, but no change can be saved until there is room "
+                          "and Pellor starts again. Nothing is lost.");
 }
 
 QString MyApp::diskTroubleMessage(const QString& reason)

@@ -86,6 +86,9 @@ public:
     // The warning shown when the store's recent changes could not be put on
     // the disk, with the system's reason.
     static QString diskTroubleMessage(const QString& reason);
+    // The warning shown at start when the disk had no room to open the store
+    // for changes, and it could only be read.
+    static QString readOnlyStoreMessage();
     static constexpr double diskTroubleToastSeconds = 6.0;
 
     // "Setting up the store failed: <error>".

@@ -12,6 +12,11 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QUrl>
+
+#include <sqlite3.h>
+
+#include <cerrno>
 
 namespace pellor {
 
@@ -21,6 +26,13 @@ QString nextConnectionName()
 {
     static QAtomicInteger<quint64> counter;
     return QStringLiteral("pellor-store-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+sqlite3* handleOf(const QSqlDatabase& database)
+{
+    const QVariant handle = database.driver() ? database.driver()->handle() : QVariant();
+    return handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0 ? *static_cast<sqlite3* const*>(handle.constData())
+                                                                          : nullptr;
 }
 
 void runPragma(QSqlDatabase& database, const QString& pragma)
@@ -39,46 +51,100 @@ ModelContainer::ModelContainer(const QString& path, Commits commits, WalFlusher:
     const QFileInfo file(path);
     if (!QDir().mkpath(file.absolutePath()))
         throw StoreError(QStringLiteral("The store's folder could not be created: %1").arg(file.absolutePath()));
+    bool noRoom = false;
     try {
-        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-        database.setDatabaseName(path);
-        if (!database.open())
-            throw StoreError(QStringLiteral("The store could not be opened: %1").arg(StoreError::describe(database.lastError())));
-        // A connection that finds the store taken by another (a sync storing
-        // its answer) waits for it, and gets its turn as soon as it frees.
-        const QVariant handle = database.driver()->handle();
-        sqlite3* connection = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
-            ? *static_cast<sqlite3* const*>(handle.constData())
-            : nullptr;
-        if (connection)
-            StoreWriterTurns::install(connection);
-        runPragma(database, QStringLiteral("PRAGMA journal_mode = WAL"));
-        // A log grown long under heavy writing does not keep its size once
-        // it starts over.
-        runPragma(database, QStringLiteral("PRAGMA journal_size_limit = %1").arg(logSizeLimit));
-        if (commits == Commits::flushedElsewhere && connection) {
-            // Never torn either way; lasting through a power cut once the
-            // flusher has the log on disk, a moment later.
-            runPragma(database, QStringLiteral("PRAGMA synchronous = NORMAL"));
-            // The window's connection opens first: a log a killed run left
-            // would otherwise stay and grow with each such run, as only a
-            // clean close folds the log in whole. A fold the disk has no
-            // room for waits for a later one: the log still holds it all.
-            QSqlQuery(database).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-            m_flusher = std::make_unique<WalFlusher>(path, std::move(flushLog));
-            m_flusher->install(connection);
-        } else {
-            runPragma(database, QStringLiteral("PRAGMA synchronous = FULL"));
-            if (connection)
-                WalFlusher::foldAfterOwnCommits(connection);
-        }
-        StoreSchema::apply(database);
+        openWritable(commits, std::move(flushLog));
     } catch (...) {
         m_flusher.reset();
+        noRoom = failedForRoom();
         QSqlDatabase::removeDatabase(m_connectionName);
-        throw;
+        if (!noRoom)
+            throw;
+    }
+    if (noRoom) {
+        // A store closed cleanly keeps no log, and its shared index must be
+        // made anew: on a full disk that fails. Everything is in the store
+        // file itself then, so it is shown as it is, and changes are refused.
+        openReadingOnly();
+        return;
     }
     m_context = std::make_unique<ModelContext>(m_connectionName);
+}
+
+void ModelContainer::openWritable(Commits commits, WalFlusher::FlushLog flushLog)
+{
+    QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    database.setDatabaseName(m_path);
+    if (!database.open())
+        throw StoreError(QStringLiteral("The store could not be opened: %1").arg(StoreError::describe(database.lastError())));
+    // A connection that finds the store taken by another (a sync storing
+    // its answer) waits for it, and gets its turn as soon as it frees.
+    sqlite3* connection = handleOf(database);
+    if (connection)
+        StoreWriterTurns::install(connection);
+    runPragma(database, QStringLiteral("PRAGMA journal_mode = WAL"));
+    // A log grown long under heavy writing does not keep its size once
+    // it starts over.
+    runPragma(database, QStringLiteral("PRAGMA journal_size_limit = %1").arg(logSizeLimit));
+    if (commits == Commits::flushedElsewhere && connection) {
+        // Never torn either way; lasting through a power cut once the
+        // flusher has the log on disk, a moment later.
+        runPragma(database, QStringLiteral("PRAGMA synchronous = NORMAL"));
+        // The window's connection opens first: a log a killed run left
+        // would otherwise stay and grow with each such run, as only a
+        // clean close folds the log in whole. A fold the disk has no
+        // room for waits for a later one: the log still holds it all.
+        QSqlQuery(database).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        m_flusher = std::make_unique<WalFlusher>(m_path, std::move(flushLog));
+        m_flusher->install(connection);
+    } else {
+        runPragma(database, QStringLiteral("PRAGMA synchronous = FULL"));
+        if (connection)
+            WalFlusher::foldAfterOwnCommits(connection);
+    }
+    StoreSchema::apply(database);
+}
+
+bool ModelContainer::failedForRoom() const
+{
+    const QSqlDatabase database = QSqlDatabase::database(m_connectionName, false);
+    sqlite3* connection = handleOf(database);
+    if (!connection)
+        return false;
+    const int code = sqlite3_extended_errcode(connection);
+    const int error = sqlite3_system_errno(connection);
+    return code == SQLITE_FULL || code == SQLITE_IOERR_SHMSIZE || error == ENOSPC || error == EDQUOT;
+}
+
+void ModelContainer::openReadingOnly()
+{
+    const QString noRoom = noRoomMessage(QFileInfo(m_path).absolutePath());
+    // The store file alone is read, as it was left: only right when no log
+    // holds changes that are not in it yet.
+    if (QFileInfo(m_path + QStringLiteral("-wal")).size() > 0 || !QFileInfo::exists(m_path))
+        throw StoreError(noRoom);
+    try {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+        database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+        database.setDatabaseName(QUrl::fromLocalFile(m_path).toString(QUrl::FullyEncoded)
+                                 + QStringLiteral("?immutable=1"));
+        if (!database.open())
+            throw StoreError(noRoom);
+        StoreSchema::apply(database);
+    } catch (const StoreError&) {
+        QSqlDatabase::removeDatabase(m_connectionName);
+        throw StoreError(noRoom);
+    }
+    m_context = std::make_unique<ModelContext>(m_connectionName);
+    m_refusedWrites = QStringLiteral("the disk is full");
+    m_context->refuseWrites(m_refusedWrites);
+}
+
+QString ModelContainer::noRoomMessage(const QString& folder)
+{
+    return QStringLiteral("The disk that holds %1 is full, so the store could not be opened. Nothing in it is lost: "
+                          "free some space on that disk and start Pellor again.")
+        .arg(QDir::toNativeSeparators(folder));
 }
 
 ModelContainer::~ModelContainer()

@@ -26,6 +26,10 @@ public:
     // Throws StoreError when the file cannot be opened or set up. A log left
     // by a run that ended without closing the store is folded in first.
     // `flushLog` stands in for the disk under the flusher in tests.
+    //
+    // A store the disk has no room to open for writing is opened for reading
+    // alone, where the store file holds all of it (`refusedWrites`); where
+    // it does not, the error says the disk is full and nothing is lost.
     explicit ModelContainer(const QString& path, Commits commits = Commits::flushedElsewhere,
                             WalFlusher::FlushLog flushLog = {});
     ~ModelContainer();
@@ -36,6 +40,8 @@ public:
     // What flushes the commits made elsewhere; none for those synced here.
     WalFlusher* flusher() { return m_flusher.get(); }
     const QString& path() const { return m_path; }
+    // Why every change is refused, when the store could only be read.
+    const QString& refusedWrites() const { return m_refusedWrites; }
 
     // The log's file is cut down to this once it starts over.
     static constexpr qint64 logSizeLimit = 4 * 1024 * 1024;
@@ -43,11 +49,20 @@ public:
     // "<data folder>/net.pellor/default.store".
     static QString defaultPath();
 
+    // What a start says when the disk holding `folder` is too full to open the store.
+    static QString noRoomMessage(const QString& folder);
+
 private:
+    void openWritable(Commits commits, WalFlusher::FlushLog flushLog);
+    // Whether the failure of the connection just set up was for lack of room.
+    bool failedForRoom() const;
+    void openReadingOnly();
+
     QString m_path;
     QString m_connectionName;
     std::unique_ptr<ModelContext> m_context;
     std::unique_ptr<WalFlusher> m_flusher;
+    QString m_refusedWrites;
 };
 
 } // namespace pellor

@@ -257,6 +257,7 @@ int ModelContext::deleteItems(const StorePredicate& predicate)
 int ModelContext::run(const QString& sql, const QVariantList& values)
 {
     consumeInjectedFailure();
+    throwIfWritesRefused();
     try {
         RowReader rows = read(sql, values);
         while (rows.next()) {
@@ -323,9 +324,16 @@ void ModelContext::consumeInjectedFailure()
     throw StoreError(QStringLiteral("The store could not be read or written: injected failure"));
 }
 
+void ModelContext::throwIfWritesRefused() const
+{
+    if (!m_refusedWrites.isEmpty())
+        throw StoreError(QStringLiteral("The store could not save the change: %1").arg(m_refusedWrites));
+}
+
 void ModelContext::beginTransaction()
 {
     if (m_depth == 0) {
+        throwIfWritesRefused();
         // Take the write lock now rather than on the first write, so a second
         // process cannot make the transaction fail halfway through.
         QSqlQuery begin(m_database);

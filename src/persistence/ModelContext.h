@@ -93,6 +93,9 @@ public:
 
     QSqlDatabase database() const { return m_database; }
 
+    // Every change from now on fails with `reason`: a store that can only be read.
+    void refuseWrites(const QString& reason) { m_refusedWrites = reason; }
+
 private:
     template <typename Record>
     QList<Record> readItems(const StorePredicate& predicate, ItemOrder order, bool skipsDeleted);
@@ -105,6 +108,7 @@ private:
     void commitTransaction();
     void abandonTransaction();
     void consumeInjectedFailure();
+    void throwIfWritesRefused() const;
     // Runs a statement through SQLite itself, prepared once per text. Texts
     // are bound as UTF-8: Qt's driver binds UTF-16, whose opening U+FEFF
     // SQLite takes for a byte-order mark.
@@ -119,6 +123,7 @@ private:
     bool m_rollbackOnly = false;
     std::optional<int> m_failAfter;
     std::function<void()> m_backgroundGate;
+    QString m_refusedWrites;
 };
 
 template <typename Body>

@@ -4,6 +4,8 @@
 #include "persistence/AppNotifications.h"
 #include "persistence/LocalStore.h"
 #include "persistence/ModelContainer.h"
+#include "persistence/StoreError.h"
+#include "support/RefusingVfs.h"
 #include "ui/AppearanceController.h"
 
 #include <QApplication>
@@ -121,6 +123,51 @@ private slots:
         QCOMPARE(second.boardViewModel().boards().first().name, QStringLiteral("Kept"));
     }
 
+    // The disk fills while Pellor is closed. The store a clean quit left
+    // keeps no log, and the shared index it needs cannot be made without
+    // room: the next start shows what the store holds, says why no change
+    // can be saved, and refuses changes with that reason.
+    void cleanlyQuitStoreOpensOnAFullDisk()
+    {
+        RefusingVfs::Allowing allowing;
+        World world;
+        QTemporaryDir data;
+        {
+            MyApp first(world.options(data.path()));
+            first.boardViewModel().createLocalBoard(QStringLiteral("Kept"), first.modelContainer().mainContext());
+        }
+        const QString storePath = data.filePath(QStringLiteral("net.pellor/default.store"));
+        QVERIFY(!QFile::exists(storePath + QStringLiteral("-wal")));
+
+        RefusingVfs::refuse(RefusingVfs::Refusal::diskFull);
+        MyApp second(world.options(data.path()));
+        QCOMPARE(world.account.toasts.toast()->message, MyApp::readOnlyStoreMessage());
+        QCOMPARE(world.account.toasts.toast()->type, ToastType::Error);
+        ModelContext& context = second.modelContainer().mainContext();
+        QVERIFY(second.boardViewModel().loadBoards(context, false));
+        QCOMPARE(second.boardViewModel().boards().size(), 1);
+        QCOMPARE(second.boardViewModel().boards().first().name, QStringLiteral("Kept"));
+
+        // Changes are refused with the reason, not saved nor shown as saved.
+        const auto created = second.boardViewModel().createLocalBoard(QStringLiteral("Refused"), context);
+        QVERIFY(!created.board);
+        QCOMPARE(second.boardViewModel().boards().size(), 1);
+        QVERIFY2(world.account.toasts.toast()->message.contains(QStringLiteral("the disk is full")),
+                 qPrintable(world.account.toasts.toast()->message));
+        try {
+            context.insert(LocalBoard::fromBoard(second.boardViewModel().boards().first()));
+            QFAIL("a change was saved on a full disk");
+        } catch (const StoreError& error) {
+            QCOMPARE(error.message(), QStringLiteral("The store could not save the change: the disk is full"));
+        }
+
+        // With room again, the next start saves changes.
+        RefusingVfs::allow();
+        MyApp third(world.options(data.path()));
+        QVERIFY(third.modelContainer().refusedWrites().isEmpty());
+        QVERIFY(third.boardViewModel().createLocalBoard(QStringLiteral("Saved"), third.modelContainer().mainContext()).board);
+    }
+
     void failureMessage()
     {
         QCOMPARE(MyApp::storeFailureMessage(QStringLiteral("Not a directory")),
@@ -137,6 +184,11 @@ private slots:
         // SQLite's words and the driver's stay apart.
         QTest::newRow("store file is not a database")
             << QStringLiteral("garbage") << QStringLiteral("The store could not be set up: file is not a database (");
+        // Its log holds changes the store file lacks, and the disk has no
+        // room to read them in: the message says so, and that nothing is lost.
+        QTest::newRow("full disk, store with a log")
+            << QStringLiteral("full") << QStringLiteral("The disk that holds %1/net.pellor is full, so the store could "
+                                                        "not be opened. Nothing in it is lost");
     }
 
     void storeFailureStopsTheProcess()
@@ -147,6 +199,20 @@ private slots:
         QString dataHome = scratch.filePath(QStringLiteral("share"));
         if (setup == u"folder") {
             QVERIFY(QDir().mkpath(dataHome + QStringLiteral("/net.pellor/default.store")));
+        } else if (setup == u"full") {
+            // A store and its log as a killed run leaves them, without the
+            // shared index that a start then has no room to make again.
+            QVERIFY(QDir().mkpath(dataHome + QStringLiteral("/net.pellor")));
+            QTemporaryDir earlier;
+            const QString earlierPath = earlier.filePath(QStringLiteral("default.store"));
+            ModelContainer open(earlierPath);
+            LocalBoard board;
+            board.id = QUuid::createUuid();
+            board.name = QStringLiteral("Kept");
+            open.mainContext().insert(board);
+            for (const QString suffix : {QString(), QStringLiteral("-wal")})
+                QVERIFY(QFile::copy(earlierPath + suffix, dataHome + QStringLiteral("/net.pellor/default.store") + suffix));
+            reason = reason.arg(dataHome);
         } else if (setup == u"garbage") {
             QVERIFY(QDir().mkpath(dataHome + QStringLiteral("/net.pellor")));
             QFile store(dataHome + QStringLiteral("/net.pellor/default.store"));
@@ -161,7 +227,8 @@ private slots:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
         process.setProcessEnvironment(environment);
-        process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--open-store")});
+        process.start(QCoreApplication::applicationFilePath(),
+                      {setup == u"full" ? QStringLiteral("--open-store-on-a-full-disk") : QStringLiteral("--open-store")});
         QVERIFY(process.waitForFinished(30000));
         const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
@@ -193,6 +260,11 @@ int main(int argc, char* argv[])
 {
     if (argc > 1 && std::strcmp(argv[1], "--open-store") == 0) {
         QCoreApplication application(argc, argv);
+        return openStoreInDataFolder();
+    }
+    if (argc > 1 && std::strcmp(argv[1], "--open-store-on-a-full-disk") == 0) {
+        QCoreApplication application(argc, argv);
+        RefusingVfs::refuse(RefusingVfs::Refusal::diskFull);
         return openStoreInDataFolder();
     }
     QApplication application(argc, argv);

@@ -435,6 +435,35 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(StoreError, reopened.mainContext().insert(sampleItem(board.id)));
     }
 
+    // Closed cleanly, a store keeps no log; on a full disk its shared index
+    // cannot be made again. It opens for reading, and refuses changes.
+    void cleanlyClosedStoreOpensOnAFullDisk()
+    {
+        test::RefusingVfs::Allowing allowing;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("default.store"));
+        const LocalBoard board = sampleBoard();
+        {
+            ModelContainer earlier(path);
+            earlier.mainContext().insert(board);
+            earlier.mainContext().insert(sampleItem(board.id));
+        }
+        QVERIFY(!QFile::exists(path + QStringLiteral("-shm")));
+
+        test::RefusingVfs::refuse(test::RefusingVfs::Refusal::diskFull);
+        ModelContainer reopened(path);
+        QCOMPARE(reopened.mainContext().fetchBoards().size(), 1);
+        QCOMPARE(reopened.mainContext().countItems(StorePredicate::itemsOfBoard(board.id)), 1);
+        QVERIFY_THROWS_EXCEPTION(StoreError, reopened.mainContext().insert(sampleItem(board.id)));
+        QVERIFY_THROWS_EXCEPTION(StoreError, reopened.mainContext().transaction([&] {
+            reopened.mainContext().insert(sampleItem(board.id));
+        }));
+        // The store writer's connection opens the same way.
+        ModelContainer writer(path, ModelContainer::Commits::syncedHere);
+        QVERIFY_THROWS_EXCEPTION(StoreError, writer.mainContext().insert(sampleItem(board.id)));
+        QCOMPARE(writer.mainContext().countItems(StorePredicate::all()), 1);
+    }
+
     void unopenablePathIsReported()
     {
         QTemporaryDir dir;

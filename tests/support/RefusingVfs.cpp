@@ -59,6 +59,20 @@ int shimWrite(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 
     return real->pMethods->xWrite(real, buffer, amount, offset);
 }
 
+// A full disk cannot grow the shared index either: a region that the file
+// does not hold yet fails as SQLite's own file layer fails to make it.
+int shimShmMap(sqlite3_file* file, int region, int size, int extend, void volatile** mapped)
+{
+    sqlite3_file* real = realOf(file);
+    if (!extend || budget.load() < 0 || refusal.load() != SQLITE_FULL)
+        return real->pMethods->xShmMap(real, region, size, extend, mapped);
+    const int rc = real->pMethods->xShmMap(real, region, size, 0, mapped);
+    if (rc != SQLITE_OK || *mapped)
+        return rc;
+    refused.fetch_add(1);
+    return SQLITE_IOERR_SHMSIZE;
+}
+
 // The rest of the file's methods hand the call on to the underlying file.
 template <auto Method>
 struct FileCall;
@@ -92,7 +106,7 @@ sqlite3_io_methods methodsFor(int version)
     methods.xSectorSize = passedOn<&sqlite3_io_methods::xSectorSize>;
     methods.xDeviceCharacteristics = passedOn<&sqlite3_io_methods::xDeviceCharacteristics>;
     if (version >= 2) {
-        methods.xShmMap = passedOn<&sqlite3_io_methods::xShmMap>;
+        methods.xShmMap = shimShmMap;
         methods.xShmLock = passedOn<&sqlite3_io_methods::xShmLock>;
         methods.xShmBarrier = passedOn<&sqlite3_io_methods::xShmBarrier>;
         methods.xShmUnmap = passedOn<&sqlite3_io_methods::xShmUnmap>;

@@ -12,7 +12,7 @@ namespace pellor::test {
 class RefusingVfs {
 public:
     enum class Refusal {
-        diskFull, // SQLITE_FULL, "database or disk is full"
+        diskFull, // SQLITE_FULL, "database or disk is full"; the shared index cannot grow either
         readOnly, // SQLITE_READONLY, "attempt to write a readonly database"
     };
 
