@@ -83,10 +83,12 @@ void ModelContainer::openWritable(Commits commits, WalFlusher::FlushLog flushLog
     if (connection)
         StoreWriterTurns::install(connection);
     runPragma(database, QStringLiteral("PRAGMA journal_mode = WAL"));
-    // A log grown long under heavy writing does not keep its size once
-    // it starts over.
-    runPragma(database, QStringLiteral("PRAGMA journal_size_limit = %1").arg(logSizeLimit));
-    if (commits == Commits::flushedElsewhere && connection) {
+    // A log grown long under heavy writing does not keep its size once it
+    // starts over. Not in the window's commits, though: cutting a long log
+    // takes a while, and the flusher cuts it when it starts it over.
+    const bool flushedElsewhere = commits == Commits::flushedElsewhere && connection;
+    runPragma(database, QStringLiteral("PRAGMA journal_size_limit = %1").arg(flushedElsewhere ? -1 : logSizeLimit));
+    if (flushedElsewhere) {
         // Never torn either way; lasting through a power cut once the
         // flusher has the log on disk, a moment later.
         runPragma(database, QStringLiteral("PRAGMA synchronous = NORMAL"));

@@ -47,7 +47,30 @@ int waitForTheLock(void* waiters, int tries)
         StoreWriterTurns::stopWaiting();
         return 0; // the change fails with "database is locked"
     }
-    std::this_thread::sleep_for(milliseconds(1));
+    std::this_thread::sleep_for(steady_clock::now() - since < milliseconds(2) ? microseconds(100) : milliseconds(1));
+    return 1;
+}
+
+// For a fold that starts the log over: while it waits, it holds the writers
+// off, so another connection that waits goes first.
+int giveWay(void* waiters, int tries)
+{
+    using namespace std::chrono;
+    static thread_local steady_clock::time_point since;
+    auto* count = static_cast<std::atomic<int>*>(waiters);
+    if (tries == 0) {
+        since = steady_clock::now();
+        if (!waitingFor) {
+            waitingFor = count;
+            ++*waitingFor;
+        }
+    }
+    const bool othersWait = count->load() > (waitingFor == count ? 1 : 0);
+    if (othersWait || steady_clock::now() - since >= StoreWriterTurns::foldTimeout) {
+        StoreWriterTurns::stopWaiting();
+        return 0;
+    }
+    std::this_thread::sleep_for(microseconds(100));
     return 1;
 }
 
@@ -58,9 +81,9 @@ void StoreWriterTurns::install(sqlite3* connection)
     sqlite3_busy_handler(connection, &waitForTheLock<busyTimeout.count()>, &waitersOf(connection));
 }
 
-void StoreWriterTurns::installForFolding(sqlite3* connection)
+void StoreWriterTurns::installGivingWay(sqlite3* connection)
 {
-    sqlite3_busy_handler(connection, &waitForTheLock<foldTimeout.count()>, &waitersOf(connection));
+    sqlite3_busy_handler(connection, &giveWay, &waitersOf(connection));
 }
 
 void StoreWriterTurns::stopWaiting()

@@ -11,9 +11,10 @@ namespace pellor {
 // waits (up to the busy time-out) and, with SQLite's own waiting, sleeps
 // longer and longer between tries, so a connection that writes in many short
 // parts could take the lock again every time before it wakes. Here a waiting
-// connection tries again every millisecond and says that it waits, and a long
-// run of writes lets every writer waiting for the same file in between two of
-// its parts.
+// connection tries again soon (every 0.1 ms at first, as most commits are
+// short, then every millisecond) and says that it waits, and a long run of
+// writes lets every writer waiting for the same file in between two of its
+// parts.
 class StoreWriterTurns {
 public:
     // How long a connection waits for the lock before its change fails.
@@ -25,9 +26,10 @@ public:
 
     // Makes the connection wait for the lock this way.
     static void install(sqlite3* connection);
-    // The same, for a connection that only folds the log: it waits no
-    // longer than foldTimeout, as it holds up the writers while it waits.
-    static void installForFolding(sqlite3* connection);
+    // For a fold that starts the log over: it holds the writers off while
+    // it waits for readers, so it gives up as soon as another connection
+    // waits for the lock, and after foldTimeout at the latest.
+    static void installGivingWay(sqlite3* connection);
     // Called on a connection's thread once it holds the lock, or gave up: it
     // no longer waits.
     static void stopWaiting();

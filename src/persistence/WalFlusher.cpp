@@ -124,6 +124,12 @@ void WalFlusher::flushLog()
         handler(told);
 }
 
+quint64 WalFlusher::commitsSoFar() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_commits;
+}
+
 void WalFlusher::foldLog()
 {
     if (!m_folder) {
@@ -134,26 +140,47 @@ void WalFlusher::foldLog()
             m_folder = nullptr;
             return;
         }
-        StoreWriterTurns::installForFolding(m_folder);
+        StoreWriterTurns::installGivingWay(m_folder);
         // A connection learns the store keeps a log from its first read.
         sqlite3_exec(m_folder, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     }
-    foldAndStartOver(m_folder);
+    const quint64 commitsBefore = commitsSoFar();
+    if (foldCatchingUp(m_folder) != Catching::caughtUp)
+        return; // the writers keep ahead: a later commit folds again
+    // Only while the window's connection is not committing: starting the
+    // log over holds its next commit off, and the window must not wait.
+    // The file is cut down here too, rather than in the window's next
+    // commit, as a log that grew long takes a while to cut.
+    if (commitsSoFar() == commitsBefore)
+        startOver(m_folder, SQLITE_CHECKPOINT_TRUNCATE);
 }
 
-void WalFlusher::foldAndStartOver(sqlite3* connection)
+WalFlusher::Catching WalFlusher::foldCatchingUp(sqlite3* connection)
+{
+    // Passive: it holds up no reader or writer, and syncs what it folds.
+    // The writers go on meanwhile; each round folds what they added during
+    // the one before, until that is little.
+    int previousLength = -1;
+    for (int round = 0; round < maxFoldRounds; ++round) {
+        int length = 0;
+        int folded = 0;
+        if (sqlite3_wal_checkpoint_v2(connection, "main", SQLITE_CHECKPOINT_PASSIVE, &length, &folded) != SQLITE_OK)
+            return Catching::failed; // another fold runs
+        if (length == folded && previousLength >= 0 && length - previousLength <= caughtUpPages)
+            return Catching::caughtUp;
+        previousLength = length;
+    }
+    return Catching::behind;
+}
+
+void WalFlusher::startOver(sqlite3* connection, int mode)
 {
     // A log starts over only when a writer begins while all of it is folded
-    // and nobody reads from it. With two connections appending (the window's
-    // and the store writer's), a fold that only copies never meets such a
-    // moment and the log grows without end. So: first a passive fold, which
-    // holds up nobody while it copies the bulk and syncs; then one that takes
-    // its turn at the write lock, folds the few pages committed meanwhile and
-    // waits for readers to leave the log, so that the next commit starts it
-    // over (and cuts the file down to the size limit). Either gives up on
-    // what it cannot have soon; a later commit folds again.
-    sqlite3_wal_checkpoint_v2(connection, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    sqlite3_wal_checkpoint_v2(connection, "main", SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+    // and nobody reads from it. This folds what is left while holding the
+    // other writers off, then waits for readers to leave the log, so that
+    // the next commit starts it over; it gives way at once to a writer that
+    // waits meanwhile.
+    sqlite3_wal_checkpoint_v2(connection, "main", mode, nullptr, nullptr);
     StoreWriterTurns::stopWaiting(); // had its turn, or gave up
 }
 
@@ -166,9 +193,13 @@ int WalFlusher::foldIfLong(void*, sqlite3* connection, const char*, int pages)
 {
     if (pages < foldFromPages)
         return SQLITE_OK;
-    // The fold holds up the other writers while it waits: not for long.
-    StoreWriterTurns::installForFolding(connection);
-    foldAndStartOver(connection);
+    // Between two of this connection's own commits: only the window's
+    // connection adds to the log meanwhile, so a few rounds leave little
+    // for the window to wait for, even while it commits without a pause.
+    if (foldCatchingUp(connection) == Catching::failed)
+        return SQLITE_OK;
+    StoreWriterTurns::installGivingWay(connection);
+    startOver(connection, SQLITE_CHECKPOINT_RESTART);
     StoreWriterTurns::install(connection);
     return SQLITE_OK;
 }

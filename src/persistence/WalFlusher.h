@@ -18,6 +18,12 @@ namespace pellor {
 // connection it is installed on, and folds the log into the store there once
 // it grows long (the connection itself no longer does, as that syncs too).
 //
+// Folding never holds the window's commits off: it folds while they go on,
+// and lets the log start over (and cuts its file down) only once it has
+// caught up with them and they pause. While they never pause the log grows;
+// it starts over at their first pause, or between two commits of the store
+// writer (`foldAfterOwnCommits`).
+//
 // A flush the disk refuses is told once (`setTroubleHandler`) and tried
 // again after the next commit; the trouble is over once a flush succeeds.
 class WalFlusher {
@@ -48,22 +54,32 @@ public:
 
     // Log length, in pages, from which the log is folded into the store.
     static constexpr int foldFromPages = 1000;
+    // A fold has caught up with the writers once they added no more than
+    // this many pages while it folded; it gives up after so many rounds.
+    static constexpr int caughtUpPages = 64;
+    static constexpr int maxFoldRounds = 4;
 
     // Syncs the log's file: 0, or the errno of the failure.
     static int syncLogFile(const QByteArray& logPath);
 
-    // For a connection that syncs its own commits, on a thread of its own:
-    // folds the log after its commits the way the flusher does, in place of
+    // For a connection that syncs its own commits, on a thread of its own
+    // (the store writer's): folds the log after its commits, in place of
     // SQLite's own fold, which never starts over a log that another
-    // connection keeps appending to, and which would keep the flusher's
-    // folds out while it runs.
+    // connection keeps appending to. Between two of its commits it is this
+    // connection's turn, so it starts the log over even while the window's
+    // connection commits: those commits wait for the last few pages only.
     static void foldAfterOwnCommits(sqlite3* connection);
 
 private:
     static int committed(void* flusher, sqlite3* connection, const char* database, int pages);
     static int foldIfLong(void* unused, sqlite3* connection, const char* database, int pages);
-    // Folds the log into the store and lets the next commit start it over.
-    static void foldAndStartOver(sqlite3* connection);
+    enum class Catching { caughtUp, behind, failed };
+    // Folds the log into the store while the writers go on.
+    static Catching foldCatchingUp(sqlite3* connection);
+    // Folds what is left and lets the next commit start the log over
+    // (SQLITE_CHECKPOINT_RESTART), or cuts the file down as well (TRUNCATE).
+    static void startOver(sqlite3* connection, int mode);
+    quint64 commitsSoFar() const;
     void run();
     void flushLog();
     void foldLog();

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QSet>
 #include <QtEndian>
+#include <QSqlDriver>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -15,6 +16,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -344,6 +346,48 @@ private slots:
         letIn.start();
         window.mainContext().letWaitingWritersIn();
         QVERIFY2(letIn.elapsed() < 100, qPrintable(QString::number(letIn.elapsed())));
+    }
+
+    // The window's connection commits without a pause, in bursts: the folds
+    // go on beside it and never hold its commits off, and once it pauses the
+    // log starts over and its file is cut down.
+    void theWindowNeverWaitsForAFold()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("default.store"));
+        ModelContainer window(path);
+        sqlite3* connection = *static_cast<sqlite3* const*>(window.mainContext().database().driver()->handle().constData());
+        // Counts each time a commit of the window's found the store taken;
+        // nothing else writes here but the folds.
+        std::atomic<int> waits = 0;
+        sqlite3_busy_handler(
+            connection,
+            [](void* count, int tries) {
+                if (tries == 0)
+                    ++*static_cast<std::atomic<int>*>(count);
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+                return 1;
+            },
+            &waits);
+        const QUuid boardId = QUuid::createUuid();
+        LocalItem added = itemOn(boardId, 1);
+        added.content = QString(3072, QLatin1Char('a'));
+        constexpr int bursts = 3;
+        constexpr int commitsPerBurst = 2500; // some ten thousand pages
+        for (int burst = 0; burst < bursts; ++burst) {
+            for (int commit = 0; commit < commitsPerBurst; ++commit) {
+                added.id = QUuid::createUuid();
+                window.mainContext().insert(added);
+            }
+            window.flusher()->waitUntilFlushed();
+            QVERIFY2(logSize(path) <= ModelContainer::logSizeLimit, qPrintable(QString::number(logSize(path))));
+        }
+        // A busy machine that holds the window's thread off for a moment in
+        // a burst looks like a pause, and a fold may start the log over just
+        // as the window goes on; a fold that holds the window off waits here
+        // at each of its thirty-odd starts.
+        QVERIFY2(waits <= 10, qPrintable(QString::number(waits)));
+        QCOMPARE(window.mainContext().countItems(StorePredicate::all()), qint64(bursts * commitsPerBurst));
     }
 
     // A log the disk will not take is told once, flushed again after each
