@@ -499,10 +499,10 @@ void WorkspaceHeaderView::placeSearchControls()
     // field and its ring come in from under that edge and never reach the magnifier.
     const int rowLeft = pill->glass().right() + 1;
     m_searchRow->setGeometry(rowLeft, 0, std::max(0, m_searchSlot->width() - pillTrailingMargin - rowLeft), pillHeight);
-    // Where even the sidebar has no more room to give, the pill stays narrower than it
+    // Where the window has no more room to give the row, the pill stays narrower than it
     // asked for: the field gives the difference, so the "×" still ends the pill.
     const int shortfall = std::max(0, static_cast<SearchSlot*>(m_searchSlot)->shownWidth() - m_searchSlot->width());
-    m_searchRowControls->setFixedWidth(restingSearchRowWidth() - shortfall);
+    m_searchRowControls->setFixedWidth(std::max(0, restingSearchRowWidth() - shortfall));
 }
 
 void WorkspaceHeaderView::showRefresh()
