@@ -112,28 +112,35 @@ private:
     qreal m_openness = 0;
 };
 
+// How wide the pill's row (field and buttons) stands in the open pill.
+int restingSearchRowWidth()
+{
+    return pillWidth - pillTrailingMargin - (SearchPill::restingGlass.x() + SearchPill::restingGlass.width());
+}
+
 // The search control's place in the row: as wide as the button or the
-// pill, or in between while one turns into the other. Only its preferred
-// width moves on the way, so the window's size limits stay put.
+// pill, or in between while one turns into the other. It asks for just that
+// width on every frame, so the board's name (and in a narrow window the
+// sidebar) makes room as the pill grows, and gets it back as it closes,
+// rather than the pill being squeezed on its way and snapping at rest.
 class SearchSlot : public QWidget {
 public:
     SearchSlot(QWidget* parent, std::function<void()> placeChildren)
         : QWidget(parent)
         , m_placeChildren(std::move(placeChildren))
     {
-        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
 
-    void setWidths(int shown, int least)
+    void setShownWidth(int shown)
     {
-        if (m_shown == shown && m_least == least)
+        if (m_shown == shown)
             return;
         m_shown = shown;
-        m_least = least;
         updateGeometry();
     }
+    int shownWidth() const { return m_shown; }
     QSize sizeHint() const override { return {m_shown, pillHeight}; }
-    QSize minimumSizeHint() const override { return {m_least, pillHeight}; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override
@@ -145,7 +152,6 @@ protected:
 private:
     std::function<void()> m_placeChildren;
     int m_shown = searchButtonWidth;
-    int m_least = searchButtonWidth;
 };
 
 // The one-point rule between search and refresh.
@@ -179,6 +185,9 @@ HeaderTextButton::HeaderTextButton(const QString& text, bool isBoardName, QWidge
     setText(text);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    // The board's name is what gives way in a narrow row: it elides down to its chevron.
+    if (m_isBoardName)
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 QFont HeaderTextButton::labelFont() const
@@ -199,6 +208,14 @@ QSize HeaderTextButton::sizeHint() const
     const int textWidth = QFontMetrics(labelFont()).horizontalAdvance(text());
     // Two spare pixels: eliding measures the name a little wider than advancing does.
     return m_isBoardName ? QSize(std::min(textWidth, 420) + 6 + 10 + 16 + 2, 32) : QSize(textWidth + 8 + 8, 32);
+}
+
+QSize HeaderTextButton::minimumSizeHint() const
+{
+    if (!m_isBoardName)
+        return sizeHint();
+    // An ellipsis and the chevron: the name shortened as far as it goes, still a button.
+    return {QFontMetrics(labelFont()).horizontalAdvance(QStringLiteral("…")) + 6 + 10 + 16 + 2, 32};
 }
 
 void HeaderTextButton::setChevronTurned(bool turned)
@@ -347,8 +364,7 @@ WorkspaceHeaderView::WorkspaceHeaderView(WorkspaceViewModel& workspace, BoardInf
     // The pill's row keeps the size it has in the open pill; the row's frame, which
     // starts beyond the magnifier and grows with the pill, shows what has come out.
     m_searchRow->setGraphicsEffect(m_searchRowFade);
-    const int rowLeft = SearchPill::restingGlass.x() + SearchPill::restingGlass.width();
-    m_searchRowControls->setFixedSize(pillWidth - pillTrailingMargin - rowLeft, pillHeight);
+    m_searchRowControls->setFixedSize(restingSearchRowWidth(), pillHeight);
     auto* pillRow = new QHBoxLayout(m_searchRowControls);
     // Room on the left for the ring round the field.
     pillRow->setContentsMargins(4, 6, 0, 10);
@@ -463,8 +479,7 @@ void WorkspaceHeaderView::layOutSearch()
     const qreal p = m_searchOpenness;
     // The slot widens from the button to the pill, moving the controls before it.
     const int width = std::max(qRound(searchButtonWidth + (pillWidth - searchButtonWidth) * p), searchButtonWidth);
-    const bool atRest = p == (open ? 1.0 : 0.0);
-    static_cast<SearchSlot*>(m_searchSlot)->setWidths(width, open && atRest ? pillWidth : searchButtonWidth);
+    static_cast<SearchSlot*>(m_searchSlot)->setShownWidth(width);
     placeSearchControls();
     // Once the pill is out it draws the magnifier: one of the two shows, never both.
     const bool pillShown = open || p > 0.0;
@@ -484,6 +499,10 @@ void WorkspaceHeaderView::placeSearchControls()
     // field and its ring come in from under that edge and never reach the magnifier.
     const int rowLeft = pill->glass().right() + 1;
     m_searchRow->setGeometry(rowLeft, 0, std::max(0, m_searchSlot->width() - pillTrailingMargin - rowLeft), pillHeight);
+    // Where the window has no more room to give the row, the pill stays narrower than it
+    // asked for: the field gives the difference, so the "×" still ends the pill.
+    const int shortfall = std::max(0, static_cast<SearchSlot*>(m_searchSlot)->shownWidth() - m_searchSlot->width());
+    m_searchRowControls->setFixedWidth(std::max(0, restingSearchRowWidth() - shortfall));
 }
 
 void WorkspaceHeaderView::showRefresh()

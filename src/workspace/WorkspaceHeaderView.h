@@ -37,6 +37,7 @@ public:
     // How far the chevron has turned: 0 upright, 1 upside down.
     qreal chevronTurn() const { return m_chevron->level(); }
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

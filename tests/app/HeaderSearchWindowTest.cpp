@@ -1,0 +1,295 @@
+#include "app/MainWindowWorld.h"
+
+#include "app/ContentView.h"
+#include "app/ContentViewModel.h"
+#include "model/BoardRole.h"
+#include "model/User.h"
+#include "support/SteppedAnimationClock.h"
+#include "ui/Animations.h"
+#include "ui/IconButton.h"
+#include "workspace/AssigneeFilterButton.h"
+#include "workspace/MainContentView.h"
+#include "workspace/SearchField.h"
+#include "workspace/WorkspaceHeaderView.h"
+#include "workspace/WorkspaceViewModel.h"
+
+#include <QTest>
+#include <QVariantAnimation>
+
+using namespace pellor;
+using namespace pellor::test;
+
+namespace {
+
+enum class Kind { local, cloud };
+enum class Opener { click, ctrlF };
+
+// The open pill: 182 px for its field and buttons, 8 px of padding either
+// side, and 4 px either side for its shadow.
+constexpr int openPillWidth = 182 + 2 * 8 + 2 * 4;
+
+QString describe(const QRect& rect)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+}
+
+QRect inWindow(const QWidget* widget, const QWidget* window)
+{
+    return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
+}
+
+// Where the window shows the header and each element of its row.
+struct Row {
+    QList<QPair<QString, QRect>> elements;
+
+    static Row of(WorkspaceHeaderView* header, QWidget* window)
+    {
+        const QList<QPair<QString, QWidget*>> parts{{QStringLiteral("header"), header},
+                                                    {QStringLiteral("board name"), header->boardInfoButton()},
+                                                    {QStringLiteral("invite"), header->inviteButton()},
+                                                    {QStringLiteral("assignee filter"), header->assigneeFilter()},
+                                                    {QStringLiteral("search"), header->searchPill()->parentWidget()},
+                                                    {QStringLiteral("separator"), header->refreshSeparator()},
+                                                    {QStringLiteral("refresh"), header->refreshButton()},
+                                                    {QStringLiteral("settings"), header->settingsButton()}};
+        Row row;
+        for (const auto& [name, widget] : parts) {
+            if (widget->isVisibleTo(window))
+                row.elements.append({name, inWindow(widget, window)});
+        }
+        return row;
+    }
+
+    QRect rect(const QString& name) const
+    {
+        for (const auto& [element, at] : elements) {
+            if (element == name)
+                return at;
+        }
+        return {};
+    }
+    QRect search() const { return rect(QStringLiteral("search")); }
+
+    // How far the furthest-moving edge of any element moved since `before`,
+    // naming it in `which`; -1 when an element came or went.
+    int largestMove(const Row& before, QString* which) const
+    {
+        if (elements.size() != before.elements.size())
+            return -1;
+        int largest = 0;
+        for (qsizetype i = 0; i < elements.size(); ++i) {
+            const QRect& now = elements[i].second;
+            const QRect& then = before.elements[i].second;
+            const int moved = std::max({std::abs(now.left() - then.left()), std::abs(now.right() - then.right()),
+                                        std::abs(now.top() - then.top()), std::abs(now.bottom() - then.bottom())});
+            if (moved > largest) {
+                largest = moved;
+                *which = elements[i].first + QStringLiteral(" from ") + describe(then) + QStringLiteral(" to ")
+                    + describe(now);
+            }
+        }
+        return largest;
+    }
+};
+
+BoardUser memberOf(const Board& board, const QUuid& id, const QString& email, BoardRole role)
+{
+    BoardUser member;
+    member.userId = id;
+    member.email = email;
+    member.role = role;
+    member.boardId = board.id;
+    return member;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Kind)
+Q_DECLARE_METATYPE(Opener)
+
+// The search control in the main window's header, the sidebar shown, from
+// the window's smallest size up: opened with a click or Ctrl+F, the pill
+// comes out whole with its "×" while the board's name gives way; its width
+// follows its spring all the way; nothing in the row moves once it rests,
+// and closing moves nothing faster than the spring.
+class HeaderSearchWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { Animations::setEnabled(true); }
+    void cleanupTestCase() { Animations::setEnabled(false); }
+
+    void openPillStaysWholeAndTheRowStill_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<Opener>("opener");
+        // Whether the open pill has its whole width. A cloud board whose row holds
+        // every action needs more than a 640 or 700 px window leaves beside the
+        // rail and the narrowest sidebar: there the field gives the difference.
+        QTest::addColumn<bool>("whole");
+        for (int width : {640, 700, 760, 880, 1000}) {
+            const bool even = width % 20 == 0;
+            QTest::addRow("%d, cloud board with every action", width)
+                << QSize(width, 520) << Kind::cloud << (even ? Opener::ctrlF : Opener::click) << (width >= 760);
+            QTest::addRow("%d, local board", width)
+                << QSize(width, 520) << Kind::local << (even ? Opener::click : Opener::ctrlF) << true;
+        }
+        QTest::newRow("640x460, local board") << QSize(640, 460) << Kind::local << Opener::ctrlF << true;
+        QTest::newRow("640x460, cloud board with every action")
+            << QSize(640, 460) << Kind::cloud << Opener::click << false;
+    }
+
+    void openPillStaysWholeAndTheRowStill()
+    {
+        QFETCH(QSize, size);
+        QFETCH(Kind, kind);
+        QFETCH(Opener, opener);
+        QFETCH(bool, whole);
+
+        MainWindowWorld world(kind == Kind::cloud);
+        const Board board = world.store(QStringLiteral("Launch plan for the spring release"), kind == Kind::cloud);
+        world.showActiveOn(board);
+        if (QTest::currentTestFailed())
+            return;
+        MainWindow* window = world.window;
+        window->resize(size);
+        QTRY_COMPARE(window->size(), size);
+        ContentView* content = window->content();
+        QVERIFY(!content->model().isSidebarHidden() && content->sidebarWidth() > 0);
+
+        WorkspaceHeaderView* header = content->workspace()->header();
+        if (kind == Kind::cloud) {
+            // Signed in as the board's owner, with a second member: invite, filter and refresh all show.
+            User me;
+            me.id = QUuid::createUuid();
+            me.email = QStringLiteral("ada@example.com");
+            BoardViewModel& boards = world.app->boardViewModel();
+            Board withMembers = boards.selectedBoard();
+            withMembers.users = {memberOf(board, me.id, me.email, BoardRole::owner()),
+                                 memberOf(board, QUuid::createUuid(), QStringLiteral("grace@example.com"),
+                                          BoardRole::editor())};
+            boards.setSelectedBoard(withMembers);
+            content->workspace()->workspace().setCurrentUser(me);
+            QTRY_VERIFY(header->inviteButton()->isVisible() && header->assigneeFilter()->isVisible()
+                        && header->refreshButton()->isVisible());
+        } else {
+            QVERIFY(!header->inviteButton()->isVisible() && !header->refreshButton()->isVisible());
+        }
+        QTest::qWait(50);
+        const Row closed = Row::of(header, window);
+        const int buttonWidth = header->searchButton()->width();
+        // Nothing left to give beside the search control: the name as short as it goes, the sidebar as narrow.
+        const auto rowHasNoMoreRoom = [&] {
+            return header->boardInfoButton()->width() <= header->boardInfoButton()->minimumSizeHint().width()
+                && content->sidebarWidth() == ContentView::sidebarMinimumWidth;
+        };
+
+        // Time moves only with the clock's steps, also while nothing else animates. A frame
+        // is laid out through every level of the window, as the event loop does between frames.
+        SteppedAnimationClock clock;
+        QVariantAnimation keepsTheClockRunning;
+        keepsTheClockRunning.setDuration(1000);
+        keepsTheClockRunning.setLoopCount(-1);
+        keepsTheClockRunning.start();
+        const auto nextFrame = [&] {
+            clock.step();
+            for (int pass = 0; pass < 4; ++pass)
+                QCoreApplication::processEvents();
+        };
+        nextFrame();
+
+        // Each frame: the control as wide as its spring says, or narrower only where the row
+        // has nothing more to give; the rest of the row moving no further than the control.
+        Row previous = closed;
+        const auto checkFrame = [&](const QString& when) {
+            const Row now = Row::of(header, window);
+            const int spring = std::max(qRound(buttonWidth + (openPillWidth - buttonWidth) * header->searchOpenness()),
+                                        buttonWidth);
+            const int shown = now.search().width();
+            QVERIFY2(shown <= spring + 1 && (shown >= spring - 1 || rowHasNoMoreRoom()),
+                     qPrintable(QStringLiteral("%1: the search control %2 px wide at %3 open, not %4")
+                                    .arg(when).arg(shown).arg(header->searchOpenness()).arg(spring)));
+            QString which;
+            const int moved = now.largestMove(previous, &which);
+            const int springStep = std::abs(shown - previous.search().width());
+            QVERIFY2(moved >= 0 && moved <= springStep + 1,
+                     qPrintable(QStringLiteral("%1: %2 moved %3 px while the search control moved %4")
+                                    .arg(when, which).arg(moved).arg(springStep)));
+            previous = now;
+        };
+
+        if (opener == Opener::click)
+            QTest::mouseClick(header->searchButton(), Qt::LeftButton, {}, header->searchButton()->rect().center());
+        else
+            QTest::keyClick(window->windowHandle(), Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(content->workspace()->workspace().isShowingSearch());
+        for (int frame = 0; frame < 60 && header->searchOpenness() != 1.0; ++frame) {
+            nextFrame();
+            checkFrame(QStringLiteral("opening, frame %1").arg(frame));
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QCOMPARE(header->searchOpenness(), 1.0);
+        QVERIFY(header->searchField()->hasFocus());
+
+        // At rest: the pill whole, or as wide as the row allows; its "×" whole inside
+        // it, the header and the window; the field whole; nothing overlapping.
+        const Row open = Row::of(header, window);
+        const QRect pill = inWindow(header->searchPill(), window);
+        QVERIFY2(open.search().contains(pill), qPrintable(describe(pill)));
+        if (whole)
+            QCOMPARE(pill.width(), openPillWidth);
+        else
+            QVERIFY2(rowHasNoMoreRoom() && pill.width() > openPillWidth / 2,
+                     qPrintable(QStringLiteral("the pill %1 px wide").arg(pill.width())));
+        IconButton* close = header->closeSearchButton();
+        const QRect cross = inWindow(close, window);
+        QVERIFY(close->isVisible());
+        QVERIFY2(pill.contains(cross) && open.rect(QStringLiteral("header")).contains(cross)
+                     && window->rect().contains(cross),
+                 qPrintable(QStringLiteral("\"Close search\" at %1, the pill at %2").arg(describe(cross), describe(pill))));
+        QVERIFY2(close->visibleRegion().boundingRect() == close->rect(),
+                 qPrintable(QStringLiteral("\"Close search\" shows only %1")
+                                .arg(describe(close->visibleRegion().boundingRect()))));
+        SearchField* field = header->searchField();
+        QVERIFY2(field->visibleRegion().boundingRect() == field->rect() && field->width() >= 40,
+                 qPrintable(QStringLiteral("the field %1 px wide shows %2")
+                                .arg(field->width()).arg(describe(field->visibleRegion().boundingRect()))));
+        QVERIFY(!inWindow(field, window).intersects(cross));
+        for (qsizetype i = 1; i < open.elements.size(); ++i) {
+            const auto& [name, at] = open.elements[i];
+            QVERIFY2(open.rect(QStringLiteral("header")).contains(at),
+                     qPrintable(name + QStringLiteral(" at ") + describe(at) + QStringLiteral(" outside the header")));
+            for (qsizetype j = i + 1; j < open.elements.size(); ++j) {
+                QVERIFY2(!at.intersects(open.elements[j].second),
+                         qPrintable(name + QStringLiteral(" overlaps ") + open.elements[j].first));
+            }
+        }
+
+        // 150 ms later, on the animation clock and the wall clock, the row is where it came to rest.
+        for (int frame = 0; frame < 10; ++frame)
+            nextFrame();
+        QTest::qWait(150);
+        QString which;
+        QVERIFY2(Row::of(header, window).largestMove(open, &which) == 0,
+                 qPrintable(which + QStringLiteral(" after the pill came to rest")));
+
+        // Closed from its "×": no frame, the first included, moves anything further than the spring.
+        QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
+        QVERIFY(!content->workspace()->workspace().isShowingSearch());
+        for (int frame = 0; frame < 60 && (frame < 2 || header->searchOpenness() != 0.0); ++frame) {
+            nextFrame();
+            checkFrame(QStringLiteral("closing, frame %1").arg(frame));
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QCOMPARE(header->searchOpenness(), 0.0);
+        QTest::qWait(150);
+        QVERIFY2(Row::of(header, window).largestMove(closed, &which) == 0,
+                 qPrintable(which + QStringLiteral(" once closed again")));
+    }
+};
+
+QTEST_MAIN(HeaderSearchWindowTest)
+#include "HeaderSearchWindowTest.moc"
