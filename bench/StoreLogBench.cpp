@@ -12,6 +12,7 @@
 #include "persistence/WalFlusher.h"
 
 #include "MedianReporter.h"
+#include "StoreStress.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,46 +21,16 @@
 #include <QSqlDriver>
 #include <QTemporaryDir>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <thread>
 
 #include <sqlite3.h>
 
-#include <sys/stat.h>
-
 using namespace pellor;
 using namespace std::chrono;
 
 namespace {
-
-double stressSeconds()
-{
-    const double given = qEnvironmentVariableIsSet("PELLOR_LOG_STRESS_SECONDS")
-        ? qEnvironmentVariable("PELLOR_LOG_STRESS_SECONDS").toDouble()
-        : 0.0;
-    return given > 0 ? given : 3.0;
-}
-
-LocalItem itemOf(const QUuid& boardId, qint64 number, const QString& text)
-{
-    LocalItem item;
-    item.id = QUuid::createUuid();
-    item.content = text;
-    item.boardId = boardId;
-    item.createdBy = boardId;
-    item.createdAt = QDateTime::fromSecsSinceEpoch(1'700'000'000 + number, Qt::UTC);
-    item.updatedAt = item.createdAt;
-    item.order = number;
-    return item;
-}
-
-qint64 fileSize(const QByteArray& path)
-{
-    struct stat status {};
-    return ::stat(path.constData(), &status) == 0 ? qint64(status.st_size) : 0;
-}
 
 // The yardstick: a connection that syncs its own commits and leaves the log
 // to SQLite's own folding, with no size limit, as both connections did before
@@ -84,58 +55,29 @@ LogSizes stress(ModelContainer::Commits commits, milliseconds pause)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("default.store"));
-    const QByteArray log = QFile::encodeName(path + QStringLiteral("-wal"));
     const bool yardstick = commits == ModelContainer::Commits::syncedHere;
     auto window = std::make_unique<ModelContainer>(path, commits);
     if (yardstick)
         asBefore(*window);
     const QUuid boardId = QUuid::createUuid();
-    const auto until = steady_clock::now() + duration<double>(stressSeconds());
+    const auto until = steady_clock::now() + duration<double>(bench::stressSeconds("PELLOR_LOG_STRESS_SECONDS"));
 
-    std::atomic<bool> stopping = false;
-    std::atomic<qint64> largest = 0;
-    std::thread sampler([&] {
-        while (!stopping) {
-            const qint64 size = fileSize(log);
-            if (size > largest)
-                largest = size;
-            std::this_thread::sleep_for(milliseconds(1));
-        }
-    });
-    std::atomic<int> parts = 0;
-    std::thread writer([&] {
-        ModelContainer store(path, ModelContainer::Commits::syncedHere);
-        if (yardstick)
-            asBefore(store);
-        const QString text(2048, QLatin1Char('w'));
-        qint64 number = 0;
-        while (!stopping) {
-            store.mainContext().transaction([&] {
-                for (int row = 0; row < 300; ++row)
-                    store.mainContext().insert(itemOf(boardId, ++number, text));
-            });
-            ++parts;
-            store.mainContext().letWaitingWritersIn();
-        }
-    });
-
+    bench::LogSizeSampler sampler(path);
+    bench::StoreWriterStress writer(path, boardId, yardstick ? &asBefore : std::function<void(ModelContainer&)>());
     LogSizes sizes;
     const QString text(3072, QLatin1Char('a'));
     while (steady_clock::now() < until) {
         const auto start = steady_clock::now();
-        window->mainContext().insert(itemOf(boardId, ++sizes.adds, text));
+        window->mainContext().insert(bench::stressItem(boardId, ++sizes.adds, text));
         sizes.slowestAddMs = std::max(sizes.slowestAddMs, duration<double, std::milli>(steady_clock::now() - start).count());
         if (pause.count() > 0)
             std::this_thread::sleep_for(pause);
     }
-    stopping = true;
-    writer.join();
-    sampler.join();
+    sizes.parts = writer.stop();
     if (WalFlusher* flusher = window->flusher())
         flusher->waitUntilFlushed();
-    sizes.largestMiB = std::max(largest.load(), fileSize(log)) / 1048576.0;
-    sizes.lastMiB = fileSize(log) / 1048576.0;
-    sizes.parts = parts;
+    sizes.largestMiB = sampler.stop();
+    sizes.lastMiB = sampler.nowMiB();
     window.reset();
     return sizes;
 }

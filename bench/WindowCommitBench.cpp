@@ -13,6 +13,7 @@
 #include "persistence/WalFlusher.h"
 
 #include "MedianReporter.h"
+#include "StoreStress.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,7 +33,6 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace pellor;
@@ -40,36 +40,9 @@ using namespace std::chrono;
 
 namespace {
 
-double stressSeconds()
-{
-    const double given = qEnvironmentVariableIsSet("PELLOR_COMMIT_STRESS_SECONDS")
-        ? qEnvironmentVariable("PELLOR_COMMIT_STRESS_SECONDS").toDouble()
-        : 0.0;
-    return given > 0 ? given : 3.0;
-}
-
 sqlite3* handleOf(ModelContainer& container)
 {
     return *static_cast<sqlite3* const*>(container.mainContext().database().driver()->handle().constData());
-}
-
-qint64 fileSize(const QByteArray& path)
-{
-    struct stat status {};
-    return ::stat(path.constData(), &status) == 0 ? qint64(status.st_size) : 0;
-}
-
-LocalItem itemOf(const QUuid& boardId, qint64 number, const QString& text)
-{
-    LocalItem item;
-    item.id = QUuid::createUuid();
-    item.content = text;
-    item.boardId = boardId;
-    item.createdBy = boardId;
-    item.createdAt = QDateTime::fromSecsSinceEpoch(1'700'000'000 + number, Qt::UTC);
-    item.updatedAt = item.createdAt;
-    item.order = number;
-    return item;
 }
 
 // The window's flusher as it was before its folds started the log over: after
@@ -167,7 +140,6 @@ Commits stress(bool yardstick, bool withWriter, milliseconds pause)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("default.store"));
-    const QByteArray log = QFile::encodeName(path + QStringLiteral("-wal"));
     auto window = std::make_unique<ModelContainer>(path);
     std::unique_ptr<PassiveFlusher> passive;
     if (yardstick) {
@@ -176,61 +148,35 @@ Commits stress(bool yardstick, bool withWriter, milliseconds pause)
     }
     const QUuid boardId = QUuid::createUuid();
 
-    std::atomic<bool> stopping = false;
-    std::atomic<qint64> largest = 0;
-    std::thread sampler([&] {
-        while (!stopping) {
-            largest = std::max(largest.load(), fileSize(log));
-            std::this_thread::sleep_for(milliseconds(1));
-        }
-    });
-    std::atomic<int> parts = 0;
-    std::thread writer;
-    if (withWriter) {
-        writer = std::thread([&] {
-            ModelContainer store(path, ModelContainer::Commits::syncedHere);
-            if (yardstick)
-                foldedBySqlite(store);
-            const QString text(2048, QLatin1Char('w'));
-            qint64 number = 0;
-            while (!stopping) {
-                store.mainContext().transaction([&] {
-                    for (int row = 0; row < 300; ++row)
-                        store.mainContext().insert(itemOf(boardId, ++number, text));
-                });
-                ++parts;
-                store.mainContext().letWaitingWritersIn();
-            }
-        });
-    }
+    bench::LogSizeSampler sampler(path);
+    std::unique_ptr<bench::StoreWriterStress> writer;
+    if (withWriter)
+        writer = std::make_unique<bench::StoreWriterStress>(
+            path, boardId, yardstick ? &foldedBySqlite : std::function<void(ModelContainer&)>());
 
     std::vector<double> times;
     const QString text(3072, QLatin1Char('a'));
-    const auto until = steady_clock::now() + duration<double>(stressSeconds());
+    const auto until = steady_clock::now() + duration<double>(bench::stressSeconds("PELLOR_COMMIT_STRESS_SECONDS"));
     qint64 number = 0;
     while (steady_clock::now() < until) {
         const auto start = steady_clock::now();
-        window->mainContext().insert(itemOf(boardId, ++number, text));
+        window->mainContext().insert(bench::stressItem(boardId, ++number, text));
         times.push_back(duration<double, std::milli>(steady_clock::now() - start).count());
         if (pause.count() > 0)
             std::this_thread::sleep_for(pause);
     }
-    stopping = true;
-    if (writer.joinable())
-        writer.join();
-    sampler.join();
+    Commits commits;
+    commits.parts = writer ? writer->stop() : 0;
     passive.reset();
     if (WalFlusher* flusher = window->flusher())
         flusher->waitUntilFlushed();
+    commits.largestLogMiB = sampler.stop();
 
-    Commits commits;
     std::sort(times.begin(), times.end());
     commits.count = int(times.size());
     commits.longestMs = times.back();
     commits.p99Ms = times[std::min(times.size() - 1, size_t(times.size() * 0.99))];
     commits.medianMs = times[times.size() / 2];
-    commits.parts = parts;
-    commits.largestLogMiB = std::max(largest.load(), fileSize(log)) / 1048576.0;
     window.reset();
     return commits;
 }

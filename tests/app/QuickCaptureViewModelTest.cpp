@@ -241,12 +241,16 @@ void QuickCaptureViewModelTest::draftKeptIsSavedAgainAsTheSameItem()
     QuickCaptureViewModel model(std::move(deps));
     QSignalSpy dismissed(&model, &QuickCaptureViewModel::dismissRequested);
 
-    world.service.faultNextRequest(QStringLiteral("token-a"), StatefulFakeService::Fault::answerLost);
-    test::RefusingVfs::refuse();
-    model.setDraft(QStringLiteral("Call the plumber"));
-    model.submit(model.draft());
-    QTRY_VERIFY_WITH_TIMEOUT(!model.isSubmitting(), 10000);
-    test::RefusingVfs::allow();
+    // The service takes the add and its answer is lost; the store refuses it.
+    const auto submitAndLoseTheAnswer = [&](const QString& text) {
+        world.service.faultNextRequest(QStringLiteral("token-a"), StatefulFakeService::Fault::answerLost);
+        test::RefusingVfs::refuse();
+        model.setDraft(text);
+        model.submit(model.draft());
+        QTRY_VERIFY_WITH_TIMEOUT(!model.isSubmitting(), 10000);
+        test::RefusingVfs::allow();
+    };
+    submitAndLoseTheAnswer(QStringLiteral("Call the plumber"));
     QCOMPARE(dismissed.count(), 0);
     QCOMPARE(world.service.items(world.cloudId).size(), 1);
 
@@ -259,12 +263,7 @@ void QuickCaptureViewModelTest::draftKeptIsSavedAgainAsTheSameItem()
     QCOMPARE(world.vm().board(world.cloudId)->items.size(), 1);
 
     // A refused text that is cancelled takes its identity with it.
-    world.service.faultNextRequest(QStringLiteral("token-a"), StatefulFakeService::Fault::answerLost);
-    test::RefusingVfs::refuse();
-    model.setDraft(QStringLiteral("Water the plants"));
-    model.submit(model.draft());
-    QTRY_VERIFY_WITH_TIMEOUT(!model.isSubmitting(), 10000);
-    test::RefusingVfs::allow();
+    submitAndLoseTheAnswer(QStringLiteral("Water the plants"));
     model.resetDraft();
     model.setDraft(QStringLiteral("Buy stamps"));
     model.submit(model.draft());

@@ -408,49 +408,37 @@ private slots:
     }
 
     // A full disk or a store the user may not write still opens, so what it
-    // holds can be seen; only the changes are refused, and told.
+    // holds can be seen; only the changes are refused, and told. A store
+    // left open keeps its log, as after a killed run; one closed cleanly
+    // keeps none, and on a full disk its shared index cannot be made again.
     void storeThatCannotBeWrittenStillOpens_data()
     {
         QTest::addColumn<int>("refusal");
-        QTest::newRow("full disk") << int(test::RefusingVfs::Refusal::diskFull);
-        QTest::newRow("read-only store") << int(test::RefusingVfs::Refusal::readOnly);
+        QTest::addColumn<bool>("closedCleanly");
+        for (const bool closed : {false, true}) {
+            const QByteArray left = closed ? "closed cleanly" : "left open";
+            QTest::newRow("full disk, " + left) << int(test::RefusingVfs::Refusal::diskFull) << closed;
+            QTest::newRow("read-only store, " + left) << int(test::RefusingVfs::Refusal::readOnly) << closed;
+        }
     }
 
     void storeThatCannotBeWrittenStillOpens()
     {
         QFETCH(int, refusal);
+        QFETCH(bool, closedCleanly);
         test::RefusingVfs::Allowing allowing;
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("default.store"));
         const LocalBoard board = sampleBoard();
-        // Left open, so its log is not folded in at close, as after a killed run.
-        ModelContainer earlier(path);
-        earlier.mainContext().insert(board);
-        earlier.mainContext().insert(sampleItem(board.id));
+        auto earlier = std::make_unique<ModelContainer>(path);
+        earlier->mainContext().insert(board);
+        earlier->mainContext().insert(sampleItem(board.id));
+        if (closedCleanly) {
+            earlier.reset();
+            QVERIFY(!QFile::exists(path + QStringLiteral("-shm")));
+        }
 
         test::RefusingVfs::refuse(test::RefusingVfs::Refusal(refusal));
-        ModelContainer reopened(path);
-        QCOMPARE(reopened.mainContext().fetchBoards().size(), 1);
-        QCOMPARE(reopened.mainContext().countItems(StorePredicate::itemsOfBoard(board.id)), 1);
-        QVERIFY_THROWS_EXCEPTION(StoreError, reopened.mainContext().insert(sampleItem(board.id)));
-    }
-
-    // Closed cleanly, a store keeps no log; on a full disk its shared index
-    // cannot be made again. It opens for reading, and refuses changes.
-    void cleanlyClosedStoreOpensOnAFullDisk()
-    {
-        test::RefusingVfs::Allowing allowing;
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("default.store"));
-        const LocalBoard board = sampleBoard();
-        {
-            ModelContainer earlier(path);
-            earlier.mainContext().insert(board);
-            earlier.mainContext().insert(sampleItem(board.id));
-        }
-        QVERIFY(!QFile::exists(path + QStringLiteral("-shm")));
-
-        test::RefusingVfs::refuse(test::RefusingVfs::Refusal::diskFull);
         ModelContainer reopened(path);
         QCOMPARE(reopened.mainContext().fetchBoards().size(), 1);
         QCOMPARE(reopened.mainContext().countItems(StorePredicate::itemsOfBoard(board.id)), 1);

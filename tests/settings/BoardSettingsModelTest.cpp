@@ -20,6 +20,20 @@ class BoardSettingsModelTest : public QObject {
 private:
     static QString repeated(const QString& text, int count) { return text.repeated(count); }
 
+    // Saves "Crew" as the cloud board's name; the service holds its answer
+    // back until its held answers are released, and then refuses it.
+    static void saveRenameTheServiceWillRefuse(SettingsWorld& world, BoardSettingsModel& model)
+    {
+        const QString path = world.boardPath(world.cloudId);
+        world.service.http().script(
+            "PATCH", path,
+            ScriptedResponse::json(500, QJsonObject{{"code", "SERVER_ERROR"}, {"message", "Refused"}}).heldBack());
+        model.beginRename();
+        model.handleNameChange(model.editedName(), QStringLiteral("Crew"));
+        model.saveName();
+        QTRY_COMPARE_WITH_TIMEOUT(world.service.http().count("PATCH", path), 1, 10000);
+    }
+
     static void waitForRefresh(BoardSettingsModel& model)
     {
         QTRY_VERIFY_WITH_TIMEOUT(!model.isRefreshingBoardDetails(), 20000);
@@ -360,14 +374,7 @@ private slots:
         SettingsWorld world;
         world.select(world.cloudId);
         auto model = world.makeModel();
-        const QString path = world.boardPath(world.cloudId);
-        world.service.http().script(
-            "PATCH", path,
-            ScriptedResponse::json(500, QJsonObject{{"code", "SERVER_ERROR"}, {"message", "Refused"}}).heldBack());
-        model->beginRename();
-        model->handleNameChange(model->editedName(), QStringLiteral("Crew"));
-        model->saveName();
-        QTRY_COMPARE_WITH_TIMEOUT(world.service.http().count("PATCH", path), 1, 10000);
+        saveRenameTheServiceWillRefuse(world, *model);
 
         const QString newer = QStringLiteral("Newer");
         world.service.renameBoard(world.cloudId, newer);
@@ -398,14 +405,7 @@ private slots:
         SettingsWorld world;
         world.select(world.cloudId);
         auto model = world.makeModel();
-        const QString path = world.boardPath(world.cloudId);
-        world.service.http().script(
-            "PATCH", path,
-            ScriptedResponse::json(500, QJsonObject{{"code", "SERVER_ERROR"}, {"message", "Refused"}}).heldBack());
-        model->beginRename();
-        model->handleNameChange(model->editedName(), QStringLiteral("Crew"));
-        model->saveName();
-        QTRY_COMPARE_WITH_TIMEOUT(world.service.http().count("PATCH", path), 1, 10000);
+        saveRenameTheServiceWillRefuse(world, *model);
         RefusingVfs::refuse(RefusingVfs::Refusal::diskFull);
         world.service.http().releaseHeldAnswers();
         QTRY_VERIFY_WITH_TIMEOUT(world.lastToastType() == std::optional(ToastType::Error), 10000);
