@@ -18,7 +18,6 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QSqlDriver>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -37,7 +36,7 @@ namespace {
 // the window's commits were flushed elsewhere.
 void asBefore(ModelContainer& container)
 {
-    sqlite3* connection = *static_cast<sqlite3* const*>(container.mainContext().database().driver()->handle().constData());
+    sqlite3* connection = container.mainContext().handle();
     sqlite3_wal_autocheckpoint(connection, WalFlusher::foldFromPages);
     sqlite3_exec(connection, "PRAGMA journal_size_limit = -1", nullptr, nullptr, nullptr);
 }

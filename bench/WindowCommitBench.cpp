@@ -19,7 +19,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSqlDriver>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -42,7 +41,7 @@ namespace {
 
 sqlite3* handleOf(ModelContainer& container)
 {
-    return *static_cast<sqlite3* const*>(container.mainContext().database().driver()->handle().constData());
+    return container.mainContext().handle();
 }
 
 // The window's flusher as it was before its folds started the log over: after

@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -26,13 +25,6 @@ QString nextConnectionName()
 {
     static QAtomicInteger<quint64> counter;
     return QStringLiteral("pellor-store-%1").arg(counter.fetchAndAddRelaxed(1));
-}
-
-sqlite3* handleOf(const QSqlDatabase& database)
-{
-    const QVariant handle = database.driver() ? database.driver()->handle() : QVariant();
-    return handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0 ? *static_cast<sqlite3* const*>(handle.constData())
-                                                                          : nullptr;
 }
 
 void runPragma(QSqlDatabase& database, const QString& pragma)
@@ -79,7 +71,7 @@ void ModelContainer::openWritable(Commits commits, WalFlusher::FlushLog flushLog
         throw StoreError(QStringLiteral("The store could not be opened: %1").arg(StoreError::describe(database.lastError())));
     // A connection that finds the store taken by another (a sync storing
     // its answer) waits for it, and gets its turn as soon as it frees.
-    sqlite3* connection = handleOf(database);
+    sqlite3* connection = ModelContext::handleOf(database);
     if (connection)
         StoreWriterTurns::install(connection);
     runPragma(database, QStringLiteral("PRAGMA journal_mode = WAL"));
@@ -110,7 +102,7 @@ void ModelContainer::openWritable(Commits commits, WalFlusher::FlushLog flushLog
 bool ModelContainer::failedForRoom() const
 {
     const QSqlDatabase database = QSqlDatabase::database(m_connectionName, false);
-    sqlite3* connection = handleOf(database);
+    sqlite3* connection = ModelContext::handleOf(database);
     if (!connection)
         return false;
     const int code = sqlite3_extended_errcode(connection);
@@ -138,8 +130,7 @@ void ModelContainer::openReadingOnly()
         throw StoreError(noRoom);
     }
     m_context = std::make_unique<ModelContext>(m_connectionName);
-    m_refusedWrites = QStringLiteral("the disk is full");
-    m_context->refuseWrites(m_refusedWrites);
+    m_context->refuseWrites(QStringLiteral("the disk is full"));
 }
 
 QString ModelContainer::noRoomMessage(const QString& folder)

@@ -41,7 +41,7 @@ public:
     WalFlusher* flusher() { return m_flusher.get(); }
     const QString& path() const { return m_path; }
     // Why every change is refused, when the store could only be read.
-    const QString& refusedWrites() const { return m_refusedWrites; }
+    const QString& refusedWrites() const { return m_context->refusedWrites(); }
 
     // The log's file is cut down to this once it starts over.
     static constexpr qint64 logSizeLimit = 4 * 1024 * 1024;
@@ -62,7 +62,6 @@ private:
     QString m_connectionName;
     std::unique_ptr<ModelContext> m_context;
     std::unique_ptr<WalFlusher> m_flusher;
-    QString m_refusedWrites;
 };
 
 } // namespace pellor

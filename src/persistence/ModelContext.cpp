@@ -298,14 +298,19 @@ RowReader ModelContext::read(const QString& sql, const QVariantList& values)
     return RowReader(database, statement, values);
 }
 
+sqlite3* ModelContext::handleOf(const QSqlDatabase& database)
+{
+    const QVariant value = database.driver() ? database.driver()->handle() : QVariant();
+    return value.isValid() && qstrcmp(value.typeName(), "sqlite3*") == 0 ? *static_cast<sqlite3* const*>(value.constData())
+                                                                        : nullptr;
+}
+
 sqlite3* ModelContext::handle()
 {
     if (!m_handle) {
         // The Qt driver and this context share the one SQLite connection, so
         // reads see the driver's open transaction and its writes.
-        const QVariant value = m_database.driver() ? m_database.driver()->handle() : QVariant();
-        if (value.isValid() && qstrcmp(value.typeName(), "sqlite3*") == 0)
-            m_handle = *static_cast<sqlite3* const*>(value.constData());
+        m_handle = handleOf(m_database);
         if (!m_handle || !m_database.isOpen())
             throw StoreError(QStringLiteral("The store could not be read or written: the store is not open"));
     }

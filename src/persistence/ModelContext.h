@@ -92,9 +92,14 @@ public:
     std::function<void()> takeBackgroundGate() { return std::exchange(m_backgroundGate, {}); }
 
     QSqlDatabase database() const { return m_database; }
+    // The SQLite connection under a Qt connection; none when it is not SQLite's.
+    static sqlite3* handleOf(const QSqlDatabase& database);
+    sqlite3* handle();
 
     // Every change from now on fails with `reason`: a store that can only be read.
     void refuseWrites(const QString& reason) { m_refusedWrites = reason; }
+    // Why changes are refused; empty while they are not.
+    const QString& refusedWrites() const { return m_refusedWrites; }
 
 private:
     template <typename Record>
@@ -114,7 +119,6 @@ private:
     // SQLite takes for a byte-order mark.
     RowReader read(const QString& sql, const QVariantList& values);
     qint64 countRows(const QString& table, const StorePredicate& predicate);
-    sqlite3* handle();
 
     QSqlDatabase m_database;
     sqlite3* m_handle = nullptr;

@@ -30,9 +30,9 @@ std::atomic<int>& waitersOf(sqlite3* connection)
 // What this thread waits for, if anything.
 thread_local std::atomic<int>* waitingFor = nullptr;
 
-// SQLite calls it each time the lock is still taken; `tries` counts from 0.
-template <long long patienceMilliseconds>
-int waitForTheLock(void* waiters, int tries)
+// At each try of a busy handler (`tries` counts from 0): notes at the first
+// that this thread waits for `waiters`' file, and tells how long it has.
+std::chrono::steady_clock::duration waitedSoFar(void* waiters, int tries)
 {
     using namespace std::chrono;
     static thread_local steady_clock::time_point since;
@@ -43,11 +43,20 @@ int waitForTheLock(void* waiters, int tries)
             ++*waitingFor;
         }
     }
-    if (steady_clock::now() - since >= milliseconds(patienceMilliseconds)) {
+    return steady_clock::now() - since;
+}
+
+// SQLite calls it each time the lock is still taken.
+template <long long patienceMilliseconds>
+int waitForTheLock(void* waiters, int tries)
+{
+    using namespace std::chrono;
+    const steady_clock::duration waited = waitedSoFar(waiters, tries);
+    if (waited >= milliseconds(patienceMilliseconds)) {
         StoreWriterTurns::stopWaiting();
         return 0; // the change fails with "database is locked"
     }
-    std::this_thread::sleep_for(steady_clock::now() - since < milliseconds(2) ? microseconds(100) : milliseconds(1));
+    std::this_thread::sleep_for(waited < milliseconds(2) ? microseconds(100) : milliseconds(1));
     return 1;
 }
 
@@ -56,17 +65,10 @@ int waitForTheLock(void* waiters, int tries)
 int giveWay(void* waiters, int tries)
 {
     using namespace std::chrono;
-    static thread_local steady_clock::time_point since;
+    const steady_clock::duration waited = waitedSoFar(waiters, tries);
     auto* count = static_cast<std::atomic<int>*>(waiters);
-    if (tries == 0) {
-        since = steady_clock::now();
-        if (!waitingFor) {
-            waitingFor = count;
-            ++*waitingFor;
-        }
-    }
     const bool othersWait = count->load() > (waitingFor == count ? 1 : 0);
-    if (othersWait || steady_clock::now() - since >= StoreWriterTurns::foldTimeout) {
+    if (othersWait || waited >= StoreWriterTurns::foldTimeout) {
         StoreWriterTurns::stopWaiting();
         return 0;
     }

@@ -210,7 +210,7 @@ private slots:
             board.id = QUuid::createUuid();
             board.name = QStringLiteral("Kept");
             open.mainContext().insert(board);
-            for (const QString suffix : {QString(), QStringLiteral("-wal")})
+            for (const QString& suffix : {QString(), QStringLiteral("-wal")})
                 QVERIFY(QFile::copy(earlierPath + suffix, dataHome + QStringLiteral("/net.pellor/default.store") + suffix));
             reason = reason.arg(dataHome);
         } else if (setup == u"garbage") {

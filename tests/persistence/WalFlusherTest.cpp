@@ -8,7 +8,6 @@
 #include <QProcess>
 #include <QSet>
 #include <QtEndian>
-#include <QSqlDriver>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -356,7 +355,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("default.store"));
         ModelContainer window(path);
-        sqlite3* connection = *static_cast<sqlite3* const*>(window.mainContext().database().driver()->handle().constData());
+        sqlite3* connection = window.mainContext().handle();
         // Counts each time a commit of the window's found the store taken;
         // nothing else writes here but the folds.
         std::atomic<int> waits = 0;
