@@ -1,12 +1,12 @@
 #include "app/ContentViewModel.h"
 
 #include "account/AuthState.h"
+#include "api/SignalWait.h"
 #include "boards/BoardViewModel.h"
 #include "persistence/AppNotifications.h"
 #include "persistence/LocalStore.h"
 #include "persistence/LocalStoreKey.h"
 
-#include <QCoroSignal>
 #include <QPointer>
 #include <QTimer>
 
@@ -146,7 +146,7 @@ QCoro::Task<> ContentViewModel::loadInitialBoards()
         emit firstBoardShown();
         // A window that never paints (hidden at once, say) must not hold up the load.
         m_awaitsPaint = true;
-        co_await qCoro(this, &ContentViewModel::paintedWhileLoading, std::chrono::milliseconds(1000));
+        co_await SignalWait::until(this, &ContentViewModel::paintedWhileLoading, std::chrono::milliseconds(1000));
         if (!self)
             co_return;
         m_awaitsPaint = false;

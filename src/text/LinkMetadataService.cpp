@@ -1,6 +1,7 @@
 #include "text/LinkMetadataService.h"
 
 #include "api/AppConfig.h"
+#include "api/SignalWait.h"
 #include "model/JsonDecodingError.h"
 #include "model/JsonTape.h"
 #include "text/HtmlPage.h"
@@ -17,7 +18,6 @@
 #include <QTimer>
 
 #include <qcorofuture.h>
-#include <qcoronetworkreply.h>
 
 #include <atomic>
 #include <cmath>
@@ -166,7 +166,8 @@ QCoro::Task<std::optional<LinkMetadata>> LinkMetadataService::metadata(QUrl url)
     });
     QTimer::singleShot(timeoutMilliseconds, raw, [raw] { raw->abort(); });
 
-    co_await qCoro(raw).waitForFinished(std::chrono::milliseconds(timeoutMilliseconds + 1000));
+    if (!raw->isFinished())
+        co_await SignalWait::until(raw, &QNetworkReply::finished, std::chrono::milliseconds(timeoutMilliseconds + 1000));
     if (raw->isOpen() && !*truncated)
         *body += raw->read(maxBodyBytes - body->size());
 

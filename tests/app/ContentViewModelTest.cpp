@@ -8,6 +8,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include <qcoro/qcorotask.h>
 
@@ -308,6 +309,32 @@ private slots:
         QCOMPARE(world.engine.vm().selectedBoard().id, shown);
         for (const Board& board : world.engine.vm().boards())
             QCOMPARE(board.items.size(), 3);
+    }
+
+    // A first paint slow enough to meet the wait's second: the paint's call
+    // is already on its way as the second ends the wait on the same turn of
+    // the event loop. The load goes on once, and the late call finds nothing
+    // of the wait left to touch.
+    void firstPaintMeetingItsTimeLimit()
+    {
+        World world;
+        const Board board = world.engine.storeBoard(QStringLiteral("Big"), false);
+        for (int index = 0; index < 3; ++index)
+            world.engine.storeItem(board.id, QStringLiteral("Item %1").arg(index));
+        world.saveSelection(board.id);
+
+        QSignalSpy finished(world.content.get(), &ContentViewModel::initialLoadFinished);
+        world.content->setReportsPaints(true);
+        world.content->appear();
+        world.content->windowPainted();
+        // The event loop is held, as by a slow paint, until the second is up.
+        QThread::msleep(1200);
+
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 5000);
+        QTest::qWait(100);
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(world.engine.vm().selectedBoard().id, board.id);
+        QCOMPARE(world.engine.vm().selectedBoard().items.size(), 3);
     }
 
     // The saved selection wins over the board just made for an empty list too.
