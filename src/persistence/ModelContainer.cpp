@@ -128,7 +128,8 @@ void ModelContainer::openWritable(Commits commits, WalFlusher::FlushLog flushLog
         // clean close folds the log in whole. A fold the disk has no
         // room for waits for a later one: the log still holds it all.
         QSqlQuery(database).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-        m_flusher = std::make_unique<WalFlusher>(m_path, std::move(flushLog));
+        // The log it puts on the disk lies beside the file a link leads to.
+        m_flusher = std::make_unique<WalFlusher>(storeFileOf(m_path), std::move(flushLog));
         m_flusher->install(connection);
     } else {
         runPragma(database, QStringLiteral("PRAGMA synchronous = FULL"));

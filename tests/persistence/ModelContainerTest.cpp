@@ -24,6 +24,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <atomic>
+#include <mutex>
 
 using namespace pellor;
 
@@ -488,6 +489,31 @@ private slots:
         }
         if (noRoom && closedCleanly)
             QCOMPARE(besideTheStore(), before);
+    }
+
+    // The store is a link to a file in another folder: the log put on the
+    // disk after each commit is the one beside that file, where SQLite keeps it.
+    void linkedStoreFlushesTheLogBesideItsFile()
+    {
+        QTemporaryDir target;
+        QTemporaryDir linkFolder;
+        const QString storeFile = target.filePath(QStringLiteral("default.store"));
+        const QString link = linkFolder.filePath(QStringLiteral("default.store"));
+        QVERIFY(QFile::link(storeFile, link));
+        std::mutex mutex;
+        QList<QByteArray> flushed;
+        {
+            ModelContainer container(link, ModelContainer::Commits::flushedElsewhere, [&](const QByteArray& logPath) {
+                const std::lock_guard lock(mutex);
+                flushed.append(logPath);
+                return 0;
+            });
+            container.mainContext().insert(sampleBoard());
+        }
+        const std::lock_guard lock(mutex);
+        QVERIFY(!flushed.isEmpty());
+        for (const QByteArray& logPath : std::as_const(flushed))
+            QCOMPARE(QFile::decodeName(logPath), QFileInfo(storeFile).canonicalFilePath() + QStringLiteral("-wal"));
     }
 
     // The store is a link to a file in another folder, where a run that was
