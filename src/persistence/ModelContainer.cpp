@@ -74,7 +74,8 @@ ModelContainer::ModelContainer(const QString& path, Commits commits, WalFlusher:
     const QString storeFile = storeFileOf(path);
     QStringList present;
     for (const QString& suffix : storeFileSuffixes()) {
-        if (QFileInfo::exists(storeFile + suffix))
+        const QFileInfo beside(storeFile + suffix);
+        if (beside.exists() || beside.isSymLink()) // a link leading nowhere is the user's too
             present.append(suffix);
     }
     bool noRoom = false;
