@@ -210,6 +210,9 @@ MainWindow* AppScenes::makeMainWindow()
     m_mainWindow->addActions({m_commands->newItem(), m_commands->syncBoardItems(), m_commands->refreshAllBoards(),
                               m_commands->toggleSidebar(), m_commands->checkForUpdates(), m_commands->quit()});
     new UpdatePrompt(m_app.updater(), m_mainWindow);
+    // What the start has to say waits for the window to be on screen.
+    connect(m_contentModel, &ContentViewModel::firstPainted, this, [this] { m_app.tellStartWarnings(); },
+            Qt::SingleShotConnection);
     return m_mainWindow;
 }
 

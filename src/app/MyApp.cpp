@@ -77,10 +77,15 @@ MyApp::~MyApp()
         flusher->setTroubleHandler({});
 }
 
+void MyApp::tellStartWarnings()
+{
+    if (m_toasts && !m_modelContainer->refusedWrites().isEmpty() && !m_toldStartWarnings)
+        m_toasts->showUntilDismissed(readOnlyStoreMessage(), ToastType::Error, readOnlyStoreDismissTitle());
+    m_toldStartWarnings = true;
+}
+
 void MyApp::tellDiskTrouble()
 {
-    if (m_toasts && !m_modelContainer->refusedWrites().isEmpty())
-        m_toasts->showError(readOnlyStoreMessage(), diskTroubleToastSeconds);
     WalFlusher* flusher = m_modelContainer->flusher();
     if (!flusher || !m_toasts)
         return;
@@ -99,6 +104,11 @@ QString MyApp::readOnlyStoreMessage()
 {
     return QStringLiteral("The disk is full: your boards are shown, but no change can be saved until there is room "
                           "and Pellor starts again. Nothing is lost.");
+}
+
+QString MyApp::readOnlyStoreDismissTitle()
+{
+    return QStringLiteral("Dismiss");
 }
 
 QString MyApp::diskTroubleMessage(const QString& reason)

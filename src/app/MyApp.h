@@ -72,6 +72,10 @@ public:
     AppNotifications& notifications() { return *m_notifications; }
     LocalStore& localStore() { return *m_localStore; }
     ToastManager& toasts() { return *m_toasts; }
+    // Tells what the start found wrong with the store, once the main window
+    // is on screen to show it: a store that could only be read is told
+    // until the user dismisses the warning.
+    void tellStartWarnings();
     // Reports an analytics event the way the board engine does.
     void track(AnalyticsEvent event, const QVariantMap& properties = {}) const;
 
@@ -87,8 +91,9 @@ public:
     // the disk, with the system's reason.
     static QString diskTroubleMessage(const QString& reason);
     // The warning shown at start when the disk had no room to open the store
-    // for changes, and it could only be read.
+    // for changes, and it could only be read; and its button.
     static QString readOnlyStoreMessage();
+    static QString readOnlyStoreDismissTitle();
     static constexpr double diskTroubleToastSeconds = 6.0;
 
     // "Setting up the store failed: <error>".
@@ -121,6 +126,7 @@ private:
     LocalStore* m_localStore;
     ToastManager* m_toasts;
     std::function<void(AnalyticsEvent, const QVariantMap&)> m_track;
+    bool m_toldStartWarnings = false;
 };
 
 } // namespace pellor

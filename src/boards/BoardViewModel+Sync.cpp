@@ -229,9 +229,11 @@ void BoardViewModel::showSyncedItems(Board board, const QString& name, const Syn
 
 BackgroundStore* BoardViewModel::storeWriter(ModelContext& context)
 {
-    // A store held only in memory has no second connection.
-    const QString path = context.database().databaseName();
-    if (path.isEmpty() || path == QLatin1String(":memory:"))
+    // A store held only in memory has no second connection, nor one that
+    // can only be read: its one connection is the only view of it, and
+    // every change is refused there anyway.
+    const QString& path = context.storeFile();
+    if (path.isEmpty() || path == QLatin1String(":memory:") || !context.refusedWrites().isEmpty())
         return nullptr;
     if (!m_backgroundStore || m_backgroundStore->path() != path)
         m_backgroundStore = std::make_unique<BackgroundStore>(path);

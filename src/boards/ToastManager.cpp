@@ -46,20 +46,47 @@ ToastManager& ToastManager::shared()
 
 void ToastManager::show(const QString& message, ToastType type, double durationSeconds)
 {
-    m_toast = Toast{type, message, std::nullopt, {}};
-    emit toastChanged();
+    present(Toast{type, message, std::nullopt, {}});
+    const quint64 generation = m_generation;
+    QPointer<ToastManager> self(this);
+    m_scheduler(toMilliseconds(durationSeconds), [self, generation] {
+        if (!self || self->m_generation != generation)
+            return;
+        if (self->m_standing)
+            self->present(*self->m_standing);
+        else
+            self->dismiss();
+    });
+}
 
+void ToastManager::showUntilDismissed(const QString& message, ToastType type, const QString& dismissTitle)
+{
+    QPointer<ToastManager> self(this);
+    m_standing = Toast{type, message, dismissTitle, [self] {
+                           if (self)
+                               self->withdrawStanding();
+                       }};
+    present(*m_standing);
+}
+
+void ToastManager::present(Toast toast)
+{
+    m_toast = std::move(toast);
+    // Any pending hide belongs to the toast replaced.
+    ++m_generation;
+    emit toastChanged();
     if (!m_isShowing) {
         m_isShowing = true;
         emit isShowingChanged();
     }
+}
 
-    const quint64 generation = ++m_generation;
-    QPointer<ToastManager> self(this);
-    m_scheduler(toMilliseconds(durationSeconds), [self, generation] {
-        if (self && self->m_generation == generation)
-            self->dismiss();
-    });
+void ToastManager::withdrawStanding()
+{
+    m_standing.reset();
+    // Only the standing toast itself carries the button that calls this.
+    if (m_toast && m_toast->hasAction())
+        dismiss();
 }
 
 void ToastManager::showSuccess(const QString& message, double durationSeconds)

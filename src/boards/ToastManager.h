@@ -11,7 +11,9 @@ namespace pellor {
 
 // Holds the one toast of the application. A new toast replaces the one shown
 // at once; each toast hides after its own full duration, so the pending hide
-// of a replaced toast does nothing.
+// of a replaced toast does nothing. A standing toast has no duration: it
+// stays until the user dismisses it with its button, and a toast shown
+// meanwhile gives way to it again once its own time is up.
 class ToastManager : public QObject {
     Q_OBJECT
     Q_PROPERTY(std::optional<pellor::Toast> toast READ toast NOTIFY toastChanged)
@@ -35,8 +37,13 @@ public:
     void showSuccess(const QString& message, double durationSeconds);
     void showError(const QString& message, double durationSeconds);
     void showInfo(const QString& message, double durationSeconds);
+    // Shows `message` as the standing toast, replacing any shown or standing;
+    // its button, `dismissTitle`, takes it away.
+    void showUntilDismissed(const QString& message, ToastType type, const QString& dismissTitle);
+    bool hasStandingToast() const { return m_standing.has_value(); }
 
-    // Hides the toast; the record stays for the view to fade out.
+    // Hides the toast; the record stays for the view to fade out. A
+    // standing toast stays standing, to come back after the next toast.
     void dismiss();
 
 signals:
@@ -44,8 +51,12 @@ signals:
     void isShowingChanged();
 
 private:
+    void present(Toast toast);
+    void withdrawStanding();
+
     HideScheduler m_scheduler;
     std::optional<Toast> m_toast;
+    std::optional<Toast> m_standing;
     bool m_isShowing = false;
     quint64 m_generation = 0;  // which show the pending hides belong to
 };

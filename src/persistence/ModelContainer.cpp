@@ -6,14 +6,17 @@
 
 #include <QAtomicInteger>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QUrl>
 
 #include <sqlite3.h>
+#include <sys/statvfs.h>
 
 #include <cerrno>
 
@@ -34,6 +37,29 @@ void runPragma(QSqlDatabase& database, const QString& pragma)
         throw StoreError(QStringLiteral("The store could not be set up: %1").arg(StoreError::describe(query.lastError())));
 }
 
+// The file SQLite opens: it follows a link, and keeps the log and the
+// shared index beside the file the link leads to.
+QString storeFileOf(const QString& path)
+{
+    const QFileInfo file(path);
+    const QString canonical = file.canonicalFilePath();
+    return canonical.isEmpty() ? file.absoluteFilePath() : canonical;
+}
+
+// The store file and the files a connection makes beside it.
+const QStringList& storeFileSuffixes()
+{
+    static const QStringList suffixes{QString(), QStringLiteral("-wal"), QStringLiteral("-shm"),
+                                      QStringLiteral("-journal")};
+    return suffixes;
+}
+
+std::function<bool(const QString&)>& fileEntriesCheck()
+{
+    static std::function<bool(const QString&)> check;
+    return check;
+}
+
 } // namespace
 
 ModelContainer::ModelContainer(const QString& path, Commits commits, WalFlusher::FlushLog flushLog)
@@ -43,6 +69,15 @@ ModelContainer::ModelContainer(const QString& path, Commits commits, WalFlusher:
     const QFileInfo file(path);
     if (!QDir().mkpath(file.absolutePath()))
         throw StoreError(QStringLiteral("The store's folder could not be created: %1").arg(file.absolutePath()));
+    // What lies beside the store before the attempt to open it for writing:
+    // an attempt the disk has no room for takes away only what it made.
+    const QString storeFile = storeFileOf(path);
+    QStringList present;
+    for (const QString& suffix : storeFileSuffixes()) {
+        const QFileInfo beside(storeFile + suffix);
+        if (beside.exists() || beside.isSymLink()) // a link leading nowhere is the user's too
+            present.append(suffix);
+    }
     bool noRoom = false;
     try {
         openWritable(commits, std::move(flushLog));
@@ -55,12 +90,17 @@ ModelContainer::ModelContainer(const QString& path, Commits commits, WalFlusher:
     }
     if (noRoom) {
         // A store closed cleanly keeps no log, and its shared index must be
-        // made anew: on a full disk that fails. Everything is in the store
-        // file itself then, so it is shown as it is, and changes are refused.
+        // made anew: on a full disk that fails, as any new file does on a
+        // disk with no entry left for one. Everything is in the store file
+        // and its log then, so it is shown as it is, and changes are refused.
+        for (const QString& suffix : storeFileSuffixes()) {
+            if (!present.contains(suffix))
+                QFile::remove(storeFile + suffix);
+        }
         openReadingOnly();
         return;
     }
-    m_context = std::make_unique<ModelContext>(m_connectionName);
+    m_context = std::make_unique<ModelContext>(m_connectionName, m_path);
 }
 
 void ModelContainer::openWritable(Commits commits, WalFlusher::FlushLog flushLog)
@@ -89,7 +129,8 @@ void ModelContainer::openWritable(Commits commits, WalFlusher::FlushLog flushLog
         // clean close folds the log in whole. A fold the disk has no
         // room for waits for a later one: the log still holds it all.
         QSqlQuery(database).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-        m_flusher = std::make_unique<WalFlusher>(m_path, std::move(flushLog));
+        // The log it puts on the disk lies beside the file a link leads to.
+        m_flusher = std::make_unique<WalFlusher>(storeFileOf(m_path), std::move(flushLog));
         m_flusher->install(connection);
     } else {
         runPragma(database, QStringLiteral("PRAGMA synchronous = FULL"));
@@ -101,36 +142,89 @@ void ModelContainer::openWritable(Commits commits, WalFlusher::FlushLog flushLog
 
 bool ModelContainer::failedForRoom() const
 {
+    const QString folder = QFileInfo(storeFileOf(m_path)).absolutePath();
     const QSqlDatabase database = QSqlDatabase::database(m_connectionName, false);
     sqlite3* connection = ModelContext::handleOf(database);
+    // A store file that could not even be made leaves no connection to ask.
     if (!connection)
-        return false;
+        return lacksFileEntries(folder);
     const int code = sqlite3_extended_errcode(connection);
     const int error = sqlite3_system_errno(connection);
-    return code == SQLITE_FULL || code == SQLITE_IOERR_SHMSIZE || error == ENOSPC || error == EDQUOT;
+    if (code == SQLITE_FULL || code == SQLITE_IOERR_SHMSIZE || error == ENOSPC || error == EDQUOT)
+        return true;
+    // A log or shared index the disk has no entry for fails to open like
+    // any file that cannot be opened, and the system's reason is lost on
+    // the way (SQLite tries again for reading, which finds no file): the
+    // disk itself is asked.
+    return (code & 0xff) == SQLITE_CANTOPEN && lacksFileEntries(folder);
+}
+
+bool ModelContainer::lacksFileEntries(const QString& folder)
+{
+    if (const auto& check = fileEntriesCheck())
+        return check(folder);
+    struct statvfs disk {};
+    if (statvfs(QFile::encodeName(folder).constData(), &disk) != 0)
+        return false;
+    // Some file systems make entries as they are needed, and count none.
+    return disk.f_files > 0 && disk.f_favail == 0;
+}
+
+void ModelContainer::setFileEntriesCheck(std::function<bool(const QString& folder)> lacksEntries)
+{
+    fileEntriesCheck() = std::move(lacksEntries);
 }
 
 void ModelContainer::openReadingOnly()
 {
     const QString noRoom = noRoomMessage(QFileInfo(m_path).absolutePath());
-    // The store file alone is read, as it was left: only right when no log
-    // holds changes that are not in it yet.
-    if (QFileInfo(m_path + QStringLiteral("-wal")).size() > 0 || !QFileInfo::exists(m_path))
+    const QString storeFile = storeFileOf(m_path);
+    if (!QFileInfo::exists(storeFile))
         throw StoreError(noRoom);
     try {
-        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-        database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
-        database.setDatabaseName(QUrl::fromLocalFile(m_path).toString(QUrl::FullyEncoded)
-                                 + QStringLiteral("?immutable=1"));
-        if (!database.open())
-            throw StoreError(noRoom);
+        // A log a killed run left holds changes the store file lacks yet.
+        if (QFileInfo(storeFile + QStringLiteral("-wal")).size() > 0) {
+            openLogReadingOnly(storeFile);
+        } else {
+            // The store file alone holds it all, and is read as it was left.
+            QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+            database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+            database.setDatabaseName(QUrl::fromLocalFile(storeFile).toString(QUrl::FullyEncoded)
+                                     + QStringLiteral("?immutable=1"));
+            if (!database.open())
+                throw StoreError(noRoom);
+        }
+        QSqlDatabase database = QSqlDatabase::database(m_connectionName, false);
         StoreSchema::apply(database);
     } catch (const StoreError&) {
         QSqlDatabase::removeDatabase(m_connectionName);
         throw StoreError(noRoom);
     }
-    m_context = std::make_unique<ModelContext>(m_connectionName);
-    m_context->refuseWrites(QStringLiteral("the disk is full"));
+    m_context = std::make_unique<ModelContext>(m_connectionName, m_path);
+    m_context->refuseWrites(fullDiskRefusal());
+}
+
+void ModelContainer::openLogReadingOnly(const QString& storeFile)
+{
+    // Opened for writing, as the locks below need, though nothing is written.
+    QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    database.setDatabaseName(storeFile);
+    sqlite3* connection = database.open() ? ModelContext::handleOf(database) : nullptr;
+    if (!connection)
+        throw StoreError(StoreError::describe(database.lastError()));
+    // No change, and no fold of the log when the connection closes: the
+    // log stays as the killed run left it, for the next start with room.
+    sqlite3_db_config(connection, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    runPragma(database, QStringLiteral("PRAGMA query_only = 1"));
+    // Holding the store alone lets the log's index live in memory rather
+    // than in a shared file the disk has no room for. Nothing else in this
+    // process opens the store meanwhile: changes are refused anyway.
+    runPragma(database, QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+}
+
+QString ModelContainer::fullDiskRefusal()
+{
+    return QStringLiteral("the disk is full; free some space on it and start Pellor again");
 }
 
 QString ModelContainer::noRoomMessage(const QString& folder)

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace pellor {
@@ -27,9 +28,11 @@ public:
     // by a run that ended without closing the store is folded in first.
     // `flushLog` stands in for the disk under the flusher in tests.
     //
-    // A store the disk has no room to open for writing is opened for reading
-    // alone, where the store file holds all of it (`refusedWrites`); where
-    // it does not, the error says the disk is full and nothing is lost.
+    // A store the disk has no room to open for writing (no room for data,
+    // or for one more file) is opened for reading alone, with what its log
+    // holds, and every change is refused (`refusedWrites`); the files the
+    // attempt to write made beside it are taken away again. Where it cannot
+    // be read either, the error says the disk is full and nothing is lost.
     explicit ModelContainer(const QString& path, Commits commits = Commits::flushedElsewhere,
                             WalFlusher::FlushLog flushLog = {});
     ~ModelContainer();
@@ -51,12 +54,23 @@ public:
 
     // What a start says when the disk holding `folder` is too full to open the store.
     static QString noRoomMessage(const QString& folder);
+    // Why changes are refused in a store opened for reading on a full disk.
+    static QString fullDiskRefusal();
+
+    // Whether the disk holding `folder` has no entry left for one more file
+    // (inode); SQLite then says only that it could not open a file.
+    static bool lacksFileEntries(const QString& folder);
+    // For tests: stands in for the disk's answer above; the disk's own again when empty.
+    static void setFileEntriesCheck(std::function<bool(const QString& folder)> lacksEntries);
 
 private:
     void openWritable(Commits commits, WalFlusher::FlushLog flushLog);
     // Whether the failure of the connection just set up was for lack of room.
     bool failedForRoom() const;
     void openReadingOnly();
+    // Opens the store and its log without the shared index, which the disk
+    // has no room to make, and without ever writing either.
+    void openLogReadingOnly(const QString& storeFile);
 
     QString m_path;
     QString m_connectionName;

@@ -143,8 +143,9 @@ QString placeholders(const QString& columns)
 
 } // namespace
 
-ModelContext::ModelContext(const QString& connectionName)
+ModelContext::ModelContext(const QString& connectionName, QString storeFile)
     : m_database(QSqlDatabase::database(connectionName, false))
+    , m_storeFile(std::move(storeFile))
 {
 }
 

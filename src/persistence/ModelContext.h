@@ -30,7 +30,9 @@ public:
         newestUpdateFirst, // by updatedAt, most recent first
     };
 
-    explicit ModelContext(const QString& connectionName);
+    // `storeFile` is the file the connection reads and writes; none for a
+    // store held only in memory.
+    explicit ModelContext(const QString& connectionName, QString storeFile = {});
     ~ModelContext();
     ModelContext(const ModelContext&) = delete;
     ModelContext& operator=(const ModelContext&) = delete;
@@ -92,6 +94,9 @@ public:
     std::function<void()> takeBackgroundGate() { return std::exchange(m_backgroundGate, {}); }
 
     QSqlDatabase database() const { return m_database; }
+    // The store's file, for a second connection to the same store; empty
+    // when the store is held only in memory.
+    const QString& storeFile() const { return m_storeFile; }
     // The SQLite connection under a Qt connection; none when it is not SQLite's.
     static sqlite3* handleOf(const QSqlDatabase& database);
     sqlite3* handle();
@@ -121,6 +126,7 @@ private:
     qint64 countRows(const QString& table, const StorePredicate& predicate);
 
     QSqlDatabase m_database;
+    QString m_storeFile;
     sqlite3* m_handle = nullptr;
     QHash<QString, sqlite3_stmt*> m_rowStatements;
     int m_depth = 0;

@@ -41,8 +41,11 @@ ToastView::ToastView(QWidget* parent)
 
     m_action->setAutoRaise(true);
     m_action->setCursor(Qt::PointingHandCursor);
+    // In the message's colour and underlined: the link blue is hard to
+    // read on the error toast's red.
     QFont footnote = m_action->font();
     footnote.setPointSizeF(10);
+    footnote.setUnderline(true);
     m_action->setFont(footnote);
     m_action->hide();
     connect(m_action, &QToolButton::clicked, this, [this] {
@@ -73,7 +76,7 @@ void ToastView::setToast(const Toast& toast)
 
     QPalette palette = this->palette();
     palette.setColor(QPalette::WindowText, Palette::primaryText());
-    palette.setColor(QPalette::ButtonText, Palette::linkColor());
+    palette.setColor(QPalette::ButtonText, Palette::primaryText());
     setPalette(palette);
     updateGeometry();
     update();

@@ -13,9 +13,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <qcoro/qcorotask.h>
 
 #include <cstring>
 
@@ -141,8 +144,13 @@ private slots:
 
         RefusingVfs::refuse(RefusingVfs::Refusal::diskFull);
         MyApp second(world.options(data.path()));
+        // Told once the window is on screen, until the user dismisses it.
+        QVERIFY(!world.account.toasts.hasStandingToast());
+        QVERIFY(world.account.toastMessages.count(MyApp::readOnlyStoreMessage()) == 0);
+        second.tellStartWarnings();
         QCOMPARE(world.account.toasts.toast()->message, MyApp::readOnlyStoreMessage());
         QCOMPARE(world.account.toasts.toast()->type, ToastType::Error);
+        QVERIFY(world.account.toasts.hasStandingToast());
         ModelContext& context = second.modelContainer().mainContext();
         QVERIFY(second.boardViewModel().loadBoards(context, false));
         QCOMPARE(second.boardViewModel().boards().size(), 1);
@@ -158,7 +166,8 @@ private slots:
             context.insert(LocalBoard::fromBoard(second.boardViewModel().boards().first()));
             QFAIL("a change was saved on a full disk");
         } catch (const StoreError& error) {
-            QCOMPARE(error.message(), QStringLiteral("The store could not save the change: the disk is full"));
+            QCOMPARE(error.message(), QStringLiteral("The store could not save the change: the disk is full; free "
+                                                     "some space on it and start Pellor again"));
         }
 
         // With room again, the next start saves changes.
@@ -166,6 +175,43 @@ private slots:
         MyApp third(world.options(data.path()));
         QVERIFY(third.modelContainer().refusedWrites().isEmpty());
         QVERIFY(third.boardViewModel().createLocalBoard(QStringLiteral("Saved"), third.modelContainer().mainContext()).board);
+    }
+
+    // A store opened for reading on a full disk, from another working
+    // folder: a sync reads it through the one connection there is, and
+    // nothing is made in the working folder nor beside the store.
+    void readOnlyStartLeavesNothingBehind()
+    {
+        RefusingVfs::Allowing allowing;
+        World world;
+        QTemporaryDir data;
+        const Board cloud = Board::makeNew(QStringLiteral("Team"), true);
+        {
+            MyApp first(world.options(data.path()));
+            first.modelContainer().mainContext().insert(LocalBoard::fromBoard(cloud));
+        }
+        const QString storeFolder = data.filePath(QStringLiteral("net.pellor"));
+        const auto entries = [](const QString& folder) {
+            return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        };
+        const QStringList beside = entries(storeFolder);
+        QTemporaryDir working;
+        const QString startedIn = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(working.path()));
+        const auto backHome = qScopeGuard([&] { QDir::setCurrent(startedIn); });
+
+        RefusingVfs::refuse(RefusingVfs::Refusal::diskFull);
+        {
+            MyApp second(world.options(data.path()));
+            ModelContext& context = second.modelContainer().mainContext();
+            QVERIFY(!second.modelContainer().refusedWrites().isEmpty());
+            QVERIFY(second.boardViewModel().loadBoards(context, false));
+            QCoro::waitFor(second.boardViewModel().syncBoard(cloud, context, false));
+            QCOMPARE(entries(working.path()), QStringList());
+            QCOMPARE(entries(storeFolder), beside);
+        }
+        QCOMPARE(entries(working.path()), QStringList());
+        QCOMPARE(entries(storeFolder), beside);
     }
 
     void failureMessage()
@@ -184,11 +230,13 @@ private slots:
         // SQLite's words and the driver's stay apart.
         QTest::newRow("store file is not a database")
             << QStringLiteral("garbage") << QStringLiteral("The store could not be set up: file is not a database (");
-        // Its log holds changes the store file lacks, and the disk has no
-        // room to read them in: the message says so, and that nothing is lost.
-        QTest::newRow("full disk, store with a log")
-            << QStringLiteral("full") << QStringLiteral("The disk that holds %1/net.pellor is full, so the store could "
-                                                        "not be opened. Nothing in it is lost");
+        // No store yet, and no room to make one, for its data or for its
+        // file: the message says the disk is full, and that nothing is lost.
+        for (const QString& setup : {QStringLiteral("full"), QStringLiteral("no file entries")}) {
+            QTest::newRow(qPrintable(setup + QStringLiteral(", no store yet")))
+                << setup << QStringLiteral("The disk that holds %1/net.pellor is full, so the store could not be "
+                                           "opened. Nothing in it is lost");
+        }
     }
 
     void storeFailureStopsTheProcess()
@@ -199,19 +247,8 @@ private slots:
         QString dataHome = scratch.filePath(QStringLiteral("share"));
         if (setup == u"folder") {
             QVERIFY(QDir().mkpath(dataHome + QStringLiteral("/net.pellor/default.store")));
-        } else if (setup == u"full") {
-            // A store and its log as a killed run leaves them, without the
-            // shared index that a start then has no room to make again.
+        } else if (setup == u"full" || setup == u"no file entries") {
             QVERIFY(QDir().mkpath(dataHome + QStringLiteral("/net.pellor")));
-            QTemporaryDir earlier;
-            const QString earlierPath = earlier.filePath(QStringLiteral("default.store"));
-            ModelContainer open(earlierPath);
-            LocalBoard board;
-            board.id = QUuid::createUuid();
-            board.name = QStringLiteral("Kept");
-            open.mainContext().insert(board);
-            for (const QString& suffix : {QString(), QStringLiteral("-wal")})
-                QVERIFY(QFile::copy(earlierPath + suffix, dataHome + QStringLiteral("/net.pellor/default.store") + suffix));
             reason = reason.arg(dataHome);
         } else if (setup == u"garbage") {
             QVERIFY(QDir().mkpath(dataHome + QStringLiteral("/net.pellor")));
@@ -227,8 +264,10 @@ private slots:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
         process.setProcessEnvironment(environment);
-        process.start(QCoreApplication::applicationFilePath(),
-                      {setup == u"full" ? QStringLiteral("--open-store-on-a-full-disk") : QStringLiteral("--open-store")});
+        const QString opening = setup == u"full"              ? QStringLiteral("--open-store-on-a-full-disk")
+                                : setup == u"no file entries" ? QStringLiteral("--open-store-without-file-entries")
+                                                              : QStringLiteral("--open-store");
+        process.start(QCoreApplication::applicationFilePath(), {opening});
         QVERIFY(process.waitForFinished(30000));
         const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
@@ -238,6 +277,10 @@ private slots:
         QVERIFY2(errors.contains(QStringLiteral("Store file: ") + dataHome + QStringLiteral("/net.pellor/default.store")),
                  qPrintable(errors));
         QVERIFY(process.readAllStandardOutput().isEmpty());
+        // Nothing was made beside the store.
+        if (QFileInfo(dataHome).isDir())
+            QCOMPARE(QDir(dataHome + QStringLiteral("/net.pellor")).entryList(QDir::Files | QDir::Hidden),
+                     setup == u"garbage" ? QStringList({QStringLiteral("default.store")}) : QStringList());
     }
 
     // The same subprocess opens a store where it can.
@@ -260,6 +303,12 @@ int main(int argc, char* argv[])
 {
     if (argc > 1 && std::strcmp(argv[1], "--open-store") == 0) {
         QCoreApplication application(argc, argv);
+        return openStoreInDataFolder();
+    }
+    if (argc > 1 && std::strcmp(argv[1], "--open-store-without-file-entries") == 0) {
+        QCoreApplication application(argc, argv);
+        RefusingVfs::refuse(RefusingVfs::Refusal::noFileEntries);
+        ModelContainer::setFileEntriesCheck([](const QString&) { return RefusingVfs::refusesNewFiles(); });
         return openStoreInDataFolder();
     }
     if (argc > 1 && std::strcmp(argv[1], "--open-store-on-a-full-disk") == 0) {

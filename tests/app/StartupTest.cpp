@@ -4,10 +4,13 @@
 #include "app/MainWindow.h"
 #include "app/QuickCaptureTray.h"
 #include "app/QuickCaptureViewModel.h"
+#include "boards/ToastManager.h"
 #include "persistence/InMemoryTokenStore.h"
 #include "persistence/LocalStoreKey.h"
 #include "persistence/ModelContainer.h"
+#include "support/RefusingVfs.h"
 #include "ui/Animations.h"
+#include "ui/ToastView.h"
 #include "ui/WindowChromeManager.h"
 #include "ui/WindowManager.h"
 
@@ -15,10 +18,14 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 #include <qcoro/qcorotimer.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 using namespace pellor;
 using namespace pellor::test;
@@ -83,11 +90,13 @@ class StartupTest : public QObject {
         WindowManager windows;
         std::unique_ptr<AppScenes> scenes;
 
-        void start(bool slowKeyring)
+        void start(bool slowKeyring, ToastManager* toasts = nullptr)
         {
             MyApp::Options options = world.options(data.path());
             if (slowKeyring)
                 options.authServices.keychain = &slowKeychain;
+            if (toasts)
+                options.boardDependencies.toastManager = toasts;
             app = std::make_unique<MyApp>(std::move(options));
             scenes = std::make_unique<AppScenes>(*app, windows);
         }
@@ -127,6 +136,59 @@ private slots:
         QCOMPARE(events.shows, 2);
         QCOMPARE(loads.count(), 2);
         QCOMPARE(world.app->boardViewModel().boards().size(), 1);
+    }
+
+    // A store that could only be read, the disk being full: the warning
+    // comes once the window is on screen, however long the window took to
+    // come up, and stays until the user dismisses it with its button.
+    void fullDiskWarningStaysOnScreenUntilDismissed()
+    {
+        RefusingVfs::Allowing allowing;
+        World world;
+        {
+            ModelContainer store(storePath(world.data.path()));
+            store.mainContext().insert(LocalBoard::fromBoard(Board::makeNew(QStringLiteral("Notes"), false)));
+        }
+        // Toasts whose time is up only when the test says so.
+        std::vector<std::function<void()>> hides;
+        ToastManager toasts([&hides](int, std::function<void()> due) { hides.push_back(std::move(due)); });
+        const auto timePasses = [&hides] {
+            for (const auto& hide : std::exchange(hides, {}))
+                hide();
+        };
+
+        RefusingVfs::refuse(RefusingVfs::Refusal::diskFull);
+        world.start(false, &toasts);
+        QVERIFY(!world.app->modelContainer().refusedWrites().isEmpty());
+        MainWindow* window = world.scenes->makeMainWindow();
+        WindowEvents events(window);
+        timePasses(); // the window is slow to come up
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_VERIFY(toasts.isShowing());
+        QVERIFY(events.paints > 0);
+        auto* bubble = window->findChild<ToastView*>();
+        QVERIFY(bubble);
+        QTRY_VERIFY(bubble->isVisible());
+        QCOMPARE(bubble->message(), MyApp::readOnlyStoreMessage());
+        QCOMPARE(bubble->type(), ToastType::Error);
+
+        timePasses();
+        QTest::qWait(50);
+        QVERIFY(toasts.isShowing());
+        QVERIFY(bubble->isVisible());
+        QCOMPARE(bubble->message(), MyApp::readOnlyStoreMessage());
+
+        auto* dismiss = bubble->findChild<QToolButton*>();
+        QVERIFY(dismiss && dismiss->isVisible());
+        QCOMPARE(dismiss->text(), MyApp::readOnlyStoreDismissTitle());
+        const QPoint inWindow = dismiss->mapTo(window, dismiss->rect().center());
+        QCOMPARE(window->childAt(inWindow), dismiss);
+        QTest::mouseClick(dismiss, Qt::LeftButton, {}, dismiss->rect().center());
+        QVERIFY(!toasts.isShowing());
+        QTRY_VERIFY(!bubble->isVisible());
+        timePasses();
+        QVERIFY(!toasts.isShowing());
     }
 
     // A keyring that takes 2 s leaves the window painted at once; the sign-in

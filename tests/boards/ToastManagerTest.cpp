@@ -164,6 +164,39 @@ private slots:
         QCOMPARE(shownSpy.count(), 1);
     }
 
+    // A standing toast has no time of its own: a toast shown meanwhile
+    // takes its place for that toast's time, then it is back; its button
+    // takes it away for good.
+    void standingToastStaysUntilDismissed()
+    {
+        ManualClock clock;
+        ToastManager manager(clock.scheduler());
+        manager.showInfo(QStringLiteral("Synced"), 2.5);
+        manager.showUntilDismissed(QStringLiteral("No room"), ToastType::Error, QStringLiteral("Dismiss"));
+        QSignalSpy shownSpy(&manager, &ToastManager::isShowingChanged);
+        clock.advance(60'000); // the earlier toast's hide finds it standing
+        QVERIFY(manager.isShowing());
+        QCOMPARE(manager.toast()->message, QStringLiteral("No room"));
+        QCOMPARE(manager.toast()->actionTitle, std::optional<QString>(QStringLiteral("Dismiss")));
+        QVERIFY(manager.hasStandingToast());
+
+        manager.showError(QStringLiteral("Refused"), 4.0);
+        QCOMPARE(manager.toast()->message, QStringLiteral("Refused"));
+        QVERIFY(!manager.toast()->hasAction());
+        clock.advance(4000);
+        QVERIFY(manager.isShowing());
+        QCOMPARE(manager.toast()->message, QStringLiteral("No room"));
+        QCOMPARE(shownSpy.count(), 0); // never hidden in between
+
+        manager.toast()->onAction();
+        QVERIFY(!manager.isShowing());
+        QVERIFY(!manager.hasStandingToast());
+        manager.showInfo(QStringLiteral("Synced"), 2.5);
+        clock.advance(2500);
+        QVERIFY(!manager.isShowing());
+        QCOMPARE(manager.toast()->message, QStringLiteral("Synced"));
+    }
+
     void toastActionNeedsTitleAndAction_data()
     {
         QTest::addColumn<bool>("hasTitle");

@@ -9,7 +9,9 @@
 
 #include "model/UuidText.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -22,6 +24,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <atomic>
+#include <mutex>
 
 using namespace pellor;
 
@@ -52,6 +55,18 @@ LocalItem sampleItem(const QUuid& boardId)
     item.didSync = true;
     return item;
 }
+
+// The disk says it has no entry left for a new file while the test file
+// layer refuses new files.
+struct FileEntriesLikeTheVfs {
+    FileEntriesLikeTheVfs()
+    {
+        ModelContainer::setFileEntriesCheck([](const QString&) { return test::RefusingVfs::refusesNewFiles(); });
+    }
+    ~FileEntriesLikeTheVfs() { ModelContainer::setFileEntriesCheck({}); }
+    FileEntriesLikeTheVfs(const FileEntriesLikeTheVfs&) = delete;
+    FileEntriesLikeTheVfs& operator=(const FileEntriesLikeTheVfs&) = delete;
+};
 
 // Reads one pragma through a connection of its own, as another program would.
 QVariant pragma(const QString& path, const QString& name)
@@ -410,7 +425,9 @@ private slots:
     // A full disk or a store the user may not write still opens, so what it
     // holds can be seen; only the changes are refused, and told. A store
     // left open keeps its log, as after a killed run; one closed cleanly
-    // keeps none, and on a full disk its shared index cannot be made again.
+    // keeps none, and on a full disk its shared index and its log cannot be
+    // made again, nor on a disk with room for data but no entry left for a
+    // file. What the attempt to write made beside such a store goes again.
     void storeThatCannotBeWrittenStillOpens_data()
     {
         QTest::addColumn<int>("refusal");
@@ -420,6 +437,8 @@ private slots:
             QTest::newRow("full disk, " + left) << int(test::RefusingVfs::Refusal::diskFull) << closed;
             QTest::newRow("read-only store, " + left) << int(test::RefusingVfs::Refusal::readOnly) << closed;
         }
+        // Left open, the store needs no new file, and writes go on.
+        QTest::newRow("no file entries, closed cleanly") << int(test::RefusingVfs::Refusal::noFileEntries) << true;
     }
 
     void storeThatCannotBeWrittenStillOpens()
@@ -427,6 +446,7 @@ private slots:
         QFETCH(int, refusal);
         QFETCH(bool, closedCleanly);
         test::RefusingVfs::Allowing allowing;
+        const FileEntriesLikeTheVfs entries;
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("default.store"));
         const LocalBoard board = sampleBoard();
@@ -437,19 +457,115 @@ private slots:
             earlier.reset();
             QVERIFY(!QFile::exists(path + QStringLiteral("-shm")));
         }
+        const auto besideTheStore = [&] {
+            return QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        };
+        const QStringList before = besideTheStore();
 
         test::RefusingVfs::refuse(test::RefusingVfs::Refusal(refusal));
-        ModelContainer reopened(path);
-        QCOMPARE(reopened.mainContext().fetchBoards().size(), 1);
-        QCOMPARE(reopened.mainContext().countItems(StorePredicate::itemsOfBoard(board.id)), 1);
-        QVERIFY_THROWS_EXCEPTION(StoreError, reopened.mainContext().insert(sampleItem(board.id)));
-        QVERIFY_THROWS_EXCEPTION(StoreError, reopened.mainContext().transaction([&] {
-            reopened.mainContext().insert(sampleItem(board.id));
-        }));
-        // The store writer's connection opens the same way.
-        ModelContainer writer(path, ModelContainer::Commits::syncedHere);
-        QVERIFY_THROWS_EXCEPTION(StoreError, writer.mainContext().insert(sampleItem(board.id)));
-        QCOMPARE(writer.mainContext().countItems(StorePredicate::all()), 1);
+        const bool noRoom = refusal != int(test::RefusingVfs::Refusal::readOnly);
+        {
+            ModelContainer reopened(path);
+            QCOMPARE(reopened.mainContext().fetchBoards().size(), 1);
+            QCOMPARE(reopened.mainContext().countItems(StorePredicate::itemsOfBoard(board.id)), 1);
+            try {
+                reopened.mainContext().insert(sampleItem(board.id));
+                QFAIL("a change was saved");
+            } catch (const StoreError& error) {
+                // Told as a full disk, with what to do, where it could only be opened for reading.
+                if (noRoom && closedCleanly)
+                    QCOMPARE(error.message(), QStringLiteral("The store could not save the change: the disk is full; "
+                                                             "free some space on it and start Pellor again"));
+            }
+            QVERIFY_THROWS_EXCEPTION(StoreError, reopened.mainContext().transaction([&] {
+                reopened.mainContext().insert(sampleItem(board.id));
+            }));
+            // The store writer's connection opens the same way.
+            ModelContainer writer(path, ModelContainer::Commits::syncedHere);
+            QVERIFY_THROWS_EXCEPTION(StoreError, writer.mainContext().insert(sampleItem(board.id)));
+            QCOMPARE(writer.mainContext().countItems(StorePredicate::all()), 1);
+            if (noRoom && closedCleanly)
+                QCOMPARE(besideTheStore(), before);
+        }
+        if (noRoom && closedCleanly)
+            QCOMPARE(besideTheStore(), before);
+    }
+
+    // The store is a link to a file in another folder: the log put on the
+    // disk after each commit is the one beside that file, where SQLite keeps it.
+    void linkedStoreFlushesTheLogBesideItsFile()
+    {
+        QTemporaryDir target;
+        QTemporaryDir linkFolder;
+        const QString storeFile = target.filePath(QStringLiteral("default.store"));
+        const QString link = linkFolder.filePath(QStringLiteral("default.store"));
+        QVERIFY(QFile::link(storeFile, link));
+        std::mutex mutex;
+        QList<QByteArray> flushed;
+        {
+            ModelContainer container(link, ModelContainer::Commits::flushedElsewhere, [&](const QByteArray& logPath) {
+                const std::lock_guard lock(mutex);
+                flushed.append(logPath);
+                return 0;
+            });
+            container.mainContext().insert(sampleBoard());
+        }
+        const std::lock_guard lock(mutex);
+        QVERIFY(!flushed.isEmpty());
+        for (const QByteArray& logPath : std::as_const(flushed))
+            QCOMPARE(QFile::decodeName(logPath), QFileInfo(storeFile).canonicalFilePath() + QStringLiteral("-wal"));
+    }
+
+    // The store is a link to a file in another folder, where a run that was
+    // killed left a log holding the latest items; the disk is full. SQLite
+    // opens the file the link leads to, and its log: the store opens for
+    // reading with every item, and leaves both files as they were.
+    void linkedStoreWithALogOpensWhole()
+    {
+        test::RefusingVfs::Allowing allowing;
+        QTemporaryDir target;
+        QTemporaryDir linkFolder;
+        const QString storeFile = target.filePath(QStringLiteral("default.store"));
+        const QString link = linkFolder.filePath(QStringLiteral("default.store"));
+        const LocalBoard board = sampleBoard();
+        {
+            QTemporaryDir running;
+            const QString runningPath = running.filePath(QStringLiteral("default.store"));
+            ModelContainer writing(runningPath);
+            writing.mainContext().insert(board);
+            for (int index = 0; index < 40; ++index)
+                writing.mainContext().insert(sampleItem(board.id));
+            // A reader keeps what follows in the log, out of the store file.
+            ModelContainer reader(runningPath);
+            reader.mainContext().readTransaction([&] {
+                QCOMPARE(reader.mainContext().countItems(StorePredicate::all()), 40);
+                for (int index = 0; index < 10; ++index)
+                    writing.mainContext().insert(sampleItem(board.id));
+                for (const QString& suffix : {QString(), QStringLiteral("-wal")})
+                    QVERIFY(QFile::copy(runningPath + suffix, storeFile + suffix));
+            });
+        }
+        const qint64 logSize = QFileInfo(storeFile + QStringLiteral("-wal")).size();
+        QVERIFY(logSize > 0);
+        QVERIFY(QFile::link(storeFile, link));
+
+        test::RefusingVfs::refuse(test::RefusingVfs::Refusal::diskFull);
+        {
+            ModelContainer reopened(link);
+            QCOMPARE(reopened.mainContext().countItems(StorePredicate::itemsOfBoard(board.id)), 50);
+            QVERIFY_THROWS_EXCEPTION(StoreError, reopened.mainContext().insert(sampleItem(board.id)));
+        }
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList({QStringLiteral("default.store"), QStringLiteral("default.store-wal")}));
+        QCOMPARE(QFileInfo(storeFile + QStringLiteral("-wal")).size(), logSize);
+        QCOMPARE(QDir(linkFolder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList({QStringLiteral("default.store")}));
+
+        // With room again, the log is taken in.
+        test::RefusingVfs::allow();
+        ModelContainer withRoom(link);
+        QCOMPARE(withRoom.mainContext().countItems(StorePredicate::itemsOfBoard(board.id)), 50);
+        withRoom.mainContext().insert(sampleItem(board.id));
     }
 
     void unopenablePathIsReported()

@@ -3,8 +3,10 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 namespace pellor::test {
 
@@ -14,6 +16,7 @@ namespace {
 std::atomic<qint64> budget{-1};
 std::atomic<int> refusal{SQLITE_FULL};
 std::atomic<int> refused{0};
+std::atomic<bool> newFilesRefused{false};
 
 sqlite3_vfs* underlying = nullptr;
 sqlite3_vfs shim;
@@ -22,6 +25,7 @@ sqlite3_vfs shim;
 // placed right after us in the memory SQLite gives.
 struct ShimFile {
     sqlite3_file base;
+    const char* name; // SQLite keeps it while the file is open
     sqlite3_file* real() { return reinterpret_cast<sqlite3_file*>(this + 1); }
 };
 
@@ -64,6 +68,17 @@ int shimWrite(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 
 int shimShmMap(sqlite3_file* file, int region, int size, int extend, void volatile** mapped)
 {
     sqlite3_file* real = realOf(file);
+    if (newFilesRefused.load()) {
+        const char* name = reinterpret_cast<ShimFile*>(file)->name;
+        int exists = 0;
+        if (name)
+            underlying->xAccess(underlying, (std::string(name) + "-shm").c_str(), SQLITE_ACCESS_EXISTS, &exists);
+        if (name && !exists) {
+            refused.fetch_add(1);
+            errno = ENOENT;
+            return SQLITE_CANTOPEN;
+        }
+    }
     if (!extend || budget.load() < 0 || refusal.load() != SQLITE_FULL)
         return real->pMethods->xShmMap(real, region, size, extend, mapped);
     const int rc = real->pMethods->xShmMap(real, region, size, 0, mapped);
@@ -128,6 +143,16 @@ int shimOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags,
     sqlite3_file* real = ours->real();
     std::memset(real, 0, underlying->szOsFile);
     file->pMethods = nullptr;
+    ours->name = name;
+    if (newFilesRefused.load() && name && (flags & SQLITE_OPEN_CREATE)) {
+        int exists = 0;
+        underlying->xAccess(underlying, name, SQLITE_ACCESS_EXISTS, &exists);
+        if (!exists) {
+            refused.fetch_add(1);
+            errno = ENOENT;
+            return SQLITE_CANTOPEN;
+        }
+    }
     const int rc = underlying->xOpen(underlying, name, real, flags, outFlags);
     if (real->pMethods) {
         const int version = real->pMethods->iVersion;
@@ -190,13 +215,23 @@ void RefusingVfs::refuse(Refusal kind)
 void RefusingVfs::refuseAfter(qint64 bytes, Refusal kind)
 {
     install();
+    if (kind == Refusal::noFileEntries) {
+        newFilesRefused.store(true);
+        return;
+    }
     refusal.store(kind == Refusal::readOnly ? SQLITE_READONLY : SQLITE_FULL);
     budget.store(bytes);
+}
+
+bool RefusingVfs::refusesNewFiles()
+{
+    return newFilesRefused.load();
 }
 
 void RefusingVfs::allow()
 {
     budget.store(-1);
+    newFilesRefused.store(false);
     refused.store(0);
 }
 

@@ -14,13 +14,20 @@ public:
     enum class Refusal {
         diskFull, // SQLITE_FULL, "database or disk is full"; the shared index cannot grow either
         readOnly, // SQLITE_READONLY, "attempt to write a readonly database"
+        // A disk with room for data but no entry left for one more file (no
+        // free inode): writes to the files there pass, and a new file fails
+        // to open as SQLite's own file layer fails, SQLITE_CANTOPEN with the
+        // system's reason lost ("no such file", from its try for reading).
+        noFileEntries,
     };
 
     // Puts the layer in place (once per process) and lets every write through.
     static void install();
 
-    // From now on every write fails.
+    // From now on every write fails (every new file, for `noFileEntries`).
     static void refuse(Refusal refusal = Refusal::diskFull);
+    // Whether new files are refused.
+    static bool refusesNewFiles();
     // From now on writes pass until `bytes` more have been written; then
     // every write fails, as a disk with that much room left.
     static void refuseAfter(qint64 bytes, Refusal refusal = Refusal::diskFull);
