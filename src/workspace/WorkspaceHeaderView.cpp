@@ -454,6 +454,9 @@ SearchField* WorkspaceHeaderView::searchField()
         return m_searchField;
     // Made when search first opens: the window's first paint does without it.
     m_searchField = new SearchField(m_workspace.searchFocusToken(), m_searchRowControls);
+    // The field takes what its buttons leave, however little: in the narrowest pill a
+    // query's "Clear search" comes in beside the "×" without pushing it out.
+    m_searchField->setSizePolicy(QSizePolicy::Ignored, m_searchField->sizePolicy().verticalPolicy());
     static_cast<QHBoxLayout*>(m_searchRowControls->layout())->insertWidget(0, m_searchField, 1);
     connect(m_searchField, &SearchField::escapePressed, &m_workspace, &WorkspaceViewModel::closeSearch);
     connect(m_searchField, &QLineEdit::textEdited, &m_workspace.boards(), &BoardViewModel::setSearchQuery);

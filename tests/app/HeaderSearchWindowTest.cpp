@@ -385,6 +385,28 @@ private slots:
         QVERIFY2(Row::of(header, window).largestMove(open, &which) == 0,
                  qPrintable(which + QStringLiteral(" after the pill came to rest")));
 
+        // A query brings "Clear search" in beside the "×": the field gives it the room, and
+        // both buttons show whole, side by side, inside the pill; the row stays where it was.
+        QTest::keyClicks(field, QStringLiteral("venue"), Qt::NoModifier, 20);
+        for (int frame = 0; frame < 5; ++frame)
+            nextFrame();
+        IconButton* clear = header->clearSearchButton();
+        QVERIFY(clear->isVisible());
+        const QRect clearing = inWindow(clear, window);
+        QVERIFY2(pill.contains(clearing) && pill.contains(inWindow(close, window)) && !clearing.intersects(cross)
+                     && inWindow(close, window) == cross,
+                 qPrintable(QStringLiteral("\"Clear search\" at %1, \"Close search\" at %2, the pill at %3")
+                                .arg(describe(clearing), describe(inWindow(close, window)), describe(pill))));
+        for (IconButton* button : {clear, close}) {
+            QVERIFY2(button->visibleRegion().boundingRect() == button->rect(),
+                     qPrintable(button->toolTip() + QStringLiteral(" shows only ")
+                                + describe(button->visibleRegion().boundingRect())));
+        }
+        QVERIFY2(field->width() > 0 && !inWindow(field, window).intersects(clearing),
+                 qPrintable(QStringLiteral("the field at %1").arg(describe(inWindow(field, window)))));
+        QVERIFY2(Row::of(header, window).largestMove(open, &which) == 0,
+                 qPrintable(which + QStringLiteral(" once a query was typed")));
+
         // Closed from its "×": no frame, the first included, moves anything further than the spring.
         QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
         QVERIFY(!content->workspace()->workspace().isShowingSearch());
