@@ -465,16 +465,19 @@ private slots:
             }
             previous = pill;
         };
+        // Frames go on past the spring's end, on the animation clock.
+        const auto followFrames = [&](const QString& phase) {
+            for (int frame = 0; frame < 40 && !QTest::currentTestFailed(); ++frame) {
+                frames.next();
+                checkFrame(QStringLiteral("%1, frame %2").arg(phase).arg(frame));
+            }
+        };
 
         QTest::mouseClick(header->searchButton(), Qt::LeftButton, {}, header->searchButton()->rect().center());
         QVERIFY(shown.content->workspace()->workspace().isShowingSearch());
-        // Frames go on past the spring's end, on the animation clock and then the wall clock.
-        for (int frame = 0; frame < 40; ++frame) {
-            frames.next();
-            checkFrame(QStringLiteral("opening, frame %1").arg(frame));
-            if (QTest::currentTestFailed())
-                return;
-        }
+        followFrames(QStringLiteral("opening"));
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(header->searchOpenness(), 1.0);
         QTest::qWait(150);
         checkFrame(QStringLiteral("150 ms after opening"));
@@ -484,12 +487,9 @@ private slots:
         IconButton* close = header->closeSearchButton();
         QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
         QVERIFY(!shown.content->workspace()->workspace().isShowingSearch());
-        for (int frame = 0; frame < 40; ++frame) {
-            frames.next();
-            checkFrame(QStringLiteral("closing, frame %1").arg(frame));
-            if (QTest::currentTestFailed())
-                return;
-        }
+        followFrames(QStringLiteral("closing"));
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(header->searchOpenness(), 0.0);
         QTest::qWait(150);
         QCOMPARE(Outside::of(shown.content), before);
