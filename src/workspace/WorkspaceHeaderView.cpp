@@ -14,6 +14,7 @@
 #include "workspace/AssigneeFilterButton.h"
 #include "workspace/BoardInfoView.h"
 #include "workspace/BoardInfoViewModel.h"
+#include "workspace/HeaderRowLayout.h"
 #include "workspace/SearchField.h"
 #include "workspace/WorkspaceViewModel.h"
 
@@ -51,6 +52,13 @@ constexpr int pillWidth = 182 + 16 + 8;
 constexpr int pillHeight = 44;
 // Room between the pill's trailing edge and its "×".
 constexpr int pillTrailingMargin = 10;
+// The pill's row: room on the left for the ring round the field, the gap between
+// its controls, and the "×".
+constexpr int pillRowLeading = 4;
+constexpr int pillRowSpacing = 4;
+constexpr int pillButtonSize = 14 + 14;
+// The least the field narrows to where the window has no more room.
+constexpr int leastFieldWidth = 40;
 
 // The search control once it leaves its button: a rounded pill with a soft
 // shadow, as wide as its slot, and the control's one magnifier. While the
@@ -112,35 +120,29 @@ private:
     qreal m_openness = 0;
 };
 
-// How wide the pill's row (field and buttons) stands in the open pill.
+// How wide the pill's row (field and buttons) stands in the whole open pill.
 int restingSearchRowWidth()
 {
     return pillWidth - pillTrailingMargin - (SearchPill::restingGlass.x() + SearchPill::restingGlass.width());
 }
 
+// The open pill at its narrowest: the field at its least beside the "×".
+constexpr int leastPillWidth = SearchPill::restingGlass.x() + SearchPill::restingGlass.width() + pillRowLeading
+    + leastFieldWidth + pillRowSpacing + pillButtonSize + pillTrailingMargin;
+
 // The search control's place in the row: as wide as the button or the
-// pill, or in between while one turns into the other. It asks for just that
-// width on every frame, so the board's name (and in a narrow window the
-// sidebar) makes room as the pill grows, and gets it back as it closes,
-// rather than the pill being squeezed on its way and snapping at rest.
+// pill, or in between while one turns into the other. The header's row
+// decides its width; it places the button and the pill inside.
 class SearchSlot : public QWidget {
 public:
     SearchSlot(QWidget* parent, std::function<void()> placeChildren)
         : QWidget(parent)
         , m_placeChildren(std::move(placeChildren))
     {
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
 
-    void setShownWidth(int shown)
-    {
-        if (m_shown == shown)
-            return;
-        m_shown = shown;
-        updateGeometry();
-    }
-    int shownWidth() const { return m_shown; }
-    QSize sizeHint() const override { return {m_shown, pillHeight}; }
+    QSize sizeHint() const override { return {searchButtonWidth, pillHeight}; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override
@@ -151,7 +153,6 @@ protected:
 
 private:
     std::function<void()> m_placeChildren;
-    int m_shown = searchButtonWidth;
 };
 
 // The one-point rule between search and refresh.
@@ -356,6 +357,7 @@ WorkspaceHeaderView::WorkspaceHeaderView(WorkspaceViewModel& workspace, BoardInf
     , m_notifications(notifications)
 {
     setFixedHeight(rowHeight);
+    m_searchRestingWidth = pillWidth;
     WindowDragArea::install(this);
     m_boardInfo->setToolTip(tr("Board info (Ctrl+I)"));
     m_boardInfo->setAccessibleName(tr("Board info"));
@@ -366,23 +368,25 @@ WorkspaceHeaderView::WorkspaceHeaderView(WorkspaceViewModel& workspace, BoardInf
     m_searchRow->setGraphicsEffect(m_searchRowFade);
     m_searchRowControls->setFixedSize(restingSearchRowWidth(), pillHeight);
     auto* pillRow = new QHBoxLayout(m_searchRowControls);
-    // Room on the left for the ring round the field.
-    pillRow->setContentsMargins(4, 6, 0, 10);
-    pillRow->setSpacing(4);
+    pillRow->setContentsMargins(pillRowLeading, 6, 0, 10);
+    pillRow->setSpacing(pillRowSpacing);
     pillRow->addWidget(m_clearSearch);
     pillRow->addWidget(m_closeSearch);
 
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(16 + 6, 0, 16, 0);
-    layout->setSpacing(4);
-    layout->addWidget(m_boardInfo);
-    layout->addStretch(1);
-    layout->addWidget(m_invite);
-    layout->addWidget(m_assigneeFilter);
-    layout->addWidget(m_searchSlot);
-    layout->addWidget(m_separator);
-    layout->addWidget(m_refresh);
-    layout->addWidget(m_settings);
+    // The search control's room comes from the board's name, and where the name is as
+    // short as it goes, from the field; the row's least width holds the narrowest open
+    // pill, so opening and closing search never changes what the header asks of the window.
+    m_row = new HeaderRowLayout(this);
+    m_row->setContentsMargins(16 + 6, 0, 16, 0);
+    m_row->setSpacing(4);
+    m_row->addWidget(m_boardInfo);
+    m_row->addWidget(m_invite);
+    m_row->addWidget(m_assigneeFilter);
+    m_row->addWidget(m_searchSlot);
+    m_row->addWidget(m_separator);
+    m_row->addWidget(m_refresh);
+    m_row->addWidget(m_settings);
+    m_row->setWidening(m_searchSlot, leastPillWidth, [this](int room) { return searchSlotWidth(room); });
 
     // Keyboard shortcuts of the header, wherever the focus is in the window.
     auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
@@ -450,6 +454,9 @@ SearchField* WorkspaceHeaderView::searchField()
         return m_searchField;
     // Made when search first opens: the window's first paint does without it.
     m_searchField = new SearchField(m_workspace.searchFocusToken(), m_searchRowControls);
+    // The field takes what its buttons leave, however little: in the narrowest pill a
+    // query's "Clear search" comes in beside the "×" without pushing it out.
+    m_searchField->setSizePolicy(QSizePolicy::Ignored, m_searchField->sizePolicy().verticalPolicy());
     static_cast<QHBoxLayout*>(m_searchRowControls->layout())->insertWidget(0, m_searchField, 1);
     connect(m_searchField, &SearchField::escapePressed, &m_workspace, &WorkspaceViewModel::closeSearch);
     connect(m_searchField, &QLineEdit::textEdited, &m_workspace.boards(), &BoardViewModel::setSearchQuery);
@@ -473,36 +480,49 @@ void WorkspaceHeaderView::setSearchOpenness(qreal openness)
     layOutSearch();
 }
 
+int WorkspaceHeaderView::searchSlotWidth(int room)
+{
+    // The open pill rests as wide as it is whole, or as the row has room for, down to its
+    // least; on its way it covers its spring's share of the way from the button to there.
+    const int resting = std::clamp(room, leastPillWidth, pillWidth);
+    if (resting != m_searchRestingWidth) {
+        m_searchRestingWidth = resting;
+        placeSearchControls();
+    }
+    const qreal p = std::clamp(m_searchOpenness, 0.0, 1.0);
+    return qRound(searchButtonWidth + (resting - searchButtonWidth) * p);
+}
+
 void WorkspaceHeaderView::layOutSearch()
 {
     const bool open = m_workspace.isShowingSearch();
-    const qreal p = m_searchOpenness;
-    // The slot widens from the button to the pill, moving the controls before it.
-    const int width = std::max(qRound(searchButtonWidth + (pillWidth - searchButtonWidth) * p), searchButtonWidth);
-    static_cast<SearchSlot*>(m_searchSlot)->setShownWidth(width);
-    placeSearchControls();
     // Once the pill is out it draws the magnifier: one of the two shows, never both.
-    const bool pillShown = open || p > 0.0;
+    const bool pillShown = open || m_searchOpenness > 0.0;
     m_searchPill->setVisible(pillShown);
     m_searchButton->setVisible(!pillShown);
-    m_searchRowFade->setEnabled(p < 1.0);
-    m_searchRowFade->setOpacity(std::clamp(p, 0.0, 1.0));
+    m_row->placeAgain();
+    placeSearchControls();
 }
 
 void WorkspaceHeaderView::placeSearchControls()
 {
+    // Everything in the pill follows its outline, not the spring itself: where the outline
+    // holds still, so does all it holds, and nothing settles once it stops.
+    const int width = m_searchSlot->width();
+    const qreal shown =
+        std::clamp(qreal(width - searchButtonWidth) / (m_searchRestingWidth - searchButtonWidth), 0.0, 1.0);
     auto* pill = static_cast<SearchPill*>(m_searchPill);
     pill->setGeometry(m_searchSlot->rect());
-    pill->setOpenness(m_searchOpenness);
+    pill->setOpenness(shown);
     m_searchButton->move(0, (pillHeight - m_searchButton->height()) / 2);
     // The row starts beyond the magnifier and ends short of the pill's trailing edge: the
     // field and its ring come in from under that edge and never reach the magnifier.
     const int rowLeft = pill->glass().right() + 1;
-    m_searchRow->setGeometry(rowLeft, 0, std::max(0, m_searchSlot->width() - pillTrailingMargin - rowLeft), pillHeight);
-    // Where the window has no more room to give the row, the pill stays narrower than it
-    // asked for: the field gives the difference, so the "×" still ends the pill.
-    const int shortfall = std::max(0, static_cast<SearchSlot*>(m_searchSlot)->shownWidth() - m_searchSlot->width());
-    m_searchRowControls->setFixedWidth(std::max(0, restingSearchRowWidth() - shortfall));
+    m_searchRow->setGeometry(rowLeft, 0, std::max(0, width - pillTrailingMargin - rowLeft), pillHeight);
+    // A pill narrower than whole takes the difference from its field, so the "×" ends it at rest.
+    m_searchRowControls->setFixedWidth(restingSearchRowWidth() - (pillWidth - m_searchRestingWidth));
+    m_searchRowFade->setEnabled(shown < 1.0);
+    m_searchRowFade->setOpacity(shown);
 }
 
 void WorkspaceHeaderView::showRefresh()

@@ -18,6 +18,7 @@ namespace pellor {
 
 class AppNotifications;
 class AssigneeFilterButton;
+class HeaderRowLayout;
 class BoardInfoView;
 class BoardInfoViewModel;
 class IconButton;
@@ -116,6 +117,8 @@ private:
     void showInviteButton();
     void showSearch();
     void setSearchOpenness(qreal openness);
+    // The search control's width in the header's row, given the most room the row leaves it.
+    int searchSlotWidth(int room);
     void layOutSearch();
     void placeSearchControls();
     void showRefresh();
@@ -128,6 +131,7 @@ private:
     HeaderTextButton* m_boardInfo;
     HeaderTextButton* m_invite;
     AssigneeFilterButton* m_assigneeFilter;
+    HeaderRowLayout* m_row = nullptr;
     QWidget* m_searchSlot;
     IconButton* m_searchButton;
     QWidget* m_searchPill;
@@ -135,6 +139,8 @@ private:
     QWidget* m_searchRowControls;
     QGraphicsOpacityEffect* m_searchRowFade;
     qreal m_searchOpenness = 0;
+    // How wide the open pill rests in the row as it is now.
+    int m_searchRestingWidth = 0;
     SearchField* m_searchField = nullptr;
     IconButton* m_clearSearch;
     IconButton* m_closeSearch;

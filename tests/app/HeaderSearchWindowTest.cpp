@@ -8,13 +8,17 @@
 #include "ui/Animations.h"
 #include "ui/IconButton.h"
 #include "workspace/AssigneeFilterButton.h"
+#include "workspace/ItemListView.h"
 #include "workspace/MainContentView.h"
 #include "workspace/SearchField.h"
+#include "workspace/StatusTabsView.h"
 #include "workspace/WorkspaceHeaderView.h"
 #include "workspace/WorkspaceViewModel.h"
 
 #include <QTest>
 #include <QVariantAnimation>
+
+#include <optional>
 
 using namespace pellor;
 using namespace pellor::test;
@@ -102,65 +106,37 @@ BoardUser memberOf(const Board& board, const QUuid& id, const QString& email, Bo
     return member;
 }
 
-} // namespace
+// The main window at `size` with the sidebar shown, on a board named as a
+// user might: a cloud board whose row holds every action (signed in as its
+// owner, with a second member) or a local board, holding `items` items in
+// the tab shown.
+struct HeaderWindow {
+    MainWindowWorld world;
+    MainWindow* window = nullptr;
+    ContentView* content = nullptr;
+    WorkspaceHeaderView* header = nullptr;
 
-Q_DECLARE_METATYPE(Kind)
-Q_DECLARE_METATYPE(Opener)
-
-// The search control in the main window's header, the sidebar shown, from
-// the window's smallest size up: opened with a click or Ctrl+F, the pill
-// comes out whole with its "×" while the board's name gives way; its width
-// follows its spring all the way; nothing in the row moves once it rests,
-// and closing moves nothing faster than the spring.
-class HeaderSearchWindowTest : public QObject {
-    Q_OBJECT
-
-private slots:
-    void init() { Animations::setEnabled(true); }
-    void cleanupTestCase() { Animations::setEnabled(false); }
-
-    void openPillStaysWholeAndTheRowStill_data()
+    HeaderWindow(QSize size, Kind kind, int items = 0)
+        : world(kind == Kind::cloud)
     {
-        QTest::addColumn<QSize>("size");
-        QTest::addColumn<Kind>("kind");
-        QTest::addColumn<Opener>("opener");
-        // Whether the open pill has its whole width. A cloud board whose row holds
-        // every action needs more than a 640 or 700 px window leaves beside the
-        // rail and the narrowest sidebar: there the field gives the difference.
-        QTest::addColumn<bool>("whole");
-        for (int width : {640, 700, 760, 880, 1000}) {
-            const bool even = width % 20 == 0;
-            QTest::addRow("%d, cloud board with every action", width)
-                << QSize(width, 520) << Kind::cloud << (even ? Opener::ctrlF : Opener::click) << (width >= 760);
-            QTest::addRow("%d, local board", width)
-                << QSize(width, 520) << Kind::local << (even ? Opener::click : Opener::ctrlF) << true;
-        }
-        QTest::newRow("640x460, local board") << QSize(640, 460) << Kind::local << Opener::ctrlF << true;
-        QTest::newRow("640x460, cloud board with every action")
-            << QSize(640, 460) << Kind::cloud << Opener::click << false;
-    }
-
-    void openPillStaysWholeAndTheRowStill()
-    {
-        QFETCH(QSize, size);
-        QFETCH(Kind, kind);
-        QFETCH(Opener, opener);
-        QFETCH(bool, whole);
-
-        MainWindowWorld world(kind == Kind::cloud);
         const Board board = world.store(QStringLiteral("Launch plan for the spring release"), kind == Kind::cloud);
+        for (int i = 0; i < items; ++i) {
+            world.storeItem(board,
+                            QStringLiteral("Item %1: confirm the venue, the caterer and the speakers for the evening")
+                                .arg(i + 1),
+                            ItemStatus::inProgress);
+        }
         world.showActiveOn(board);
         if (QTest::currentTestFailed())
             return;
-        MainWindow* window = world.window;
+        window = world.window;
         window->resize(size);
         QTRY_COMPARE(window->size(), size);
-        ContentView* content = window->content();
+        content = window->content();
         QVERIFY(!content->model().isSidebarHidden() && content->sidebarWidth() > 0);
 
-        WorkspaceHeaderView* header = content->workspace()->header();
+        header = content->workspace()->header();
         if (kind == Kind::cloud) {
-            // Signed in as the board's owner, with a second member: invite, filter and refresh all show.
             User me;
             me.id = QUuid::createUuid();
             me.email = QStringLiteral("ada@example.com");
@@ -176,40 +152,160 @@ private slots:
         } else {
             QVERIFY(!header->inviteButton()->isVisible() && !header->refreshButton()->isVisible());
         }
+        ItemListView* list = content->workspace()->itemList();
+        QTRY_VERIFY(list->model()->rowCount() >= items);
         QTest::qWait(50);
-        const Row closed = Row::of(header, window);
-        const int buttonWidth = header->searchButton()->width();
-        // Nothing left to give beside the search control: the name as short as it goes, the sidebar as narrow.
-        const auto rowHasNoMoreRoom = [&] {
-            return header->boardInfoButton()->width() <= header->boardInfoButton()->minimumSizeHint().width()
-                && content->sidebarWidth() == ContentView::sidebarMinimumWidth;
-        };
+    }
 
-        // Time moves only with the clock's steps, also while nothing else animates. A frame
-        // is laid out through every level of the window, as the event loop does between frames.
-        SteppedAnimationClock clock;
-        QVariantAnimation keepsTheClockRunning;
+    bool ready() const { return header && !QTest::currentTestFailed(); }
+};
+
+// Time moves only with the clock's steps, also while nothing else animates.
+// A frame is laid out through every level of the window, as the event loop
+// does between frames.
+struct Frames {
+    SteppedAnimationClock clock;
+    QVariantAnimation keepsTheClockRunning;
+
+    Frames()
+    {
         keepsTheClockRunning.setDuration(1000);
         keepsTheClockRunning.setLoopCount(-1);
         keepsTheClockRunning.start();
-        const auto nextFrame = [&] {
-            clock.step();
-            for (int pass = 0; pass < 4; ++pass)
-                QCoreApplication::processEvents();
+    }
+    void next()
+    {
+        clock.step();
+        for (int pass = 0; pass < 4; ++pass)
+            QCoreApplication::processEvents();
+    }
+};
+
+// Where the window shows what lies outside the header: the sidebar's width,
+// the tabs, and the list's first rows.
+struct Outside {
+    int sidebar = 0;
+    QList<QRect> places;
+
+    static Outside of(ContentView* content)
+    {
+        QWidget* window = content->window();
+        Outside outside;
+        outside.sidebar = content->sidebarWidth();
+        MainContentView* workspace = content->workspace();
+        outside.places << inWindow(workspace, window) << inWindow(workspace->tabs(), window)
+                       << inWindow(workspace->itemList()->viewport(), window);
+        ItemListView* list = workspace->itemList();
+        for (int row = 0; row < std::min(5, list->model()->rowCount()); ++row) {
+            const QRect at = list->visualRect(list->model()->index(row, 0));
+            outside.places << QRect(list->viewport()->mapTo(window, at.topLeft()), at.size());
+        }
+        return outside;
+    }
+
+    bool operator==(const Outside&) const = default;
+
+    QString describe() const
+    {
+        QStringList shown{QStringLiteral("sidebar %1").arg(sidebar)};
+        for (const QRect& at : places)
+            shown << ::describe(at);
+        return shown.join(QStringLiteral("; "));
+    }
+};
+
+// Where the pill's outline, its field and its "×" stand in the window.
+struct PillInside {
+    QRect outline;
+    QRect field;
+    QRect cross;
+
+    static PillInside of(WorkspaceHeaderView* header)
+    {
+        QWidget* window = header->window();
+        return {inWindow(header->searchPill(), window), inWindow(header->searchField(), window),
+                inWindow(header->closeSearchButton(), window)};
+    }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Kind)
+Q_DECLARE_METATYPE(Opener)
+
+// The search control in the main window's header, the sidebar shown, from
+// the window's smallest size up: opened with a click or Ctrl+F, the pill
+// comes out with its "×" while the board's name gives way, whole where the
+// row has room; its width follows its spring all the way to where it rests;
+// nothing in the row moves once it rests, and closing moves nothing faster
+// than the spring.
+class HeaderSearchWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { Animations::setEnabled(true); }
+    void cleanupTestCase() { Animations::setEnabled(false); }
+
+    void openPillStaysWholeAndTheRowStill_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<Opener>("opener");
+        // Whether the open pill has its whole width. Beside the rail and the sidebar at its
+        // usual width, a cloud board whose row holds every action leaves it too little room
+        // below 880 px, and a local board below 700: there the field gives the difference.
+        QTest::addColumn<bool>("whole");
+        for (int width : {640, 700, 760, 880, 1000}) {
+            const bool even = width % 20 == 0;
+            QTest::addRow("%d, cloud board with every action", width)
+                << QSize(width, 520) << Kind::cloud << (even ? Opener::ctrlF : Opener::click) << (width >= 880);
+            QTest::addRow("%d, local board", width)
+                << QSize(width, 520) << Kind::local << (even ? Opener::click : Opener::ctrlF) << (width >= 700);
+        }
+        QTest::newRow("640x460, local board") << QSize(640, 460) << Kind::local << Opener::ctrlF << false;
+        QTest::newRow("640x460, cloud board with every action")
+            << QSize(640, 460) << Kind::cloud << Opener::click << false;
+    }
+
+    void openPillStaysWholeAndTheRowStill()
+    {
+        QFETCH(QSize, size);
+        QFETCH(Kind, kind);
+        QFETCH(Opener, opener);
+        QFETCH(bool, whole);
+
+        HeaderWindow shown(size, kind);
+        if (!shown.ready())
+            return;
+        MainWindow* window = shown.window;
+        ContentView* content = shown.content;
+        WorkspaceHeaderView* header = shown.header;
+        const Row closed = Row::of(header, window);
+        const int buttonWidth = header->searchButton()->width();
+        // Nothing left to give beside the search control: the name as short as it goes.
+        const auto rowHasNoMoreRoom = [&] {
+            return header->boardInfoButton()->width() <= header->boardInfoButton()->minimumSizeHint().width();
         };
+
+        Frames frames;
+        const auto nextFrame = [&] { frames.next(); };
         nextFrame();
 
-        // Each frame: the control as wide as its spring says, or narrower only where the row
-        // has nothing more to give; the rest of the row moving no further than the control.
+        // Each frame: the control no wider than the whole pill; the rest of the row moving
+        // no further than the control.
         Row previous = closed;
+        struct Frame {
+            QString when;
+            qreal openness;
+            int shown;
+        };
+        QList<Frame> followed;
         const auto checkFrame = [&](const QString& when) {
             const Row now = Row::of(header, window);
-            const int spring = std::max(qRound(buttonWidth + (openPillWidth - buttonWidth) * header->searchOpenness()),
-                                        buttonWidth);
             const int shown = now.search().width();
-            QVERIFY2(shown <= spring + 1 && (shown >= spring - 1 || rowHasNoMoreRoom()),
-                     qPrintable(QStringLiteral("%1: the search control %2 px wide at %3 open, not %4")
-                                    .arg(when).arg(shown).arg(header->searchOpenness()).arg(spring)));
+            followed.append({when, header->searchOpenness(), shown});
+            QVERIFY2(shown <= openPillWidth,
+                     qPrintable(QStringLiteral("%1: the search control %2 px wide").arg(when).arg(shown)));
             QString which;
             const int moved = now.largestMove(previous, &which);
             const int springStep = std::abs(shown - previous.search().width());
@@ -217,6 +313,17 @@ private slots:
                      qPrintable(QStringLiteral("%1: %2 moved %3 px while the search control moved %4")
                                     .arg(when, which).arg(moved).arg(springStep)));
             previous = now;
+        };
+        // The control as wide as its spring says on every frame followed, on its way from
+        // the button to where the pill rests.
+        const auto followedTheSpring = [&](int resting) {
+            for (const Frame& frame : std::as_const(followed)) {
+                const int spring = qRound(buttonWidth + (resting - buttonWidth) * std::min(frame.openness, 1.0));
+                QVERIFY2(std::abs(frame.shown - spring) <= 1,
+                         qPrintable(QStringLiteral("%1: the search control %2 px wide at %3 open, not %4")
+                                        .arg(frame.when).arg(frame.shown).arg(frame.openness).arg(spring)));
+            }
+            followed.clear();
         };
 
         if (opener == Opener::click)
@@ -238,6 +345,9 @@ private slots:
         const Row open = Row::of(header, window);
         const QRect pill = inWindow(header->searchPill(), window);
         QVERIFY2(open.search().contains(pill), qPrintable(describe(pill)));
+        followedTheSpring(open.search().width());
+        if (QTest::currentTestFailed())
+            return;
         if (whole)
             QCOMPARE(pill.width(), openPillWidth);
         else
@@ -275,6 +385,28 @@ private slots:
         QVERIFY2(Row::of(header, window).largestMove(open, &which) == 0,
                  qPrintable(which + QStringLiteral(" after the pill came to rest")));
 
+        // A query brings "Clear search" in beside the "×": the field gives it the room, and
+        // both buttons show whole, side by side, inside the pill; the row stays where it was.
+        QTest::keyClicks(field, QStringLiteral("venue"), Qt::NoModifier, 20);
+        for (int frame = 0; frame < 5; ++frame)
+            nextFrame();
+        IconButton* clear = header->clearSearchButton();
+        QVERIFY(clear->isVisible());
+        const QRect clearing = inWindow(clear, window);
+        QVERIFY2(pill.contains(clearing) && pill.contains(inWindow(close, window)) && !clearing.intersects(cross)
+                     && inWindow(close, window) == cross,
+                 qPrintable(QStringLiteral("\"Clear search\" at %1, \"Close search\" at %2, the pill at %3")
+                                .arg(describe(clearing), describe(inWindow(close, window)), describe(pill))));
+        for (IconButton* button : {clear, close}) {
+            QVERIFY2(button->visibleRegion().boundingRect() == button->rect(),
+                     qPrintable(button->toolTip() + QStringLiteral(" shows only ")
+                                + describe(button->visibleRegion().boundingRect())));
+        }
+        QVERIFY2(field->width() > 0 && !inWindow(field, window).intersects(clearing),
+                 qPrintable(QStringLiteral("the field at %1").arg(describe(inWindow(field, window)))));
+        QVERIFY2(Row::of(header, window).largestMove(open, &which) == 0,
+                 qPrintable(which + QStringLiteral(" once a query was typed")));
+
         // Closed from its "×": no frame, the first included, moves anything further than the spring.
         QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
         QVERIFY(!content->workspace()->workspace().isShowingSearch());
@@ -285,9 +417,82 @@ private slots:
                 return;
         }
         QCOMPARE(header->searchOpenness(), 0.0);
+        followedTheSpring(open.search().width());
         QTest::qWait(150);
         QVERIFY2(Row::of(header, window).largestMove(closed, &which) == 0,
                  qPrintable(which + QStringLiteral(" once closed again")));
+    }
+
+    // Opening and closing search in a narrow window moves nothing outside the
+    // header, on no frame: the sidebar keeps its width and the list its rows.
+    // Inside the pill, the field and its "×" move only as its outline does.
+    void searchMovesNothingOutsideTheHeader_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<Kind>("kind");
+        for (int width : {640, 700, 760}) {
+            QTest::addRow("%d, cloud board with every action", width) << width << Kind::cloud;
+            QTest::addRow("%d, local board", width) << width << Kind::local;
+        }
+    }
+
+    void searchMovesNothingOutsideTheHeader()
+    {
+        QFETCH(int, width);
+        QFETCH(Kind, kind);
+
+        HeaderWindow shown(QSize(width, 520), kind, 6);
+        if (!shown.ready())
+            return;
+        WorkspaceHeaderView* header = shown.header;
+        const Outside before = Outside::of(shown.content);
+        Frames frames;
+        frames.next();
+        QCOMPARE(Outside::of(shown.content), before);
+
+        std::optional<PillInside> previous;
+        const auto checkFrame = [&](const QString& when) {
+            const Outside outside = Outside::of(shown.content);
+            QVERIFY2(outside == before, qPrintable(QStringLiteral("%1: %2, not %3")
+                                                       .arg(when, outside.describe(), before.describe())));
+            const PillInside pill = PillInside::of(header);
+            if (previous && pill.outline == previous->outline) {
+                QVERIFY2(pill.field == previous->field && pill.cross == previous->cross,
+                         qPrintable(QStringLiteral("%1: the outline still at %2, the field moved from %3 to %4, "
+                                                   "the \"×\" from %5 to %6")
+                                        .arg(when, describe(pill.outline), describe(previous->field),
+                                             describe(pill.field), describe(previous->cross), describe(pill.cross))));
+            }
+            previous = pill;
+        };
+        // Frames go on past the spring's end, on the animation clock.
+        const auto followFrames = [&](const QString& phase) {
+            for (int frame = 0; frame < 40 && !QTest::currentTestFailed(); ++frame) {
+                frames.next();
+                checkFrame(QStringLiteral("%1, frame %2").arg(phase).arg(frame));
+            }
+        };
+
+        QTest::mouseClick(header->searchButton(), Qt::LeftButton, {}, header->searchButton()->rect().center());
+        QVERIFY(shown.content->workspace()->workspace().isShowingSearch());
+        followFrames(QStringLiteral("opening"));
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(header->searchOpenness(), 1.0);
+        QTest::qWait(150);
+        checkFrame(QStringLiteral("150 ms after opening"));
+        if (QTest::currentTestFailed())
+            return;
+
+        IconButton* close = header->closeSearchButton();
+        QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
+        QVERIFY(!shown.content->workspace()->workspace().isShowingSearch());
+        followFrames(QStringLiteral("closing"));
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(header->searchOpenness(), 0.0);
+        QTest::qWait(150);
+        QCOMPARE(Outside::of(shown.content), before);
     }
 };
 
