@@ -96,6 +96,12 @@ void StoreWriterTurns::stopWaiting()
     }
 }
 
+bool StoreWriterTurns::othersWait(sqlite3* connection)
+{
+    const std::atomic<int>& waiters = waitersOf(connection);
+    return waiters.load() > (waitingFor == &waiters ? 1 : 0);
+}
+
 void StoreWriterTurns::letWaitingWritersIn(sqlite3* connection, std::chrono::milliseconds atMost)
 {
     const std::atomic<int>& waiters = waitersOf(connection);

@@ -33,6 +33,9 @@ public:
     // Called on a connection's thread once it holds the lock, or gave up: it
     // no longer waits.
     static void stopWaiting();
+    // Whether a connection other than this thread's waits for the lock of
+    // `connection`'s file.
+    static bool othersWait(sqlite3* connection);
     // Between two parts of a long run of writes on `connection`: returns once
     // no other connection waits for its file, or after `atMost`.
     static void letWaitingWritersIn(sqlite3* connection,

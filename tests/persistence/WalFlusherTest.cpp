@@ -349,7 +349,7 @@ private slots:
 
     // The window's connection commits without a pause, in bursts: the folds
     // go on beside it and never hold its commits off, and once it pauses the
-    // log starts over and its file is cut down.
+    // log starts over with its next commit, after which its file is cut down.
     void theWindowNeverWaitsForAFold()
     {
         QTemporaryDir dir;
@@ -379,14 +379,18 @@ private slots:
                 window.mainContext().insert(added);
             }
             window.flusher()->waitUntilFlushed();
-            QVERIFY2(logSize(path) <= ModelContainer::logSizeLimit, qPrintable(QString::number(logSize(path))));
+            // The user's next change, a moment later.
+            added.id = QUuid::createUuid();
+            window.mainContext().insert(added);
+            window.flusher()->waitUntilFlushed();
+            QVERIFY2(logSize(path) <= WalFlusher::cutDownToBytes, qPrintable(QString::number(logSize(path))));
         }
         // A busy machine that holds the window's thread off for a moment in
         // a burst looks like a pause, and a fold may start the log over just
         // as the window goes on; a fold that holds the window off waits here
         // at each of its thirty-odd starts.
         QVERIFY2(waits <= 10, qPrintable(QString::number(waits)));
-        QCOMPARE(window.mainContext().countItems(StorePredicate::all()), qint64(bursts * commitsPerBurst));
+        QCOMPARE(window.mainContext().countItems(StorePredicate::all()), qint64(bursts * (commitsPerBurst + 1)));
     }
 
     // A log the disk will not take is told once, flushed again after each
