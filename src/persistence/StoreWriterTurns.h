@@ -23,6 +23,8 @@ public:
     // How long a fold of the log into the store waits for the lock, or for
     // readers to leave the log, before it settles for what it could fold.
     static constexpr std::chrono::milliseconds foldTimeout{100};
+    // How long such a fold waits on while another connection waits for it.
+    static constexpr std::chrono::microseconds givingWayAfter{1000};
 
     // Makes the connection wait for the lock this way.
     static void install(sqlite3* connection);
