@@ -303,7 +303,8 @@ int WalFlusher::foldIfLong(void*, sqlite3* connection, const char*, int pages)
         // Between two of this connection's own commits: only the window's
         // connection adds to the log meanwhile, so a few rounds leave little
         // for the window to wait for, even while it commits without a pause.
-        if (foldCatchingUp(connection) == Catching::failed)
+        // Where they do not, what is left is folded after a later commit.
+        if (foldCatchingUp(connection) != Catching::caughtUp)
             return SQLITE_OK;
         StoreWriterTurns::installGivingWay(connection);
         startOver(connection);
