@@ -215,17 +215,20 @@ void WalFlusher::cutLogWhileIdle(quint64 commitsBefore)
     if (!connection)
         return;
     // A step at a time, for as long as the window's connection commits
-    // nothing new: its next commit is flushed first.
+    // nothing new: its next commit is flushed first. Not between commits
+    // that follow each other closely: each step would meet one.
     std::unique_lock lock(m_mutex);
-    while (m_commits == commitsBefore && !m_stopping) {
+    const auto windowCommits = [&] { return m_commits != commitsBefore || m_stopping; };
+    if (m_changed.wait_for(lock, pauseBeforeCutting, windowCommits))
+        return;
+    while (!windowCommits()) {
         lock.unlock();
         const Cutting cutting = cutDownAStep(connection);
         lock.lock();
         if (cutting != Cutting::cutMore)
             return; // cut down, or again after a later commit
         // A breath between steps for a commit about to begin.
-        m_changed.wait_for(lock, std::chrono::milliseconds(1),
-                           [&] { return m_commits != commitsBefore || m_stopping; });
+        m_changed.wait_for(lock, std::chrono::milliseconds(1), windowCommits);
     }
 }
 

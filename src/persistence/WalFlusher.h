@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -66,6 +67,9 @@ public:
     // while, and holds the writers off throughout.
     static constexpr qint64 cutDownToBytes = 4 * 1024 * 1024;
     static constexpr qint64 cutStepBytes = 2 * 1024 * 1024;
+    // How long the window's connection has committed nothing before the
+    // flusher starts cutting.
+    static constexpr std::chrono::milliseconds pauseBeforeCutting{20};
 
     // Syncs the log's file: 0, or the errno of the failure.
     static int syncLogFile(const QByteArray& logPath);
