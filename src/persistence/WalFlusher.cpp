@@ -255,8 +255,8 @@ void WalFlusher::startOver(sqlite3* connection)
     // A log starts over only when a writer begins while all of it is folded
     // and nobody reads from it. This folds what is left while holding the
     // other writers off, then waits for readers to leave the log, so that
-    // the next commit starts it over; it gives way at once to a writer that
-    // waits meanwhile.
+    // the next commit starts it over; it gives way to a writer that waits
+    // meanwhile within a moment. The file is left as long as it is.
     sqlite3_wal_checkpoint_v2(connection, "main", SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
     StoreWriterTurns::stopWaiting(); // had its turn, or gave up
 }
