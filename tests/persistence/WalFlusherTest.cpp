@@ -354,8 +354,10 @@ private slots:
         }
         writer.join();
         window.flusher()->waitUntilFlushed();
-        // About 9 MB pass through the log, a thousand pages (4 MB) between folds.
-        QVERIFY2(starts.size() >= 3, qPrintable(QString::number(starts.size())));
+        // About 9 MB pass through the log, a thousand pages (4 MB) between
+        // folds: it starts over at least once, and twice where the folds
+        // catch up at once, which a busy machine may not let them.
+        QVERIFY2(starts.size() >= 2, qPrintable(QString::number(starts.size())));
         QVERIFY(window.mainContext().countItems(StorePredicate::all()) > parts * 300);
         QVERIFY2(SyncCountingDisk::longestLogCut() <= WalFlusher::cutStepBytes,
                  qPrintable(QString::number(SyncCountingDisk::longestLogCut())));
