@@ -5,7 +5,8 @@
 // stress twice on fresh stores: once with the window's commits flushed
 // elsewhere (as the app runs) and once with the window's connection syncing
 // its own commits and folding its own log (the yardstick). The goal: the
-// largest log within 1.5x the yardstick's.
+// largest log within 1.5x the yardstick's. Beside each: the process's
+// processor time over the stress's wall time.
 //
 // PELLOR_LOG_STRESS_SECONDS sets how long each stress runs (3 s unless set).
 #include "persistence/ModelContainer.h"
@@ -22,6 +23,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <thread>
 
 #include <sqlite3.h>
@@ -47,6 +49,8 @@ struct LogSizes {
     double slowestAddMs = 0;
     int adds = 0;
     int parts = 0;
+    double wallSeconds = 0;
+    double cpuSeconds = 0; // the whole process's, every thread's
 };
 
 // One stress on a fresh store; the window's connection commits as `commits` says.
@@ -59,6 +63,8 @@ LogSizes stress(ModelContainer::Commits commits, milliseconds pause)
     if (yardstick)
         asBefore(*window);
     const QUuid boardId = QUuid::createUuid();
+    const auto wallStart = steady_clock::now();
+    const std::clock_t cpuStart = std::clock();
     const auto until = steady_clock::now() + duration<double>(bench::stressSeconds("PELLOR_LOG_STRESS_SECONDS"));
 
     bench::LogSizeSampler sampler(path);
@@ -77,6 +83,8 @@ LogSizes stress(ModelContainer::Commits commits, milliseconds pause)
         flusher->waitUntilFlushed();
     sizes.largestMiB = sampler.stop();
     sizes.lastMiB = sampler.nowMiB();
+    sizes.wallSeconds = duration<double>(steady_clock::now() - wallStart).count();
+    sizes.cpuSeconds = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     window.reset();
     return sizes;
 }
@@ -99,6 +107,10 @@ void StoreLogUnderStress(benchmark::State& state)
         state.counters["parts"] = now.parts;
         state.counters["adds_synced_here"] = old.adds;
         state.counters["parts_synced_here"] = old.parts;
+        state.counters["cpu_s"] = now.cpuSeconds;
+        state.counters["cpu_synced_here_s"] = old.cpuSeconds;
+        state.counters["wall_s"] = now.wallSeconds;
+        state.counters["wall_synced_here_s"] = old.wallSeconds;
     }
 }
 BENCHMARK(StoreLogUnderStress)->Arg(0)->Arg(20)->ArgName("pause_ms")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
@@ -113,12 +125,15 @@ public:
             const double ratio = medianCounter(name, "ratio");
             std::printf("Largest log with %s ms between adds (medians): %.1f MiB flushed elsewhere, %.1f MiB synced here, "
                         "ratio %.2f %s; %.1f MiB at the end; slowest add %.1f ms (%.1f ms synced here); "
-                        "%.0f adds and %.0f parts of the writer (%.0f and %.0f synced here)\n",
+                        "%.0f adds and %.0f parts of the writer (%.0f and %.0f synced here); "
+                        "processor %.1f s of %.1f s (%.1f of %.1f synced here)\n",
                         pause, medianCounter(name, "largest_log_MiB"), medianCounter(name, "largest_log_synced_here_MiB"),
                         ratio, ratio <= 1.5 ? "(within 1.5x)" : "(OVER 1.5x)", medianCounter(name, "log_at_end_MiB"),
                         medianCounter(name, "slowest_add_ms"), medianCounter(name, "slowest_add_synced_here_ms"),
                         medianCounter(name, "adds"), medianCounter(name, "parts"), medianCounter(name, "adds_synced_here"),
-                        medianCounter(name, "parts_synced_here"));
+                        medianCounter(name, "parts_synced_here"), medianCounter(name, "cpu_s"),
+                        medianCounter(name, "wall_s"), medianCounter(name, "cpu_synced_here_s"),
+                        medianCounter(name, "wall_synced_here_s"));
         }
     }
 };

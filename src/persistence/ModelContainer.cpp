@@ -116,10 +116,11 @@ void ModelContainer::openWritable(Commits commits, WalFlusher::FlushLog flushLog
         StoreWriterTurns::install(connection);
     runPragma(database, QStringLiteral("PRAGMA journal_mode = WAL"));
     // A log grown long under heavy writing does not keep its size once it
-    // starts over. Not in the window's commits, though: cutting a long log
-    // takes a while, and the flusher cuts it when it starts it over.
+    // starts over. Not in one commit, though: cutting a long log takes a
+    // while, and holds the other connection's commits off; the flusher and
+    // the store writer cut it down in short steps instead.
     const bool flushedElsewhere = commits == Commits::flushedElsewhere && connection;
-    runPragma(database, QStringLiteral("PRAGMA journal_size_limit = %1").arg(flushedElsewhere ? -1 : logSizeLimit));
+    runPragma(database, QStringLiteral("PRAGMA journal_size_limit = -1"));
     if (flushedElsewhere) {
         // Never torn either way; lasting through a power cut once the
         // flusher has the log on disk, a moment later.

@@ -46,9 +46,6 @@ public:
     // Why every change is refused, when the store could only be read.
     const QString& refusedWrites() const { return m_context->refusedWrites(); }
 
-    // The log's file is cut down to this once it starts over.
-    static constexpr qint64 logSizeLimit = 4 * 1024 * 1024;
-
     // "<data folder>/net.pellor/default.store".
     static QString defaultPath();
 

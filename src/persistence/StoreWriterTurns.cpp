@@ -61,14 +61,16 @@ int waitForTheLock(void* waiters, int tries)
 }
 
 // For a fold that starts the log over: while it waits, it holds the writers
-// off, so another connection that waits goes first.
+// off, so another connection that waits goes first. Not at once, though: a
+// reader that holds up the start leaves within moments, and a log that
+// never starts over beside a writer that commits without a pause grows.
 int giveWay(void* waiters, int tries)
 {
     using namespace std::chrono;
     const steady_clock::duration waited = waitedSoFar(waiters, tries);
     auto* count = static_cast<std::atomic<int>*>(waiters);
     const bool othersWait = count->load() > (waitingFor == count ? 1 : 0);
-    if (othersWait || waited >= StoreWriterTurns::foldTimeout) {
+    if ((othersWait && waited >= StoreWriterTurns::givingWayAfter) || waited >= StoreWriterTurns::foldTimeout) {
         StoreWriterTurns::stopWaiting();
         return 0;
     }
@@ -94,6 +96,12 @@ void StoreWriterTurns::stopWaiting()
         --*waitingFor;
         waitingFor = nullptr;
     }
+}
+
+bool StoreWriterTurns::othersWait(sqlite3* connection)
+{
+    const std::atomic<int>& waiters = waitersOf(connection);
+    return waiters.load() > (waitingFor == &waiters ? 1 : 0);
 }
 
 void StoreWriterTurns::letWaitingWritersIn(sqlite3* connection, std::chrono::milliseconds atMost)

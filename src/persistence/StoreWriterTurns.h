@@ -23,6 +23,8 @@ public:
     // How long a fold of the log into the store waits for the lock, or for
     // readers to leave the log, before it settles for what it could fold.
     static constexpr std::chrono::milliseconds foldTimeout{100};
+    // How long such a fold waits on while another connection waits for it.
+    static constexpr std::chrono::microseconds givingWayAfter{1000};
 
     // Makes the connection wait for the lock this way.
     static void install(sqlite3* connection);
@@ -33,6 +35,9 @@ public:
     // Called on a connection's thread once it holds the lock, or gave up: it
     // no longer waits.
     static void stopWaiting();
+    // Whether a connection other than this thread's waits for the lock of
+    // `connection`'s file.
+    static bool othersWait(sqlite3* connection);
     // Between two parts of a long run of writes on `connection`: returns once
     // no other connection waits for its file, or after `atMost`.
     static void letWaitingWritersIn(sqlite3* connection,

@@ -6,13 +6,58 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pellor {
+
+namespace {
+
+qint64 fileSize(const QByteArray& path)
+{
+    struct stat status {};
+    return ::stat(path.constData(), &status) == 0 ? qint64(status.st_size) : 0;
+}
+
+// Where what the log holds ends in its file, in bytes, as its shared index
+// tells while the write lock is held; -1 when that cannot be read. The index
+// starts with its header twice over: how many frames the log holds (4 bytes
+// from byte 16) and the page size (2 bytes from 14, 65536 kept as 1), each
+// frame a page and 24 bytes after the log's 32-byte header.
+qint64 logEnd(sqlite3* connection)
+{
+    sqlite3_file* store = nullptr;
+    if (sqlite3_file_control(connection, "main", SQLITE_FCNTL_FILE_POINTER, &store) != SQLITE_OK || !store
+        || !store->pMethods || store->pMethods->iVersion < 2)
+        return -1;
+    // The connection's own mapping of the index: opening the index's file
+    // again would let go of every lock this process holds on it once closed.
+    void volatile* index = nullptr;
+    if (store->pMethods->xShmMap(store, 0, 32 * 1024, 0, &index) != SQLITE_OK || !index)
+        return -1;
+    constexpr int headerSize = 48;
+    unsigned char header[2 * headerSize];
+    const auto* bytes = static_cast<const volatile unsigned char*>(index);
+    for (int at = 0; at < 2 * headerSize; ++at)
+        header[at] = bytes[at];
+    if (std::memcmp(header, header + headerSize, headerSize) != 0 || header[12] != 1)
+        return -1;
+    quint32 frames = 0;
+    quint16 pageField = 0;
+    std::memcpy(&frames, header + 16, sizeof frames);
+    std::memcpy(&pageField, header + 14, sizeof pageField);
+    const qint64 pageSize = (pageField & 0xfe00) + (qint64(pageField & 1) << 16);
+    if (pageSize < 512)
+        return -1;
+    return 32 + qint64(frames) * (24 + pageSize);
+}
+
+} // namespace
 
 WalFlusher::WalFlusher(QString storePath, FlushLog flushLog)
     : m_storePath(std::move(storePath))
@@ -85,6 +130,7 @@ void WalFlusher::run()
         flushLog();
         if (fold)
             foldLog();
+        cutLogWhileIdle(target);
         lock.lock();
         m_flushed = target;
         m_changed.notify_all();
@@ -130,7 +176,7 @@ quint64 WalFlusher::commitsSoFar() const
     return m_commits;
 }
 
-void WalFlusher::foldLog()
+sqlite3* WalFlusher::folder()
 {
     if (!m_folder) {
         const QByteArray path = QFile::encodeName(m_storePath);
@@ -138,21 +184,52 @@ void WalFlusher::foldLog()
             != SQLITE_OK) {
             sqlite3_close(m_folder);
             m_folder = nullptr;
-            return;
+            return nullptr;
         }
         StoreWriterTurns::installGivingWay(m_folder);
         // A connection learns the store keeps a log from its first read.
         sqlite3_exec(m_folder, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     }
+    return m_folder;
+}
+
+void WalFlusher::foldLog()
+{
+    sqlite3* connection = folder();
+    if (!connection)
+        return;
     const quint64 commitsBefore = commitsSoFar();
-    if (foldCatchingUp(m_folder) != Catching::caughtUp)
+    if (foldCatchingUp(connection) != Catching::caughtUp)
         return; // the writers keep ahead: a later commit folds again
-    // Only while the window's connection is not committing: starting the
-    // log over holds its next commit off, and the window must not wait.
-    // The file is cut down here too, rather than in the window's next
-    // commit, as a log that grew long takes a while to cut.
+    // Only while the window's connection is not committing: what it added
+    // meanwhile would be folded while the window waits.
     if (commitsSoFar() == commitsBefore)
-        startOver(m_folder, SQLITE_CHECKPOINT_TRUNCATE);
+        startOver(connection);
+}
+
+void WalFlusher::cutLogWhileIdle(quint64 commitsBefore)
+{
+    if (fileSize(QFile::encodeName(m_storePath + QStringLiteral("-wal"))) <= cutDownToBytes)
+        return;
+    sqlite3* connection = folder();
+    if (!connection)
+        return;
+    // A step at a time, for as long as the window's connection commits
+    // nothing new: its next commit is flushed first. Not between commits
+    // that follow each other closely: each step would meet one.
+    std::unique_lock lock(m_mutex);
+    const auto windowCommits = [&] { return m_commits != commitsBefore || m_stopping; };
+    if (m_changed.wait_for(lock, pauseBeforeCutting, windowCommits))
+        return;
+    while (!windowCommits()) {
+        lock.unlock();
+        const Cutting cutting = cutDownAStep(connection);
+        lock.lock();
+        if (cutting != Cutting::cutMore)
+            return; // cut down, or again after a later commit
+        // A breath between steps for a commit about to begin.
+        m_changed.wait_for(lock, std::chrono::milliseconds(1), windowCommits);
+    }
 }
 
 WalFlusher::Catching WalFlusher::foldCatchingUp(sqlite3* connection)
@@ -173,15 +250,49 @@ WalFlusher::Catching WalFlusher::foldCatchingUp(sqlite3* connection)
     return Catching::behind;
 }
 
-void WalFlusher::startOver(sqlite3* connection, int mode)
+void WalFlusher::startOver(sqlite3* connection)
 {
     // A log starts over only when a writer begins while all of it is folded
     // and nobody reads from it. This folds what is left while holding the
     // other writers off, then waits for readers to leave the log, so that
-    // the next commit starts it over; it gives way at once to a writer that
-    // waits meanwhile.
-    sqlite3_wal_checkpoint_v2(connection, "main", mode, nullptr, nullptr);
+    // the next commit starts it over; it gives way to a writer that waits
+    // meanwhile within a moment. The file is left as long as it is.
+    sqlite3_wal_checkpoint_v2(connection, "main", SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
     StoreWriterTurns::stopWaiting(); // had its turn, or gave up
+}
+
+WalFlusher::Cutting WalFlusher::cutDownAStep(sqlite3* connection)
+{
+    sqlite3_file* log = nullptr;
+    if (sqlite3_file_control(connection, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK || !log
+        || !log->pMethods)
+        return Cutting::done;
+    sqlite3_int64 size = 0;
+    if (log->pMethods->xFileSize(log, &size) != SQLITE_OK || size <= cutDownToBytes)
+        return Cutting::done;
+    // The file may be cut only where no writer appends meanwhile: the write
+    // lock is held for the step, and given up to a writer that waits for it.
+    if (StoreWriterTurns::othersWait(connection))
+        return Cutting::notNow;
+    // Read without the lock, where the log ends tells only whether a step
+    // could cut anything: not before the log has started over.
+    const qint64 endSeen = logEnd(connection);
+    if (endSeen >= 0 && std::max(cutDownToBytes, endSeen) >= size)
+        return Cutting::notNow;
+    const int began = sqlite3_exec(connection, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    StoreWriterTurns::stopWaiting(); // has its turn, or gave up
+    if (began != SQLITE_OK)
+        return Cutting::notNow;
+    // Before the log starts over, all the file may still be the log's.
+    const qint64 end = logEnd(connection);
+    Cutting cutting = Cutting::notNow;
+    if (end >= 0) {
+        const qint64 to = std::max({cutDownToBytes, end, qint64(size) - cutStepBytes});
+        if (to < size && log->pMethods->xTruncate(log, to) == SQLITE_OK)
+            cutting = to > std::max(cutDownToBytes, end) ? Cutting::cutMore : Cutting::done;
+    }
+    sqlite3_exec(connection, "COMMIT", nullptr, nullptr, nullptr);
+    return cutting;
 }
 
 void WalFlusher::foldAfterOwnCommits(sqlite3* connection)
@@ -191,15 +302,19 @@ void WalFlusher::foldAfterOwnCommits(sqlite3* connection)
 
 int WalFlusher::foldIfLong(void*, sqlite3* connection, const char*, int pages)
 {
-    if (pages < foldFromPages)
-        return SQLITE_OK;
-    // Between two of this connection's own commits: only the window's
-    // connection adds to the log meanwhile, so a few rounds leave little
-    // for the window to wait for, even while it commits without a pause.
-    if (foldCatchingUp(connection) == Catching::failed)
-        return SQLITE_OK;
-    StoreWriterTurns::installGivingWay(connection);
-    startOver(connection, SQLITE_CHECKPOINT_RESTART);
+    if (pages >= foldFromPages) {
+        // Between two of this connection's own commits: only the window's
+        // connection adds to the log meanwhile, so a few rounds leave little
+        // for the window to wait for, even while it commits without a pause.
+        // Where they do not, what is left is folded after a later commit.
+        if (foldCatchingUp(connection) != Catching::caughtUp)
+            return SQLITE_OK;
+        StoreWriterTurns::installGivingWay(connection);
+        startOver(connection);
+    } else {
+        StoreWriterTurns::installGivingWay(connection);
+        cutDownAStep(connection);
+    }
     StoreWriterTurns::install(connection);
     return SQLITE_OK;
 }

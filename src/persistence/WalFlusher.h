@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -19,10 +20,12 @@ namespace pellor {
 // it grows long (the connection itself no longer does, as that syncs too).
 //
 // Folding never holds the window's commits off: it folds while they go on,
-// and lets the log start over (and cuts its file down) only once it has
-// caught up with them and they pause. While they never pause the log grows;
-// it starts over at their first pause, or between two commits of the store
-// writer (`foldAfterOwnCommits`).
+// and lets the log start over only once it has caught up with them and they
+// pause. While they never pause the log grows; it starts over at their first
+// pause, or between two commits of the store writer (`foldAfterOwnCommits`).
+// Starting over leaves the file as long as it grew: its unused end is cut
+// off afterwards in short steps, each holding the writers off for a moment
+// only, and only while no writer waits.
 //
 // A flush the disk refuses is told once (`setTroubleHandler`) and tried
 // again after the next commit; the trouble is over once a flush succeeds.
@@ -49,7 +52,8 @@ public:
     // Whether the last flush failed.
     bool inTrouble() const;
 
-    // Returns once every commit made so far is flushed (or failed to be).
+    // Returns once every commit made so far is flushed (or failed to be),
+    // and the log's file is cut down as far as it could be meanwhile.
     void waitUntilFlushed();
 
     // Log length, in pages, from which the log is folded into the store.
@@ -58,6 +62,14 @@ public:
     // this many pages while it folded; it gives up after so many rounds.
     static constexpr int caughtUpPages = 64;
     static constexpr int maxFoldRounds = 4;
+    // A log's file longer than this is cut down to it once the log starts
+    // over, at most `cutStepBytes` at a time: cutting a long file takes a
+    // while, and holds the writers off throughout.
+    static constexpr qint64 cutDownToBytes = 4 * 1024 * 1024;
+    static constexpr qint64 cutStepBytes = 2 * 1024 * 1024;
+    // How long the window's connection has committed nothing before the
+    // flusher starts cutting.
+    static constexpr std::chrono::milliseconds pauseBeforeCutting{20};
 
     // Syncs the log's file: 0, or the errno of the failure.
     static int syncLogFile(const QByteArray& logPath);
@@ -68,6 +80,7 @@ public:
     // connection keeps appending to. Between two of its commits it is this
     // connection's turn, so it starts the log over even while the window's
     // connection commits: those commits wait for the last few pages only.
+    // It cuts the log's file down a step after each commit as well.
     static void foldAfterOwnCommits(sqlite3* connection);
 
 private:
@@ -76,13 +89,21 @@ private:
     enum class Catching { caughtUp, behind, failed };
     // Folds the log into the store while the writers go on.
     static Catching foldCatchingUp(sqlite3* connection);
-    // Folds what is left and lets the next commit start the log over
-    // (SQLITE_CHECKPOINT_RESTART), or cuts the file down as well (TRUNCATE).
-    static void startOver(sqlite3* connection, int mode);
+    // Folds what is left and lets the next commit start the log over. The
+    // file keeps its length: cutting it would hold the writers off.
+    static void startOver(sqlite3* connection);
+    enum class Cutting { done, cutMore, notNow };
+    // Cuts the log's file down by a step, never into what the log holds:
+    // `notNow` when a writer waits or the log holds all of the file.
+    static Cutting cutDownAStep(sqlite3* connection);
     quint64 commitsSoFar() const;
     void run();
     void flushLog();
+    // The flusher's own connection, opened when first needed; null when it cannot be.
+    sqlite3* folder();
     void foldLog();
+    // Cuts the log's file down while the window's connection does not commit.
+    void cutLogWhileIdle(quint64 commitsBefore);
 
     const QString m_storePath;
     const FlushLog m_flushLog;

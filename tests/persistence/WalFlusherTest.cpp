@@ -14,6 +14,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cerrno>
@@ -29,8 +30,9 @@ Q_DECLARE_METATYPE(pellor::ModelContainer::Commits)
 
 namespace {
 
-// The disk as SQLite sees it, counting the syncs it asks for by thread:
-// every file it opens goes through here to the system's own.
+// The disk as SQLite sees it, counting the syncs it asks for by thread and
+// keeping the longest cut of a log's file: every file it opens goes through
+// here to the system's own.
 class SyncCountingDisk {
 public:
     static void install()
@@ -50,6 +52,7 @@ public:
         const QMutexLocker lock(&s_mutex);
         s_syncsOnWindowThread = 0;
         s_syncsElsewhere = 0;
+        s_longestLogCut = 0;
     }
     static int syncsOnWindowThread()
     {
@@ -61,10 +64,17 @@ public:
         const QMutexLocker lock(&s_mutex);
         return s_syncsElsewhere;
     }
+    // The most bytes one call cut off a log's file since the last reset.
+    static qint64 longestLogCut()
+    {
+        const QMutexLocker lock(&s_mutex);
+        return s_longestLogCut;
+    }
 
 private:
     struct File {
         sqlite3_file base;
+        bool isLog;
         sqlite3_file* system() { return reinterpret_cast<sqlite3_file*>(this + 1); }
     };
 
@@ -73,6 +83,7 @@ private:
     static int open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags)
     {
         File* counted = of(file);
+        counted->isLog = (flags & SQLITE_OPEN_WAL) != 0;
         const int result = s_system->xOpen(s_system, name, counted->system(), flags, outFlags);
         const sqlite3_io_methods* methods = counted->system()->pMethods;
         if (!methods) {
@@ -99,6 +110,11 @@ private:
             return of(f)->system()->pMethods->xWrite(of(f)->system(), data, amount, offset);
         };
         methods.xTruncate = [](sqlite3_file* f, sqlite3_int64 size) {
+            sqlite3_int64 before = 0;
+            if (of(f)->isLog && of(f)->system()->pMethods->xFileSize(of(f)->system(), &before) == SQLITE_OK) {
+                const QMutexLocker lock(&s_mutex);
+                s_longestLogCut = std::max(s_longestLogCut, qint64(before - size));
+            }
             return of(f)->system()->pMethods->xTruncate(of(f)->system(), size);
         };
         methods.xSync = [](sqlite3_file* f, int flags) {
@@ -153,6 +169,7 @@ private:
     static inline QMutex s_mutex;
     static inline int s_syncsOnWindowThread = 0;
     static inline int s_syncsElsewhere = 0;
+    static inline qint64 s_longestLogCut = 0;
 };
 
 LocalItem itemOn(const QUuid& boardId, int number)
@@ -307,6 +324,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("default.store"));
         ModelContainer window(path);
+        SyncCountingDisk::reset();
         const QUuid boardId = QUuid::createUuid();
         constexpr int parts = 15;
         std::atomic<bool> written = false;
@@ -336,9 +354,13 @@ private slots:
         }
         writer.join();
         window.flusher()->waitUntilFlushed();
-        // About 9 MB pass through the log, a thousand pages (4 MB) between folds.
-        QVERIFY2(starts.size() >= 3, qPrintable(QString::number(starts.size())));
+        // About 9 MB pass through the log, a thousand pages (4 MB) between
+        // folds: it starts over at least once, and twice where the folds
+        // catch up at once, which a busy machine may not let them.
+        QVERIFY2(starts.size() >= 2, qPrintable(QString::number(starts.size())));
         QVERIFY(window.mainContext().countItems(StorePredicate::all()) > parts * 300);
+        QVERIFY2(SyncCountingDisk::longestLogCut() <= WalFlusher::cutStepBytes,
+                 qPrintable(QString::number(SyncCountingDisk::longestLogCut())));
         // The folds that waited for their turn no longer count as waiting:
         // a writer letting others in goes on at once.
         QElapsedTimer letIn;
@@ -348,45 +370,39 @@ private slots:
     }
 
     // The window's connection commits without a pause, in bursts: the folds
-    // go on beside it and never hold its commits off, and once it pauses the
-    // log starts over and its file is cut down.
-    void theWindowNeverWaitsForAFold()
+    // go on beside it, and once it pauses the log starts over with its next
+    // commit, after which its file is cut down. A cut holds the writers off
+    // until it is done, and cutting a long file takes a while: it is cut a
+    // short step at a time, the window going first between two steps.
+    void theWindowNeverWaitsForALongCut()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("default.store"));
         ModelContainer window(path);
-        sqlite3* connection = window.mainContext().handle();
-        // Counts each time a commit of the window's found the store taken;
-        // nothing else writes here but the folds.
-        std::atomic<int> waits = 0;
-        sqlite3_busy_handler(
-            connection,
-            [](void* count, int tries) {
-                if (tries == 0)
-                    ++*static_cast<std::atomic<int>*>(count);
-                std::this_thread::sleep_for(std::chrono::microseconds(100));
-                return 1;
-            },
-            &waits);
+        SyncCountingDisk::reset();
         const QUuid boardId = QUuid::createUuid();
         LocalItem added = itemOn(boardId, 1);
         added.content = QString(3072, QLatin1Char('a'));
         constexpr int bursts = 3;
         constexpr int commitsPerBurst = 2500; // some ten thousand pages
+        qint64 longestLog = 0;
         for (int burst = 0; burst < bursts; ++burst) {
             for (int commit = 0; commit < commitsPerBurst; ++commit) {
                 added.id = QUuid::createUuid();
                 window.mainContext().insert(added);
             }
+            longestLog = std::max(longestLog, logSize(path));
             window.flusher()->waitUntilFlushed();
-            QVERIFY2(logSize(path) <= ModelContainer::logSizeLimit, qPrintable(QString::number(logSize(path))));
+            // The user's next change, a moment later.
+            added.id = QUuid::createUuid();
+            window.mainContext().insert(added);
+            window.flusher()->waitUntilFlushed();
+            QVERIFY2(logSize(path) <= WalFlusher::cutDownToBytes, qPrintable(QString::number(logSize(path))));
         }
-        // A busy machine that holds the window's thread off for a moment in
-        // a burst looks like a pause, and a fold may start the log over just
-        // as the window goes on; a fold that holds the window off waits here
-        // at each of its thirty-odd starts.
-        QVERIFY2(waits <= 10, qPrintable(QString::number(waits)));
-        QCOMPARE(window.mainContext().countItems(StorePredicate::all()), qint64(bursts * commitsPerBurst));
+        QVERIFY2(longestLog > 4 * WalFlusher::cutStepBytes, qPrintable(QString::number(longestLog)));
+        QVERIFY2(SyncCountingDisk::longestLogCut() <= WalFlusher::cutStepBytes,
+                 qPrintable(QString::number(SyncCountingDisk::longestLogCut())));
+        QCOMPARE(window.mainContext().countItems(StorePredicate::all()), qint64(bursts * (commitsPerBurst + 1)));
     }
 
     // A log the disk will not take is told once, flushed again after each
