@@ -34,10 +34,9 @@ struct LoginTokens;
 // the answer. The object lives on the main thread; its coroutines resume
 // there after every network wait, so the token pair needs no lock.
 //
-// A client destroyed with calls in flight leaves them without touching
-// anything of its own: a call whose answer still comes (one sent on a
-// connection of its own) ends with a "cancelled" ApiError; one on the shared
-// connection goes with that connection and never resumes its caller.
+// A client destroyed with calls in flight touches nothing of its own
+// afterwards: a call whose answer still comes ends with a "cancelled"
+// ApiError, and its caller decides whether what it works on is still there.
 class NetworkService : public QObject {
     Q_OBJECT
 public:
