@@ -180,6 +180,13 @@ bool NetworkService::adoptSignIn(const LoginTokens& tokens, quint64 startedAtGen
     return true;
 }
 
+ApiError NetworkService::cancelled(const QString& path)
+{
+    return ApiError::make(std::nullopt, ApiError::requestFailed,
+                          QStringLiteral("The request was cancelled: the app closed its connection to the service."),
+                          path);
+}
+
 QCoro::Task<> NetworkService::refreshTokens()
 {
     if (m_refresh) {
@@ -189,6 +196,7 @@ QCoro::Task<> NetworkService::refreshTokens()
             std::rethrow_exception(flight->failure);
         co_return;
     }
+    const QPointer<NetworkService> self(this);
     const auto flight = std::make_shared<RefreshFlight>();
     m_refresh = flight;
     try {
@@ -196,7 +204,7 @@ QCoro::Task<> NetworkService::refreshTokens()
     } catch (...) {
         flight->failure = std::current_exception();
     }
-    if (m_refresh == flight)
+    if (self && m_refresh == flight)
         m_refresh.reset();
     flight->done.open();
     if (flight->failure)
@@ -225,7 +233,10 @@ QCoro::Task<> NetworkService::performRefresh()
     const ApiRequest request = makeJSONRequest(refreshPath, "POST", body);
 
     log(logPrefix + QStringLiteral("\u2192 POST ") + refreshPath);
+    const QPointer<NetworkService> self(this);
     const Received received = co_await transfer(request);
+    if (!self)
+        throw cancelled(refreshPath);
     if (received.transportFailure)
         throw std::runtime_error(received.transportFailure->toStdString());
     if (received.answer.status == 0)
@@ -253,6 +264,7 @@ QCoro::Task<> NetworkService::logout()
     co_await m_storedTokensRead;
     // From here on no refresh that is still on the wire may write its pair.
     ++m_generation;
+    const QPointer<NetworkService> self(this);
     if (!m_refreshToken.isEmpty()) {
         std::optional<QString> failure;
         try {
@@ -264,6 +276,8 @@ QCoro::Task<> NetworkService::logout()
         } catch (const std::exception& error) {
             failure = QString::fromStdString(error.what());
         }
+        if (!self)
+            co_return;
         if (failure)
             log(logPrefix + QStringLiteral("\u2716\uFE0E logout failed: ") + *failure);
     } else {
@@ -399,6 +413,7 @@ QString NetworkService::requestLine(const ApiRequest& request) const
 QCoro::Task<NetworkService::Received> NetworkService::exchange(ApiRequest original)
 {
     co_await m_storedTokensRead;
+    const QPointer<NetworkService> self(this);
     const QString path = original.url.path();
     bool retried = false;
     for (;;) {
@@ -409,6 +424,8 @@ QCoro::Task<NetworkService::Received> NetworkService::exchange(ApiRequest origin
         log(logPrefix + (retried ? QStringLiteral("\u21BB retry \u2192 ") : QStringLiteral("\u2192 ")) + requestLine(attempt));
 
         Received received = co_await transfer(attempt);
+        if (!self)
+            throw cancelled(path);
         if (received.transportFailure) {
             log(logPrefix + QStringLiteral("\u2716\uFE0E request failed: ") + *received.transportFailure);
             ApiError error = ApiError::make(std::nullopt, ApiError::requestFailed, *received.transportFailure, path);
@@ -447,6 +464,8 @@ QCoro::Task<NetworkService::Received> NetworkService::exchange(ApiRequest origin
         } catch (const std::exception& error) {
             refreshFailure = QString::fromStdString(error.what());
         }
+        if (!self)
+            throw cancelled(path);
         if (refreshError) {
             log(logPrefix + QStringLiteral("\u2716\uFE0E token refresh failed: ") + refreshError->message);
             throw *refreshError;

@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
@@ -32,6 +33,10 @@ struct LoginTokens;
 // once after a 401 and retries, turns every failure into ApiError and decodes
 // the answer. The object lives on the main thread; its coroutines resume
 // there after every network wait, so the token pair needs no lock.
+//
+// A client destroyed with calls in flight touches nothing of its own
+// afterwards: a call whose answer still comes ends with a "cancelled"
+// ApiError, and its caller decides whether what it works on is still there.
 class NetworkService : public QObject {
     Q_OBJECT
 public:
@@ -145,6 +150,8 @@ private:
         std::exception_ptr failure;
     };
 
+    // The failure of a call whose client was destroyed while it was in flight.
+    static ApiError cancelled(const QString& path);
     QCoro::Task<> loadStoredTokens();
     // The answer of a status within 200..299, after a refresh and retry on a
     // 401; anything else is thrown as ApiError, its line logged.
@@ -180,6 +187,8 @@ QCoro::Task<T> NetworkService::send(ApiRequest request)
     // another thread, so the window keeps turning while they are.
     constexpr qsizetype readElsewhereFrom = 256 * 1024;
 
+    const QPointer<NetworkService> self(this);
+    const QString path = request.url.path();
     const Received received = co_await exchange(std::move(request));
     std::optional<T> value;
     std::exception_ptr failure;
@@ -190,10 +199,13 @@ QCoro::Task<T> NetworkService::send(ApiRequest request)
             failure = std::current_exception();
         }
     };
-    if (received.body.size() >= readElsewhereFrom)
+    if (received.body.size() >= readElsewhereFrom) {
         co_await runElsewhere(std::move(read));
-    else
+        if (!self)
+            throw cancelled(path);
+    } else {
         read();
+    }
     if (failure)
         readFailed(failure, ResponseTraits<T>::name(), received, ResponseTraits<T>::secretBody);
     co_return std::move(*value);

@@ -64,6 +64,10 @@ QCoro::Task<bool> BoardViewModel::placeNewItem(Item item, Board board, ModelCont
     QString message = QStringLiteral("Item added");
     ToastType toastType = ToastType::Success;
 
+    // The engine or the store may go away while the service's answer is on
+    // its way (the window closing): the add then ends touching neither.
+    const QPointer<BoardViewModel> self(this);
+    const std::weak_ptr<const void> store = context.lifetime();
     const quint64 session = m_signOutCount;
     if (cloud) {
         std::exception_ptr failure;
@@ -77,6 +81,8 @@ QCoro::Task<bool> BoardViewModel::placeNewItem(Item item, Board board, ModelCont
         } catch (...) {
             failure = std::current_exception();
         }
+        if (!self || store.expired())
+            co_return false;
         // Signed out while the answer was on its way: the item belongs to the
         // account that left, and nothing of it is kept or shown.
         if (session != m_signOutCount)

@@ -13,6 +13,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -93,6 +94,10 @@ public:
     void holdNextBackgroundWork(std::function<void()> gate) { m_backgroundGate = std::move(gate); }
     std::function<void()> takeBackgroundGate() { return std::exchange(m_backgroundGate, {}); }
 
+    // Expires when this context is destroyed: work that awaits between two
+    // uses of the context (a service call, say) asks it before going on.
+    std::weak_ptr<const void> lifetime() const { return m_lifetime; }
+
     QSqlDatabase database() const { return m_database; }
     // The store's file, for a second connection to the same store; empty
     // when the store is held only in memory.
@@ -134,6 +139,7 @@ private:
     std::optional<int> m_failAfter;
     std::function<void()> m_backgroundGate;
     QString m_refusedWrites;
+    std::shared_ptr<const char> m_lifetime = std::make_shared<const char>();
 };
 
 template <typename Body>

@@ -7,6 +7,7 @@
 #include "settings/MemberDisplay.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 
 namespace pellor {
@@ -318,6 +319,15 @@ QCoro::Task<> BoardSettingsModel::saveBoardName(Board board, QString previousNam
     QPointer<BoardSettingsModel> self(this);
     BoardViewModel* boards = m_deps.boards;
     ModelContext* context = m_deps.context;
+    // The window may close while the service's answer is on its way, taking
+    // the engine and the store with it: the rename then ends touching neither.
+    const QPointer<BoardViewModel> engine(boards);
+    const std::weak_ptr<const void> store = context->lifetime();
+    ++m_namesBeingSaved;
+    const auto ended = qScopeGuard([self] {
+        if (self)
+            --self->m_namesBeingSaved;
+    });
     std::exception_ptr failure;
     try {
         LocalDataService::updateLocalBoard(board, *context);
@@ -333,6 +343,8 @@ QCoro::Task<> BoardSettingsModel::saveBoardName(Board board, QString previousNam
         } catch (...) {
             failure = std::current_exception();
         }
+        if (!engine || store.expired())
+            co_return;
         if (failure && co_await boards->handleBoardAccessError(failure, board.id, *context))
             co_return; // the board is gone from this computer, with its own notice
     }

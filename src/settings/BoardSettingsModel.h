@@ -76,6 +76,8 @@ public:
     // ---- General tab -------------------------------------------------------------
 
     bool isEditingName() const { return m_isEditingName; }
+    // A saved name is still on its way to the store or the service.
+    bool isSavingName() const { return m_namesBeingSaved > 0; }
     // The editor shows only to the owner of an active board.
     bool showsNameEditor() const { return m_isEditingName && currentUserIsOwner() && m_board.isActive; }
     const QString& editedName() const { return m_editedName; }
@@ -169,6 +171,7 @@ private:
     bool m_isGenerating = false;
     bool m_showRemoteInfo = false;
     bool m_isEditingName = false;
+    int m_namesBeingSaved = 0;
     QString m_editedName;
     std::optional<QString> m_editedEmoji;
     bool m_awaitingEmojiSelection = false;

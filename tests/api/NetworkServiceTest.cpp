@@ -95,6 +95,8 @@ private slots:
     void timeoutEndsTheCall_data();
     void timeoutEndsTheCall();
     void answersAfterTheTimeoutFindNothingFreed();
+    void aCallOutlivingItsClientEndsWithoutIt_data();
+    void aCallOutlivingItsClientEndsWithoutIt();
     void concurrentUnauthorizedShareOneRefresh();
     void withoutTokenNoAuthorizationHeader();
     void refreshNeverCarriesBearer();
@@ -383,6 +385,38 @@ void NetworkServiceTest::answersAfterTheTimeoutFindNothingFreed()
     const auto after = test::awaitOutcome(h.client->send<InvitationResponse>(h.client->makeRequest(QStringLiteral("/api/after"), "POST")));
     QVERIFY(after.succeeded());
     QCOMPARE(after.value->code, QStringLiteral("on time"));
+}
+
+void NetworkServiceTest::aCallOutlivingItsClientEndsWithoutIt_data()
+{
+    QTest::addColumn<ScriptedResponse>("answer");
+    QTest::newRow("answered") << codeAnswer(QStringLiteral("late"));
+    QTest::newRow("unauthorized") << unauthorized();
+    QTest::newRow("connection closed") << ScriptedResponse::closed();
+}
+
+// The window closes while a call's answer is on its way: once the answer
+// comes, the call ends as cancelled, and nothing of the client it had (its
+// log among it) is touched.
+void NetworkServiceTest::aCallOutlivingItsClientEndsWithoutIt()
+{
+    QFETCH(ScriptedResponse, answer);
+    Harness h(QStringLiteral("a1"), QStringLiteral("r1"));
+    h.server.script("POST", QStringLiteral("/api/x"), answer.heldBack());
+    h.server.script("POST", QStringLiteral("/auth/refresh"), tokenAnswer(QStringLiteral("a2"), QStringLiteral("r2")));
+    auto call = test::captureOutcome(h.client->send<InvitationResponse>(h.client->makeRequest(QStringLiteral("/api/x"), "POST")));
+    QTRY_COMPARE(h.server.count("POST", QStringLiteral("/api/x")), 1);
+
+    h.client.reset();
+    const QStringList logged = h.lines;
+    h.server.releaseHeldAnswers();
+
+    const auto error = QCoro::waitFor(std::move(call)).error<ApiError>();
+    QVERIFY(error);
+    QCOMPARE(error->code, ApiError::requestFailed);
+    QVERIFY2(error->message.contains(QStringLiteral("cancelled")), qPrintable(error->message));
+    QCOMPARE(h.lines, logged);
+    QCOMPARE(h.server.count("POST", QStringLiteral("/auth/refresh")), 0);
 }
 
 void NetworkServiceTest::concurrentUnauthorizedShareOneRefresh()

@@ -132,6 +132,40 @@ private slots:
         QCOMPARE(world.lastToast(), QStringLiteral("Item added"));
     }
 
+    // The window closes while an add's answer is on its way, taking the
+    // engine or the store with it: once the answer comes, the add ends
+    // without touching what went.
+    void addOutlivingItsEngineOrStoreEnds_data()
+    {
+        QTest::addColumn<bool>("engineGoes");
+        QTest::addColumn<bool>("storeGoes");
+        QTest::newRow("engine") << true << false;
+        QTest::newRow("store") << false << true;
+        QTest::newRow("both") << true << true;
+    }
+
+    void addOutlivingItsEngineOrStoreEnds()
+    {
+        QFETCH(bool, engineGoes);
+        QFETCH(bool, storeGoes);
+        ItemWorld world;
+        const Board board = world.board(true);
+        const Item item = EngineHarness::makeItem(board.id, QStringLiteral("on its way"), false);
+        const QString path = world.itemPath(board.id, item.id);
+        world.service.holdNextAnswer("POST", path);
+
+        QCoro::Task<bool> adding = world.vm().addItem(item, board, world.context());
+        QTRY_COMPARE(world.service.http().count("POST", path), 1);
+        if (engineGoes)
+            world.harness->engine.reset();
+        if (storeGoes)
+            world.harness->container.reset();
+        world.service.releaseHeldAnswers();
+
+        QVERIFY(!QCoro::waitFor(std::move(adding)));
+        QCOMPARE(world.service.items(world.cloudId).size(), 1);
+    }
+
     // ---- Editing -------------------------------------------------------------
 
     void edit_data()

@@ -360,6 +360,8 @@ private slots:
         world.service.setOutage(false);
         model->saveName();
         QTRY_COMPARE_WITH_TIMEOUT(world.service.boardName(world.cloudId), std::optional<QString>(QStringLiteral("Crew")), 10000);
+        // The service holds the name before its answer is here.
+        QTRY_VERIFY_WITH_TIMEOUT(!model->isSavingName(), 10000);
         QCOMPARE(world.vm().board(world.cloudId)->name, QStringLiteral("Crew"));
         QVERIFY(!model->isEditingName());
     }
@@ -396,6 +398,22 @@ private slots:
         QCOMPARE(team->name, newer);
         QCOMPARE(team->revision, revision); // as the sync stored it, not as the rename began
         QCOMPARE(world.vm().selectedBoard().revision, revision);
+    }
+
+    // The window closes while a rename's answer is on its way, taking the
+    // engine and the store with it: once the answer comes, the rename ends
+    // touching neither.
+    void renameOutlivingItsEngineAndStoreEnds()
+    {
+        SettingsWorld world;
+        world.select(world.cloudId);
+        auto model = world.makeModel();
+        saveRenameTheServiceWillRefuse(world, *model);
+        QVERIFY(model->isSavingName());
+        world.harness->engine.reset();
+        world.harness->container.reset();
+        world.service.http().releaseHeldAnswers();
+        QTRY_VERIFY_WITH_TIMEOUT(!model->isSavingName(), 10000);
     }
 
     // A refused rename whose taking back the store refuses too: both told.

@@ -405,13 +405,14 @@ private slots:
         QTRY_COMPARE(header->searchOpenness(), 0.0);
         QVERIFY(header->searchButton()->isVisible());
         QVERIFY(!header->searchPill()->isVisible());
-        QCOMPARE(header->searchButton()->parentWidget()->width(), header->searchButton()->width());
+        // The header's layout settles on its next pass, which a busy machine may delay.
+        QTRY_COMPARE(header->searchButton()->parentWidget()->width(), header->searchButton()->width());
 
         QTest::keyClick(shown.view.get(), Qt::Key_F, Qt::ControlModifier);
         QTRY_COMPARE(header->searchOpenness(), 1.0);
         QVERIFY(header->searchPill()->isVisible());
         QVERIFY(!header->searchButton()->isVisible());
-        QCOMPARE(header->searchPill()->geometry().left(), 0);
+        QTRY_COMPARE(header->searchPill()->geometry().left(), 0);
     }
 
     // The board name's chevron turns upside down while the description is

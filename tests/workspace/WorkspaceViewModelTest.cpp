@@ -218,10 +218,12 @@ private slots:
         QCOMPARE(listed.first().content, savedAgain);
         QCOMPARE(world.stored(listed.first().id)->content, savedAgain);
 
-        // The next draft is a new item.
+        // The next draft is a new item. The service holds it before the app
+        // has its answer: the test waits for the add to end here too.
         workspace.beginNewItem();
         workspace.submitNewItem(QStringLiteral("Bread"), nullptr);
-        QTRY_COMPARE_WITH_TIMEOUT(world.service.items(world.cloudId).size(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(world.vm().selectedBoard().items.size(), 2, 10000);
+        QCOMPARE(world.service.items(world.cloudId).size(), 2);
     }
 
     void beginAgainKeepsTheText()
