@@ -265,16 +265,19 @@ private slots:
         moveOnService(edited.id, home(), target);
 
         // Alice edits the item again, offline, while the target's answer is
-        // on its way.
+        // on its way; the answer comes once the edit is done.
         Item again = edited;
         again.content = QStringLiteral("mend fence and gate");
         std::optional<QCoro::Task<>> edit;
-        m_service.faultNextRequest(m_alice.token, StatefulFakeService::Fault::answerSlow);
+        m_service.holdNextAnswer("POST", syncPath(target));
         m_service.setSyncHook([&](const QUuid& boardId) {
             if (boardId != target || edit)
                 return;
             m_service.setOffline(m_alice.token, true);
-            edit.emplace(ignoringResult(vm().updateItem(again, *vm().board(home()), context())));
+            edit.emplace([](ItemSearchTest* test, Item again) -> QCoro::Task<> {
+                co_await test->vm().updateItem(again, *test->vm().board(test->home()), test->context());
+                test->m_service.releaseHeldAnswers();
+            }(this, again));
         });
         QCOMPARE(sync(target).requests, 1);
         m_service.setSyncHook({});

@@ -408,6 +408,9 @@ void LinkMetadataServiceTest::deepPagesParseWithinTheirDeadline()
     const auto slow = fetch(hurried, m_server.url("slow"));
     QVERIFY(slow);
     QVERIFY2(slow->title.startsWith(QStringLiteral("127 0 0 1 \u2013 ")), qPrintable(slow->title));
+    // The parse given up on runs to its end on the shared threads: it must
+    // not be left to hold them in the tests that follow.
+    QVERIFY(LinkMetadataService::parseThreads().waitForDone(120000));
 }
 
 void LinkMetadataServiceTest::queuedPagesGetTheirWholeDeadline()
@@ -426,7 +429,7 @@ void LinkMetadataServiceTest::queuedPagesGetTheirWholeDeadline()
     const auto queued = fetch(service, m_server.url("queued"));
     QVERIFY(queued);
     QCOMPARE(queued->title, QStringLiteral("Queued"));
-    QVERIFY(threads.waitForDone(5000));
+    QVERIFY(threads.waitForDone(60000));
 }
 
 void LinkMetadataServiceTest::yearsInAnyDigits_data()

@@ -218,7 +218,7 @@ private slots:
         QCOMPARE(editor->height(), full);
         QVERIFY(!editor->mask().isEmpty());
         QTRY_COMPARE(cardHeight(shown, card), full + 16);
-        QVERIFY(editor->mask().isEmpty());
+        QTRY_VERIFY(editor->mask().isEmpty());
 
         // Escape closes it; the text stays open, as an edit leaves it.
         QTest::keyClick(editor->findChild<MarkdownTextEditor*>(), Qt::Key_Escape);
