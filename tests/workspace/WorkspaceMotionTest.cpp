@@ -251,14 +251,26 @@ private slots:
         const QUuid second = shown.items.at(20).id;
         QScrollBar* bar = list.verticalScrollBar();
 
+        auto topOfSecond = [&] { return list.visualRect(list.listModel().indexOfItem(second)).top(); };
+
+        // Stepped frame by frame: the spring swings past its place on the
+        // way, so the row passing the top on some frame says nothing of
+        // where it comes to rest.
+        SteppedAnimationClock clock;
         shown.workspace->highlightItem(first);
-        QTRY_VERIFY(bar->value() > 0);
+        for (int frame = 0; frame < 60 && bar->value() == 0; ++frame)
+            clock.step();
+        QVERIFY(bar->value() > 0);
         shown.workspace->highlightItem(second);
-        QTRY_COMPARE(list.visualRect(list.listModel().indexOfItem(second)).top(), 0);
-        QTest::qWait(200);
-        QCOMPARE(list.visualRect(list.listModel().indexOfItem(second)).top(), 0);
-        QTRY_COMPARE(list.cardDelegate().looks().highlight(second), 1.0);
-        QTRY_COMPARE(list.cardDelegate().looks().highlight(first), 0.0);
+        for (int frame = 0; frame < 120 && clock.isRunning(); ++frame)
+            clock.step();
+        QVERIFY(!clock.isRunning());
+        QCOMPARE(topOfSecond(), 0);
+        for (int frame = 0; frame < 30; ++frame)
+            clock.step();
+        QCOMPARE(topOfSecond(), 0);
+        QCOMPARE(list.cardDelegate().looks().highlight(second), 1.0);
+        QCOMPARE(list.cardDelegate().looks().highlight(first), 0.0);
     }
 
     // The archived section opens with its rows coming down from the header
