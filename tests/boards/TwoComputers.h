@@ -32,7 +32,13 @@ struct Computer {
         });
     }
 
-    Board board(const QUuid& boardId) { return *vm().board(boardId); }
+    Board board(const QUuid& boardId)
+    {
+        const std::optional<Board> held = vm().board(boardId);
+        if (!held)
+            qFatal("Board %s is not listed on the computer of %s", qPrintable(uuidText(boardId)), qPrintable(token));
+        return *held;
+    }
 
     bool sync(const QUuid& boardId)
     {
@@ -112,7 +118,16 @@ struct TwoComputers {
         computer.harness = std::make_unique<EngineHarness>(service.baseUrl(), token, timeout);
         computer.localBoardId = computer.harness->storeBoard(localName, false).id;
         computer.logToasts();
-        QVERIFY(QCoro::waitFor(computer.vm().refreshAllBoards(computer.context(), false)));
+        // A starved machine can let the first refresh run out of its time;
+        // the scenarios start from both computers holding both boards, and
+        // from no toast of a refresh tried again.
+        bool refreshed = QCoro::waitFor(computer.vm().refreshAllBoards(computer.context(), false));
+        for (int attempt = 1; attempt < 3 && !refreshed; ++attempt) {
+            refreshed = QCoro::waitFor(computer.vm().refreshAllBoards(computer.context(), false));
+            computer.toastLog.clear();
+        }
+        if (!refreshed)
+            qFatal("The computer of %s never got its boards from the service", qPrintable(token));
     }
 
     QString itemPath(const QUuid& boardId, const QUuid& itemId) const
