@@ -182,23 +182,35 @@ private slots:
         QTRY_VERIFY(shown.workspace->cards().state(card).contentHeight > 93);
         QCOMPARE(cardHeight(shown, card), collapsedCard);
         const int open = openHeight(shown, card);
+        // Frame by frame, as the window paints them: a frame's step of the
+        // card's height is laid out before the frame shows, so the card below
+        // follows on each. (Read between a step and its layout, it lags.)
+        SteppedAnimationClock clock;
+        auto cardBelowFollowsOnTheNextFrame = [&] {
+            clock.step();
+            return shown.list().cardRectOf(below).top()
+                == shown.list().cardRectOf(card).bottom() + 1 + ItemRowDelegate::rowSpacing;
+        };
 
         QTest::mouseClick(shown.list().viewport(), Qt::LeftButton, {}, shown.cardCentre(card));
-        QTRY_VERIFY(cardHeight(shown, card) > collapsedCard);
-        // The card below follows the one that grows.
-        QCOMPARE(shown.list().cardRectOf(below).top(),
-                 shown.list().cardRectOf(card).bottom() + 1 + ItemRowDelegate::rowSpacing);
+        for (int frame = 0; frame < 4; ++frame)
+            QVERIFY2(cardBelowFollowsOnTheNextFrame(), qPrintable(QStringLiteral("opening, frame %1").arg(frame)));
+        QVERIFY(cardHeight(shown, card) > collapsedCard);
+        QVERIFY(cardHeight(shown, card) < open);
         QTest::mouseClick(shown.list().viewport(), Qt::LeftButton, {}, shown.cardCentre(card));
         QVERIFY(!shown.workspace->cards().state(card).isExpanded);
-        QTRY_COMPARE(cardHeight(shown, card), collapsedCard);
-        QTest::qWait(300);
+        for (int frame = 0; frame < 60 && clock.isRunning(); ++frame)
+            QVERIFY2(cardBelowFollowsOnTheNextFrame(), qPrintable(QStringLiteral("closing, frame %1").arg(frame)));
         QCOMPARE(cardHeight(shown, card), collapsedCard);
-        QCOMPARE(shown.list().cardRectOf(below).top(),
-                 shown.list().cardRectOf(card).bottom() + 1 + ItemRowDelegate::rowSpacing);
+        for (int frame = 0; frame < 20; ++frame)
+            QVERIFY2(cardBelowFollowsOnTheNextFrame(), qPrintable(QStringLiteral("closed, frame %1").arg(frame)));
+        QCOMPARE(cardHeight(shown, card), collapsedCard);
 
         // Left alone, it opens all the way.
         QTest::mouseClick(shown.list().viewport(), Qt::LeftButton, {}, shown.cardCentre(card));
-        QTRY_COMPARE(cardHeight(shown, card), open);
+        for (int frame = 0; frame < 60 && (frame < 2 || clock.isRunning()); ++frame)
+            clock.step();
+        QCOMPARE(cardHeight(shown, card), open);
     }
 
     // A double click grows the card into its inline editor; the editor has
