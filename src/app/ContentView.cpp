@@ -1,6 +1,7 @@
 #include "app/ContentView.h"
 
 #include "app/ContentViewModel.h"
+#include "app/SidebarSplitView.h"
 #include "account/AuthState.h"
 #include "reports/BoardsOverviewView.h"
 #include "sidebar/RailView.h"
@@ -44,28 +45,6 @@ protected:
     }
 };
 
-// The sidebar's divider: a hairline, drawn here rather than through a style
-// sheet, which would restyle every widget of both panes.
-class HairlineHandle : public QSplitterHandle {
-public:
-    using QSplitterHandle::QSplitterHandle;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), Palette::hairline());
-    }
-};
-
-class HairlineSplitter : public QSplitter {
-public:
-    using QSplitter::QSplitter;
-
-protected:
-    QSplitterHandle* createHandle() override { return new HairlineHandle(orientation(), this); }
-};
-
 } // namespace
 
 ContentView::ContentView(ContentViewModel& model, BoardViewModel& boards, ModelContext& context, ToastManager& toasts,
@@ -74,7 +53,6 @@ ContentView::ContentView(ContentViewModel& model, BoardViewModel& boards, ModelC
     , m_model(model)
     , m_railModel(new RailViewModel(this))
     , m_rail(new RailView(*m_railModel, this))
-    , m_split(new HairlineSplitter(Qt::Horizontal))
     , m_sidebarModel(new SidebarViewModel({&boards, [&model] { return model.auth().isLoggedIn(); },
                                            [&model] { model.auth().startGoogleSignIn(); }, &context, &toasts,
                                            nullptr, false},
@@ -82,21 +60,12 @@ ContentView::ContentView(ContentViewModel& model, BoardViewModel& boards, ModelC
     , m_boardList(new SidebarBoardsViewModel({&boards, &model.localStore(), &context, &toasts}, this))
     , m_sidebar(new SidebarView(*m_sidebarModel, *m_boardList, boards))
     , m_workspace(workspace)
+    , m_split(new SidebarSplitView(m_sidebar, m_workspace))
 {
     setAutoFillBackground(false);
     m_model.setReportsPaints(true);
     auto* rule = new VerticalRule(this);
     rule->setFixedWidth(1);
-
-    m_sidebar->setMinimumWidth(sidebarMinimumWidth);
-    m_sidebar->setMaximumWidth(sidebarMaximumWidth);
-    m_split->addWidget(m_sidebar);
-    m_split->addWidget(m_workspace);
-    m_split->setChildrenCollapsible(false);
-    m_split->setHandleWidth(1);
-    m_split->setStretchFactor(0, 0);
-    m_split->setStretchFactor(1, 1);
-    m_split->setSizes({sidebarIdealWidth, 10000});
 
     auto* contentArea = new QWidget(this);
     auto* areaLayout = new QHBoxLayout(contentArea);
@@ -157,31 +126,32 @@ int ContentView::sidebarWidth() const
 
 void ContentView::setSidebarWidth(int width)
 {
-    const int total = m_split->width() > 0 ? m_split->width() : m_split->sizeHint().width();
-    m_split->setSizes({width, std::max(total - width, 1)});
+    m_split->setSidebarWidth(width);
 }
 
 void ContentView::showSidebarVisibility()
 {
+    // Let the column shrink below its minimum while it slides, and come back
+    // at the width the window gives it now.
+    m_sidebar->setMinimumWidth(0);
+    m_split->setSliding(true);
     if (m_model.isSidebarHidden()) {
-        const int current = m_split->sizes().value(0);
-        if (current > 0)
-            m_restoreSidebarWidth = current;
-        // Let the column shrink below its minimum while it slides away.
-        m_sidebar->setMinimumWidth(0);
         Animations::animate(this, "sidebarWidth", 0, sidebarAnimationMs, QEasingCurve::InOutQuad, [this] {
-            if (m_model.isSidebarHidden())
-                m_sidebar->hide();
+            if (!m_model.isSidebarHidden())
+                return;
+            m_sidebar->hide();
+            m_split->setSliding(false);
         });
     } else {
-        m_sidebar->setMinimumWidth(0);
         m_sidebar->show();
         setSidebarWidth(0);
-        Animations::animate(this, "sidebarWidth", m_restoreSidebarWidth, sidebarAnimationMs,
-                            QEasingCurve::InOutQuad, [this] {
-                                if (!m_model.isSidebarHidden())
-                                    m_sidebar->setMinimumWidth(sidebarMinimumWidth);
-                            });
+        const int width = m_split->sidebarWidthFor(m_split->width());
+        Animations::animate(this, "sidebarWidth", width, sidebarAnimationMs, QEasingCurve::InOutQuad, [this] {
+            if (m_model.isSidebarHidden())
+                return;
+            m_sidebar->setMinimumWidth(sidebarMinimumWidth);
+            m_split->setSliding(false);
+        });
     }
 }
 

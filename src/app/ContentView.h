@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class QSplitter;
+#include "app/SidebarSplitView.h"
 
 namespace pellor {
 
@@ -39,7 +39,7 @@ public:
     SidebarView* sidebar() const { return m_sidebar; }
     MainContentView* workspace() const { return m_workspace; }
     RailViewModel* railModel() const { return m_railModel; }
-    QSplitter* splitView() const { return m_split; }
+    SidebarSplitView* splitView() const { return m_split; }
     ToastOverlay* toastOverlay() const { return m_toasts; }
     // The boards overview while it covers the board area (or fades away), else none.
     BoardsOverviewView* boardsOverview() const { return m_overview; }
@@ -55,9 +55,9 @@ public:
     int sidebarWidth() const;
     void setSidebarWidth(int width);
 
-    static constexpr int sidebarMinimumWidth = 180;
-    static constexpr int sidebarIdealWidth = 260;
-    static constexpr int sidebarMaximumWidth = 300;
+    static constexpr int sidebarMinimumWidth = SidebarSplitView::minimumSidebarWidth;
+    static constexpr int sidebarIdealWidth = SidebarSplitView::idealSidebarWidth;
+    static constexpr int sidebarMaximumWidth = SidebarSplitView::maximumSidebarWidth;
     static constexpr int sidebarAnimationMs = 180;
     static constexpr int overviewFadeMs = 240;
 
@@ -75,17 +75,16 @@ private:
     ContentViewModel& m_model;
     RailViewModel* m_railModel;
     RailView* m_rail;
-    QSplitter* m_split;
     SidebarViewModel* m_sidebarModel;
     SidebarBoardsViewModel* m_boardList;
     SidebarView* m_sidebar;
     MainContentView* m_workspace;
+    SidebarSplitView* m_split;
     ToastOverlay* m_toasts;
     QWidget* m_contentArea = nullptr;
     BoardViewModel* m_boards = nullptr;
     ModelContext* m_context = nullptr;
     QPointer<BoardsOverviewView> m_overview;
-    int m_restoreSidebarWidth = sidebarIdealWidth;
 };
 
 } // namespace pellor

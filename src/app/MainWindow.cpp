@@ -31,7 +31,8 @@ MainWindow::MainWindow(ContentViewModel& model, ContentView* content, const AppC
 {
     setWindowTitle(QStringLiteral("Pellor"));
     resize(defaultSize);
-    setMinimumSize(640, 420);
+    // As narrow as the content lets it be: the sidebar at its least beside the workspace at its least.
+    setMinimumHeight(420);
 
     // Linux has no shared menu bar at the top of the screen, so the menu sits
     // in the title band beside the caption buttons.

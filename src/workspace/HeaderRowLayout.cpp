@@ -59,6 +59,20 @@ int HeaderRowLayout::actionsWidth(int widening) const
     return width;
 }
 
+int HeaderRowLayout::allActionsWidth(int widening) const
+{
+    int width = 0;
+    for (qsizetype i = 1; i < m_items.size(); ++i) {
+        const QLayoutItem* action = m_items[i];
+        const QWidget* widget = action->widget();
+        // A hidden widget's item measures nothing; the widget itself still knows its size.
+        const int shown = widget ? widget->sizeHint().expandedTo(widget->minimumSize()).width()
+                                 : action->sizeHint().width();
+        width += spacing() + (isWidening(action) ? widening : shown);
+    }
+    return width;
+}
+
 QSize HeaderRowLayout::withMargins(int width) const
 {
     int height = 0;
@@ -78,8 +92,9 @@ QSize HeaderRowLayout::sizeHint() const
 
 QSize HeaderRowLayout::minimumSize() const
 {
-    const int nameWidth = name() && !name()->isEmpty() ? name()->minimumSize().width() : 0;
-    return withMargins(nameWidth + actionsWidth(m_wideningLeast));
+    const QWidget* nameWidget = name() ? name()->widget() : nullptr;
+    const int nameWidth = nameWidget ? nameWidget->minimumSizeHint().width() : 0;
+    return withMargins(nameWidth + allActionsWidth(m_wideningLeast));
 }
 
 void HeaderRowLayout::setGeometry(const QRect& rect)

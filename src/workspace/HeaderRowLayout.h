@@ -12,8 +12,9 @@ namespace pellor {
 // between them. One action, the search control, can be wider than its
 // button: it gets its room before the name does, and the name elides into
 // what remains. The row's least width counts that action at the least it
-// can do with, whatever width it has now, so the row never asks the window
-// for more room as the action widens, nor gives any back as it narrows.
+// can do with, whatever width it has now, and every action whether the
+// board shown has it or not: the row asks the window for the same room on
+// every board, with search open or closed.
 class HeaderRowLayout : public QLayout {
     Q_OBJECT
 
@@ -47,6 +48,8 @@ private:
     bool isWidening(const QLayoutItem* item) const { return m_widening && item->widget() == m_widening; }
     // The actions' width with the widening one at `widening`, and the gaps among them and to the name.
     int actionsWidth(int widening) const;
+    // The same with every action counted, shown or not.
+    int allActionsWidth(int widening) const;
     QSize withMargins(int width) const;
 
     QList<QLayoutItem*> m_items;

@@ -57,8 +57,10 @@ constexpr int pillTrailingMargin = 10;
 constexpr int pillRowLeading = 4;
 constexpr int pillRowSpacing = 4;
 constexpr int pillButtonSize = 14 + 14;
-// The least the field narrows to where the window has no more room.
-constexpr int leastFieldWidth = 40;
+// Around the text inside the field: the line edit's own margin either side, and the caret.
+constexpr int fieldTextPadding = 2 * 2 + 1;
+// How many characters of a query the field shows, whatever the window's width.
+constexpr int leastQueryCharacters = 8;
 
 // The search control once it leaves its button: a rounded pill with a soft
 // shadow, as wide as its slot, and the control's one magnifier. While the
@@ -126,9 +128,16 @@ int restingSearchRowWidth()
     return pillWidth - pillTrailingMargin - (SearchPill::restingGlass.x() + SearchPill::restingGlass.width());
 }
 
-// The open pill at its narrowest: the field at its least beside the "×".
-constexpr int leastPillWidth = SearchPill::restingGlass.x() + SearchPill::restingGlass.width() + pillRowLeading
-    + leastFieldWidth + pillRowSpacing + pillButtonSize + pillTrailingMargin;
+// The open pill at its narrowest: a query's "Clear search" and the "×" beside a field
+// that still shows a short query whole. Characters are counted as wide as a digit, as
+// typesetters count them.
+int leastPillWidth(const QFont& font)
+{
+    const int leastField =
+        QFontMetrics(font).horizontalAdvance(QString(leastQueryCharacters, QLatin1Char('0'))) + fieldTextPadding;
+    return SearchPill::restingGlass.x() + SearchPill::restingGlass.width() + pillRowLeading + leastField
+        + 2 * (pillRowSpacing + pillButtonSize) + pillTrailingMargin;
+}
 
 // The search control's place in the row: as wide as the button or the
 // pill, or in between while one turns into the other. The header's row
@@ -208,7 +217,7 @@ QSize HeaderTextButton::sizeHint() const
 {
     const int textWidth = QFontMetrics(labelFont()).horizontalAdvance(text());
     // Two spare pixels: eliding measures the name a little wider than advancing does.
-    return m_isBoardName ? QSize(std::min(textWidth, 420) + 6 + 10 + 16 + 2, 32) : QSize(textWidth + 8 + 8, 32);
+    return m_isBoardName ? QSize(std::min(textWidth, 420) + 6 + 10 + 16 + 2, 32) : QSize(textWidth + 4 + 4, 32);
 }
 
 QSize HeaderTextButton::minimumSizeHint() const
@@ -386,7 +395,8 @@ WorkspaceHeaderView::WorkspaceHeaderView(WorkspaceViewModel& workspace, BoardInf
     m_row->addWidget(m_separator);
     m_row->addWidget(m_refresh);
     m_row->addWidget(m_settings);
-    m_row->setWidening(m_searchSlot, leastPillWidth, [this](int room) { return searchSlotWidth(room); });
+    m_leastPillWidth = std::min(leastPillWidth(font()), pillWidth);
+    m_row->setWidening(m_searchSlot, m_leastPillWidth, [this](int room) { return searchSlotWidth(room); });
 
     // Keyboard shortcuts of the header, wherever the focus is in the window.
     auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
@@ -484,7 +494,7 @@ int WorkspaceHeaderView::searchSlotWidth(int room)
 {
     // The open pill rests as wide as it is whole, or as the row has room for, down to its
     // least; on its way it covers its spring's share of the way from the button to there.
-    const int resting = std::clamp(room, leastPillWidth, pillWidth);
+    const int resting = std::clamp(room, m_leastPillWidth, pillWidth);
     if (resting != m_searchRestingWidth) {
         m_searchRestingWidth = resting;
         placeSearchControls();

@@ -139,8 +139,9 @@ private:
     QWidget* m_searchRowControls;
     QGraphicsOpacityEffect* m_searchRowFade;
     qreal m_searchOpenness = 0;
-    // How wide the open pill rests in the row as it is now.
+    // How wide the open pill rests in the row as it is now, and the least it rests at.
     int m_searchRestingWidth = 0;
+    int m_leastPillWidth = 0;
     SearchField* m_searchField = nullptr;
     IconButton* m_clearSearch;
     IconButton* m_closeSearch;

@@ -86,7 +86,8 @@ private slots:
         MainWindow* window = world.show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         window->resize(window->minimumSize());
-        QCOMPARE(window->size(), QSize(640, 420));
+        QCOMPARE(window->size(), window->minimumSize());
+        QCOMPARE(window->height(), 420);
         StatusTabsView* tabs = window->content()->workspace()->tabs();
         tabs->setCounts({2, 123, 4567});
         QTRY_VERIFY(tabs->width() < 480);

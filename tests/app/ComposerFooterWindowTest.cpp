@@ -53,12 +53,13 @@ private slots:
         QTest::addColumn<Opener>("opener");
         // How far the sidebar's edge is dragged to the right first.
         QTest::addColumn<int>("sidebarDrag");
-        QTest::newRow("640, sidebar, add button") << 640 << true << Opener::addButton << 0;
-        QTest::newRow("640, sidebar, ctrl+n") << 640 << true << Opener::ctrlN << 0;
-        QTest::newRow("640, widest sidebar, add button") << 640 << true << Opener::addButton << 200;
+        // A width of 0 is the narrowest the window allows.
+        QTest::newRow("narrowest, sidebar, add button") << 0 << true << Opener::addButton << 0;
+        QTest::newRow("narrowest, sidebar, ctrl+n") << 0 << true << Opener::ctrlN << 0;
+        QTest::newRow("800, sidebar dragged wider, add button") << 800 << true << Opener::addButton << 200;
         QTest::newRow("700, sidebar, add button") << 700 << true << Opener::addButton << 0;
         QTest::newRow("900, sidebar, ctrl+n") << 900 << true << Opener::ctrlN << 0;
-        QTest::newRow("640, no sidebar, add button") << 640 << false << Opener::addButton << 0;
+        QTest::newRow("narrowest, no sidebar, add button") << 0 << false << Opener::addButton << 0;
     }
 
     void footerFitsTheWindow()
@@ -99,8 +100,8 @@ private slots:
     {
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("sidebarDrag");
-        QTest::newRow("640") << 640 << 0;
-        QTest::newRow("640, widest sidebar") << 640 << 200;
+        QTest::newRow("narrowest") << 0 << 0;
+        QTest::newRow("800, sidebar dragged wider") << 800 << 200;
         QTest::newRow("900") << 900 << 0;
     }
 
@@ -131,6 +132,8 @@ private:
     static void showAt(MainWindowWorld& world, const Board& board, int width, int sidebarDrag)
     {
         world.showActiveOn(board);
+        if (width == 0)
+            width = world.window->minimumWidth();
         world.window->resize(width, 520);
         QTRY_COMPARE(world.window->width(), width);
         if (sidebarDrag != 0)

@@ -130,6 +130,9 @@ struct HeaderWindow {
         if (QTest::currentTestFailed())
             return;
         window = world.window;
+        // A width of 0 asks for the narrowest window the content allows.
+        if (size.width() == 0)
+            size.setWidth(window->minimumWidth());
         window->resize(size);
         QTRY_COMPARE(window->size(), size);
         content = window->content();
@@ -243,6 +246,7 @@ class HeaderSearchWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
+
     void init() { Animations::setEnabled(true); }
     void cleanupTestCase() { Animations::setEnabled(false); }
 
@@ -251,20 +255,21 @@ private slots:
         QTest::addColumn<QSize>("size");
         QTest::addColumn<Kind>("kind");
         QTest::addColumn<Opener>("opener");
-        // Whether the open pill has its whole width. Beside the rail and the sidebar at its
-        // usual width, a cloud board whose row holds every action leaves it too little room
-        // below 880 px, and a local board below 700: there the field gives the difference.
+        // Whether the open pill has its whole width. Beside the rail and the sidebar, a
+        // cloud board whose row holds every action leaves it too little room below 880 px:
+        // there the field gives the difference. A local board's row always has the room.
         QTest::addColumn<bool>("whole");
-        for (int width : {640, 700, 760, 880, 1000}) {
+        for (int width : {0, 700, 760, 880, 1000}) {
             const bool even = width % 20 == 0;
-            QTest::addRow("%d, cloud board with every action", width)
+            const QByteArray name = width == 0 ? QByteArray("narrowest") : QByteArray::number(width);
+            QTest::addRow("%s, cloud board with every action", name.constData())
                 << QSize(width, 520) << Kind::cloud << (even ? Opener::ctrlF : Opener::click) << (width >= 880);
-            QTest::addRow("%d, local board", width)
-                << QSize(width, 520) << Kind::local << (even ? Opener::click : Opener::ctrlF) << (width >= 700);
+            QTest::addRow("%s, local board", name.constData())
+                << QSize(width, 520) << Kind::local << (even ? Opener::click : Opener::ctrlF) << true;
         }
-        QTest::newRow("640x460, local board") << QSize(640, 460) << Kind::local << Opener::ctrlF << false;
-        QTest::newRow("640x460, cloud board with every action")
-            << QSize(640, 460) << Kind::cloud << Opener::click << false;
+        QTest::newRow("narrowest x 460, local board") << QSize(0, 460) << Kind::local << Opener::ctrlF << true;
+        QTest::newRow("narrowest x 460, cloud board with every action")
+            << QSize(0, 460) << Kind::cloud << Opener::click << false;
     }
 
     void openPillStaysWholeAndTheRowStill()
@@ -423,6 +428,64 @@ private slots:
                  qPrintable(which + QStringLiteral(" once closed again")));
     }
 
+    // At every width the window allows, on every board, a query of eight
+    // characters typed into the open pill reads whole beside a whole "Clear
+    // search" and "×": the field has not scrolled any of it out of sight.
+    void queryReadsInFull_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<Kind>("kind");
+        for (int width : {0, 700, 760, 880}) {
+            const QByteArray name = width == 0 ? QByteArray("narrowest") : QByteArray::number(width);
+            QTest::addRow("%s, cloud board with every action", name.constData()) << width << Kind::cloud;
+            QTest::addRow("%s, local board", name.constData()) << width << Kind::local;
+        }
+    }
+
+    void queryReadsInFull()
+    {
+        QFETCH(int, width);
+        QFETCH(Kind, kind);
+        Animations::setEnabled(false);
+        HeaderWindow shown(QSize(width, 520), kind);
+        if (!shown.ready())
+            return;
+        MainWindow* window = shown.window;
+        WorkspaceHeaderView* header = shown.header;
+        QTest::mouseClick(header->searchButton(), Qt::LeftButton, {}, header->searchButton()->rect().center());
+        SearchField* field = header->searchField();
+        QTRY_VERIFY(field->hasFocus());
+        const QRect pill = inWindow(header->searchPill(), window);
+        IconButton* clear = header->clearSearchButton();
+        IconButton* close = header->closeSearchButton();
+
+        for (const QString& query : {QStringLiteral("tripplan"), QStringLiteral("Meetings"), QStringLiteral("shopping"),
+                                     QStringLiteral("20261216")}) {
+            QTest::keyClicks(field, query, Qt::NoModifier, 15);
+            QTRY_VERIFY(clear->isVisible());
+            QCOMPARE(field->text(), query);
+            QCOMPARE(inWindow(header->searchPill(), window), pill);
+            // The caret stands after the whole query, inside the field: nothing scrolled away.
+            const int advance = field->fontMetrics().horizontalAdvance(query);
+            const QRect caret = field->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+            QVERIFY2(caret.center().x() >= advance && caret.center().x() < field->width(),
+                     qPrintable(QStringLiteral("\"%1\", %2 px of text, in a field %3 px wide: the caret at %4")
+                                    .arg(query).arg(advance).arg(field->width()).arg(describe(caret))));
+            for (QWidget* part : {static_cast<QWidget*>(field), static_cast<QWidget*>(clear),
+                                  static_cast<QWidget*>(close)}) {
+                QVERIFY2(pill.contains(inWindow(part, window))
+                             && part->visibleRegion().boundingRect() == part->rect(),
+                         qPrintable(describe(inWindow(part, window)) + QStringLiteral(" in the pill at ")
+                                    + describe(pill)));
+            }
+            QVERIFY(!inWindow(field, window).intersects(inWindow(clear, window)));
+            QVERIFY(!inWindow(clear, window).intersects(inWindow(close, window)));
+
+            QTest::mouseClick(clear, Qt::LeftButton, {}, clear->rect().center());
+            QTRY_VERIFY(field->text().isEmpty() && !clear->isVisible());
+        }
+    }
+
     // Opening and closing search in a narrow window moves nothing outside the
     // header, on no frame: the sidebar keeps its width and the list its rows.
     // Inside the pill, the field and its "×" move only as its outline does.
@@ -430,9 +493,10 @@ private slots:
     {
         QTest::addColumn<int>("width");
         QTest::addColumn<Kind>("kind");
-        for (int width : {640, 700, 760}) {
-            QTest::addRow("%d, cloud board with every action", width) << width << Kind::cloud;
-            QTest::addRow("%d, local board", width) << width << Kind::local;
+        for (int width : {0, 700, 760}) {
+            const QByteArray name = width == 0 ? QByteArray("narrowest") : QByteArray::number(width);
+            QTest::addRow("%s, cloud board with every action", name.constData()) << width << Kind::cloud;
+            QTest::addRow("%s, local board", name.constData()) << width << Kind::local;
         }
     }
 

@@ -5,6 +5,8 @@
 #include "app/ContentViewModel.h"
 #include "app/MainWindow.h"
 #include "boards/BoardViewModel.h"
+#include "model/CurrentUserResponse.h"
+#include "model/UuidText.h"
 #include "persistence/LocalBoard.h"
 #include "persistence/LocalItem.h"
 #include "persistence/ModelContainer.h"
@@ -18,6 +20,7 @@
 #include "ui/AppearanceController.h"
 #include "ui/Palette.h"
 #include "ui/WindowManager.h"
+#include "workspace/AssigneeFilterButton.h"
 #include "workspace/FloatingNewItemComposer.h"
 #include "workspace/ItemListView.h"
 #include "workspace/MainContentView.h"
@@ -25,6 +28,8 @@
 #include "workspace/WorkspaceHeaderView.h"
 
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QSet>
 #include <QTest>
@@ -34,6 +39,43 @@
 
 using namespace pellor;
 using namespace pellor::test;
+
+namespace {
+
+// The service's details of `board`: `owner` owns it, and a second member shares it.
+QJsonObject detailsOf(const Board& board, const User& owner)
+{
+    const QString when = QStringLiteral("2025-03-01T10:00:00Z");
+    const auto member = [&](const QString& userId, const QString& email, const QString& role) {
+        return QJsonObject{{QStringLiteral("userId"), userId},
+                           {QStringLiteral("email"), email},
+                           {QStringLiteral("grantedAt"), when},
+                           {QStringLiteral("role"), role},
+                           {QStringLiteral("boardId"), uuidText(board.id)}};
+    };
+    const QJsonObject ownerMember = member(uuidText(owner.id), owner.email, QStringLiteral("OWNER"));
+    const QJsonObject quota{{QStringLiteral("limit"), 5}, {QStringLiteral("usage"), 2}, {QStringLiteral("remaining"), 3}};
+    return {{QStringLiteral("board"),
+             QJsonObject{{QStringLiteral("id"), uuidText(board.id)},
+                         {QStringLiteral("name"), board.name},
+                         {QStringLiteral("createdAt"), when},
+                         {QStringLiteral("updatedAt"), when},
+                         {QStringLiteral("createdBy"), uuidText(owner.id)},
+                         {QStringLiteral("revision"), 0}}},
+            {QStringLiteral("boardOwner"), ownerMember},
+            {QStringLiteral("users"),
+             QJsonArray{ownerMember, member(uuidText(QUuid::createUuid()), QStringLiteral("grace@example.com"),
+                                            QStringLiteral("EDITOR"))}},
+            {QStringLiteral("usersEntitlementsStatus"), quota},
+            {QStringLiteral("itemsEntitlementsStatus"), quota}};
+}
+
+QRect inWindow(const QWidget* widget, const QWidget* window)
+{
+    return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
+}
+
+} // namespace
 
 // The rail and the sidebar in the main window: the rail switches the
 // sidebar's mode, and a signed-in window lists both groups.
@@ -206,6 +248,95 @@ private slots:
         QTRY_VERIFY(!model->isChangelogPopoverPresented());
         QTest::qWait(20);
         QVERIFY(!model->isChangelogPopoverPresented());
+    }
+
+    // The sidebar's width follows the window's, never the board shown: going
+    // from a cloud board whose header holds every action to a local board
+    // and back leaves the sidebar's width and the list's left edge where they
+    // were, on every turn of the event loop, from the window's narrowest up.
+    void sidebarKeepsItsWidthAcrossBoards_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("narrowest") << 0;
+        QTest::newRow("700") << 700;
+        QTest::newRow("760") << 760;
+        QTest::newRow("1000") << 1000;
+    }
+
+    void sidebarKeepsItsWidthAcrossBoards()
+    {
+        QFETCH(int, width);
+        World world(true);
+        const CurrentUserResponse me = AccountFixture::profile();
+        world.world.account.scriptProfile(me);
+        const Board notes = world.store(QStringLiteral("Notes"), false);
+        const Board launch = world.store(QStringLiteral("Launch plan for the spring release"), true);
+        world.world.account.service.script("GET", QStringLiteral("/api/boards/") + uuidText(launch.id),
+                                           ScriptedResponse::json(200, detailsOf(launch, me.user)));
+        world.showActiveOn(notes);
+        if (QTest::currentTestFailed())
+            return;
+        MainWindow* window = world.window;
+        if (width == 0)
+            width = window->minimumWidth();
+        window->resize(width, 560);
+        QTRY_COMPARE(window->width(), width);
+        ContentView* content = window->content();
+        WorkspaceHeaderView* header = content->workspace()->header();
+        SidebarListView* list = content->sidebar()->listView();
+        BoardViewModel& boards = world.app->boardViewModel();
+
+        const auto clickBoard = [&](const Board& board) {
+            const SidebarModel* rows = content->sidebar()->rows();
+            for (int row = 0; row < rows->rowCount(); ++row) {
+                const QModelIndex index = rows->index(row);
+                if (index.data(SidebarModel::NameRole).toString() == board.name) {
+                    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+                    return;
+                }
+            }
+            QFAIL(qPrintable(board.name + QStringLiteral(" is not listed")));
+        };
+        // The cloud board's row holds every action once the profile and its members are in.
+        const auto showsEveryAction = [&] {
+            return boards.selectedBoard().id == launch.id && header->inviteButton()->isVisible()
+                && header->assigneeFilter()->isVisible() && header->refreshButton()->isVisible();
+        };
+        const auto showsLocalRow = [&] {
+            return boards.selectedBoard().id == notes.id && !header->inviteButton()->isVisible()
+                && !header->assigneeFilter()->isVisible() && !header->refreshButton()->isVisible();
+        };
+        QTRY_VERIFY(world.listedBoards().contains(notes.name) && world.listedBoards().contains(launch.name));
+        clickBoard(launch);
+        QTRY_VERIFY(showsEveryAction());
+        QTest::qWait(50);
+
+        const int sidebar = content->sidebarWidth();
+        const int listLeft = inWindow(content->workspace()->itemList()->viewport(), window).left();
+        QVERIFY2(sidebar >= ContentView::sidebarMinimumWidth && sidebar <= ContentView::sidebarIdealWidth,
+                 qPrintable(QString::number(sidebar)));
+        const auto unmoved = [&](const QString& when) {
+            const int nowSidebar = content->sidebarWidth();
+            const int nowLeft = inWindow(content->workspace()->itemList()->viewport(), window).left();
+            QVERIFY2(nowSidebar == sidebar && nowLeft == listLeft,
+                     qPrintable(QStringLiteral("%1: the sidebar %2 px wide and the list's left edge at %3, not %4 and %5")
+                                    .arg(when).arg(nowSidebar).arg(nowLeft).arg(sidebar).arg(listLeft)));
+        };
+        for (const Board& board : {notes, launch, notes}) {
+            const auto arrived = [&] { return board.id == launch.id ? showsEveryAction() : showsLocalRow(); };
+            clickBoard(board);
+            // Every turn until the board's row is whole, and a while after.
+            int settled = 0;
+            for (int turn = 0; turn < 500 && settled < 20; ++turn) {
+                QTest::qWait(5);
+                unmoved(QStringLiteral("going to %1, turn %2").arg(board.name).arg(turn));
+                if (QTest::currentTestFailed())
+                    return;
+                if (arrived())
+                    ++settled;
+            }
+            QVERIFY2(settled == 20, qPrintable(board.name + QStringLiteral(" never came")));
+        }
     }
 
     // Signed in, both groups show with the dotted line between them; on

@@ -1,0 +1,105 @@
+#include "app/SidebarSplitView.h"
+
+#include "ui/Palette.h"
+
+#include <QEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace pellor {
+
+namespace {
+
+// The divider: a hairline, drawn here rather than through a style sheet,
+// which would restyle every widget of both panes.
+class HairlineHandle : public QSplitterHandle {
+public:
+    using QSplitterHandle::QSplitterHandle;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Palette::hairline());
+    }
+};
+
+} // namespace
+
+SidebarSplitView::SidebarSplitView(QWidget* sidebar, QWidget* workspace, QWidget* parent)
+    : QSplitter(Qt::Horizontal, parent)
+    , m_sidebar(sidebar)
+    , m_workspace(workspace)
+{
+    m_sidebar->setMinimumWidth(minimumSidebarWidth);
+    m_sidebar->setMaximumWidth(maximumSidebarWidth);
+    addWidget(m_sidebar);
+    addWidget(m_workspace);
+    setChildrenCollapsible(false);
+    setHandleWidth(1);
+    setStretchFactor(0, 0);
+    setStretchFactor(1, 1);
+    setSizes({idealSidebarWidth, 10000});
+    // Only the user's drag changes the width the sidebar keeps.
+    connect(this, &QSplitter::splitterMoved, this, [this] {
+        if (!m_sliding && !m_sidebar->isHidden())
+            m_preferred = std::clamp(sizes().value(0), minimumSidebarWidth, maximumSidebarWidth);
+    });
+}
+
+int SidebarSplitView::workspaceLeastWidth() const
+{
+    return m_workspace->minimumSizeHint().expandedTo(m_workspace->minimumSize()).width();
+}
+
+int SidebarSplitView::sidebarWidthFor(int width) const
+{
+    const int room = width - handleWidth() - workspaceLeastWidth();
+    return std::clamp(std::min(m_preferred, room), minimumSidebarWidth, maximumSidebarWidth);
+}
+
+void SidebarSplitView::setSidebarWidth(int width)
+{
+    const int total = this->width() > 0 ? this->width() : sizeHint().width();
+    setSizes({width, std::max(total - width, 1)});
+}
+
+void SidebarSplitView::setSliding(bool sliding)
+{
+    m_sliding = sliding;
+    if (!sliding)
+        fitSidebar();
+}
+
+void SidebarSplitView::fitSidebar()
+{
+    if (m_sliding || m_sidebar->isHidden() || width() <= 0)
+        return;
+    const int wanted = sidebarWidthFor(width());
+    if (sizes().value(0) != wanted)
+        setSidebarWidth(wanted);
+}
+
+QSplitterHandle* SidebarSplitView::createHandle()
+{
+    return new HairlineHandle(orientation(), this);
+}
+
+bool SidebarSplitView::event(QEvent* event)
+{
+    // The splitter shares out its width again when a pane's least width
+    // changes or it first shows; the sidebar then takes its own width again.
+    const bool handled = QSplitter::event(event);
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show)
+        fitSidebar();
+    return handled;
+}
+
+void SidebarSplitView::resizeEvent(QResizeEvent* event)
+{
+    QSplitter::resizeEvent(event);
+    fitSidebar();
+}
+
+} // namespace pellor
