@@ -1,14 +1,19 @@
 #include "boards/ToastManager.h"
+#include "support/SteppedAnimationClock.h"
 #include "ui/Animations.h"
+#include "ui/ToastActionButton.h"
 #include "ui/ToastOverlay.h"
 #include "ui/ToastView.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
 using pellor::Toast;
+using pellor::ToastActionButton;
 using pellor::ToastManager;
 using pellor::ToastOverlay;
 using pellor::ToastType;
@@ -24,6 +29,29 @@ struct HeldHides {
         return [this](int, std::function<void()> due) { pending << std::move(due); };
     }
 };
+
+qreal opacityOf(const QWidget* widget)
+{
+    const auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
+    return effect ? effect->opacity() : 1.0;
+}
+
+// The action button is where the bubble keeps room for it, below the
+// message inside the bubble, and as opaque as the bubble.
+bool buttonFollowsBubble(const ToastOverlay& overlay)
+{
+    const ToastView* view = overlay.view();
+    const ToastActionButton* button = overlay.actionButton();
+    const QRect room = view->actionRect().translated(view->pos());
+    const QRect bubble = view->bubbleRect().translated(view->pos());
+    if (button->geometry() != room || !bubble.contains(room) || button->size() != button->sizeHint()
+        || opacityOf(button) != opacityOf(view)) {
+        qWarning() << "button" << button->geometry() << opacityOf(button) << "room" << room << "bubble" << bubble
+                   << opacityOf(view);
+        return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -65,14 +93,105 @@ private slots:
 
     void actionButtonNeedsTitleAndAction()
     {
+        const QSize buttonSize(60, 20);
         ToastView view;
-        view.setToast(Toast{ToastType::Info, QStringLiteral("Moved"), QStringLiteral("Undo"), {}});
+        view.setToast(Toast{ToastType::Info, QStringLiteral("Moved"), QStringLiteral("Undo"), {}}, buttonSize);
+        QVERIFY(!view.showsAction());
+        QVERIFY(view.actionRect().isEmpty());
+        const int withoutAction = view.heightForWidth(view.sizeHint().width());
+        view.setToast(Toast{ToastType::Info, QStringLiteral("Moved"), QStringLiteral("Undo"), [] {}}, buttonSize);
+        QVERIFY(view.showsAction());
+        QCOMPARE(view.heightForWidth(view.sizeHint().width()), withoutAction + 6 + buttonSize.height());
+        view.resize(view.sizeHint());
+        QCOMPARE(view.actionRect().size(), buttonSize);
+        QVERIFY(view.bubbleRect().contains(view.actionRect()));
+        view.setToast(Toast{ToastType::Info, QStringLiteral("Moved"), std::nullopt, [] {}}, buttonSize);
         QVERIFY(!view.showsAction());
         QVERIFY(view.testAttribute(Qt::WA_TransparentForMouseEvents));
-        bool ran = false;
-        view.setToast(Toast{ToastType::Info, QStringLiteral("Moved"), QStringLiteral("Undo"), [&ran] { ran = true; }});
-        QVERIFY(view.showsAction());
-        QVERIFY(!view.testAttribute(Qt::WA_TransparentForMouseEvents));
+    }
+
+    // The bubble takes no clicks of its own: a click anywhere on it reaches
+    // what lies below. Its action button, when it has one, takes its own.
+    void clicksReachWhatLiesBelowTheBubbleButItsButton_data()
+    {
+        QTest::addColumn<bool>("withAction");
+        QTest::newRow("plain toast") << false;
+        QTest::newRow("standing toast with its button") << true;
+    }
+    void clicksReachWhatLiesBelowTheBubbleButItsButton()
+    {
+        QFETCH(bool, withAction);
+        HeldHides hides;
+        ToastManager manager(hides.scheduler());
+        QWidget host;
+        host.resize(800, 500);
+        auto* below = new QPushButton(QStringLiteral("Below"), &host);
+        below->setGeometry(host.rect());
+        ToastOverlay overlay(manager, &host);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        if (withAction)
+            manager.showUntilDismissed(QStringLiteral("The disk is full"), ToastType::Error, QStringLiteral("Dismiss"));
+        else
+            manager.showError(QStringLiteral("The disk is full"), 4.0);
+        const ToastView* view = overlay.view();
+        ToastActionButton* button = overlay.actionButton();
+        QVERIFY(view->isVisible());
+        QCOMPARE(button->isVisible(), withAction);
+        QCOMPARE(view->showsAction(), withAction);
+        if (withAction) {
+            QCOMPARE(button->text(), QStringLiteral("Dismiss"));
+            QVERIFY(buttonFollowsBubble(overlay));
+        }
+
+        QSignalSpy clicksBelow(below, &QPushButton::clicked);
+        const QRect bubble = view->bubbleRect().translated(view->pos());
+        const QList<QPoint> onTheBubble{bubble.topLeft() + QPoint(3, 3), bubble.center() - QPoint(0, 8),
+                                        QPoint(bubble.left() + 4, bubble.bottom() - 3),
+                                        QPoint(bubble.right() - 4, bubble.bottom() - 3)};
+        for (const QPoint& at : onTheBubble) {
+            QVERIFY(!button->geometry().contains(at));
+            QCOMPARE(host.childAt(at), below);
+            QTest::mouseClick(host.windowHandle(), Qt::LeftButton, {}, at);
+        }
+        QCOMPARE(clicksBelow.count(), onTheBubble.size());
+        QVERIFY(manager.isShowing());
+
+        if (withAction) {
+            QCOMPARE(host.childAt(button->geometry().center()), button);
+            QTest::mouseClick(host.windowHandle(), Qt::LeftButton, {}, button->geometry().center());
+            QCOMPARE(clicksBelow.count(), onTheBubble.size());
+            QVERIFY(!manager.isShowing());
+            QVERIFY(!manager.hasStandingToast());
+            QVERIFY(!view->isVisible());
+            QVERIFY(!button->isVisible());
+        }
+    }
+
+    // A toast in place of the standing one leaves no button behind; once its
+    // time is up the standing toast comes back with it.
+    void actionButtonComesAndGoesWithItsToast()
+    {
+        HeldHides hides;
+        ToastManager manager(hides.scheduler());
+        QWidget host;
+        host.resize(800, 500);
+        ToastOverlay overlay(manager, &host);
+        host.show();
+        manager.showUntilDismissed(QStringLiteral("The disk is full"), ToastType::Error, QStringLiteral("Dismiss"));
+        QVERIFY(overlay.actionButton()->isVisible());
+        manager.showError(QStringLiteral("The change could not be saved"), 4.0);
+        QVERIFY(overlay.view()->isVisible());
+        QVERIFY(!overlay.actionButton()->isVisible());
+        hides.pending.last()();
+        QCOMPARE(overlay.view()->message(), QStringLiteral("The disk is full"));
+        QVERIFY(overlay.actionButton()->isVisible());
+        QVERIFY(buttonFollowsBubble(overlay));
+        overlay.setSuppressed(true);
+        QVERIFY(!overlay.actionButton()->isVisible());
+        overlay.setSuppressed(false);
+        QVERIFY(overlay.actionButton()->isVisible());
+        QVERIFY(buttonFollowsBubble(overlay));
     }
 
     void overlayPlacesBubbleAtTheBottom_data()
@@ -184,6 +303,44 @@ private slots:
         QTRY_COMPARE(overlay.view()->geometry(), resting);
         hides.pending.last()();
         QTRY_VERIFY(!overlay.view()->isVisible());
+        pellor::Animations::setEnabled(false);
+    }
+
+    // The action button fades and travels with the bubble, frame by frame.
+    void actionButtonMovesWithTheBubble()
+    {
+        pellor::Animations::setEnabled(true);
+        pellor::test::SteppedAnimationClock clock;
+        HeldHides hides;
+        ToastManager manager(hides.scheduler());
+        QWidget host;
+        host.resize(800, 500);
+        ToastOverlay overlay(manager, &host);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        manager.showUntilDismissed(QStringLiteral("The disk is full"), ToastType::Error, QStringLiteral("Dismiss"));
+        const QRect resting = ToastOverlay::restingGeometry(*overlay.view(), host.size());
+        QCOMPARE(overlay.view()->geometry(), resting.translated(0, ToastOverlay::travel));
+        QVERIFY(overlay.actionButton()->isVisible());
+        QVERIFY(buttonFollowsBubble(overlay));
+        int frames = 0;
+        while (overlay.presence() < 1.0 && ++frames < 100) {
+            clock.step();
+            QVERIFY(buttonFollowsBubble(overlay));
+        }
+        QCOMPARE(overlay.view()->geometry(), resting);
+        QVERIFY(frames > 3);
+
+        QTest::mouseClick(overlay.actionButton(), Qt::LeftButton);
+        QVERIFY(!manager.isShowing());
+        frames = 0;
+        while (overlay.view()->isVisible() && ++frames < 100) {
+            QVERIFY(overlay.actionButton()->isVisible());
+            clock.step();
+            QVERIFY(buttonFollowsBubble(overlay));
+        }
+        QVERIFY(!overlay.view()->isVisible());
+        QVERIFY(!overlay.actionButton()->isVisible());
         pellor::Animations::setEnabled(false);
     }
 };
