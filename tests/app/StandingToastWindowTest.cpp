@@ -70,13 +70,20 @@ class StandingToastWindowTest : public QObject {
         ToastView* bubble() const { return window->content()->toastOverlay()->view(); }
         // The bubble as drawn, shadow left out, in the window's coordinates.
         QRect bubbleInWindow() const { return inWindow(bubble(), bubble()->bubbleRect()); }
-        // Where `widget` lies below the bubble: the middle of the part of it the bubble covers.
-        QPoint underTheBubble(const QWidget* widget) const
+        // Clicks `widget` in the middle of the part the bubble covers, so the
+        // click lands on the bubble; false, and says where both are, when
+        // the bubble covers no part of it.
+        bool clickThroughTheBubble(const QWidget* widget)
         {
-            const QRect covered = inWindow(widget, widget->rect()).intersected(bubbleInWindow());
-            if (covered.isEmpty())
-                return {};
-            return covered.center();
+            const QRect shown = inWindow(widget, widget->rect());
+            const QRect covered = shown.intersected(bubbleInWindow());
+            if (covered.isEmpty()) {
+                qWarning("%s at %s, the bubble at %s", qPrintable(widget->metaObject()->className()),
+                         qPrintable(describe(shown)), qPrintable(describe(bubbleInWindow())));
+                return false;
+            }
+            click(covered.center());
+            return true;
         }
         void click(const QPoint& at) { QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at); }
     };
@@ -110,12 +117,7 @@ private slots:
         // Sign In, at the foot of the sidebar, lies partly or wholly below the bubble.
         GoogleLoginButton* signIn = world.window->findChild<GoogleLoginButton*>();
         QVERIFY(signIn && signIn->isVisible());
-        const QPoint onSignIn = world.underTheBubble(signIn);
-        QVERIFY2(!onSignIn.isNull(), qPrintable(QStringLiteral("Sign In at %1, the bubble at %2")
-                                                     .arg(describe(inWindow(signIn, signIn->rect())),
-                                                          describe(world.bubbleInWindow()))));
-        QVERIFY(world.bubbleInWindow().contains(onSignIn));
-        world.click(onSignIn);
+        QVERIFY(world.clickThroughTheBubble(signIn));
         QTRY_COMPARE(world.world.account.openedUrls.size(), 1);
         QCOMPARE(world.toasts.toast()->message, MyApp::readOnlyStoreMessage());
 
@@ -127,12 +129,7 @@ private slots:
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Buy stamps"), Qt::NoModifier, 15);
         ActionButton* add = composer->editor()->primaryButton();
         QTRY_VERIFY(add->isVisible() && add->isEnabled());
-        const QPoint onAdd = world.underTheBubble(add);
-        QVERIFY2(!onAdd.isNull(), qPrintable(QStringLiteral("Add at %1, the bubble at %2")
-                                                  .arg(describe(inWindow(add, add->rect())),
-                                                       describe(world.bubbleInWindow()))));
-        QVERIFY(world.bubbleInWindow().contains(onAdd));
-        world.click(onAdd);
+        QVERIFY(world.clickThroughTheBubble(add));
         // Refused, and told in the bubble's place; the words typed stay.
         QTRY_VERIFY(world.toasts.toast()->message != MyApp::readOnlyStoreMessage());
         QCOMPARE(world.toasts.toast()->type, ToastType::Error);

@@ -53,6 +53,21 @@ bool buttonFollowsBubble(const ToastOverlay& overlay)
     return true;
 }
 
+// An 800 x 500 host, shown, with the overlay of a manager whose hides come
+// when the test says so.
+struct Stage {
+    HeldHides hides;
+    ToastManager manager{hides.scheduler()};
+    QWidget host;
+    ToastOverlay overlay{manager, &host};
+
+    Stage()
+    {
+        host.resize(800, 500);
+        host.show();
+    }
+};
+
 } // namespace
 
 class ToastViewTest : public QObject {
@@ -121,27 +136,24 @@ private slots:
     void clicksReachWhatLiesBelowTheBubbleButItsButton()
     {
         QFETCH(bool, withAction);
-        HeldHides hides;
-        ToastManager manager(hides.scheduler());
-        QWidget host;
-        host.resize(800, 500);
-        auto* below = new QPushButton(QStringLiteral("Below"), &host);
-        below->setGeometry(host.rect());
-        ToastOverlay overlay(manager, &host);
-        host.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        Stage stage;
+        auto* below = new QPushButton(QStringLiteral("Below"), &stage.host);
+        below->setGeometry(stage.host.rect());
+        below->lower();
+        below->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&stage.host));
         if (withAction)
-            manager.showUntilDismissed(QStringLiteral("The disk is full"), ToastType::Error, QStringLiteral("Dismiss"));
+            stage.manager.showUntilDismissed(QStringLiteral("The disk is full"), ToastType::Error, QStringLiteral("Dismiss"));
         else
-            manager.showError(QStringLiteral("The disk is full"), 4.0);
-        const ToastView* view = overlay.view();
-        ToastActionButton* button = overlay.actionButton();
+            stage.manager.showError(QStringLiteral("The disk is full"), 4.0);
+        const ToastView* view = stage.overlay.view();
+        ToastActionButton* button = stage.overlay.actionButton();
         QVERIFY(view->isVisible());
         QCOMPARE(button->isVisible(), withAction);
         QCOMPARE(view->showsAction(), withAction);
         if (withAction) {
             QCOMPARE(button->text(), QStringLiteral("Dismiss"));
-            QVERIFY(buttonFollowsBubble(overlay));
+            QVERIFY(buttonFollowsBubble(stage.overlay));
         }
 
         QSignalSpy clicksBelow(below, &QPushButton::clicked);
@@ -151,18 +163,18 @@ private slots:
                                         QPoint(bubble.right() - 4, bubble.bottom() - 3)};
         for (const QPoint& at : onTheBubble) {
             QVERIFY(!button->geometry().contains(at));
-            QCOMPARE(host.childAt(at), below);
-            QTest::mouseClick(host.windowHandle(), Qt::LeftButton, {}, at);
+            QCOMPARE(stage.host.childAt(at), below);
+            QTest::mouseClick(stage.host.windowHandle(), Qt::LeftButton, {}, at);
         }
         QCOMPARE(clicksBelow.count(), onTheBubble.size());
-        QVERIFY(manager.isShowing());
+        QVERIFY(stage.manager.isShowing());
 
         if (withAction) {
-            QCOMPARE(host.childAt(button->geometry().center()), button);
-            QTest::mouseClick(host.windowHandle(), Qt::LeftButton, {}, button->geometry().center());
+            QCOMPARE(stage.host.childAt(button->geometry().center()), button);
+            QTest::mouseClick(stage.host.windowHandle(), Qt::LeftButton, {}, button->geometry().center());
             QCOMPARE(clicksBelow.count(), onTheBubble.size());
-            QVERIFY(!manager.isShowing());
-            QVERIFY(!manager.hasStandingToast());
+            QVERIFY(!stage.manager.isShowing());
+            QVERIFY(!stage.manager.hasStandingToast());
             QVERIFY(!view->isVisible());
             QVERIFY(!button->isVisible());
         }
@@ -172,26 +184,21 @@ private slots:
     // time is up the standing toast comes back with it.
     void actionButtonComesAndGoesWithItsToast()
     {
-        HeldHides hides;
-        ToastManager manager(hides.scheduler());
-        QWidget host;
-        host.resize(800, 500);
-        ToastOverlay overlay(manager, &host);
-        host.show();
-        manager.showUntilDismissed(QStringLiteral("The disk is full"), ToastType::Error, QStringLiteral("Dismiss"));
-        QVERIFY(overlay.actionButton()->isVisible());
-        manager.showError(QStringLiteral("The change could not be saved"), 4.0);
-        QVERIFY(overlay.view()->isVisible());
-        QVERIFY(!overlay.actionButton()->isVisible());
-        hides.pending.last()();
-        QCOMPARE(overlay.view()->message(), QStringLiteral("The disk is full"));
-        QVERIFY(overlay.actionButton()->isVisible());
-        QVERIFY(buttonFollowsBubble(overlay));
-        overlay.setSuppressed(true);
-        QVERIFY(!overlay.actionButton()->isVisible());
-        overlay.setSuppressed(false);
-        QVERIFY(overlay.actionButton()->isVisible());
-        QVERIFY(buttonFollowsBubble(overlay));
+        Stage stage;
+        stage.manager.showUntilDismissed(QStringLiteral("The disk is full"), ToastType::Error, QStringLiteral("Dismiss"));
+        QVERIFY(stage.overlay.actionButton()->isVisible());
+        stage.manager.showError(QStringLiteral("The change could not be saved"), 4.0);
+        QVERIFY(stage.overlay.view()->isVisible());
+        QVERIFY(!stage.overlay.actionButton()->isVisible());
+        stage.hides.pending.last()();
+        QCOMPARE(stage.overlay.view()->message(), QStringLiteral("The disk is full"));
+        QVERIFY(stage.overlay.actionButton()->isVisible());
+        QVERIFY(buttonFollowsBubble(stage.overlay));
+        stage.overlay.setSuppressed(true);
+        QVERIFY(!stage.overlay.actionButton()->isVisible());
+        stage.overlay.setSuppressed(false);
+        QVERIFY(stage.overlay.actionButton()->isVisible());
+        QVERIFY(buttonFollowsBubble(stage.overlay));
     }
 
     void overlayPlacesBubbleAtTheBottom_data()
@@ -311,36 +318,31 @@ private slots:
     {
         pellor::Animations::setEnabled(true);
         pellor::test::SteppedAnimationClock clock;
-        HeldHides hides;
-        ToastManager manager(hides.scheduler());
-        QWidget host;
-        host.resize(800, 500);
-        ToastOverlay overlay(manager, &host);
-        host.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&host));
-        manager.showUntilDismissed(QStringLiteral("The disk is full"), ToastType::Error, QStringLiteral("Dismiss"));
-        const QRect resting = ToastOverlay::restingGeometry(*overlay.view(), host.size());
-        QCOMPARE(overlay.view()->geometry(), resting.translated(0, ToastOverlay::travel));
-        QVERIFY(overlay.actionButton()->isVisible());
-        QVERIFY(buttonFollowsBubble(overlay));
+        Stage stage;
+        QVERIFY(QTest::qWaitForWindowExposed(&stage.host));
+        stage.manager.showUntilDismissed(QStringLiteral("The disk is full"), ToastType::Error, QStringLiteral("Dismiss"));
+        const QRect resting = ToastOverlay::restingGeometry(*stage.overlay.view(), stage.host.size());
+        QCOMPARE(stage.overlay.view()->geometry(), resting.translated(0, ToastOverlay::travel));
+        QVERIFY(stage.overlay.actionButton()->isVisible());
+        QVERIFY(buttonFollowsBubble(stage.overlay));
         int frames = 0;
-        while (overlay.presence() < 1.0 && ++frames < 100) {
+        while (stage.overlay.presence() < 1.0 && ++frames < 100) {
             clock.step();
-            QVERIFY(buttonFollowsBubble(overlay));
+            QVERIFY(buttonFollowsBubble(stage.overlay));
         }
-        QCOMPARE(overlay.view()->geometry(), resting);
+        QCOMPARE(stage.overlay.view()->geometry(), resting);
         QVERIFY(frames > 3);
 
-        QTest::mouseClick(overlay.actionButton(), Qt::LeftButton);
-        QVERIFY(!manager.isShowing());
+        QTest::mouseClick(stage.overlay.actionButton(), Qt::LeftButton);
+        QVERIFY(!stage.manager.isShowing());
         frames = 0;
-        while (overlay.view()->isVisible() && ++frames < 100) {
-            QVERIFY(overlay.actionButton()->isVisible());
+        while (stage.overlay.view()->isVisible() && ++frames < 100) {
+            QVERIFY(stage.overlay.actionButton()->isVisible());
             clock.step();
-            QVERIFY(buttonFollowsBubble(overlay));
+            QVERIFY(buttonFollowsBubble(stage.overlay));
         }
-        QVERIFY(!overlay.view()->isVisible());
-        QVERIFY(!overlay.actionButton()->isVisible());
+        QVERIFY(!stage.overlay.view()->isVisible());
+        QVERIFY(!stage.overlay.actionButton()->isVisible());
         pellor::Animations::setEnabled(false);
     }
 };
