@@ -2,6 +2,7 @@
 
 #include "boards/ToastManager.h"
 #include "ui/Animations.h"
+#include "ui/ToastActionButton.h"
 #include "ui/ToastView.h"
 
 #include <QEvent>
@@ -14,11 +15,14 @@ ToastOverlay::ToastOverlay(ToastManager& manager, QWidget* host)
     , m_manager(manager)
     , m_host(host)
     , m_view(new ToastView(host))
+    , m_action(new ToastActionButton(host))
 {
-    auto* opacity = new QGraphicsOpacityEffect(m_view);
-    opacity->setOpacity(0);
-    m_view->setGraphicsEffect(opacity);
-    m_view->hide();
+    for (QWidget* part : parts()) {
+        auto* opacity = new QGraphicsOpacityEffect(part);
+        opacity->setOpacity(0);
+        part->setGraphicsEffect(opacity);
+        part->hide();
+    }
     host->installEventFilter(this);
 
     connect(&m_manager, &ToastManager::toastChanged, this, &ToastOverlay::updateToast);
@@ -36,7 +40,7 @@ void ToastOverlay::setSuppressed(bool suppressed)
     if (suppressed) {
         m_presented = false;
         setPresence(0);
-        m_view->hide();
+        setShown(false);
         return;
     }
     updatePresentation();
@@ -45,8 +49,10 @@ void ToastOverlay::setSuppressed(bool suppressed)
 void ToastOverlay::setPresence(qreal presence)
 {
     m_presence = presence;
-    if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_view->graphicsEffect()))
-        effect->setOpacity(presence);
+    for (QWidget* part : parts()) {
+        if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(part->graphicsEffect()))
+            effect->setOpacity(presence);
+    }
     layoutView();
 }
 
@@ -65,16 +71,21 @@ bool ToastOverlay::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_host && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
         layoutView();
-    if (watched == m_host && event->type() == QEvent::ChildAdded && m_view->isVisible())
+    if (watched == m_host && event->type() == QEvent::ChildAdded && m_view->isVisible()) {
         m_view->raise();
+        m_action->raise();
+    }
     return QObject::eventFilter(watched, event);
 }
 
 void ToastOverlay::updateToast()
 {
-    if (const auto& toast = m_manager.toast())
-        m_view->setToast(*toast);
+    if (const auto& toast = m_manager.toast()) {
+        m_action->setToast(*toast);
+        m_view->setToast(*toast, m_action->sizeHint());
+    }
     layoutView();
+    setShown(!m_view->isHidden());  // the new toast may come with a button, or without
 }
 
 void ToastOverlay::updatePresentation()
@@ -85,13 +96,12 @@ void ToastOverlay::updatePresentation()
     m_presented = present;
     if (present) {
         layoutView();
-        m_view->show();
-        m_view->raise();
+        setShown(true);
         Animations::animate(this, "presence", 1.0, Animations::defaultDurationMs, QEasingCurve::OutCubic);
     } else {
         Animations::animate(this, "presence", 0.0, Animations::defaultDurationMs, QEasingCurve::InCubic, [this] {
             if (!m_presented)
-                m_view->hide();
+                setShown(false);
         });
     }
 }
@@ -105,6 +115,22 @@ void ToastOverlay::layoutView()
     QRect geometry = restingGeometry(*m_view, m_host->size());
     geometry.translate(0, qRound((1.0 - m_presence) * travel));
     m_view->setGeometry(geometry);
+    m_action->setGeometry(m_view->actionRect().translated(geometry.topLeft()));
+}
+
+QList<QWidget*> ToastOverlay::parts() const
+{
+    return {m_view, m_action};
+}
+
+void ToastOverlay::setShown(bool shown)
+{
+    m_view->setVisible(shown);
+    m_action->setVisible(shown && m_view->showsAction());
+    if (shown) {
+        m_view->raise();
+        m_action->raise();
+    }
 }
 
 } // namespace pellor

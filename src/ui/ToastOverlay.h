@@ -6,6 +6,7 @@
 
 namespace pellor {
 
+class ToastActionButton;
 class ToastManager;
 class ToastView;
 
@@ -14,6 +15,9 @@ class ToastView;
 // fades in and sinking while it fades out. A new toast while one is shown
 // changes text and colours in place. Suppressed (while the boards overview
 // covers the host) it draws nothing, and the toast's own hide keeps running.
+// Clicks on the bubble reach what lies below it; the toast's action button
+// lies over the bubble, in the room the bubble keeps for it, and comes,
+// goes, fades and travels with it.
 class ToastOverlay : public QObject {
     Q_OBJECT
     Q_PROPERTY(qreal presence READ presence WRITE setPresence)
@@ -27,6 +31,7 @@ public:
     // Whether a bubble is meant to be on screen (true as soon as it starts to enter).
     bool isPresented() const { return m_presented; }
     ToastView* view() const { return m_view; }
+    ToastActionButton* actionButton() const { return m_action; }
 
     // 0 = gone (faded out, 24 px low), 1 = in place.
     qreal presence() const { return m_presence; }
@@ -45,10 +50,15 @@ private:
     void updateToast();
     void updatePresentation();
     void layoutView();
+    // The bubble and its action button: what fades and travels.
+    QList<QWidget*> parts() const;
+    // Shows or hides both; the button only when the toast has one.
+    void setShown(bool shown);
 
     ToastManager& m_manager;
     QPointer<QWidget> m_host;
     ToastView* m_view;
+    ToastActionButton* m_action;
     bool m_suppressed = false;
     bool m_presented = false;
     qreal m_presence = 0;

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace pellor {
@@ -25,9 +24,9 @@ QColor rgb(double red, double green, double blue)
 ToastView::ToastView(QWidget* parent)
     : QWidget(parent)
     , m_message(new QLabel(this))
-    , m_action(new QToolButton(this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     // Server messages and board names end up here: never read them as markup.
@@ -39,44 +38,27 @@ ToastView::ToastView(QWidget* parent)
     // large again as the text around it here, and wraps short messages.
     m_message->setFont(QApplication::font());
 
-    m_action->setAutoRaise(true);
-    m_action->setCursor(Qt::PointingHandCursor);
-    // In the message's colour and underlined: the link blue is hard to
-    // read on the error toast's red.
-    QFont footnote = m_action->font();
-    footnote.setPointSizeF(10);
-    footnote.setUnderline(true);
-    m_action->setFont(footnote);
-    m_action->hide();
-    connect(m_action, &QToolButton::clicked, this, [this] {
-        if (m_onAction)
-            m_onAction();
-    });
-
+    // The message fills the content; the room for the action button is kept
+    // in the bottom margin (see setToast).
     auto* layout = new QVBoxLayout(this);
-    const QMargins shadow = shadowMargins;
-    layout->setContentsMargins(shadow.left() + horizontalMargin, shadow.top() + verticalMargin,
-                               shadow.right() + horizontalMargin, shadow.bottom() + verticalMargin);
-    layout->setSpacing(stackSpacing);
     layout->addWidget(m_message);
-    layout->addWidget(m_action, 0, Qt::AlignHCenter);
 
     setToast(Toast{});
 }
 
-void ToastView::setToast(const Toast& toast)
+void ToastView::setToast(const Toast& toast, const QSize& actionSize)
 {
     m_type = toast.type;
     m_message->setText(toast.message);
-    m_onAction = toast.hasAction() ? toast.onAction : std::function<void()>();
-    m_action->setText(toast.actionTitle.value_or(QString()));
-    m_action->setVisible(toast.hasAction());
-    // Only the action button takes clicks; without it the bubble lets them through.
-    setAttribute(Qt::WA_TransparentForMouseEvents, !toast.hasAction());
+    m_showsAction = toast.hasAction();
+    m_actionSize = m_showsAction ? actionSize : QSize();
+    const int actionRoom = m_showsAction ? stackSpacing + m_actionSize.height() : 0;
+    const QMargins shadow = shadowMargins;
+    layout()->setContentsMargins(shadow.left() + horizontalMargin, shadow.top() + verticalMargin,
+                                 shadow.right() + horizontalMargin, shadow.bottom() + verticalMargin + actionRoom);
 
     QPalette palette = this->palette();
     palette.setColor(QPalette::WindowText, Palette::primaryText());
-    palette.setColor(QPalette::ButtonText, Palette::primaryText());
     setPalette(palette);
     updateGeometry();
     update();
@@ -87,14 +69,19 @@ QString ToastView::message() const
     return m_message->text();
 }
 
-bool ToastView::showsAction() const
-{
-    return !m_action->isHidden();
-}
-
 QRect ToastView::bubbleRect() const
 {
     return rect().marginsRemoved(shadowMargins);
+}
+
+QRect ToastView::actionRect() const
+{
+    if (!m_showsAction)
+        return {};
+    const QRect content = bubbleRect().marginsRemoved({horizontalMargin, verticalMargin, horizontalMargin, verticalMargin});
+    const int left = content.left() + (content.width() - m_actionSize.width()) / 2;
+    const int top = content.bottom() + 1 - m_actionSize.height();
+    return {QPoint(left, top), m_actionSize};
 }
 
 int ToastView::heightForWidth(int width) const
@@ -105,8 +92,8 @@ int ToastView::heightForWidth(int width) const
     int height = m_message->heightForWidth(contentWidth);
     if (height < 0)
         height = m_message->sizeHint().height();
-    if (showsAction())
-        height += stackSpacing + m_action->sizeHint().height();
+    if (m_showsAction)
+        height += stackSpacing + m_actionSize.height();
     return height + 2 * verticalMargin + shadow.top() + shadow.bottom();
 }
 

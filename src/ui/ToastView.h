@@ -5,7 +5,6 @@
 #include <QWidget>
 
 class QLabel;
-class QToolButton;
 
 namespace pellor {
 
@@ -13,19 +12,29 @@ namespace pellor {
 // (plain text, never markup), at most 350 px wide, on the type's colours
 // with a rounded border and a soft shadow. The shadow lies in a margin
 // around the bubble, so the widget is a little larger than the bubble.
+//
+// The bubble takes no clicks: they reach whatever lies below it. A toast's
+// action button is therefore no child of it; the bubble keeps room for the
+// button below the message, and whoever shows the bubble lays the button
+// (ToastActionButton) over that room.
 class ToastView : public QWidget {
     Q_OBJECT
 
 public:
     explicit ToastView(QWidget* parent = nullptr);
 
-    void setToast(const Toast& toast);
+    // Shows `toast`; when it has an action, keeps `actionSize` of room for
+    // its button below the message.
+    void setToast(const Toast& toast, const QSize& actionSize = {});
     ToastType type() const { return m_type; }
     QString message() const;
-    bool showsAction() const;
+    bool showsAction() const { return m_showsAction; }
 
     // The bubble within the widget, without the shadow margin.
     QRect bubbleRect() const;
+    // Where the action button goes, centred below the message; empty
+    // without an action.
+    QRect actionRect() const;
     // The widget's height when it is `width` wide.
     int heightForWidth(int width) const override;
     bool hasHeightForWidth() const override { return true; }
@@ -49,9 +58,9 @@ protected:
 
 private:
     QLabel* m_message;
-    QToolButton* m_action;
     ToastType m_type = ToastType::Info;
-    std::function<void()> m_onAction;
+    bool m_showsAction = false;
+    QSize m_actionSize;
 };
 
 } // namespace pellor

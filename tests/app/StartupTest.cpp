@@ -10,6 +10,7 @@
 #include "persistence/ModelContainer.h"
 #include "support/RefusingVfs.h"
 #include "ui/Animations.h"
+#include "ui/ToastActionButton.h"
 #include "ui/ToastView.h"
 #include "ui/WindowChromeManager.h"
 #include "ui/WindowManager.h"
@@ -179,7 +180,7 @@ private slots:
         QVERIFY(bubble->isVisible());
         QCOMPARE(bubble->message(), MyApp::readOnlyStoreMessage());
 
-        auto* dismiss = bubble->findChild<QToolButton*>();
+        auto* dismiss = window->findChild<ToastActionButton*>();
         QVERIFY(dismiss && dismiss->isVisible());
         QCOMPARE(dismiss->text(), MyApp::readOnlyStoreDismissTitle());
         const QPoint inWindow = dismiss->mapTo(window, dismiss->rect().center());

@@ -1,14 +1,19 @@
 #include "boards/ToastManager.h"
+#include "support/SteppedAnimationClock.h"
 #include "ui/Animations.h"
+#include "ui/ToastActionButton.h"
 #include "ui/ToastOverlay.h"
 #include "ui/ToastView.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
 using pellor::Toast;
+using pellor::ToastActionButton;
 using pellor::ToastManager;
 using pellor::ToastOverlay;
 using pellor::ToastType;
@@ -22,6 +27,44 @@ struct HeldHides {
     ToastManager::HideScheduler scheduler()
     {
         return [this](int, std::function<void()> due) { pending << std::move(due); };
+    }
+};
+
+qreal opacityOf(const QWidget* widget)
+{
+    const auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
+    return effect ? effect->opacity() : 1.0;
+}
+
+// The action button is where the bubble keeps room for it, below the
+// message inside the bubble, and as opaque as the bubble.
+bool buttonFollowsBubble(const ToastOverlay& overlay)
+{
+    const ToastView* view = overlay.view();
+    const ToastActionButton* button = overlay.actionButton();
+    const QRect room = view->actionRect().translated(view->pos());
+    const QRect bubble = view->bubbleRect().translated(view->pos());
+    if (button->geometry() != room || !bubble.contains(room) || button->size() != button->sizeHint()
+        || opacityOf(button) != opacityOf(view)) {
+        qWarning() << "button" << button->geometry() << opacityOf(button) << "room" << room << "bubble" << bubble
+                   << opacityOf(view);
+        return false;
+    }
+    return true;
+}
+
+// An 800 x 500 host, shown, with the overlay of a manager whose hides come
+// when the test says so.
+struct Stage {
+    HeldHides hides;
+    ToastManager manager{hides.scheduler()};
+    QWidget host;
+    ToastOverlay overlay{manager, &host};
+
+    Stage()
+    {
+        host.resize(800, 500);
+        host.show();
     }
 };
 
@@ -65,14 +108,97 @@ private slots:
 
     void actionButtonNeedsTitleAndAction()
     {
+        const QSize buttonSize(60, 20);
         ToastView view;
-        view.setToast(Toast{ToastType::Info, QStringLiteral("Moved"), QStringLiteral("Undo"), {}});
+        view.setToast(Toast{ToastType::Info, QStringLiteral("Moved"), QStringLiteral("Undo"), {}}, buttonSize);
+        QVERIFY(!view.showsAction());
+        QVERIFY(view.actionRect().isEmpty());
+        const int withoutAction = view.heightForWidth(view.sizeHint().width());
+        view.setToast(Toast{ToastType::Info, QStringLiteral("Moved"), QStringLiteral("Undo"), [] {}}, buttonSize);
+        QVERIFY(view.showsAction());
+        QCOMPARE(view.heightForWidth(view.sizeHint().width()), withoutAction + 6 + buttonSize.height());
+        view.resize(view.sizeHint());
+        QCOMPARE(view.actionRect().size(), buttonSize);
+        QVERIFY(view.bubbleRect().contains(view.actionRect()));
+        view.setToast(Toast{ToastType::Info, QStringLiteral("Moved"), std::nullopt, [] {}}, buttonSize);
         QVERIFY(!view.showsAction());
         QVERIFY(view.testAttribute(Qt::WA_TransparentForMouseEvents));
-        bool ran = false;
-        view.setToast(Toast{ToastType::Info, QStringLiteral("Moved"), QStringLiteral("Undo"), [&ran] { ran = true; }});
-        QVERIFY(view.showsAction());
-        QVERIFY(!view.testAttribute(Qt::WA_TransparentForMouseEvents));
+    }
+
+    // The bubble takes no clicks of its own: a click anywhere on it reaches
+    // what lies below. Its action button, when it has one, takes its own.
+    void clicksReachWhatLiesBelowTheBubbleButItsButton_data()
+    {
+        QTest::addColumn<bool>("withAction");
+        QTest::newRow("plain toast") << false;
+        QTest::newRow("standing toast with its button") << true;
+    }
+    void clicksReachWhatLiesBelowTheBubbleButItsButton()
+    {
+        QFETCH(bool, withAction);
+        Stage stage;
+        auto* below = new QPushButton(QStringLiteral("Below"), &stage.host);
+        below->setGeometry(stage.host.rect());
+        below->lower();
+        below->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&stage.host));
+        if (withAction)
+            stage.manager.showUntilDismissed(QStringLiteral("The disk is full"), ToastType::Error, QStringLiteral("Dismiss"));
+        else
+            stage.manager.showError(QStringLiteral("The disk is full"), 4.0);
+        const ToastView* view = stage.overlay.view();
+        ToastActionButton* button = stage.overlay.actionButton();
+        QVERIFY(view->isVisible());
+        QCOMPARE(button->isVisible(), withAction);
+        QCOMPARE(view->showsAction(), withAction);
+        if (withAction) {
+            QCOMPARE(button->text(), QStringLiteral("Dismiss"));
+            QVERIFY(buttonFollowsBubble(stage.overlay));
+        }
+
+        QSignalSpy clicksBelow(below, &QPushButton::clicked);
+        const QRect bubble = view->bubbleRect().translated(view->pos());
+        const QList<QPoint> onTheBubble{bubble.topLeft() + QPoint(3, 3), bubble.center() - QPoint(0, 8),
+                                        QPoint(bubble.left() + 4, bubble.bottom() - 3),
+                                        QPoint(bubble.right() - 4, bubble.bottom() - 3)};
+        for (const QPoint& at : onTheBubble) {
+            QVERIFY(!button->geometry().contains(at));
+            QCOMPARE(stage.host.childAt(at), below);
+            QTest::mouseClick(stage.host.windowHandle(), Qt::LeftButton, {}, at);
+        }
+        QCOMPARE(clicksBelow.count(), onTheBubble.size());
+        QVERIFY(stage.manager.isShowing());
+
+        if (withAction) {
+            QCOMPARE(stage.host.childAt(button->geometry().center()), button);
+            QTest::mouseClick(stage.host.windowHandle(), Qt::LeftButton, {}, button->geometry().center());
+            QCOMPARE(clicksBelow.count(), onTheBubble.size());
+            QVERIFY(!stage.manager.isShowing());
+            QVERIFY(!stage.manager.hasStandingToast());
+            QVERIFY(!view->isVisible());
+            QVERIFY(!button->isVisible());
+        }
+    }
+
+    // A toast in place of the standing one leaves no button behind; once its
+    // time is up the standing toast comes back with it.
+    void actionButtonComesAndGoesWithItsToast()
+    {
+        Stage stage;
+        stage.manager.showUntilDismissed(QStringLiteral("The disk is full"), ToastType::Error, QStringLiteral("Dismiss"));
+        QVERIFY(stage.overlay.actionButton()->isVisible());
+        stage.manager.showError(QStringLiteral("The change could not be saved"), 4.0);
+        QVERIFY(stage.overlay.view()->isVisible());
+        QVERIFY(!stage.overlay.actionButton()->isVisible());
+        stage.hides.pending.last()();
+        QCOMPARE(stage.overlay.view()->message(), QStringLiteral("The disk is full"));
+        QVERIFY(stage.overlay.actionButton()->isVisible());
+        QVERIFY(buttonFollowsBubble(stage.overlay));
+        stage.overlay.setSuppressed(true);
+        QVERIFY(!stage.overlay.actionButton()->isVisible());
+        stage.overlay.setSuppressed(false);
+        QVERIFY(stage.overlay.actionButton()->isVisible());
+        QVERIFY(buttonFollowsBubble(stage.overlay));
     }
 
     void overlayPlacesBubbleAtTheBottom_data()
@@ -184,6 +310,39 @@ private slots:
         QTRY_COMPARE(overlay.view()->geometry(), resting);
         hides.pending.last()();
         QTRY_VERIFY(!overlay.view()->isVisible());
+        pellor::Animations::setEnabled(false);
+    }
+
+    // The action button fades and travels with the bubble, frame by frame.
+    void actionButtonMovesWithTheBubble()
+    {
+        pellor::Animations::setEnabled(true);
+        pellor::test::SteppedAnimationClock clock;
+        Stage stage;
+        QVERIFY(QTest::qWaitForWindowExposed(&stage.host));
+        stage.manager.showUntilDismissed(QStringLiteral("The disk is full"), ToastType::Error, QStringLiteral("Dismiss"));
+        const QRect resting = ToastOverlay::restingGeometry(*stage.overlay.view(), stage.host.size());
+        QCOMPARE(stage.overlay.view()->geometry(), resting.translated(0, ToastOverlay::travel));
+        QVERIFY(stage.overlay.actionButton()->isVisible());
+        QVERIFY(buttonFollowsBubble(stage.overlay));
+        int frames = 0;
+        while (stage.overlay.presence() < 1.0 && ++frames < 100) {
+            clock.step();
+            QVERIFY(buttonFollowsBubble(stage.overlay));
+        }
+        QCOMPARE(stage.overlay.view()->geometry(), resting);
+        QVERIFY(frames > 3);
+
+        QTest::mouseClick(stage.overlay.actionButton(), Qt::LeftButton);
+        QVERIFY(!stage.manager.isShowing());
+        frames = 0;
+        while (stage.overlay.view()->isVisible() && ++frames < 100) {
+            QVERIFY(stage.overlay.actionButton()->isVisible());
+            clock.step();
+            QVERIFY(buttonFollowsBubble(stage.overlay));
+        }
+        QVERIFY(!stage.overlay.view()->isVisible());
+        QVERIFY(!stage.overlay.actionButton()->isVisible());
         pellor::Animations::setEnabled(false);
     }
 };
