@@ -94,7 +94,8 @@ private slots:
     void clicksOnTheBubbleReachWhatLiesBelow_data()
     {
         QTest::addColumn<int>("width");
-        QTest::newRow("640 px") << 640;
+        // A width of 0 is the narrowest the window allows.
+        QTest::newRow("narrowest") << 0;
         QTest::newRow("880 px") << 880;
     }
     void clicksOnTheBubbleReachWhatLiesBelow()
@@ -105,6 +106,8 @@ private slots:
         QVERIFY(!world.app->modelContainer().refusedWrites().isEmpty());
         world.world.account.scriptLoginAddress();
         world.show();
+        if (width == 0)
+            width = world.window->minimumWidth();
         world.window->resize(width, 680);
         QVERIFY(QTest::qWaitForWindowExposed(world.window));
         QApplication::setActiveWindow(world.window);
