@@ -7,6 +7,7 @@
 #include "boards/ToastManager.h"
 #include "persistence/Analytics.h"
 #include "persistence/AppNotifications.h"
+#include "persistence/FullDisk.h"
 #include "persistence/ModelContainer.h"
 #include "persistence/StoreError.h"
 #include "ui/AppearanceController.h"
@@ -102,8 +103,7 @@ void MyApp::tellDiskTrouble()
 
 QString MyApp::readOnlyStoreMessage()
 {
-    return QStringLiteral("The disk is full: your boards are shown, but no change can be saved until there is room "
-                          "and Pellor starts again. Nothing is lost.");
+    return FullDisk::readOnlyWarning();
 }
 
 QString MyApp::readOnlyStoreDismissTitle()
@@ -122,14 +122,40 @@ void MyApp::track(AnalyticsEvent event, const QVariantMap& properties) const
         m_track(event, properties);
 }
 
+namespace {
+
+std::error_code makeFolders(const QString& folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(folder.toStdString()), error);
+    return error;
+}
+
+MyApp::FolderMaker& folderMaker()
+{
+    static MyApp::FolderMaker maker;
+    return maker;
+}
+
+} // namespace
+
+void MyApp::setFolderMaker(FolderMaker maker)
+{
+    folderMaker() = std::move(maker);
+}
+
 MyApp::StoreFolder MyApp::storeDirectory(const QString& dataLocation, const QString& identifier)
 {
     if (dataLocation.isEmpty())
         return {{}, QString::fromStdString(std::make_error_code(std::errc::no_such_file_or_directory).message())};
     const QString name = identifier.isEmpty() ? QString::fromLatin1(defaultIdentifier) : identifier;
     const QString folder = QDir::cleanPath(dataLocation + u'/' + name);
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(folder.toStdString()), error);
+    const QString storeFile = folder + u'/' + QString::fromLatin1(storeFileName);
+    if (const QString brokenLink = ModelContainer::brokenLinkOn(storeFile); !brokenLink.isEmpty())
+        return {{}, brokenLink};
+    const std::error_code error = folderMaker() ? folderMaker()(folder) : makeFolders(folder);
+    if (error && FullDisk::isNoRoom(error.value())) // both of its categories speak errno here
+        return {{}, FullDisk::storeNotOpened(folder)};
     if (error)
         return {{}, QString::fromStdString(error.message())};
     // create_directories reports nothing when a file of that name is in the way.
