@@ -242,8 +242,8 @@ QString ModelContainer::brokenLinkOn(const QString& path)
             const QString what = slash < 0 ? QStringLiteral("The store %1").arg(link)
                                            : QStringLiteral("The folder %1, which holds the store,").arg(link);
             return QStringLiteral("%1 is a link to %2, which is not there, so the store could not be opened. Pellor "
-                                  "left the link as it is and made nothing in its place: make %2 reachable again "
-                                  "(connect the disk it is on, say) and start Pellor again.")
+                                  "left the link as it is and made nothing in its place: bring back what the link "
+                                  "leads to (connect its disk, say) and start Pellor again.")
                 .arg(what, target);
         }
         if (!entry.exists() || slash < 0)
