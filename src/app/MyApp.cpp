@@ -131,17 +131,23 @@ std::error_code makeFolders(const QString& folder)
     return error;
 }
 
-MyApp::FolderMaker& folderMaker()
+// What the app (or a test) puts in place of the defaults around setting up the store.
+struct StoreSetup {
+    MyApp::FolderMaker makeFolders;
+    MyApp::FatalReporter reportFatal;
+};
+
+StoreSetup& storeSetup()
 {
-    static MyApp::FolderMaker maker;
-    return maker;
+    static StoreSetup setup;
+    return setup;
 }
 
 } // namespace
 
 void MyApp::setFolderMaker(FolderMaker maker)
 {
-    folderMaker() = std::move(maker);
+    storeSetup().makeFolders = std::move(maker);
 }
 
 MyApp::StoreFolder MyApp::storeDirectory(const QString& dataLocation, const QString& identifier)
@@ -153,7 +159,8 @@ MyApp::StoreFolder MyApp::storeDirectory(const QString& dataLocation, const QStr
     const QString storeFile = folder + u'/' + QString::fromLatin1(storeFileName);
     if (const QString brokenLink = ModelContainer::brokenLinkOn(storeFile); !brokenLink.isEmpty())
         return {{}, brokenLink};
-    const std::error_code error = folderMaker() ? folderMaker()(folder) : makeFolders(folder);
+    const FolderMaker& maker = storeSetup().makeFolders;
+    const std::error_code error = maker ? maker(folder) : makeFolders(folder);
     if (error && FullDisk::isNoRoom(error.value())) // both of its categories speak errno here
         return {{}, FullDisk::storeNotOpened(folder)};
     if (error)
@@ -185,17 +192,9 @@ QString MyApp::storeFailureMessage(const QString& errorText)
     return QStringLiteral("Setting up the store failed: %1").arg(errorText);
 }
 
-namespace {
-MyApp::FatalReporter& fatalReporter()
-{
-    static MyApp::FatalReporter reporter;
-    return reporter;
-}
-} // namespace
-
 void MyApp::setFatalReporter(FatalReporter reporter)
 {
-    fatalReporter() = std::move(reporter);
+    storeSetup().reportFatal = std::move(reporter);
 }
 
 void MyApp::stopForStoreFailure(const QString& errorText, const QString& storeFile)
@@ -205,8 +204,8 @@ void MyApp::stopForStoreFailure(const QString& errorText, const QString& storeFi
     const QByteArray printed = message.toLocal8Bit();
     std::fprintf(stderr, "%s\n", printed.constData());
     std::fflush(stderr);
-    if (fatalReporter())
-        fatalReporter()(message);
+    if (const FatalReporter& report = storeSetup().reportFatal)
+        report(message);
     std::fflush(stdout);
     // Not exit(): the application object and half-made services are still
     // around, and nothing needs tearing down once the store never opened.
