@@ -7,6 +7,7 @@
 #include "boards/ToastManager.h"
 #include "persistence/Analytics.h"
 #include "persistence/AppNotifications.h"
+#include "persistence/FullDisk.h"
 #include "persistence/ModelContainer.h"
 #include "persistence/StoreError.h"
 #include "ui/AppearanceController.h"
@@ -102,8 +103,7 @@ void MyApp::tellDiskTrouble()
 
 QString MyApp::readOnlyStoreMessage()
 {
-    return QStringLiteral("The disk is full: your boards are shown, but no change can be saved until there is room "
-                          "and Pellor starts again. Nothing is lost.");
+    return FullDisk::readOnlyWarning();
 }
 
 QString MyApp::readOnlyStoreDismissTitle()
@@ -122,14 +122,47 @@ void MyApp::track(AnalyticsEvent event, const QVariantMap& properties) const
         m_track(event, properties);
 }
 
+namespace {
+
+std::error_code makeFolders(const QString& folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(folder.toStdString()), error);
+    return error;
+}
+
+// What the app (or a test) puts in place of the defaults around setting up the store.
+struct StoreSetup {
+    MyApp::FolderMaker makeFolders;
+    MyApp::FatalReporter reportFatal;
+};
+
+StoreSetup& storeSetup()
+{
+    static StoreSetup setup;
+    return setup;
+}
+
+} // namespace
+
+void MyApp::setFolderMaker(FolderMaker maker)
+{
+    storeSetup().makeFolders = std::move(maker);
+}
+
 MyApp::StoreFolder MyApp::storeDirectory(const QString& dataLocation, const QString& identifier)
 {
     if (dataLocation.isEmpty())
         return {{}, QString::fromStdString(std::make_error_code(std::errc::no_such_file_or_directory).message())};
     const QString name = identifier.isEmpty() ? QString::fromLatin1(defaultIdentifier) : identifier;
     const QString folder = QDir::cleanPath(dataLocation + u'/' + name);
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(folder.toStdString()), error);
+    const QString storeFile = folder + u'/' + QString::fromLatin1(storeFileName);
+    if (const QString brokenLink = ModelContainer::brokenLinkOn(storeFile); !brokenLink.isEmpty())
+        return {{}, brokenLink};
+    const FolderMaker& maker = storeSetup().makeFolders;
+    const std::error_code error = maker ? maker(folder) : makeFolders(folder);
+    if (error && FullDisk::isNoRoom(error.value())) // both of its categories speak errno here
+        return {{}, FullDisk::storeNotOpened(folder)};
     if (error)
         return {{}, QString::fromStdString(error.message())};
     // create_directories reports nothing when a file of that name is in the way.
@@ -159,17 +192,9 @@ QString MyApp::storeFailureMessage(const QString& errorText)
     return QStringLiteral("Setting up the store failed: %1").arg(errorText);
 }
 
-namespace {
-MyApp::FatalReporter& fatalReporter()
-{
-    static MyApp::FatalReporter reporter;
-    return reporter;
-}
-} // namespace
-
 void MyApp::setFatalReporter(FatalReporter reporter)
 {
-    fatalReporter() = std::move(reporter);
+    storeSetup().reportFatal = std::move(reporter);
 }
 
 void MyApp::stopForStoreFailure(const QString& errorText, const QString& storeFile)
@@ -179,8 +204,8 @@ void MyApp::stopForStoreFailure(const QString& errorText, const QString& storeFi
     const QByteArray printed = message.toLocal8Bit();
     std::fprintf(stderr, "%s\n", printed.constData());
     std::fflush(stderr);
-    if (fatalReporter())
-        fatalReporter()(message);
+    if (const FatalReporter& report = storeSetup().reportFatal)
+        report(message);
     std::fflush(stdout);
     // Not exit(): the application object and half-made services are still
     // around, and nothing needs tearing down once the store never opened.

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <system_error>
 
 namespace pellor {
 
@@ -80,8 +81,13 @@ public:
     void track(AnalyticsEvent event, const QVariantMap& properties = {}) const;
 
     // The store's folder: `identifier` (or "net.pellor") inside `dataLocation`,
-    // created with any missing parents.
+    // created with any missing parents. A disk with no room for it, and a
+    // link on the way to it that leads nowhere, are told in plain words.
     static StoreFolder storeDirectory(const QString& dataLocation, const QString& identifier);
+    // For tests: makes the store's folder and its missing parents in place
+    // of the file system; the file system's own again when empty.
+    using FolderMaker = std::function<std::error_code(const QString& folder)>;
+    static void setFolderMaker(FolderMaker maker);
     // Opens (or creates) "default.store" in the store's folder; stops the
     // process when that fails.
     static std::unique_ptr<ModelContainer> makeModelContainer(const QString& dataLocation, const QString& identifier,

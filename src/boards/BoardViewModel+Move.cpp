@@ -188,6 +188,9 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
     if (failure) {
         if (refusedBoard)
             co_await handleBoardAccessError(failure, *refusedBoard, context);
+        // A full disk is no network error: it says so, and what to do.
+        if (refusedForRoom(failure))
+            co_return finish(QStringLiteral("Failed to move. ") + errorDescription(failure), true);
         co_return finish(networkError, true);
     }
     if (rowGone) {

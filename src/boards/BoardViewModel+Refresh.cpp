@@ -133,6 +133,7 @@ QCoro::Task<> BoardViewModel::syncAllCloudBoards(ModelContext& context, bool isA
     }
 
     int failed = 0;
+    m_syncRefusedForRoom.clear();
     for (const QUuid& boardId : std::as_const(boardIds)) {
         // Each sync takes the board as it is by then; one removed meanwhile counts as failed.
         const std::optional<Board> current = board(boardId);
@@ -146,6 +147,11 @@ QCoro::Task<> BoardViewModel::syncAllCloudBoards(ModelContext& context, bool isA
     const auto withNotice = [&](const QString& summary) {
         return revoked.isEmpty() ? summary : summary + QStringLiteral(". ") + revokedBoardsNotice(revoked);
     };
+    // A failure for lack of room says why, and what to do.
+    const QString fullDisk = std::exchange(m_syncRefusedForRoom, {});
+    const auto failedWith = [&](const QString& summary) {
+        return withNotice(fullDisk.isEmpty() ? summary : summary + QStringLiteral(". ") + fullDisk);
+    };
     const int revokedHere = static_cast<int>(std::count_if(boardIds.cbegin(), boardIds.cend(), [&](const QUuid& id) {
         return !board(id).has_value() && m_removedBoards.contains(id);
     }));
@@ -154,9 +160,9 @@ QCoro::Task<> BoardViewModel::syncAllCloudBoards(ModelContext& context, bool isA
     else if (failed == revokedHere && !revoked.isEmpty())
         showInfoToast(revokedBoardsNotice(revoked), 4.0);
     else if (failed == boardIds.size())
-        showErrorToast(withNotice(QStringLiteral("Failed to sync cloud boards")), 4.0);
+        showErrorToast(failedWith(QStringLiteral("Failed to sync cloud boards")), 4.0);
     else
-        showErrorToast(withNotice(QStringLiteral("Some boards failed to sync")), 4.0);
+        showErrorToast(failedWith(QStringLiteral("Some boards failed to sync")), 4.0);
     updateShouldHighlightRefresh();
 }
 

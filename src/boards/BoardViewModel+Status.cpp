@@ -76,6 +76,8 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::changeItemStatus(Item it
         if (failure) {
             if (co_await handleBoardAccessError(failure, changedBoard.id, context))
                 answer = {QStringLiteral("Network error: could not move item"), true};
+            else if (refusedForRoom(failure))
+                answer = {QStringLiteral("Failed to move. ") + errorDescription(failure), true};
         } else {
             if (m_selectedBoard.id == changedBoard.id) {
                 Board selected = m_selectedBoard;

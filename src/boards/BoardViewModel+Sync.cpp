@@ -700,6 +700,8 @@ QCoro::Task<bool> BoardViewModel::failSync(std::exception_ptr error, QUuid board
     }
     if (showToast)
         showErrorToast(errorDescription(error), 4.0);
+    else if (refusedForRoom(error))
+        m_syncRefusedForRoom = errorDescription(error);
     setRefreshState(BoardRefreshState::failure, boardId);
     track(AnalyticsEvent::boardRefreshCompleted, {{QStringLiteral("storage"), storageName(syncWithServer)},
                                                   {QStringLiteral("result"), QStringLiteral("failure")}});

@@ -466,6 +466,9 @@ private:
     // Names of boards removed as revoked since the board list was last
     // refreshed, for the summary of the sync of all boards.
     QStringList m_revokedSinceSummary;
+    // Why a sync that tells nothing itself could not store its answer, when
+    // the disk had no room: the summary of the sync of all boards says so.
+    QString m_syncRefusedForRoom;
     quint64 m_removalSerial = 0;
     quint64 m_signOutCount = 0;
     // Locks itself: a sync storing its answer on another thread reads it and

@@ -24,6 +24,19 @@ QString errorDescription(const std::exception_ptr& error)
     }
 }
 
+bool refusedForRoom(const std::exception_ptr& error)
+{
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const StoreError& storeError) {
+        return storeError.isFullDisk();
+    } catch (...) {
+        return false;
+    }
+}
+
 std::optional<ApiError> apiErrorIn(const std::exception_ptr& error)
 {
     if (!error)

@@ -13,6 +13,10 @@ namespace pellor {
 // error's message, or whatever any other error says of itself.
 QString errorDescription(const std::exception_ptr& error);
 
+// True when `error` is a change the store refused because the disk is full:
+// its description says so, and what to do, where a message of its own would not.
+bool refusedForRoom(const std::exception_ptr& error);
+
 // The service error inside `error`, or none when it is something else.
 std::optional<ApiError> apiErrorIn(const std::exception_ptr& error);
 

@@ -1,5 +1,6 @@
 #include "persistence/ModelContainer.h"
 
+#include "persistence/FullDisk.h"
 #include "persistence/StoreSchema.h"
 #include "persistence/StoreWriterTurns.h"
 #include "persistence/WalFlusher.h"
@@ -17,8 +18,6 @@
 
 #include <sqlite3.h>
 #include <sys/statvfs.h>
-
-#include <cerrno>
 
 namespace pellor {
 
@@ -66,6 +65,10 @@ ModelContainer::ModelContainer(const QString& path, Commits commits, WalFlusher:
     : m_path(path)
     , m_connectionName(nextConnectionName())
 {
+    // SQLite would make a new, empty store where a link leads nowhere, and
+    // the folders on the way with it: the user's boards would seem gone.
+    if (const QString brokenLink = brokenLinkOn(path); !brokenLink.isEmpty())
+        throw StoreError(brokenLink);
     const QFileInfo file(path);
     if (!QDir().mkpath(file.absolutePath()))
         throw StoreError(QStringLiteral("The store's folder could not be created: %1").arg(file.absolutePath()));
@@ -150,8 +153,7 @@ bool ModelContainer::failedForRoom() const
     if (!connection)
         return lacksFileEntries(folder);
     const int code = sqlite3_extended_errcode(connection);
-    const int error = sqlite3_system_errno(connection);
-    if (code == SQLITE_FULL || code == SQLITE_IOERR_SHMSIZE || error == ENOSPC || error == EDQUOT)
+    if (FullDisk::causedLastFailure(connection) || FullDisk::isNoRoom(sqlite3_system_errno(connection)))
         return true;
     // A log or shared index the disk has no entry for fails to open like
     // any file that cannot be opened, and the system's reason is lost on
@@ -178,7 +180,7 @@ void ModelContainer::setFileEntriesCheck(std::function<bool(const QString& folde
 
 void ModelContainer::openReadingOnly()
 {
-    const QString noRoom = noRoomMessage(QFileInfo(m_path).absolutePath());
+    const QString noRoom = FullDisk::storeNotOpened(QFileInfo(m_path).absolutePath());
     const QString storeFile = storeFileOf(m_path);
     if (!QFileInfo::exists(storeFile))
         throw StoreError(noRoom);
@@ -202,7 +204,7 @@ void ModelContainer::openReadingOnly()
         throw StoreError(noRoom);
     }
     m_context = std::make_unique<ModelContext>(m_connectionName, m_path);
-    m_context->refuseWrites(fullDiskRefusal());
+    m_context->refuseWrites(StoreError::fullDisk(FullDisk::Remedy::startAgain));
 }
 
 void ModelContainer::openLogReadingOnly(const QString& storeFile)
@@ -223,16 +225,30 @@ void ModelContainer::openLogReadingOnly(const QString& storeFile)
     runPragma(database, QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
 }
 
-QString ModelContainer::fullDiskRefusal()
+QString ModelContainer::brokenLinkOn(const QString& path)
 {
-    return QStringLiteral("the disk is full; free some space on it and start Pellor again");
-}
-
-QString ModelContainer::noRoomMessage(const QString& folder)
-{
-    return QStringLiteral("The disk that holds %1 is full, so the store could not be opened. Nothing in it is lost: "
-                          "free some space on that disk and start Pellor again.")
-        .arg(QDir::toNativeSeparators(folder));
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    // From the root down: the first link leading nowhere is the one to mend.
+    for (qsizetype slash = absolute.indexOf(u'/', 1); ; slash = absolute.indexOf(u'/', slash + 1)) {
+        const QString step = slash < 0 ? absolute : absolute.left(slash);
+        const QFileInfo entry(step);
+        // A store not made yet is made where its link leads, in a folder
+        // that is there: only a folder that is not leaves it nowhere to go.
+        const bool leadsNowhere = entry.isSymLink() && !entry.exists()
+            && (slash >= 0 || !QFileInfo(entry.symLinkTarget()).dir().exists());
+        if (leadsNowhere) {
+            const QString target = QDir::toNativeSeparators(entry.symLinkTarget());
+            const QString link = QDir::toNativeSeparators(step);
+            const QString what = slash < 0 ? QStringLiteral("The store %1").arg(link)
+                                           : QStringLiteral("The folder %1, which holds the store,").arg(link);
+            return QStringLiteral("%1 is a link to %2, which is not there, so the store could not be opened. Pellor "
+                                  "left the link as it is and made nothing in its place: bring back what the link "
+                                  "leads to (connect its disk, say) and start Pellor again.")
+                .arg(what, target);
+        }
+        if (!entry.exists() || slash < 0)
+            return {}; // nothing further down is there, links or not
+    }
 }
 
 ModelContainer::~ModelContainer()

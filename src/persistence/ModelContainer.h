@@ -24,9 +24,11 @@ public:
         syncedHere,
     };
 
-    // Throws StoreError when the file cannot be opened or set up. A log left
-    // by a run that ended without closing the store is folded in first.
-    // `flushLog` stands in for the disk under the flusher in tests.
+    // Throws StoreError when the file cannot be opened or set up, and when
+    // a link on the way to it leads nowhere (`brokenLinkOn`): the link is
+    // left as it is, and nothing is made in its place. A log left by a run
+    // that ended without closing the store is folded in first. `flushLog`
+    // stands in for the disk under the flusher in tests.
     //
     // A store the disk has no room to open for writing (no room for data,
     // or for one more file) is opened for reading alone, with what its log
@@ -44,15 +46,15 @@ public:
     WalFlusher* flusher() { return m_flusher.get(); }
     const QString& path() const { return m_path; }
     // Why every change is refused, when the store could only be read.
-    const QString& refusedWrites() const { return m_context->refusedWrites(); }
+    QString refusedWrites() const { return m_context->refusedWrites(); }
 
     // "<data folder>/net.pellor/default.store".
     static QString defaultPath();
 
-    // What a start says when the disk holding `folder` is too full to open the store.
-    static QString noRoomMessage(const QString& folder);
-    // Why changes are refused in a store opened for reading on a full disk.
-    static QString fullDiskRefusal();
+    // Why the store at `path` cannot be reached: a folder on the way to it is
+    // a link that leads nowhere, or the store is a link into a folder that
+    // is not there. Empty when neither is.
+    static QString brokenLinkOn(const QString& path);
 
     // Whether the disk holding `folder` has no entry left for one more file
     // (inode); SQLite then says only that it could not open a file.

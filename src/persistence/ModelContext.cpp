@@ -291,9 +291,10 @@ RowReader ModelContext::read(const QString& sql, const QVariantList& values)
         const QByteArray text = sql.toUtf8();
         if (sqlite3_prepare_v3(database, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &statement, nullptr)
             != SQLITE_OK) {
-            const QString reason = QString::fromUtf8(sqlite3_errmsg(database));
+            const StoreError failure = StoreError::fromConnection(
+                database, QStringLiteral("The store could not be read or written"), QString::fromUtf8(sqlite3_errmsg(database)));
             m_rowStatements.remove(sql);
-            throw StoreError(QStringLiteral("The store could not be read or written: %1").arg(reason));
+            throw failure;
         }
     }
     return RowReader(database, statement, values);
@@ -332,8 +333,8 @@ void ModelContext::consumeInjectedFailure()
 
 void ModelContext::throwIfWritesRefused() const
 {
-    if (!m_refusedWrites.isEmpty())
-        throw StoreError(QStringLiteral("The store could not save the change: %1").arg(m_refusedWrites));
+    if (m_refusal)
+        throw *m_refusal;
 }
 
 void ModelContext::beginTransaction()
@@ -346,7 +347,8 @@ void ModelContext::beginTransaction()
         const bool begun = begin.exec(QStringLiteral("BEGIN IMMEDIATE"));
         StoreWriterTurns::stopWaiting();
         if (!begun)
-            throw StoreError(QStringLiteral("The store could not start a change: %1").arg(StoreError::describe(begin.lastError())));
+            throw StoreError::fromConnection(handle(), QStringLiteral("The store could not start a change"),
+                                             StoreError::describe(begin.lastError()));
         m_rollbackOnly = false;
     }
     ++m_depth;
@@ -362,7 +364,8 @@ void ModelContext::beginReading()
     if (m_depth == 0) {
         QSqlQuery begin(m_database);
         if (!begin.exec(QStringLiteral("BEGIN DEFERRED")))
-            throw StoreError(QStringLiteral("The store could not be read: %1").arg(StoreError::describe(begin.lastError())));
+            throw StoreError::fromConnection(handle(), QStringLiteral("The store could not be read"),
+                                             StoreError::describe(begin.lastError()), StoreError::Access::reading);
         m_rollbackOnly = false;
     }
     ++m_depth;
@@ -378,7 +381,8 @@ void ModelContext::commitTransaction()
         consumeInjectedFailure();
         QSqlQuery commit(m_database);
         if (!commit.exec(QStringLiteral("COMMIT")))
-            throw StoreError(QStringLiteral("The store could not save the change: %1").arg(StoreError::describe(commit.lastError())));
+            throw StoreError::fromConnection(handle(), QStringLiteral("The store could not save the change"),
+                                             StoreError::describe(commit.lastError()));
     } catch (const StoreError&) {
         QSqlQuery(m_database).exec(QStringLiteral("ROLLBACK"));
         m_rollbackOnly = false;

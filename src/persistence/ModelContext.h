@@ -106,10 +106,10 @@ public:
     static sqlite3* handleOf(const QSqlDatabase& database);
     sqlite3* handle();
 
-    // Every change from now on fails with `reason`: a store that can only be read.
-    void refuseWrites(const QString& reason) { m_refusedWrites = reason; }
+    // Every change from now on fails with `refusal`: a store that can only be read.
+    void refuseWrites(const StoreError& refusal) { m_refusal = refusal; }
     // Why changes are refused; empty while they are not.
-    const QString& refusedWrites() const { return m_refusedWrites; }
+    QString refusedWrites() const { return m_refusal ? m_refusal->message() : QString(); }
 
 private:
     template <typename Record>
@@ -138,7 +138,7 @@ private:
     bool m_rollbackOnly = false;
     std::optional<int> m_failAfter;
     std::function<void()> m_backgroundGate;
-    QString m_refusedWrites;
+    std::optional<StoreError> m_refusal;
     std::shared_ptr<const char> m_lifetime = std::make_shared<const char>();
 };
 

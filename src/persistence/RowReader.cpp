@@ -12,9 +12,11 @@ namespace pellor {
 
 namespace {
 
-[[noreturn]] void fail(sqlite3* database)
+[[noreturn]] void fail(sqlite3* database, sqlite3_stmt* statement)
 {
-    throw StoreError(QStringLiteral("The store could not be read or written: %1").arg(QString::fromUtf8(sqlite3_errmsg(database))));
+    const auto access = sqlite3_stmt_readonly(statement) ? StoreError::Access::reading : StoreError::Access::changing;
+    throw StoreError::fromConnection(database, QStringLiteral("The store could not be read or written"),
+                                     QString::fromUtf8(sqlite3_errmsg(database)), access);
 }
 
 // Null, or a null text: the store keeps either as NULL.
@@ -72,7 +74,7 @@ RowReader::RowReader(sqlite3* database, sqlite3_stmt* statement, const QVariantL
         }
         if (result != SQLITE_OK) {
             sqlite3_clear_bindings(statement);
-            fail(database);
+            fail(database, statement);
         }
     }
 }
@@ -90,7 +92,7 @@ bool RowReader::next()
         return true;
     if (result == SQLITE_DONE)
         return false;
-    fail(m_database);
+    fail(m_database, m_statement);
 }
 
 bool RowReader::isNull(int column) const

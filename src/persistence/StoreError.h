@@ -1,5 +1,7 @@
 #pragma once
 
+#include "persistence/FullDisk.h"
+
 #include <QSqlError>
 #include <QString>
 
@@ -17,6 +19,27 @@ public:
     }
 
     QString message() const { return QString::fromStdString(what()); }
+    // Whether the disk had no room for what failed: more room lets it through.
+    bool isFullDisk() const { return m_fullDisk; }
+
+    enum class Access { reading, changing };
+    // What the failure SQLite just reported on `connection` means to the
+    // user: "<lead>: <SQLite's words>", or, when the disk had no room for
+    // it, what every full disk is told with.
+    static StoreError fromConnection(sqlite3* connection, const QString& lead, const QString& libraryWords,
+                                     Access access = Access::changing)
+    {
+        if (FullDisk::causedLastFailure(connection))
+            return fullDisk(FullDisk::Remedy::tryAgain, access);
+        return StoreError(QStringLiteral("%1: %2").arg(lead, libraryWords));
+    }
+    // A change (or a read) the disk has no room for.
+    static StoreError fullDisk(FullDisk::Remedy remedy, Access access = Access::changing)
+    {
+        StoreError error(access == Access::changing ? FullDisk::refusedChange(remedy) : FullDisk::refusedRead());
+        error.m_fullDisk = true;
+        return error;
+    }
 
     // SQLite's own words first, then the driver's, apart: QSqlError::text()
     // runs the two together into one unreadable sentence.
@@ -30,6 +53,9 @@ public:
             return database;
         return QStringLiteral("%1 (%2)").arg(database, driver);
     }
+
+private:
+    bool m_fullDisk = false;
 };
 
 } // namespace pellor

@@ -1,5 +1,6 @@
 #include "persistence/WalFlusher.h"
 
+#include "persistence/FullDisk.h"
 #include "persistence/StoreWriterTurns.h"
 
 #include <QFile>
@@ -165,7 +166,7 @@ void WalFlusher::flushLog()
         handler = m_troubleHandler;
     }
     if (failure != 0)
-        told = QString::fromLocal8Bit(std::strerror(failure));
+        told = FullDisk::describeSystemError(failure);
     if (handler)
         handler(told);
 }

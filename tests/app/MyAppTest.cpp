@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -20,7 +21,9 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <csignal>
 #include <cstring>
+#include <system_error>
 
 using namespace pellor;
 using namespace pellor::test;
@@ -35,6 +38,56 @@ int openStoreInDataFolder()
         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation), QString());
     std::printf("opened %s\n", qPrintable(container->path()));
     return 0;
+}
+
+// Or: store a board there, and be killed before the store is closed.
+int storeABoardAndGetKilled(const QString& name)
+{
+    const auto container = MyApp::makeModelContainer(
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation), QString());
+    container->mainContext().insert(LocalBoard::fromBoard(Board::makeNew(name, false)));
+    container->flusher()->waitUntilFlushed();
+    std::raise(SIGKILL);
+    return 0;
+}
+
+// How the subprocess ended, and what it said.
+struct Ended {
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    int code = -1;
+    QString errors;
+    QByteArray output;
+};
+
+Ended runWithDataHome(const QString& dataHome, const QStringList& arguments)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+    process.setProcessEnvironment(environment);
+    process.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    return {process.exitStatus(), process.exitCode(), QString::fromLocal8Bit(process.readAllStandardError()),
+            process.readAllStandardOutput()};
+}
+
+// Everything under `folder`, links as they are, with where each leads.
+QStringList everythingUnder(const QString& folder)
+{
+    QStringList found;
+    QDirIterator entries(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QFileInfo entry = entries.nextFileInfo();
+        found.append(entry.isSymLink() ? entry.filePath() + QStringLiteral(" -> ") + entry.symLinkTarget()
+                                       : entry.filePath());
+    }
+    found.sort();
+    return found;
 }
 
 } // namespace
@@ -177,6 +230,50 @@ private slots:
         QVERIFY(third.boardViewModel().createLocalBoard(QStringLiteral("Saved"), third.modelContainer().mainContext()).board);
     }
 
+    // A run was killed, leaving the store's log and shared index beside it,
+    // and then the disk filled. The next start needs no new file and opens
+    // the store for changes: each change the disk has no room for says so,
+    // and that room is all it takes; room made while Pellor runs lets the
+    // next one through, and nothing is lost.
+    void killedRunsStoreOnAFullDiskSaysWhatToDo()
+    {
+        RefusingVfs::Allowing allowing;
+        World world;
+        QTemporaryDir data;
+        const Ended killed = runWithDataHome(data.path(), {QStringLiteral("--store-a-board-and-get-killed"),
+                                                           QStringLiteral("Kept")});
+        QCOMPARE(killed.status, QProcess::CrashExit);
+        const QString storePath = data.filePath(QStringLiteral("net.pellor/default.store"));
+        QVERIFY(QFileInfo(storePath + QStringLiteral("-wal")).size() > 0);
+        QVERIFY(QFile::exists(storePath + QStringLiteral("-shm")));
+
+        RefusingVfs::refuse(RefusingVfs::Refusal::diskFull);
+        {
+            MyApp app(world.options(data.path()));
+            ModelContext& context = app.modelContainer().mainContext();
+            QVERIFY(app.modelContainer().refusedWrites().isEmpty());
+            QVERIFY(app.boardViewModel().loadBoards(context, false));
+            QCOMPARE(app.boardViewModel().boards().size(), 1);
+            QCOMPARE(app.boardViewModel().boards().first().name, QStringLiteral("Kept"));
+
+            QVERIFY(!app.boardViewModel().createLocalBoard(QStringLiteral("Refused"), context).board);
+            QVERIFY(RefusingVfs::refusedWrites() > 0);
+            QCOMPARE(world.account.toasts.toast()->message,
+                     QStringLiteral("Couldn't create board \"Refused\". The store could not save the change: the disk is "
+                                    "full; free some space on it and try again"));
+
+            RefusingVfs::allow();
+            QVERIFY(app.boardViewModel().createLocalBoard(QStringLiteral("Saved"), context).board);
+        }
+        MyApp next(world.options(data.path()));
+        QVERIFY(next.boardViewModel().loadBoards(next.modelContainer().mainContext(), false));
+        QStringList names;
+        for (const Board& board : next.boardViewModel().boards())
+            names.append(board.name);
+        names.sort();
+        QCOMPARE(names, (QStringList{QStringLiteral("Kept"), QStringLiteral("Saved")}));
+    }
+
     // A store opened for reading on a full disk, from another working
     // folder: a sync reads it through the one connection there is, and
     // nothing is made in the working folder nor beside the store.
@@ -232,7 +329,9 @@ private slots:
             << QStringLiteral("garbage") << QStringLiteral("The store could not be set up: file is not a database (");
         // No store yet, and no room to make one, for its data or for its
         // file: the message says the disk is full, and that nothing is lost.
-        for (const QString& setup : {QStringLiteral("full"), QStringLiteral("no file entries")}) {
+        // A new user's, whose folder the disk has no room for either.
+        for (const QString& setup : {QStringLiteral("full"), QStringLiteral("no file entries"),
+                                     QStringLiteral("no file entries, no folder yet")}) {
             QTest::newRow(qPrintable(setup + QStringLiteral(", no store yet")))
                 << setup << QStringLiteral("The disk that holds %1/net.pellor is full, so the store could not be "
                                            "opened. Nothing in it is lost");
@@ -250,6 +349,9 @@ private slots:
         } else if (setup == u"full" || setup == u"no file entries") {
             QVERIFY(QDir().mkpath(dataHome + QStringLiteral("/net.pellor")));
             reason = reason.arg(dataHome);
+        } else if (setup == u"no file entries, no folder yet") {
+            QVERIFY(QDir().mkpath(dataHome));
+            reason = reason.arg(dataHome);
         } else if (setup == u"garbage") {
             QVERIFY(QDir().mkpath(dataHome + QStringLiteral("/net.pellor")));
             QFile store(dataHome + QStringLiteral("/net.pellor/default.store"));
@@ -260,41 +362,69 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
 
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
-        process.setProcessEnvironment(environment);
-        const QString opening = setup == u"full"              ? QStringLiteral("--open-store-on-a-full-disk")
-                                : setup == u"no file entries" ? QStringLiteral("--open-store-without-file-entries")
-                                                              : QStringLiteral("--open-store");
-        process.start(QCoreApplication::applicationFilePath(), {opening});
-        QVERIFY(process.waitForFinished(30000));
-        const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
-        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(process.exitCode(), 1);
-        QVERIFY2(errors.contains(QStringLiteral("Setting up the store failed: ") + reason), qPrintable(errors));
+        const QString opening = setup == u"full"                           ? QStringLiteral("--open-store-on-a-full-disk")
+                                : setup.startsWith(u"no file entries") ? QStringLiteral("--open-store-without-file-entries")
+                                                                         : QStringLiteral("--open-store");
+        const Ended ended = runWithDataHome(dataHome, {opening});
+        QCOMPARE(ended.status, QProcess::NormalExit);
+        QCOMPARE(ended.code, 1);
+        QVERIFY2(ended.errors.contains(QStringLiteral("Setting up the store failed: ") + reason), qPrintable(ended.errors));
         // The message names the store file, so whoever reads it knows what to look at.
-        QVERIFY2(errors.contains(QStringLiteral("Store file: ") + dataHome + QStringLiteral("/net.pellor/default.store")),
-                 qPrintable(errors));
-        QVERIFY(process.readAllStandardOutput().isEmpty());
+        QVERIFY2(ended.errors.contains(QStringLiteral("Store file: ") + dataHome
+                                       + QStringLiteral("/net.pellor/default.store")),
+                 qPrintable(ended.errors));
+        QVERIFY(ended.output.isEmpty());
         // Nothing was made beside the store.
         if (QFileInfo(dataHome).isDir())
             QCOMPARE(QDir(dataHome + QStringLiteral("/net.pellor")).entryList(QDir::Files | QDir::Hidden),
                      setup == u"garbage" ? QStringList({QStringLiteral("default.store")}) : QStringList());
     }
 
+    // The store, or its folder, is a link that leads nowhere (a disk not
+    // connected, say): the start stops and says which link and where it
+    // leads, and leaves the link as it is, with nothing made where it leads
+    // nor in its place. (A store not made yet is made where its link leads
+    // when that folder is there.)
+    void linkLeadingNowhereIsToldAndKept_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("told");
+        const QString store = QStringLiteral("share/net.pellor/default.store");
+        const QString toldOfStore = QStringLiteral("The store %1 is a link to %2, which is not there");
+        QTest::newRow("store, into a folder that is not there")
+            << store << QStringLiteral("gone/default.store") << toldOfStore;
+        QTest::newRow("the store's folder") << QStringLiteral("share/net.pellor") << QStringLiteral("gone")
+                                            << QStringLiteral("The folder %1, which holds the store, is a link to "
+                                                              "%2, which is not there");
+    }
+
+    void linkLeadingNowhereIsToldAndKept()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, target);
+        QFETCH(QString, told);
+        QTemporaryDir scratch;
+        QVERIFY(QDir().mkpath(QFileInfo(scratch.filePath(link)).absolutePath()));
+        QVERIFY(QFile::link(scratch.filePath(target), scratch.filePath(link)));
+        const QStringList before = everythingUnder(scratch.path());
+
+        const Ended ended = runWithDataHome(scratch.filePath(QStringLiteral("share")), {QStringLiteral("--open-store")});
+        QCOMPARE(ended.status, QProcess::NormalExit);
+        QCOMPARE(ended.code, 1);
+        const QString reason = told.arg(scratch.filePath(link), scratch.filePath(target));
+        QVERIFY2(ended.errors.contains(QStringLiteral("Setting up the store failed: ") + reason), qPrintable(ended.errors));
+        QVERIFY2(ended.errors.contains(QStringLiteral("start Pellor again")), qPrintable(ended.errors));
+        QCOMPARE(everythingUnder(scratch.path()), before);
+    }
+
     // The same subprocess opens a store where it can.
     void subprocessOpensAWritableStore()
     {
         QTemporaryDir scratch;
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), scratch.path());
-        process.setProcessEnvironment(environment);
-        process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--open-store")});
-        QVERIFY(process.waitForFinished(30000));
-        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(process.exitCode(), 0);
+        const Ended ended = runWithDataHome(scratch.path(), {QStringLiteral("--open-store")});
+        QCOMPARE(ended.status, QProcess::NormalExit);
+        QCOMPARE(ended.code, 0);
         QVERIFY(QFile::exists(scratch.filePath(QStringLiteral("net.pellor/default.store"))));
     }
 };
@@ -309,7 +439,15 @@ int main(int argc, char* argv[])
         QCoreApplication application(argc, argv);
         RefusingVfs::refuse(RefusingVfs::Refusal::noFileEntries);
         ModelContainer::setFileEntriesCheck([](const QString&) { return RefusingVfs::refusesNewFiles(); });
+        // A folder is a new file too.
+        MyApp::setFolderMaker([](const QString& folder) {
+            return QFileInfo(folder).isDir() ? std::error_code() : std::make_error_code(std::errc::no_space_on_device);
+        });
         return openStoreInDataFolder();
+    }
+    if (argc > 2 && std::strcmp(argv[1], "--store-a-board-and-get-killed") == 0) {
+        QCoreApplication application(argc, argv);
+        return storeABoardAndGetKilled(QString::fromLocal8Bit(argv[2]));
     }
     if (argc > 1 && std::strcmp(argv[1], "--open-store-on-a-full-disk") == 0) {
         QCoreApplication application(argc, argv);

@@ -1,4 +1,5 @@
 #include "EngineHarness.h"
+#include "support/RefusingVfs.h"
 #include "support/StatefulFakeService.h"
 
 #include "model/UuidText.h"
@@ -171,6 +172,44 @@ private slots:
         for (const QUuid& id : boards)
             QCOMPARE(syncRequests(id), 1);
         QCOMPARE(syncRequests(archived), 0);
+    }
+
+    // The disk has no room for what a sync brings: the sync of the board,
+    // and the sync of all boards, say so and what to do. Room made
+    // meanwhile lets the next sync store it.
+    void aSyncTheDiskHasNoRoomForSaysWhatToDo_data()
+    {
+        QTest::addColumn<bool>("allBoards");
+        QTest::addColumn<QString>("toast");
+        const QString fullDisk = QStringLiteral("The store could not save the change: the disk is full; free some space "
+                                                "on it and try again");
+        QTest::newRow("sync of the board") << false << fullDisk;
+        QTest::newRow("sync of all boards") << true << QStringLiteral("Failed to sync cloud boards. ") + fullDisk;
+    }
+
+    void aSyncTheDiskHasNoRoomForSaysWhatToDo()
+    {
+        QFETCH(bool, allBoards);
+        QFETCH(QString, toast);
+        RefusingVfs::Allowing allowing;
+        World world;
+        const QUuid team = world.service.addBoard(QStringLiteral("Team"), world.alice);
+        QVERIFY(world.refresh());
+        const Item offline = world.harness->storeItem(team, QStringLiteral("written offline"), false);
+        QVERIFY(world.vm().loadBoards(world.context(), true));
+
+        RefusingVfs::refuse(RefusingVfs::Refusal::diskFull);
+        if (allBoards)
+            QCoro::waitFor(world.vm().syncAllCloudBoards(world.context(), true));
+        else
+            QVERIFY(!QCoro::waitFor(world.vm().syncBoard(*world.vm().board(team), world.context(), true)));
+        QVERIFY(RefusingVfs::refusedWrites() > 0);
+        QCOMPARE(world.harness->toastText(), toast);
+        QCOMPARE(world.harness->toastType(), std::optional(ToastType::Error));
+
+        RefusingVfs::allow();
+        QVERIFY(QCoro::waitFor(world.vm().syncBoard(*world.vm().board(team), world.context(), true)));
+        QVERIFY(world.harness->storedItem(offline.id)->didSync);
     }
 
     // A board taken away from the user is named in the same notice whether

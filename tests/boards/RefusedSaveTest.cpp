@@ -24,6 +24,8 @@ struct World {
     EngineHarness harness;
     Board home;
     Item milk;
+    QString answer; // what a change that answers rather than shows a toast said
+    RefusingVfs::Refusal refusal = RefusingVfs::Refusal::diskFull;
 
     World()
     {
@@ -84,6 +86,7 @@ private slots:
             QVERIFY(stored);
             QCOMPARE(stored->content, QStringLiteral("Milk"));
             QCOMPARE(stored->status, ItemStatus::todo);
+            QCOMPARE(stored->boardId, world.home.id);
             QVERIFY(!stored->archivedAt);
             QVERIFY(!stored->deletedAt);
         });
@@ -117,6 +120,16 @@ private slots:
                 const BoardViewModel::MoveResult moved
                     = QCoro::waitFor(world.vm().changeItemStatus(world.milk, ItemStatus::done, world.context()));
                 QVERIFY(moved.isError);
+                world.answer = moved.message;
+            }, milkAsItWas, QString());
+            row("move to another board", [](World& world) {
+                RefusingVfs::allow(); // the other board is there before the disk fills
+                const Board trips = world.harness.storeBoard(QStringLiteral("Trips"), false);
+                RefusingVfs::refuse(world.refusal);
+                const BoardViewModel::MoveResult moved
+                    = QCoro::waitFor(world.vm().moveItem(world.milk.id, world.shown(), trips, world.context()));
+                QVERIFY(moved.isError);
+                world.answer = moved.message;
             }, milkAsItWas, QString());
             row("archive item", [](World& world) {
                 QCoro::waitFor(world.vm().archiveItem(world.milk, world.shown(), world.context()));
@@ -151,10 +164,17 @@ private slots:
 
         World world;
         world.harness.toasts.showInfo(QStringLiteral("before"), 1.0);
-        RefusingVfs::refuse(RefusingVfs::Refusal(refusal));
+        world.refusal = RefusingVfs::Refusal(refusal);
+        RefusingVfs::refuse(world.refusal);
         change(world);
         QVERIFY(RefusingVfs::refusedWrites() > 0);
 
+        // A full disk is told as such, with what to do, whatever the change.
+        const QString said = world.harness.toastText() != QStringLiteral("before") ? world.harness.toastText() : world.answer;
+        if (world.refusal == RefusingVfs::Refusal::diskFull)
+            QVERIFY2(said.endsWith(QStringLiteral("The store could not save the change: the disk is full; free some space "
+                                                   "on it and try again")),
+                     qPrintable(said));
         // Told as an error, with why; never a success.
         if (world.harness.toastText() != QStringLiteral("before")) {
             QCOMPARE(world.harness.toastType(), std::optional(ToastType::Error));

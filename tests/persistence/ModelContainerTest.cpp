@@ -24,6 +24,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 
 using namespace pellor;
@@ -464,28 +465,50 @@ private slots:
 
         test::RefusingVfs::refuse(test::RefusingVfs::Refusal(refusal));
         const bool noRoom = refusal != int(test::RefusingVfs::Refusal::readOnly);
+        // Told as a full disk, with what to do: where the store is open for
+        // changes, room is all it takes; where it could only be opened for
+        // reading, a new start too.
+        const QString toldOfRoom = closedCleanly ? QStringLiteral("The store could not save the change: the disk is "
+                                                                  "full; free some space on it and start Pellor again")
+                                                 : QStringLiteral("The store could not save the change: the disk is "
+                                                                  "full; free some space on it and try again");
+        // What a change was refused with; a full disk's words are marked as such.
+        const auto refusalOf = [&](const std::function<void()>& change) {
+            try {
+                change();
+            } catch (const StoreError& error) {
+                return error.isFullDisk() ? error.message() : QStringLiteral("not told as a full disk: ") + error.message();
+            }
+            return QStringLiteral("a change was saved");
+        };
         {
             ModelContainer reopened(path);
-            QCOMPARE(reopened.mainContext().fetchBoards().size(), 1);
-            QCOMPARE(reopened.mainContext().countItems(StorePredicate::itemsOfBoard(board.id)), 1);
-            try {
-                reopened.mainContext().insert(sampleItem(board.id));
-                QFAIL("a change was saved");
-            } catch (const StoreError& error) {
-                // Told as a full disk, with what to do, where it could only be opened for reading.
-                if (noRoom && closedCleanly)
-                    QCOMPARE(error.message(), QStringLiteral("The store could not save the change: the disk is full; "
-                                                             "free some space on it and start Pellor again"));
-            }
-            QVERIFY_THROWS_EXCEPTION(StoreError, reopened.mainContext().transaction([&] {
-                reopened.mainContext().insert(sampleItem(board.id));
-            }));
+            ModelContext& context = reopened.mainContext();
+            QCOMPARE(context.fetchBoards().size(), 1);
+            QCOMPARE(context.countItems(StorePredicate::itemsOfBoard(board.id)), 1);
+            const QString single = refusalOf([&] { context.insert(sampleItem(board.id)); });
+            const QString together = refusalOf([&] { context.transaction([&] { context.insert(sampleItem(board.id)); }); });
             // The store writer's connection opens the same way.
             ModelContainer writer(path, ModelContainer::Commits::syncedHere);
-            QVERIFY_THROWS_EXCEPTION(StoreError, writer.mainContext().insert(sampleItem(board.id)));
+            const QString written = refusalOf([&] { writer.mainContext().insert(sampleItem(board.id)); });
             QCOMPARE(writer.mainContext().countItems(StorePredicate::all()), 1);
+            if (noRoom) {
+                QCOMPARE(single, toldOfRoom);
+                QCOMPARE(together, toldOfRoom);
+                QCOMPARE(written, toldOfRoom);
+            } else {
+                QVERIFY2(single.startsWith(QStringLiteral("not told as a full disk: ")) && single.contains(u"readonly"),
+                         qPrintable(single));
+            }
             if (noRoom && closedCleanly)
                 QCOMPARE(besideTheStore(), before);
+            if (noRoom && !closedCleanly) {
+                // Room made meanwhile lets the next change through.
+                test::RefusingVfs::allow();
+                context.insert(sampleItem(board.id));
+                writer.mainContext().insert(sampleItem(board.id));
+                QCOMPARE(context.countItems(StorePredicate::all()), 3);
+            }
         }
         if (noRoom && closedCleanly)
             QCOMPARE(besideTheStore(), before);

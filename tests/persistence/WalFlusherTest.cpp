@@ -188,6 +188,7 @@ LocalItem itemOn(const QUuid& boardId, int number)
 // what it was asked to flush.
 struct FlakyDisk {
     std::atomic<bool> refusing = false;
+    int refusal = EIO; // what a refused flush fails with
     std::atomic<int> flushes = 0;
     QMutex mutex;
     QStringList told; // what the flusher said, in order: a failure, or "" once it is over
@@ -196,7 +197,7 @@ struct FlakyDisk {
     {
         return [this](const QByteArray& logPath) {
             ++flushes;
-            return refusing ? EIO : WalFlusher::syncLogFile(logPath);
+            return refusing ? refusal : WalFlusher::syncLogFile(logPath);
         };
     }
     WalFlusher::TroubleHandler handler()
@@ -406,11 +407,24 @@ private slots:
     }
 
     // A log the disk will not take is told once, flushed again after each
-    // commit, and told again only after a flush has succeeded in between.
+    // commit, and told again only after a flush has succeeded in between. A
+    // disk with no room is told as every full disk is, with what to do.
+    void aLogTheDiskRefusesIsToldOnce_data()
+    {
+        QTest::addColumn<int>("refusal");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("input/output error") << EIO << QString::fromLocal8Bit(std::strerror(EIO));
+        QTest::newRow("no room") << ENOSPC << QStringLiteral("the disk is full; free some space on it");
+        QTest::newRow("over the user's quota") << EDQUOT << QStringLiteral("the disk is full; free some space on it");
+    }
+
     void aLogTheDiskRefusesIsToldOnce()
     {
+        QFETCH(int, refusal);
+        QFETCH(QString, told);
         QTemporaryDir dir;
         FlakyDisk disk;
+        disk.refusal = refusal;
         ModelContainer container(dir.filePath(QStringLiteral("default.store")), ModelContainer::Commits::flushedElsewhere,
                                  disk.flushLog());
         container.flusher()->setTroubleHandler(disk.handler());
@@ -422,7 +436,6 @@ private slots:
                 container.flusher()->waitUntilFlushed();
             }
         };
-        const QString ioError = QString::fromLocal8Bit(std::strerror(EIO));
 
         commitAndFlush(2);
         QCOMPARE(disk.toldSoFar(), QStringList());
@@ -430,18 +443,18 @@ private slots:
         disk.refusing = true;
         const int flushesBefore = disk.flushes;
         commitAndFlush(4);
-        QCOMPARE(disk.toldSoFar(), QStringList{ioError});
+        QCOMPARE(disk.toldSoFar(), QStringList{told});
         QVERIFY(container.flusher()->inTrouble());
         QCOMPARE(disk.flushes - flushesBefore, 4); // kept trying after each commit
 
         disk.refusing = false;
         commitAndFlush(2);
-        QCOMPARE(disk.toldSoFar(), (QStringList{ioError, QString()}));
+        QCOMPARE(disk.toldSoFar(), (QStringList{told, QString()}));
         QVERIFY(!container.flusher()->inTrouble());
 
         disk.refusing = true;
         commitAndFlush(2);
-        QCOMPARE(disk.toldSoFar(), (QStringList{ioError, QString(), ioError}));
+        QCOMPARE(disk.toldSoFar(), (QStringList{told, QString(), told}));
         // The commits themselves stand: what failed is only their trip to the disk.
         QCOMPARE(container.mainContext().fetchItems(StorePredicate::itemsOfBoard(boardId)).size(), number);
     }

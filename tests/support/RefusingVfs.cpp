@@ -8,6 +8,8 @@
 #include <mutex>
 #include <string>
 
+#include <sys/stat.h>
+
 namespace pellor::test {
 
 namespace {
@@ -26,8 +28,17 @@ sqlite3_vfs shim;
 struct ShimFile {
     sqlite3_file base;
     const char* name; // SQLite keeps it while the file is open
+    // The bytes the shared index held on the disk before this file first
+    // mapped it; -1 until then.
+    qint64 indexRoom;
     sqlite3_file* real() { return reinterpret_cast<sqlite3_file*>(this + 1); }
 };
+
+qint64 sizeOf(const std::string& path)
+{
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? qint64(status.st_size) : 0;
+}
 
 sqlite3_file* realOf(sqlite3_file* file) { return reinterpret_cast<ShimFile*>(file)->real(); }
 
@@ -64,10 +75,15 @@ int shimWrite(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 
 }
 
 // A full disk cannot grow the shared index either: a region that the file
-// does not hold yet fails as SQLite's own file layer fails to make it.
+// does not hold yet fails as SQLite's own file layer fails to make it. The
+// first connection cuts an index it finds down to nothing and grows it
+// again; the room it held is there for that.
 int shimShmMap(sqlite3_file* file, int region, int size, int extend, void volatile** mapped)
 {
     sqlite3_file* real = realOf(file);
+    auto* ours = reinterpret_cast<ShimFile*>(file);
+    if (ours->indexRoom < 0)
+        ours->indexRoom = ours->name ? sizeOf(std::string(ours->name) + "-shm") : 0;
     if (newFilesRefused.load()) {
         const char* name = reinterpret_cast<ShimFile*>(file)->name;
         int exists = 0;
@@ -80,6 +96,8 @@ int shimShmMap(sqlite3_file* file, int region, int size, int extend, void volati
         }
     }
     if (!extend || budget.load() < 0 || refusal.load() != SQLITE_FULL)
+        return real->pMethods->xShmMap(real, region, size, extend, mapped);
+    if (qint64(region + 1) * size <= ours->indexRoom)
         return real->pMethods->xShmMap(real, region, size, extend, mapped);
     const int rc = real->pMethods->xShmMap(real, region, size, 0, mapped);
     if (rc != SQLITE_OK || *mapped)
@@ -144,6 +162,7 @@ int shimOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags,
     std::memset(real, 0, underlying->szOsFile);
     file->pMethods = nullptr;
     ours->name = name;
+    ours->indexRoom = -1;
     if (newFilesRefused.load() && name && (flags & SQLITE_OPEN_CREATE)) {
         int exists = 0;
         underlying->xAccess(underlying, name, SQLITE_ACCESS_EXISTS, &exists);

@@ -12,7 +12,9 @@ namespace pellor::test {
 class RefusingVfs {
 public:
     enum class Refusal {
-        diskFull, // SQLITE_FULL, "database or disk is full"; the shared index cannot grow either
+        // SQLITE_FULL, "database or disk is full"; the shared index cannot
+        // grow beyond the room it held either
+        diskFull,
         readOnly, // SQLITE_READONLY, "attempt to write a readonly database"
         // A disk with room for data but no entry left for one more file (no
         // free inode): writes to the files there pass, and a new file fails
