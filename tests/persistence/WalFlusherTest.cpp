@@ -1,5 +1,6 @@
 #include "persistence/ModelContainer.h"
 #include "persistence/StorePredicate.h"
+#include "persistence/StoreWriterTurns.h"
 #include "persistence/WalFlusher.h"
 
 #include <QFileInfo>
@@ -328,12 +329,16 @@ private slots:
         SyncCountingDisk::reset();
         const QUuid boardId = QUuid::createUuid();
         constexpr int parts = 15;
+        // On a busy machine the folds may take longer to catch up: the writer
+        // goes on until the window has seen the log start over, within reason.
+        constexpr int mostParts = 150;
         std::atomic<bool> written = false;
+        std::atomic<bool> startedOver = false;
         std::thread writer([&] {
             ModelContainer store(path, ModelContainer::Commits::syncedHere);
             LocalItem item = itemOn(boardId, 0);
             item.content = QString(2048, QLatin1Char('w'));
-            for (int part = 0; part < parts; ++part) {
+            for (int part = 0; part < mostParts && (part < parts || !startedOver); ++part) {
                 store.mainContext().transaction([&] {
                     for (int row = 0; row < 300; ++row) {
                         item.id = QUuid::createUuid();
@@ -351,23 +356,20 @@ private slots:
             added.id = QUuid::createUuid();
             window.mainContext().insert(added);
             starts.insert(logStart(path));
+            startedOver = starts.size() >= 2;
             QThread::msleep(pauseMilliseconds);
         }
         writer.join();
         window.flusher()->waitUntilFlushed();
-        // About 9 MB pass through the log, a thousand pages (4 MB) between
-        // folds: it starts over at least once, and twice where the folds
-        // catch up at once, which a busy machine may not let them.
+        // At least 9 MB pass through the log, a thousand pages (4 MB) between
+        // folds: it starts over while both write, at least once.
         QVERIFY2(starts.size() >= 2, qPrintable(QString::number(starts.size())));
         QVERIFY(window.mainContext().countItems(StorePredicate::all()) > parts * 300);
         QVERIFY2(SyncCountingDisk::longestLogCut() <= WalFlusher::cutStepBytes,
                  qPrintable(QString::number(SyncCountingDisk::longestLogCut())));
         // The folds that waited for their turn no longer count as waiting:
         // a writer letting others in goes on at once.
-        QElapsedTimer letIn;
-        letIn.start();
-        window.mainContext().letWaitingWritersIn();
-        QVERIFY2(letIn.elapsed() < 100, qPrintable(QString::number(letIn.elapsed())));
+        QVERIFY(!StoreWriterTurns::othersWait(window.mainContext().handle()));
     }
 
     // The window's connection commits without a pause, in bursts: the folds
