@@ -17,6 +17,7 @@
 #include "workspace/MainContentView.h"
 #include "workspace/WorkspaceViewModel.h"
 
+#include <QDeadlineTimer>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
 #include <QTest>
@@ -131,13 +132,16 @@ private slots:
 
         // Frame by frame until the new item is highlighted and the list rests.
         // Before the item lands the list holds its place, but for the room
-        // the folded composer gave back below the last row.
+        // the folded composer gave back below the last row. The store answers
+        // the add on its own thread, as soon as a busy machine lets it: the
+        // frames before that are not counted, only a hang ends them.
         QList<int> frames;
         std::optional<QUuid> added;
         int before = start;
-        for (int frame = 0; frame < 200; ++frame) {
+        const QDeadlineTimer hang(std::chrono::minutes(1));
+        while (added ? frames.size() < 200 : !hang.hasExpired()) {
             clock.step();
-            QTest::qWait(2); // the store answers the add on its own thread
+            QTest::qWait(2);
             if (!added && world.model().highlightedItemId())
                 added = world.model().highlightedItemId();
             if (!added) {
