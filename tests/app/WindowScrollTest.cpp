@@ -229,6 +229,9 @@ private slots:
     // (whose press gives the list the keys) while its pages still come in:
     // a click on "Archived (3)" opens the section below the rows in sight,
     // which keep their place frame after frame, pages coming in or not.
+    // The next page waits for the click, so the end shows with pages still
+    // to come however slow the machine is; from the click on they come at
+    // their own pace.
     void archivedSectionOpensBelowTheRowsInSight()
     {
         World world;
@@ -243,19 +246,20 @@ private slots:
         QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, {}, sidebar->visualRect(sidebar->model()->index(0, 0)).center());
         QTRY_VERIFY(sidebar->hasFocus());
 
+        ItemColumnViewModel& column = world.model().column();
+        column.setPageDelayMs(int(std::chrono::milliseconds(std::chrono::hours(1)).count()));
         world.press(Qt::Key_3, Qt::ControlModifier);
         QTRY_COMPARE(world.model().currentView(), ViewMode::done);
         world.wheelDown(20);
-        // Pages come in as the thumb goes down: down again until the end shows.
-        for (int drag = 0; drag < 5 && !list->viewport()->rect().contains(world.archivedHeader().center()); ++drag)
-            world.dragThumbToTheBottom();
+        world.dragThumbToTheBottom();
         const QRect header = world.archivedHeader();
         QVERIFY(list->viewport()->rect().contains(header.center()));
-        QVERIFY2(world.model().column().visibleItemCount() < 500, "pages still come in");
+        QVERIFY2(column.isLoadingMore() && column.visibleItemCount() < 500, "pages still come in");
         QVERIFY(list->hasFocus());
         const auto first = world.firstRowInSight();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, header.center());
-        QVERIFY(!world.model().column().isArchivedSectionCollapsed());
+        QVERIFY(!column.isArchivedSectionCollapsed());
+        column.setPageDelayMs(ItemColumnViewModel::defaultPageDelayMs);
         for (int frame = 0; frame < 40; ++frame) {
             clock.step();
             QTest::qWait(8);
