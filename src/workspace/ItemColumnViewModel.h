@@ -55,6 +55,9 @@ public:
     // A revealed row at position `row` came on screen: near the end of the
     // revealed rows it asks for the next page.
     void rowShown(int row, int activeCount);
+    // How long the next page takes to come in; a page on its way comes that
+    // long from now.
+    void setPageDelayMs(int delayMs) { m_pageStep.setInterval(delayMs); }
 
     bool isArchivedSectionCollapsed() const { return m_isArchivedSectionCollapsed; }
     void toggleArchivedSection();

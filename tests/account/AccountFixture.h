@@ -11,6 +11,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTest>
@@ -129,10 +130,27 @@ struct AccountFixture {
 
     void scriptTokens(const QString& access, const QString& refresh, std::chrono::milliseconds delay = {})
     {
-        service.script("POST", QStringLiteral("/auth/login"),
-                       ScriptedResponse::json(200, QJsonObject{{QStringLiteral("access_token"), access},
-                                                               {QStringLiteral("refresh_token"), refresh}})
-                           .after(delay));
+        service.script("POST", QStringLiteral("/auth/login"), tokens(access, refresh).after(delay));
+    }
+
+    // The answer of a token exchange that hands out this pair.
+    static ScriptedResponse tokens(const QString& access, const QString& refresh)
+    {
+        return ScriptedResponse::json(200, QJsonObject{{QStringLiteral("access_token"), access},
+                                                       {QStringLiteral("refresh_token"), refresh}});
+    }
+
+    // How many answers from `path` the client has read, whatever their
+    // status. A small answer reaches its caller in the same turn of the event
+    // loop as it is read (one that sends a token refresh aside), so a test
+    // that waits for the count waits for what the caller did with it.
+    int answersFrom(const QString& path) const
+    {
+        const QRegularExpression answer(QStringLiteral("\u2190 \\d+ %1 \\(").arg(QRegularExpression::escape(path)));
+        int count = 0;
+        for (const QString& line : networkLog)
+            count += line.contains(answer) ? 1 : 0;
+        return count;
     }
 
     static ScriptedResponse serviceError(int status, const QString& code, const QString& message)

@@ -7,11 +7,12 @@
 
 using namespace pellor;
 using namespace pellor::test;
-using namespace std::chrono_literals;
 
 namespace {
 
 const QString callback = QStringLiteral("pellor://auth/callback?ott=one-time-secret");
+const QString loginPath = QStringLiteral("/auth/login");
+const QString profilePath = QStringLiteral("/api/users/me");
 
 QString accessIn(TokenStore& store)
 {
@@ -299,11 +300,13 @@ private slots:
     {
         AuthState auth(f->services());
         startSignIn(auth);
-        f->scriptTokens(QStringLiteral("a"), QStringLiteral("r"), 300ms);
+        f->service.script("POST", loginPath, AccountFixture::tokens(QStringLiteral("a"), QStringLiteral("r")).heldBack());
         f->scriptProfile(AccountFixture::profile());
 
         auth.handleOpenURL(callback);
+        QTRY_COMPARE(f->service.heldAnswerCount(), 1);
         auth.handleOpenURL(callback); // the browser delivered it twice
+        f->service.releaseHeldAnswers();
         QTRY_VERIFY(auth.isLoggedIn());
         QTest::qWait(200);
         QCOMPARE(f->service.count("POST", QStringLiteral("/auth/login")), 1);
@@ -362,13 +365,15 @@ private slots:
     {
         AuthState auth(f->services());
         startSignIn(auth);
-        f->scriptTokens(QStringLiteral("late-access"), QStringLiteral("late-refresh"), 300ms);
+        f->service.script("POST", loginPath,
+                          AccountFixture::tokens(QStringLiteral("late-access"), QStringLiteral("late-refresh")).heldBack());
         f->scriptProfile(AccountFixture::profile());
 
         auth.handleOpenURL(callback);
-        QTRY_COMPARE(f->service.count("POST", QStringLiteral("/auth/login")), 1);
+        QTRY_COMPARE(f->service.heldAnswerCount(), 1);
         QCoro::waitFor(auth.signOut());
-        QTest::qWait(600); // the exchange answers meanwhile
+        f->service.releaseHeldAnswers(); // the exchange answers after the sign-out
+        QTRY_COMPARE(f->answersFrom(loginPath), 1);
 
         QVERIFY(!auth.isLoggedIn());
         QVERIFY(!auth.currentUser());
@@ -384,33 +389,30 @@ private slots:
     // nonce is left pending.
     void overlappingExchangesEndWithTheNewest_data()
     {
-        QTest::addColumn<int>("firstDelayMs");
-        QTest::addColumn<int>("secondDelayMs");
-        QTest::newRow("older answers first") << 150 << 400;
-        QTest::newRow("older answers last") << 400 << 0;
+        QTest::addColumn<bool>("olderAnswersFirst");
+        QTest::newRow("older answers first") << true;
+        QTest::newRow("older answers last") << false;
     }
     void overlappingExchangesEndWithTheNewest()
     {
-        QFETCH(int, firstDelayMs);
-        QFETCH(int, secondDelayMs);
+        QFETCH(bool, olderAnswersFirst);
         AuthState auth(f->services());
         f->scriptProfile(AccountFixture::profile());
-        f->service.script("POST", QStringLiteral("/auth/login"),
+        f->service.script("POST", loginPath,
                           QList<ScriptedResponse>{
-                              ScriptedResponse::json(200, QJsonObject{{QStringLiteral("access_token"), QStringLiteral("old-access")},
-                                                                      {QStringLiteral("refresh_token"), QStringLiteral("old-refresh")}})
-                                  .after(std::chrono::milliseconds(firstDelayMs)),
-                              ScriptedResponse::json(200, QJsonObject{{QStringLiteral("access_token"), QStringLiteral("new-access")},
-                                                                      {QStringLiteral("refresh_token"), QStringLiteral("new-refresh")}})
-                                  .after(std::chrono::milliseconds(secondDelayMs))});
+                              AccountFixture::tokens(QStringLiteral("old-access"), QStringLiteral("old-refresh")).heldBack(),
+                              AccountFixture::tokens(QStringLiteral("new-access"), QStringLiteral("new-refresh")).heldBack()});
 
         startSignIn(auth);
         auth.handleOpenURL(callback);
-        QTRY_COMPARE(f->service.count("POST", QStringLiteral("/auth/login")), 1);
+        QTRY_COMPARE(f->service.heldAnswerCount(), 1);
         startSignIn(auth); // the user tried again before the first exchange answered
         auth.handleOpenURL(QStringLiteral("pellor://auth/callback?ott=second"));
-        QTRY_COMPARE(f->service.count("POST", QStringLiteral("/auth/login")), 2);
-        QTest::qWait(800);
+        QTRY_COMPARE(f->service.heldAnswerCount(), 2);
+        f->service.releaseHeldAnswer(olderAnswersFirst ? 0 : 1);
+        QTRY_COMPARE(f->answersFrom(loginPath), 1);
+        f->service.releaseHeldAnswer(0);
+        QTRY_COMPARE(f->answersFrom(loginPath), 2);
 
         QVERIFY(auth.isLoggedIn());
         QCOMPARE(f->api->accessToken(), QStringLiteral("new-access"));
@@ -425,16 +427,17 @@ private slots:
     {
         AuthState auth(f->services());
         f->scriptProfile(AccountFixture::profile());
-        f->service.script("POST", QStringLiteral("/auth/login"),
-                          QList<ScriptedResponse>{AccountFixture::serviceError(400, "OTT_EXPIRED", "expired").after(300ms),
-                                                  ScriptedResponse::json(200, QJsonObject{{QStringLiteral("access_token"), QStringLiteral("new-access")},
-                                                                                          {QStringLiteral("refresh_token"), QStringLiteral("new-refresh")}})});
+        f->service.script("POST", loginPath,
+                          QList<ScriptedResponse>{AccountFixture::serviceError(400, "OTT_EXPIRED", "expired").heldBack(),
+                                                  AccountFixture::tokens(QStringLiteral("new-access"), QStringLiteral("new-refresh"))});
         startSignIn(auth);
         auth.handleOpenURL(callback);
-        QTRY_COMPARE(f->service.count("POST", QStringLiteral("/auth/login")), 1);
+        QTRY_COMPARE(f->service.heldAnswerCount(), 1);
         startSignIn(auth);
         auth.handleOpenURL(QStringLiteral("pellor://auth/callback?ott=second"));
-        QTest::qWait(600);
+        QTRY_VERIFY(auth.isLoggedIn());
+        f->service.releaseHeldAnswers(); // the older exchange fails after the newer one went through
+        QTRY_COMPARE(f->answersFrom(loginPath), 2);
 
         QVERIFY(auth.isLoggedIn());
         QCOMPARE(accessIn(f->keychain), QStringLiteral("new-access"));
@@ -470,12 +473,13 @@ private slots:
     void lateProfileAfterSignOutIsDropped()
     {
         f->keychain.save(QStringLiteral("access"), TokenStore::accessTokenAccount());
-        f->scriptProfile(AccountFixture::profile(), 300ms);
+        f->service.script("GET", profilePath, ScriptedResponse::json(200, AccountFixture::profile().toJson()).heldBack());
         AuthState auth(f->services());
-        QTRY_COMPARE(f->service.count("GET", QStringLiteral("/api/users/me")), 1);
+        QTRY_COMPARE(f->service.heldAnswerCount(), 1);
 
         QCoro::waitFor(auth.signOut());
-        QTest::qWait(600);
+        f->service.releaseHeldAnswers();
+        QTRY_COMPARE(f->answersFrom(profilePath), 1);
         QVERIFY(!auth.isLoggedIn());
         QVERIFY(!auth.currentUser());
         QVERIFY(f->toastMessages.isEmpty());

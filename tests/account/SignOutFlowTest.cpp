@@ -16,7 +16,6 @@
 
 using namespace pellor;
 using namespace pellor::test;
-using namespace std::chrono_literals;
 
 // Pressing "Log Out" in the account window.
 class SignOutFlowTest : public QObject {
@@ -113,14 +112,19 @@ private slots:
     void lateProfileAfterSignOutIsDropped()
     {
         World w;
+        const QString profilePath = QStringLiteral("/api/users/me");
         w.f.account.service.clearScripts();
-        w.f.account.scriptProfile(AccountFixture::profile(), 400ms);
+        w.f.account.service.script("GET", profilePath,
+                                   ScriptedResponse::json(200, AccountFixture::profile().toJson()).heldBack());
         w.f.account.service.script("POST", QStringLiteral("/auth/logout"), ScriptedResponse::empty(200));
+        const int answered = w.f.account.answersFrom(profilePath);
         QPointer<AccountDetailsView> window = w.openAccountWindow();
-        QTRY_VERIFY(w.f.user->isLoadingProfile()); // the window's forced load is on its way
+        QTRY_COMPARE(w.f.account.service.heldAnswerCount(), 1); // the window's forced load is on its way
+        QVERIFY(w.f.user->isLoadingProfile());
         window->signOutCard()->logOutButton()->click();
         QTRY_VERIFY(!window || !window->isVisible());
-        QTest::qWait(600);
+        w.f.account.service.releaseHeldAnswers();
+        QTRY_COMPARE(w.f.account.answersFrom(profilePath), answered + 1);
         QVERIFY(!w.f.user->user().has_value());
         QVERIFY(!w.f.auth->currentUser().has_value());
         QVERIFY(!w.f.user->isLoadingProfile());

@@ -5,9 +5,9 @@
 #include "app/QuickCaptureTray.h"
 #include "app/QuickCaptureViewModel.h"
 #include "boards/ToastManager.h"
-#include "persistence/InMemoryTokenStore.h"
 #include "persistence/LocalStoreKey.h"
 #include "persistence/ModelContainer.h"
+#include "support/HeldKeychain.h"
 #include "support/RefusingVfs.h"
 #include "ui/Animations.h"
 #include "ui/ToastActionButton.h"
@@ -16,12 +16,9 @@
 #include "ui/WindowManager.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
-
-#include <qcoro/qcorotimer.h>
 
 #include <functional>
 #include <memory>
@@ -32,19 +29,6 @@ using namespace pellor;
 using namespace pellor::test;
 
 namespace {
-
-// A keyring that answers each read only after a while, as a locked one does
-// once the user unlocks it.
-class SlowKeychain : public InMemoryTokenStore {
-public:
-    std::chrono::milliseconds delay{2000};
-
-    QCoro::Task<std::optional<QString>> readLater(const QString& account) override
-    {
-        co_await QCoro::sleepFor(delay);
-        co_return read(account);
-    }
-};
 
 // What the application does to a window: shows, hides and paints.
 struct WindowEvents : QObject {
@@ -71,6 +55,10 @@ struct WindowEvents : QObject {
     }
 };
 
+// How long a step the test waits for may take before the test calls it hung:
+// long enough for a starved machine, as the step decides, not the clock.
+constexpr int hangGuardMs = 60000;
+
 QString storePath(const QString& dataLocation)
 {
     return dataLocation + QStringLiteral("/net.pellor/default.store");
@@ -85,17 +73,17 @@ class StartupTest : public QObject {
 
     struct World {
         AppWorld world;
-        SlowKeychain slowKeychain;
+        HeldKeychain heldKeychain;
         QTemporaryDir data;
         std::unique_ptr<MyApp> app;
         WindowManager windows;
         std::unique_ptr<AppScenes> scenes;
 
-        void start(bool slowKeyring, ToastManager* toasts = nullptr)
+        void start(bool heldKeyring, ToastManager* toasts = nullptr)
         {
             MyApp::Options options = world.options(data.path());
-            if (slowKeyring)
-                options.authServices.keychain = &slowKeychain;
+            if (heldKeyring)
+                options.authServices.keychain = &heldKeychain;
             if (toasts)
                 options.boardDependencies.toastManager = toasts;
             app = std::make_unique<MyApp>(std::move(options));
@@ -192,9 +180,9 @@ private slots:
         QVERIFY(!toasts.isShowing());
     }
 
-    // A keyring that takes 2 s leaves the window painted at once; the sign-in
-    // follows when the keyring answers, and a store holding only cloud
-    // boards is not mistaken for an empty one meanwhile.
+    // A keyring that has not answered yet leaves the window painted; the
+    // sign-in follows when the keyring answers, and a store holding only
+    // cloud boards is not mistaken for an empty one meanwhile.
     void slowKeyringDoesNotHoldUpTheWindow()
     {
         World world;
@@ -203,20 +191,23 @@ private slots:
             ModelContainer store(storePath(world.data.path()));
             store.mainContext().insert(cloud);
         }
-        world.slowKeychain.save(QStringLiteral("access-token"), TokenStore::accessTokenAccount());
+        world.heldKeychain.save(QStringLiteral("access-token"), TokenStore::accessTokenAccount());
 
-        QElapsedTimer clock;
-        clock.start();
         world.start(true);
         MainWindow* window = world.scenes->makeMainWindow();
         WindowEvents events(window);
+        QSignalSpy loaded(world.scenes->contentModel(), &ContentViewModel::initialLoadFinished);
         window->show();
-        QTRY_VERIFY_WITH_TIMEOUT(events.paints > 0, 1500);
-        QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+        QTRY_VERIFY_WITH_TIMEOUT(events.paints > 0, hangGuardMs);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, hangGuardMs); // as far as it goes without the keyring
+        QCOMPARE(world.heldKeychain.reads(), 1);
         QVERIFY(!world.app->auth().isLoggedIn());
+        QVERIFY(world.app->boardViewModel().boards().isEmpty()); // cloud boards wait for the sign-in
+        QCOMPARE(world.app->modelContainer().mainContext().countBoards(StorePredicate::all()), 1);
 
-        QTRY_VERIFY_WITH_TIMEOUT(world.app->auth().isLoggedIn(), 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(world.app->boardViewModel().boards().size(), 1, 2000);
+        world.heldKeychain.answer();
+        QTRY_VERIFY_WITH_TIMEOUT(world.app->auth().isLoggedIn(), hangGuardMs);
+        QTRY_COMPARE_WITH_TIMEOUT(world.app->boardViewModel().boards().size(), 1, hangGuardMs);
         QCOMPARE(world.app->boardViewModel().boards().first().id, cloud.id);
         // No "On My Mac" was made for the user while the keyring was silent.
         QCOMPARE(world.app->modelContainer().mainContext().countBoards(StorePredicate::all()), 1);
@@ -235,8 +226,7 @@ private slots:
             store.mainContext().insert(LocalBoard::fromBoard(team));
         }
         world.world.settings.set(std::optional<QUuid>(team.id), LocalStoreKeys::quickCaptureBoardId());
-        world.slowKeychain.save(QStringLiteral("access-token"), TokenStore::accessTokenAccount());
-        world.slowKeychain.delay = std::chrono::milliseconds(800);
+        world.heldKeychain.save(QStringLiteral("access-token"), TokenStore::accessTokenAccount());
         world.start(true);
         MyApp& app = *world.app;
         QuickCaptureViewModel panel(QuickCaptureTray::dependencies(app.boardViewModel(), app.userViewModel(), app.auth(),
@@ -244,28 +234,35 @@ private slots:
         MainWindow* window = world.scenes->makeMainWindow();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        QTRY_COMPARE(app.boardViewModel().boards().size(), 1); // Notes alone, the keyring not read yet
+        // Notes alone, the keyring not read yet.
+        QTRY_COMPARE_WITH_TIMEOUT(app.boardViewModel().boards().size(), 1, hangGuardMs);
         QVERIFY(!app.auth().isLoggedIn());
         QCOMPARE(panel.state(), QuickCaptureViewModel::State::Loading);
         QCOMPARE(world.world.settings.value(LocalStoreKeys::quickCaptureBoardId()), std::optional<QUuid>(team.id));
 
-        QTRY_VERIFY_WITH_TIMEOUT(app.auth().isLoggedIn(), 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(panel.state(), QuickCaptureViewModel::State::Editor, 2000);
+        world.heldKeychain.answer();
+        QTRY_VERIFY_WITH_TIMEOUT(app.auth().isLoggedIn(), hangGuardMs);
+        QTRY_COMPARE_WITH_TIMEOUT(panel.state(), QuickCaptureViewModel::State::Editor, hangGuardMs);
         QCOMPARE(panel.board()->name, QStringLiteral("Team"));
         QCOMPARE(world.world.settings.value(LocalStoreKeys::quickCaptureBoardId()), std::optional<QUuid>(team.id));
     }
 
-    // Without a stored sign-in the slow answer still ends in a first board.
+    // Without a stored sign-in the keyring's late answer still ends in a
+    // first board, and only then.
     void slowKeyringWithoutSignInStillMakesTheFirstBoard()
     {
         World world;
-        world.slowKeychain.delay = std::chrono::milliseconds(300);
         world.start(true);
         MainWindow* window = world.scenes->makeMainWindow();
+        QSignalSpy loaded(world.scenes->contentModel(), &ContentViewModel::initialLoadFinished);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, hangGuardMs); // as far as it goes without the keyring
+        QCOMPARE(world.heldKeychain.reads(), 1);
         QCOMPARE(world.app->boardViewModel().boards().size(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(world.app->boardViewModel().boards().size(), 1, 3000);
+
+        world.heldKeychain.answer();
+        QTRY_COMPARE_WITH_TIMEOUT(world.app->boardViewModel().boards().size(), 1, hangGuardMs);
         QCOMPARE(world.app->boardViewModel().boards().first().name, QString::fromUtf8(ContentViewModel::firstBoardName));
         QVERIFY(!world.app->auth().isLoggedIn());
     }

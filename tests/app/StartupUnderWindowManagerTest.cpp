@@ -1,3 +1,6 @@
+#include "support/ChildProcess.h"
+
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -13,18 +16,34 @@
 #include <cstdlib>
 #include <optional>
 
+using pellor::test::ChildProcess;
+
+namespace {
+
+// How long a step the test waits for may take before the test calls it hung:
+// long enough for a machine starved by a load of 48 on two cores. What the
+// test decides, it decides by what happened, never by how long it took.
+constexpr int hangGuardMs = 120000;
+
+} // namespace
+
 // The real `pellor` started as a user starts it: on an X server of its own
-// with a stacking window manager (openbox), from a fresh home folder.
+// with a stacking window manager (openbox), from a fresh home folder, with a
+// session bus of its own (where no keyring answers). Every process it starts
+// ends with it, however it ends.
 class StartupUnderWindowManagerTest : public QObject {
     Q_OBJECT
 
-    QProcess m_server;
-    QProcess m_windowManager;
+    QTemporaryDir m_busFolder;
+    ChildProcess m_bus;
+    ChildProcess m_server;
+    ChildProcess m_windowManager;
+    QString m_busAddress;
     QString m_display;
 
     static bool haveTools()
     {
-        for (const char* tool : {"Xvfb", "openbox", "xev", "xwininfo", "xdotool", "xprop", "stdbuf"}) {
+        for (const char* tool : {"Xvfb", "openbox", "xev", "xwininfo", "xdotool", "xprop", "stdbuf", "dbus-daemon"}) {
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
                 return false;
         }
@@ -34,21 +53,44 @@ class StartupUnderWindowManagerTest : public QObject {
     // Runs a short X client to its end and gives its output.
     QString runClient(const QString& program, const QStringList& arguments) const
     {
-        QProcess process;
+        ChildProcess process;
         process.start(program, QStringList{QStringLiteral("-display"), m_display} + arguments);
-        process.waitForFinished(5000);
+        process.waitForFinished(hangGuardMs);
         return QString::fromLocal8Bit(process.readAllStandardOutput());
     }
 
     QString runXdotool(const QStringList& arguments) const
     {
-        QProcess process;
+        ChildProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DISPLAY"), m_display);
         process.setProcessEnvironment(environment);
         process.start(QStringLiteral("xdotool"), arguments);
-        process.waitForFinished(5000);
+        process.waitForFinished(hangGuardMs);
         return QString::fromLocal8Bit(process.readAllStandardOutput());
+    }
+
+    // Sets a property of the root window: an event of our own, which an X
+    // client watching the root window reports in its turn.
+    void markRootWindow(const QString& name) const
+    {
+        runClient(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("-f"), name, QStringLiteral("8s"),
+                                            QStringLiteral("-set"), name, QStringLiteral("1")});
+    }
+
+    // Marks the root window with `name` until `events` (xev on the root
+    // window) reports the mark, adding what it printed to `log`. Once it
+    // has, it watches, and has reported every event that came before.
+    bool waitForMark(ChildProcess& events, QString& log, const QString& name) const
+    {
+        const QString reported = QStringLiteral("(%1)").arg(name);
+        const QDeadlineTimer hang(hangGuardMs);
+        while (!log.contains(reported) && events.state() == QProcess::Running && !hang.hasExpired()) {
+            markRootWindow(name);
+            events.waitForReadyRead(200);
+            log += QString::fromLocal8Bit(events.readAllStandardOutput());
+        }
+        return log.contains(reported);
     }
 
     bool isViewable(const QString& windowId) const
@@ -70,14 +112,44 @@ class StartupUnderWindowManagerTest : public QObject {
         QFile::setPermissions(path + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path + QStringLiteral("/run"));
         environment.insert(QStringLiteral("DISPLAY"), m_display);
+        // Without a bus of its own the app would start one for the display
+        // (D-Bus autolaunch), or use the keyring of whoever runs the test.
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         environment.remove(QStringLiteral("PELLOR_QUIT_AFTER_FIRST_PAINT"));
         return environment;
     }
 
+    // A session bus that starts no service: a keyring asked for on it is
+    // not there, and nothing outlives the bus.
+    void startSessionBus()
+    {
+        QVERIFY(m_busFolder.isValid());
+        QFile config(m_busFolder.filePath(QStringLiteral("session.conf")));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write("<busconfig>\n"
+                     "  <type>session</type>\n"
+                     "  <listen>unix:dir="
+                     + QFile::encodeName(m_busFolder.path())
+                     + "</listen>\n"
+                       "  <auth>EXTERNAL</auth>\n"
+                       "  <policy context=\"default\">\n"
+                       "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                       "    <allow eavesdrop=\"true\"/>\n"
+                       "    <allow own=\"*\"/>\n"
+                       "  </policy>\n"
+                       "</busconfig>\n");
+        config.close();
+        m_bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config.fileName(),
+                                                    QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        QVERIFY(m_bus.waitForStarted(hangGuardMs));
+        m_busAddress = QString::fromUtf8(m_bus.waitForLine(QDeadlineTimer(hangGuardMs)));
+        QVERIFY2(!m_busAddress.isEmpty(), qPrintable(QStringLiteral("dbus-daemon gave no address (%1)").arg(howItStands(m_bus))));
+    }
+
     // Starts the app from `home` with its start-up trace on, and gives the
-    // trace as far as the first paint (or as far as it came in 30 s).
-    QString startUntilPainted(QProcess& app, const QTemporaryDir& home) const
+    // trace as far as the first paint (or as far as it came before it ended).
+    QString startUntilPainted(ChildProcess& app, const QTemporaryDir& home) const
     {
         QProcessEnvironment environment = appEnvironment(home);
         environment.insert(QStringLiteral("PELLOR_STARTUP_TRACE"), QStringLiteral("1"));
@@ -85,16 +157,22 @@ class StartupUnderWindowManagerTest : public QObject {
         app.setProcessChannelMode(QProcess::MergedChannels);
         app.start(QStringLiteral(PELLOR_BINARY), {});
         QString trace;
-        if (!app.waitForStarted(5000))
+        if (!app.waitForStarted(hangGuardMs))
             return trace;
-        QElapsedTimer patience;
-        patience.start();
-        while (!trace.contains(QStringLiteral("pellor-startup: painted")) && patience.elapsed() < 30000
+        const QDeadlineTimer hang(hangGuardMs);
+        while (!trace.contains(QStringLiteral("pellor-startup: painted")) && !hang.hasExpired()
                && app.state() == QProcess::Running) {
             app.waitForReadyRead(200);
             trace += QString::fromLocal8Bit(app.readAllStandardOutput());
         }
         return trace;
+    }
+
+    // Whether a process that did not do its part still runs, and what it said.
+    static QString howItStands(QProcess& process)
+    {
+        return (process.state() == QProcess::Running ? QStringLiteral("still running: ") : QStringLiteral("exited: "))
+            + QString::fromLocal8Bit(process.readAllStandardError());
     }
 
     static int countEvents(const QString& log, const QString& kind)
@@ -108,63 +186,53 @@ class StartupUnderWindowManagerTest : public QObject {
         return count;
     }
 
-    static void stop(QProcess& process)
-    {
-        if (process.state() == QProcess::NotRunning)
-            return;
-        process.terminate();
-        if (!process.waitForFinished(5000)) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
-    }
-
 private slots:
     void initTestCase()
     {
         if (!haveTools())
-            QSKIP("Needs Xvfb, openbox and the X utilities (scripts/install-deps.sh installs them)");
-        // The server picks a free display itself and tells us which.
+            QSKIP("Needs Xvfb, openbox, dbus-daemon and the X utilities (scripts/install-deps.sh installs them)");
+        startSessionBus();
+        if (QTest::currentTestFailed())
+            return;
+        // The server picks a free display itself and tells us which once it
+        // takes clients.
         m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                                                 QStringLiteral("0"), QStringLiteral("1440x900x24"), QStringLiteral("-nolisten"),
                                                 QStringLiteral("tcp")});
-        QVERIFY(m_server.waitForStarted(5000));
-        QElapsedTimer patience;
-        patience.start();
-        while (!m_server.canReadLine() && patience.elapsed() < 15000)
-            m_server.waitForReadyRead(500);
-        const QString number = QString::fromLatin1(m_server.readLine()).trimmed();
-        QVERIFY2(!number.isEmpty(), "Xvfb did not say which display it took");
+        QVERIFY(m_server.waitForStarted(hangGuardMs));
+        QElapsedTimer waited;
+        waited.start();
+        const QString number = QString::fromLatin1(m_server.waitForLine(QDeadlineTimer(hangGuardMs)));
+        QVERIFY2(!number.isEmpty(), qPrintable(QStringLiteral("Xvfb did not say which display it took within %1 ms (%2)")
+                                                   .arg(waited.elapsed())
+                                                   .arg(howItStands(m_server))));
         m_display = u':' + number;
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DISPLAY"), m_display);
         m_windowManager.setProcessEnvironment(environment);
         m_windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        QVERIFY(m_windowManager.waitForStarted(5000));
-        // A cold two-core machine running other tests beside this one can
-        // take many seconds to bring the manager up.
+        QVERIFY(m_windowManager.waitForStarted(hangGuardMs));
+        // The manager says it manages the screen by a property of the root window.
         bool managed = false;
-        QElapsedTimer waited;
-        waited.start();
-        while (!managed && waited.elapsed() < 45000 && m_windowManager.state() == QProcess::Running) {
+        waited.restart();
+        while (!managed && waited.elapsed() < hangGuardMs && m_windowManager.state() == QProcess::Running) {
             managed = runClient(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
                           .contains(QStringLiteral("window id"));
             if (!managed)
                 QTest::qWait(200);
         }
-        QVERIFY2(managed, qPrintable(QStringLiteral("openbox did not manage %1 within %2 ms (%3): %4")
+        QVERIFY2(managed, qPrintable(QStringLiteral("openbox did not manage %1 within %2 ms (%3)")
                                          .arg(m_display)
                                          .arg(waited.elapsed())
-                                         .arg(m_windowManager.state() == QProcess::Running ? QStringLiteral("still running")
-                                                                                          : QStringLiteral("exited"))
-                                         .arg(QString::fromLocal8Bit(m_windowManager.readAllStandardError()))));
+                                         .arg(howItStands(m_windowManager))));
     }
 
     void cleanupTestCase()
     {
-        stop(m_windowManager);
-        stop(m_server);
+        m_windowManager.stop();
+        m_server.stop();
+        m_bus.stop();
     }
 
     // Twenty starts from a fresh home: each time the main window is mapped
@@ -173,14 +241,16 @@ private slots:
     {
         for (int round = 1; round <= 20; ++round) {
             QTemporaryDir home;
-            QProcess events;
+            ChildProcess events;
             events.start(QStringLiteral("stdbuf"), {QStringLiteral("-oL"), QStringLiteral("xev"), QStringLiteral("-display"),
                                                     m_display, QStringLiteral("-root"), QStringLiteral("-event"),
-                                                    QStringLiteral("substructure")});
-            QVERIFY(events.waitForStarted(5000));
-            QTest::qWait(150); // xev selects its events before the app maps anything
+                                                    QStringLiteral("substructure"), QStringLiteral("-event"),
+                                                    QStringLiteral("property")});
+            QVERIFY(events.waitForStarted(hangGuardMs));
+            QString log;
+            QVERIFY2(waitForMark(events, log, QStringLiteral("PELLOR_TEST_WATCHING")), "xev did not start watching");
 
-            QProcess app;
+            ChildProcess app;
             QString trace = startUntilPainted(app, home);
             QVERIFY2(trace.contains(QStringLiteral("pellor-startup: painted")),
                      qPrintable(QStringLiteral("round %1: no first paint\n%2").arg(round).arg(trace)));
@@ -190,11 +260,12 @@ private slots:
             const QRegularExpressionMatch shown = QRegularExpression(QStringLiteral("shown (0x[0-9a-f]+)")).match(trace);
             QVERIFY2(shown.hasMatch(), qPrintable(trace));
             const bool viewable = isViewable(shown.captured(1));
-            const QString log = QString::fromLocal8Bit(events.readAllStandardOutput());
+            // Everything the app did to its window so far is in the log once our own later mark is.
+            QVERIFY2(waitForMark(events, log, QStringLiteral("PELLOR_TEST_SEEN")), "xev stopped reporting");
             const int maps = countEvents(log, QStringLiteral("MapNotify"));
             const int unmaps = countEvents(log, QStringLiteral("UnmapNotify"));
-            stop(app);
-            stop(events);
+            app.stop();
+            events.stop();
 
             const QString context = QStringLiteral("round %1\n%2").arg(round).arg(trace);
             QVERIFY2(viewable, qPrintable(context));
@@ -223,7 +294,7 @@ private slots:
         QFETCH(QPoint, fromTopRight);
         QFETCH(QPoint, travel);
         QTemporaryDir home;
-        QProcess app;
+        ChildProcess app;
         const QString trace = startUntilPainted(app, home);
         const QRegularExpressionMatch shown = QRegularExpression(QStringLiteral("shown (0x[0-9a-f]+)")).match(trace);
         QVERIFY2(shown.hasMatch(), qPrintable(trace));
@@ -251,11 +322,11 @@ private slots:
             runXdotool({QStringLiteral("mousemove"), QString::number(pointer.x()), QString::number(pointer.y())});
         }
         // Where the window stands with the button still down, and after the release.
-        QTRY_COMPARE_WITH_TIMEOUT(geometry().topLeft(), start.topLeft() + travel, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(geometry().topLeft(), start.topLeft() + travel, hangGuardMs);
         runXdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
         QTest::qWait(200);
         QCOMPARE(geometry().topLeft(), start.topLeft() + travel);
-        stop(app);
+        app.stop();
     }
 
     // A desktop logout (SIGTERM) or Ctrl+C (SIGINT) quits as the Quit
@@ -279,17 +350,17 @@ private slots:
             }
             return false;
         };
-        QProcess app;
+        ChildProcess app;
         app.setProcessEnvironment(appEnvironment(home));
         app.setProcessChannelMode(QProcess::MergedChannels);
         app.start(QStringLiteral(PELLOR_BINARY), {});
-        QVERIFY(app.waitForStarted(5000));
+        QVERIFY(app.waitForStarted(hangGuardMs));
         // Up and running: the board made at first launch is selected and remembered.
-        QTRY_VERIFY_WITH_TIMEOUT(remembersSelection() || app.state() != QProcess::Running, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(remembersSelection() || app.state() != QProcess::Running, hangGuardMs);
         QVERIFY(app.state() == QProcess::Running);
 
         QCOMPARE(::kill(pid_t(app.processId()), signal), 0);
-        QVERIFY(app.waitForFinished(15000));
+        QVERIFY(app.waitForFinished(hangGuardMs));
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.exitCode(), 0);
         QVERIFY(remembersSelection());
@@ -306,15 +377,14 @@ private slots:
         store.write(QByteArray(8192, 'x'));
         store.close();
 
-        QProcess app;
+        ChildProcess app;
         app.setProcessEnvironment(appEnvironment(home));
         app.start(QStringLiteral(PELLOR_BINARY), {});
-        QVERIFY(app.waitForStarted(5000));
+        QVERIFY(app.waitForStarted(hangGuardMs));
 
         QString dialog;
-        QElapsedTimer patience;
-        patience.start();
-        while (dialog.isEmpty() && patience.elapsed() < 30000 && app.state() == QProcess::Running) {
+        const QDeadlineTimer hang(hangGuardMs);
+        while (dialog.isEmpty() && !hang.hasExpired() && app.state() == QProcess::Running) {
             for (const QString& id : runXdotool({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Pellor$")})
                                          .split(u'\n', Qt::SkipEmptyParts)) {
                 if (isViewable(id))
@@ -327,7 +397,7 @@ private slots:
 
         runXdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), dialog});
         runXdotool({QStringLiteral("key"), QStringLiteral("Escape")});
-        QVERIFY(app.waitForFinished(10000));
+        QVERIFY(app.waitForFinished(hangGuardMs));
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.exitCode(), 1);
         const QString errors = QString::fromLocal8Bit(app.readAllStandardError());

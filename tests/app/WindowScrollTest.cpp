@@ -17,6 +17,7 @@
 #include "workspace/MainContentView.h"
 #include "workspace/WorkspaceViewModel.h"
 
+#include <QDeadlineTimer>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
 #include <QTest>
@@ -131,13 +132,16 @@ private slots:
 
         // Frame by frame until the new item is highlighted and the list rests.
         // Before the item lands the list holds its place, but for the room
-        // the folded composer gave back below the last row.
+        // the folded composer gave back below the last row. The store answers
+        // the add on its own thread, as soon as a busy machine lets it: the
+        // frames before that are not counted, only a hang ends them.
         QList<int> frames;
         std::optional<QUuid> added;
         int before = start;
-        for (int frame = 0; frame < 200; ++frame) {
+        const QDeadlineTimer hang(std::chrono::minutes(1));
+        while (added ? frames.size() < 200 : !hang.hasExpired()) {
             clock.step();
-            QTest::qWait(2); // the store answers the add on its own thread
+            QTest::qWait(2);
             if (!added && world.model().highlightedItemId())
                 added = world.model().highlightedItemId();
             if (!added) {
@@ -225,6 +229,9 @@ private slots:
     // (whose press gives the list the keys) while its pages still come in:
     // a click on "Archived (3)" opens the section below the rows in sight,
     // which keep their place frame after frame, pages coming in or not.
+    // The next page waits for the click, so the end shows with pages still
+    // to come however slow the machine is; from the click on they come at
+    // their own pace.
     void archivedSectionOpensBelowTheRowsInSight()
     {
         World world;
@@ -239,19 +246,20 @@ private slots:
         QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, {}, sidebar->visualRect(sidebar->model()->index(0, 0)).center());
         QTRY_VERIFY(sidebar->hasFocus());
 
+        ItemColumnViewModel& column = world.model().column();
+        column.setPageDelayMs(int(std::chrono::milliseconds(std::chrono::hours(1)).count()));
         world.press(Qt::Key_3, Qt::ControlModifier);
         QTRY_COMPARE(world.model().currentView(), ViewMode::done);
         world.wheelDown(20);
-        // Pages come in as the thumb goes down: down again until the end shows.
-        for (int drag = 0; drag < 5 && !list->viewport()->rect().contains(world.archivedHeader().center()); ++drag)
-            world.dragThumbToTheBottom();
+        world.dragThumbToTheBottom();
         const QRect header = world.archivedHeader();
         QVERIFY(list->viewport()->rect().contains(header.center()));
-        QVERIFY2(world.model().column().visibleItemCount() < 500, "pages still come in");
+        QVERIFY2(column.isLoadingMore() && column.visibleItemCount() < 500, "pages still come in");
         QVERIFY(list->hasFocus());
         const auto first = world.firstRowInSight();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, header.center());
-        QVERIFY(!world.model().column().isArchivedSectionCollapsed());
+        QVERIFY(!column.isArchivedSectionCollapsed());
+        column.setPageDelayMs(ItemColumnViewModel::defaultPageDelayMs);
         for (int frame = 0; frame < 40; ++frame) {
             clock.step();
             QTest::qWait(8);

@@ -204,6 +204,12 @@ void FakeService::releaseHeldAnswers()
         deliver();
 }
 
+void FakeService::releaseHeldAnswer(qsizetype index)
+{
+    Q_ASSERT(index >= 0 && index < m_heldAnswers.size());
+    m_heldAnswers.takeAt(index)();
+}
+
 QString FakeService::baseUrl() const
 {
     return QStringLiteral("http://127.0.0.1:%1").arg(m_port);

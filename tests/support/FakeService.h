@@ -98,6 +98,9 @@ public:
     void setRefusingConnections(bool refusing);
     // Sends every answer held back so far (see `ScriptedResponse::held`).
     void releaseHeldAnswers();
+    // Sends one of them: 0 is the one held longest.
+    void releaseHeldAnswer(qsizetype index);
+    qsizetype heldAnswerCount() const { return m_heldAnswers.size(); }
 
     const QList<RecordedRequest>& requests() const { return m_requests; }
     QList<RecordedRequest> requestsTo(const QString& path) const;
