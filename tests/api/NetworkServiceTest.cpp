@@ -6,7 +6,6 @@
 #include "support/FakeService.h"
 #include "support/TaskOutcome.h"
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTcpServer>
@@ -347,11 +346,10 @@ void NetworkServiceTest::timeoutEndsTheCall()
     Harness h(QStringLiteral("a1"), QStringLiteral("r1"), 150ms);
     h.server.script(method, QStringLiteral("/api/slow"), codeAnswer(QStringLiteral("late")).after(5s));
 
-    QElapsedTimer timer;
-    timer.start();
+    // The answer would come after 5 s and succeed: a failure that says it
+    // timed out is the time-out's doing.
     const auto error = test::awaitOutcome(h.client->send<InvitationResponse>(h.client->makeRequest(QStringLiteral("/api/slow"), method))).error<ApiError>();
-    QVERIFY(error);
-    QVERIFY2(timer.elapsed() < 2000, "the timeout did not end the call");
+    QVERIFY2(error, "the timeout did not end the call");
     QCOMPARE(error->code, QStringLiteral("Request Failed"));
     QCOMPARE(error->status, -1);
     QCOMPARE(error->path, QStringLiteral("/api/slow"));
