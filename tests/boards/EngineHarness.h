@@ -1,7 +1,7 @@
 #pragma once
 
 // One board engine with everything it needs, for the board engine's tests: a
-// store file and a settings file in a temporary folder, a client aimed at the
+// store file and a settings file in a scratch folder, a client aimed at the
 // given service with its own token, its own toast manager (hides never fire)
 // and a recording analytics sink.
 
@@ -17,10 +17,10 @@
 #include "persistence/ModelContainer.h"
 #include "persistence/ModelContext.h"
 #include "persistence/RevisionHighlightController.h"
+#include "support/ScratchFolder.h"
 
 #include <QFile>
 #include <QPair>
-#include <QTemporaryDir>
 #include <QSqlQuery>
 #include <QVariantMap>
 
@@ -177,7 +177,7 @@ public:
         return matching;
     }
 
-    QTemporaryDir folder;
+    ScratchFolder folder;
     std::unique_ptr<ModelContainer> container;
     std::unique_ptr<LocalStore> settings;
     std::unique_ptr<RevisionHighlightController> revisions;
