@@ -36,9 +36,12 @@ struct TrackedEvent {
 
 class EngineHarness {
 public:
+    // `timeOut`: what times the client's requests out, when not their own
+    // transfer time-out of `requestTimeout` (see NetworkService::Options).
     explicit EngineHarness(const QString& baseUrl = QStringLiteral("http://127.0.0.1:9"),
                            const QString& accessToken = QStringLiteral("token-a"),
-                           std::chrono::milliseconds requestTimeout = std::chrono::milliseconds(10000))
+                           std::chrono::milliseconds requestTimeout = std::chrono::milliseconds(10000),
+                           std::function<void(QNetworkReply*, std::chrono::milliseconds)> timeOut = {})
         : toasts([](int, std::function<void()>) {})
     {
         Q_ASSERT(folder.isValid());
@@ -50,6 +53,7 @@ public:
         NetworkService::Options options;
         options.baseUrl = baseUrl;
         options.requestTimeout = requestTimeout;
+        options.timeOut = std::move(timeOut);
         options.log = [](const QString&) {};
         network = std::make_unique<NetworkService>(options, tokens);
         engine = std::make_unique<BoardViewModel>(dependencies());
