@@ -146,9 +146,12 @@ private slots:
         const Item shown = world.b.item(world.plans, item.id);
         ScriptedResponse late = ScriptedResponse::json(
             500, QJsonObject{{QStringLiteral("code"), QStringLiteral("SERVER_ERROR")}, {QStringLiteral("message"), QStringLiteral("Busy")}});
-        world.service.http().script("PATCH", world.itemPath(world.plans, item.id), late.heldBack());
+        const QString path = world.itemPath(world.plans, item.id);
+        const int sentBefore = world.service.http().count("PATCH", path);
+        world.service.http().script("PATCH", path, late.heldBack());
         QCoro::Task<> archiving = world.b.vm().archiveItem(shown, world.b.board(world.plans), world.b.context());
         QVERIFY(world.b.sync(world.plans));
+        QVERIFY(waitUntil([&] { return world.service.http().count("PATCH", path) > sentBefore; }));
         world.service.releaseHeldAnswers();
         QCoro::waitFor(std::move(archiving));
         world.service.http().clearScripts();
@@ -1220,6 +1223,7 @@ private slots:
             // its refusal (the item is on Chores now) comes after the sync
             // has stored its answer.
             const QString path = world.itemPath(world.plans, item.id);
+            const int sentBefore = world.service.http().count("DELETE", path);
             world.service.failNext("DELETE", path,
                                    ScriptedResponse::json(404, QJsonObject{{QStringLiteral("code"), QStringLiteral("ITEM_NOT_FOUND")},
                                                                            {QStringLiteral("message"), QStringLiteral("Item not found.")},
@@ -1234,6 +1238,7 @@ private slots:
             QVERIFY(bob.sync(world.plans));
             world.service.setSyncHook({});
             QVERIFY(deletion.has_value());
+            QVERIFY(waitUntil([&] { return world.service.http().count("DELETE", path) > sentBefore; }));
             world.service.releaseHeldAnswers();
             QCoro::waitFor(std::move(*deletion));
 

@@ -37,7 +37,12 @@ std::function<void(QNetworkReply*, std::chrono::milliseconds)> DrivenTimeouts::w
     return [waiting = m_waiting, guard = m_hangGuard](QNetworkReply* reply, std::chrono::milliseconds) {
         waiting->removeIf([](const QPointer<QNetworkReply>& held) { return !held || held->isFinished(); });
         waiting->append(reply);
-        QTimer::singleShot(guard, reply, [reply] { reply->abort(); });
+        // A request the test never ends nor the service answers is the
+        // test's own fault: said with its name, not waited out.
+        QTimer::singleShot(guard, reply, [reply] {
+            qFatal("%s %s waited for its answer until the guard against a hang ran out",
+                   methodOf(*reply).constData(), qPrintable(reply->url().path()));
+        });
     };
 }
 

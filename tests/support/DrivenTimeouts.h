@@ -14,10 +14,10 @@ class QNetworkReply;
 namespace pellor::test {
 
 // The time-outs of one client's requests, in the test's hands: a request
-// waits for its answer until the test times it out, or until a guard long
-// enough that only a hang reaches it. So a busy machine never times out a
-// request the test means to be answered, and a request meant to time out
-// costs no waiting.
+// waits for its answer until the test times it out. So a busy machine never
+// times out a request the test means to be answered, and a request meant to
+// time out costs no waiting. One that waits until a guard long enough that
+// only a hang reaches it ends the test program, naming the request.
 class DrivenTimeouts {
 public:
     explicit DrivenTimeouts(std::chrono::milliseconds hangGuard = std::chrono::minutes(2));
