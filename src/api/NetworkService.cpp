@@ -483,7 +483,8 @@ QCoro::Task<NetworkService::Received> NetworkService::transfer(const ApiRequest&
     QNetworkRequest networkRequest(request.url);
     for (const auto& [name, value] : request.headers)
         networkRequest.setRawHeader(name, value);
-    networkRequest.setTransferTimeout(static_cast<int>(request.timeout.count()));
+    if (!m_options.timeOut)
+        networkRequest.setTransferTimeout(static_cast<int>(request.timeout.count()));
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
 
     // Qt sends a request again, unasked, when its connection drops before any
@@ -517,6 +518,8 @@ QCoro::Task<NetworkService::Received> NetworkService::transfer(const ApiRequest&
     }
     // Declared after the manager, so released before it.
     std::unique_ptr<QNetworkReply, decltype(later)> reply(sent, later);
+    if (m_options.timeOut)
+        m_options.timeOut(sent, request.timeout);
 
     // The request may carry the bearer token (or, for the refresh and the
     // logout, the refresh token): it follows redirects on the same origin only.
@@ -575,8 +578,8 @@ QCoro::Task<NetworkService::Received> NetworkService::transfer(const ApiRequest&
         co_return received;
     }
     if (isTransportError(raw->error()) || (!status.isValid() && raw->error() != QNetworkReply::NoError)) {
-        // Nothing here cancels a reply but the transfer timeout (a refused
-        // redirect is handled above), and Qt reports that as "Operation canceled".
+        // Nothing here cancels a reply but a time-out (a refused redirect
+        // is handled above), and Qt reports that as "Operation canceled".
         received.transportFailure = raw->error() == QNetworkReply::OperationCanceledError
             ? QStringLiteral("The request timed out.")
             : raw->errorString();

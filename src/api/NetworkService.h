@@ -48,6 +48,12 @@ public:
         QString baseUrl;                                   // scheme and host, no trailing "/"
         std::chrono::milliseconds requestTimeout{60000};
         LogSink log;                                       // empty: standard output
+        // What times a request out. Empty: its own transfer time-out, after
+        // `requestTimeout` without a byte either way. Tests that choose when
+        // a request times out are handed each reply as its request goes out,
+        // with the time-out it would have had; aborting the reply ends the
+        // call as timed out, as the transfer time-out does.
+        std::function<void(QNetworkReply* reply, std::chrono::milliseconds timeout)> timeOut = {};
     };
 
     struct QueryItem {

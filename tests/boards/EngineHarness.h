@@ -1,7 +1,7 @@
 #pragma once
 
 // One board engine with everything it needs, for the board engine's tests: a
-// store file and a settings file in a temporary folder, a client aimed at the
+// store file and a settings file in a scratch folder, a client aimed at the
 // given service with its own token, its own toast manager (hides never fire)
 // and a recording analytics sink.
 
@@ -17,10 +17,10 @@
 #include "persistence/ModelContainer.h"
 #include "persistence/ModelContext.h"
 #include "persistence/RevisionHighlightController.h"
+#include "support/ScratchFolder.h"
 
 #include <QFile>
 #include <QPair>
-#include <QTemporaryDir>
 #include <QSqlQuery>
 #include <QVariantMap>
 
@@ -36,9 +36,12 @@ struct TrackedEvent {
 
 class EngineHarness {
 public:
+    // `timeOut`: what times the client's requests out, when not their own
+    // transfer time-out of `requestTimeout` (see NetworkService::Options).
     explicit EngineHarness(const QString& baseUrl = QStringLiteral("http://127.0.0.1:9"),
                            const QString& accessToken = QStringLiteral("token-a"),
-                           std::chrono::milliseconds requestTimeout = std::chrono::milliseconds(10000))
+                           std::chrono::milliseconds requestTimeout = std::chrono::milliseconds(10000),
+                           std::function<void(QNetworkReply*, std::chrono::milliseconds)> timeOut = {})
         : toasts([](int, std::function<void()>) {})
     {
         Q_ASSERT(folder.isValid());
@@ -50,6 +53,7 @@ public:
         NetworkService::Options options;
         options.baseUrl = baseUrl;
         options.requestTimeout = requestTimeout;
+        options.timeOut = std::move(timeOut);
         options.log = [](const QString&) {};
         network = std::make_unique<NetworkService>(options, tokens);
         engine = std::make_unique<BoardViewModel>(dependencies());
@@ -177,7 +181,7 @@ public:
         return matching;
     }
 
-    QTemporaryDir folder;
+    ScratchFolder folder;
     std::unique_ptr<ModelContainer> container;
     std::unique_ptr<LocalStore> settings;
     std::unique_ptr<RevisionHighlightController> revisions;

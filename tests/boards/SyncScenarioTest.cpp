@@ -1,5 +1,6 @@
 #include "TwoComputers.h"
 #include "support/TaskOutcome.h"
+#include "support/WaitUntil.h"
 
 #include "model/ItemTransfer.h"
 
@@ -56,10 +57,7 @@ private:
         {
         }
 
-        // Short, so answers that come after it cost little time, yet long
-        // enough that a busy machine never runs into it: the fake answers
-        // everything else at once.
-        TwoComputers world{std::chrono::milliseconds(1000)};
+        TwoComputers world;
         QRandomGenerator random;
         int nextToken = 0;
         int nextVersion = 0;
@@ -345,7 +343,7 @@ private:
             world.service.holdNextAnswer("DELETE", path);
             QCoro::Task<BoardViewModel::MoveResult> move
                 = computer.vm().moveItem(itemId, computer.board(sourceId), computer.board(targetId), computer.context());
-            if (!QTest::qWaitFor([&] { return move.isReady() || world.service.http().count("DELETE", path) > sentBefore; }))
+            if (!waitUntil([&] { return move.isReady() || world.service.http().count("DELETE", path) > sentBefore; }))
                 log << "the move's deletion did not go out in time";
             computer.sync(sourceId);
             world.service.releaseHeldAnswers();
@@ -624,11 +622,12 @@ private:
                 QSemaphore carryOn;
                 computer.context().holdNextBackgroundWork([&] {
                     handedOver.release();
+                    wakeMainThread();
                     carryOn.acquire();
                 });
                 QCoro::Task<bool> sync = computer.vm().syncBoard(computer.board(cloudId), computer.context(), false);
-                while (handedOver.available() == 0 && !sync.isReady())
-                    QTest::qWait(2);
+                if (!waitUntil([&] { return handedOver.available() > 0 || sync.isReady(); }))
+                    qFatal("A sync neither handed its answer over nor ended");
                 // A sync that failed before its answer was stored never took the gate.
                 computer.context().takeBackgroundGate();
                 if (handedOver.available() > 0) {
@@ -678,17 +677,21 @@ private:
                 if (!item)
                     return;
                 const bool deletes = pick(3) == 0;
-                const bool slow = pick(2) == 0;
+                const bool late = pick(2) == 0;
                 log << who + " syncs " + boardName(cloudId) + (deletes ? ", deleting " : ", changing ") + item->content
-                           + " meanwhile" + (slow ? " (slow answer)" : "");
+                           + " meanwhile" + (late ? " (answered after the sync)" : "");
                 std::optional<QCoro::Task<>> operation;
                 QString field;
                 QString value;
                 world.service.setSyncHook([&](const QUuid&) {
                     if (operation)
                         return;
-                    if (slow)
-                        world.service.faultNextRequest(computer.token, StatefulFakeService::Fault::answerSlow);
+                    if (late) {
+                        // The operation's call about the item, whichever it makes.
+                        const QString path = world.itemPath(cloudId, item->id);
+                        for (const QByteArray& method : deletes ? QList<QByteArray>{"DELETE"} : QList<QByteArray>{"PATCH", "POST"})
+                            world.service.holdNextAnswer(method, path);
+                    }
                     if (deletes) {
                         release(item->id, *item);
                         operation.emplace(computer.vm().deleteItem(*item, computer.board(cloudId), computer.context()));
@@ -698,6 +701,7 @@ private:
                 });
                 computer.sync(cloudId);
                 world.service.setSyncHook({});
+                world.service.releaseHeldAnswers();
                 if (!operation)
                     return; // the sync never reached the service
                 QCoro::waitFor(std::move(*operation));

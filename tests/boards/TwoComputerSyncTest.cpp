@@ -2,6 +2,7 @@
 
 #include "model/WireDate.h"
 #include "support/AwkwardTexts.h"
+#include "support/WaitUntil.h"
 
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -145,10 +146,13 @@ private slots:
         const Item shown = world.b.item(world.plans, item.id);
         ScriptedResponse late = ScriptedResponse::json(
             500, QJsonObject{{QStringLiteral("code"), QStringLiteral("SERVER_ERROR")}, {QStringLiteral("message"), QStringLiteral("Busy")}});
-        late.after(std::chrono::milliseconds(300));
-        world.service.http().script("PATCH", world.itemPath(world.plans, item.id), late);
+        const QString path = world.itemPath(world.plans, item.id);
+        const int sentBefore = world.service.http().count("PATCH", path);
+        world.service.http().script("PATCH", path, late.heldBack());
         QCoro::Task<> archiving = world.b.vm().archiveItem(shown, world.b.board(world.plans), world.b.context());
         QVERIFY(world.b.sync(world.plans));
+        QVERIFY(waitUntil([&] { return world.service.http().count("PATCH", path) > sentBefore; }));
+        world.service.releaseHeldAnswers();
         QCoro::waitFor(std::move(archiving));
         world.service.http().clearScripts();
 
@@ -627,7 +631,7 @@ private slots:
     // one sync that finds this uploads it, so both computers agree after it.
     void aChangeKeptOverTheServicesCopyGoesUpInTheSameSync()
     {
-        TwoComputers world{std::chrono::milliseconds(1000)};
+        TwoComputers world;
         world.service.faultNextRequest(world.a.token, StatefulFakeService::Fault::answerLate);
         const Item added = world.a.add(world.plans, QStringLiteral("mend the net"));
         QVERIFY(world.service.item(world.plans, added.id).has_value());
@@ -939,7 +943,8 @@ private slots:
     void aChangeWhoseCopyASyncReplacedMeetsTheNewerAsAConflict()
     {
         QFETCH(bool, assignsToo);
-        TwoComputers world{std::chrono::milliseconds(1000)};
+        TwoComputers world;
+        world.lateRequestsTimeOutAtOnce = false;
         const Item item = world.shared(world.plans, QStringLiteral("mow the lawn"));
         Item alices = world.a.item(world.plans, item.id);
         alices.content = QStringLiteral("mow the lawn on Friday");
@@ -951,8 +956,10 @@ private slots:
             bobs.assignee = world.bob;
         world.service.faultNextRequest(world.b.token, StatefulFakeService::Fault::answerLate);
         QCoro::Task<bool> edit = world.b.vm().updateItem(bobs, world.b.board(world.plans), world.b.context());
-        QTRY_COMPARE(world.service.lostAnswers(), 1); // his request has arrived
+        QVERIFY(waitUntil([&] { return world.service.lostAnswers() == 1; })); // his request has arrived
         QVERIFY(world.b.sync(world.plans));
+        // His edit times out only now, after the sync.
+        QCOMPARE(world.b.timeouts.timeOut("PATCH", world.itemPath(world.plans, item.id)), 1);
         QCoro::waitFor(std::move(edit));
         QCOMPARE(world.b.stored(item.id)->content, QStringLiteral("mow the lawn on Friday"));
         QVERIFY2(world.b.lastToast().contains(QStringLiteral("replaced by the version on the server")),
@@ -1113,10 +1120,11 @@ private slots:
             QSemaphore carryOn;
             bob.context().holdNextBackgroundWork([&] {
                 handedOver.release();
+                wakeMainThread();
                 carryOn.acquire();
             });
             QCoro::Task<bool> sync = bob.vm().syncBoard(bob.board(world.plans), bob.context(), false);
-            QTRY_VERIFY(handedOver.available() > 0);
+            QVERIFY(waitUntil([&] { return handedOver.available() > 0; }));
             meanwhile();
             carryOn.release();
             QCoro::waitFor(std::move(sync));
@@ -1215,11 +1223,12 @@ private slots:
             // its refusal (the item is on Chores now) comes after the sync
             // has stored its answer.
             const QString path = world.itemPath(world.plans, item.id);
+            const int sentBefore = world.service.http().count("DELETE", path);
             world.service.failNext("DELETE", path,
                                    ScriptedResponse::json(404, QJsonObject{{QStringLiteral("code"), QStringLiteral("ITEM_NOT_FOUND")},
                                                                            {QStringLiteral("message"), QStringLiteral("Item not found.")},
                                                                            {QStringLiteral("path"), path}})
-                                       .after(std::chrono::milliseconds(500)));
+                                       .heldBack());
             const Item shown = bob.item(world.plans, item.id);
             std::optional<QCoro::Task<>> deletion;
             world.service.setSyncHook([&](const QUuid& boardId) {
@@ -1229,6 +1238,8 @@ private slots:
             QVERIFY(bob.sync(world.plans));
             world.service.setSyncHook({});
             QVERIFY(deletion.has_value());
+            QVERIFY(waitUntil([&] { return world.service.http().count("DELETE", path) > sentBefore; }));
+            world.service.releaseHeldAnswers();
             QCoro::waitFor(std::move(*deletion));
 
             world.syncEverywhere(3);
@@ -1249,12 +1260,15 @@ private slots:
             200, QJsonObject{{QStringLiteral("id"), uuidText(item.id)},
                              {QStringLiteral("revision"), 7},
                              {QStringLiteral("updatedAt"), QStringLiteral("2026-01-01T00:00:00Z")}});
-        answer.after(std::chrono::milliseconds(200));
         world.b.harness->settings->set(std::optional<QUuid>(), LocalStoreKeys::selectedBoardId());
-        world.service.http().script("POST", world.itemPath(world.plans, item.id), answer);
+        const QString path = world.itemPath(world.plans, item.id);
+        world.service.http().script("POST", path, answer.heldBack());
 
         QCoro::Task<bool> adding = world.b.vm().addItem(item, world.b.board(world.plans), world.b.context());
         QCoro::waitFor(world.b.vm().clearCloudDataAfterSignOut(world.b.context()));
+        // The answer comes after the sign-out, once the request is there.
+        QVERIFY(waitUntil([&] { return world.service.http().count("POST", path) > 0; }));
+        world.service.releaseHeldAnswers();
         QCoro::waitFor(std::move(adding));
 
         QVERIFY(!world.b.stored(item.id).has_value());
@@ -1281,17 +1295,15 @@ private slots:
                                 {QStringLiteral("createdBy"), uuidText(world.bob)},
                                 {QStringLiteral("active"), true},
                                 {QStringLiteral("revision"), 0}};
-        ScriptedResponse answer = ScriptedResponse::json(200, board);
-        answer.after(std::chrono::milliseconds(200));
-        QCoro::Task<> request;
-        if (join) {
-            world.service.http().script("PATCH", QStringLiteral("/api/boards/invitations"), answer);
-            request = world.b.vm().joinBoard(QStringLiteral("ABCD1234"), world.b.context());
-        } else {
-            world.service.http().script("POST", QStringLiteral("/api/boards"), answer);
-            request = world.b.vm().createCloudBoard(QStringLiteral("Late board"), world.b.context());
-        }
+        const QByteArray method = join ? "PATCH" : "POST";
+        const QString path = join ? QStringLiteral("/api/boards/invitations") : QStringLiteral("/api/boards");
+        world.service.http().script(method, path, ScriptedResponse::json(200, board).heldBack());
+        QCoro::Task<> request = join ? world.b.vm().joinBoard(QStringLiteral("ABCD1234"), world.b.context())
+                                     : world.b.vm().createCloudBoard(QStringLiteral("Late board"), world.b.context());
         QCoro::waitFor(world.b.vm().clearCloudDataAfterSignOut(world.b.context()));
+        // The answer comes after the sign-out, once the request is there.
+        QVERIFY(waitUntil([&] { return world.service.http().count(method, path) > 0; }));
+        world.service.releaseHeldAnswers();
         QCoro::waitFor(std::move(request));
 
         QVERIFY(!world.b.harness->boardStored(boardId));

@@ -3,8 +3,13 @@
 // Two signed-in computers, each with its own store and board engine, as two
 // members of the same two cloud boards ("Plans" and "Chores") on one service
 // that keeps state; each computer also has a local board of its own.
+//
+// A computer's requests time out only when the test says so: a request whose
+// answer the service makes late times out as soon as the service has applied
+// it, unless the test holds such time-outs to end them itself.
 
 #include "EngineHarness.h"
+#include "support/DrivenTimeouts.h"
 #include "support/StatefulFakeService.h"
 
 #include "model/UuidText.h"
@@ -17,6 +22,7 @@ namespace pellor::test {
 
 struct Computer {
     QString token;
+    DrivenTimeouts timeouts;
     std::unique_ptr<EngineHarness> harness;
     QUuid localBoardId;
     QList<Toast> toastLog;
@@ -94,14 +100,18 @@ struct TwoComputers {
     QUuid bob;
     QUuid plans;
     QUuid chores;
-    std::chrono::milliseconds timeout;
     Computer a;
     Computer b;
+    // Whether a late answer's request times out as soon as it is applied;
+    // else it waits until the test times it out (`Computer::timeouts`).
+    bool lateRequestsTimeOutAtOnce = true;
 
-    explicit TwoComputers(std::chrono::milliseconds requestTimeout = std::chrono::milliseconds(10000))
-        : timeout(requestTimeout)
+    TwoComputers()
     {
-        service.setLateAnswerDelay(timeout + std::chrono::milliseconds(250));
+        service.setLateAnswerHandler([this](const QString& token, const RecordedRequest& request) {
+            if (lateRequestsTimeOutAtOnce)
+                (token == a.token ? a : b).timeouts.timeOut(request.method, request.path);
+        });
         alice = service.addUser(QStringLiteral("alice@example.com"), QStringLiteral("token-a"));
         bob = service.addUser(QStringLiteral("bob@example.com"), QStringLiteral("token-b"));
         plans = service.addBoard(QStringLiteral("Plans"), alice);
@@ -115,18 +125,12 @@ struct TwoComputers {
     void setUp(Computer& computer, const QString& token, const QString& localName)
     {
         computer.token = token;
-        computer.harness = std::make_unique<EngineHarness>(service.baseUrl(), token, timeout);
+        computer.harness = std::make_unique<EngineHarness>(service.baseUrl(), token, std::chrono::milliseconds(10000),
+                                                           computer.timeouts.watcher());
         computer.localBoardId = computer.harness->storeBoard(localName, false).id;
         computer.logToasts();
-        // A starved machine can let the first refresh run out of its time;
-        // the scenarios start from both computers holding both boards, and
-        // from no toast of a refresh tried again.
-        bool refreshed = QCoro::waitFor(computer.vm().refreshAllBoards(computer.context(), false));
-        for (int attempt = 1; attempt < 3 && !refreshed; ++attempt) {
-            refreshed = QCoro::waitFor(computer.vm().refreshAllBoards(computer.context(), false));
-            computer.toastLog.clear();
-        }
-        if (!refreshed)
+        // The scenarios start from both computers holding both boards.
+        if (!QCoro::waitFor(computer.vm().refreshAllBoards(computer.context(), false)))
             qFatal("The computer of %s never got its boards from the service", qPrintable(token));
     }
 

@@ -132,6 +132,13 @@ ScriptedResponse ScriptedResponse::closed()
     return response;
 }
 
+ScriptedResponse ScriptedResponse::unanswered()
+{
+    ScriptedResponse response;
+    response.neverAnswered = true;
+    return response;
+}
+
 FakeService::FakeService(QObject* parent)
     : QObject(parent)
     , m_server(std::make_unique<QHttpServer>())
@@ -153,7 +160,7 @@ FakeService::FakeService(QObject* parent)
         // The responder writes the head and the body apart: without this,
         // Nagle's algorithm and delayed acknowledgements add 40 ms per answer.
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        if (response.delay.count() == 0 && !response.held) {
+        if (response.delay.count() == 0 && !response.held && !response.neverAnswered) {
             if (response.dropConnection)
                 socket->abort();
             else if (response.closeConnection)
@@ -163,6 +170,10 @@ FakeService::FakeService(QObject* parent)
             return;
         }
         auto waiting = std::make_shared<QHttpServerResponder>(std::move(responder));
+        if (response.neverAnswered) {
+            m_unanswered.append(waiting);
+            return;
+        }
         auto deliver = [waiting, socket, response] {
             // The client may have given up and closed the connection meanwhile.
             if (!socket || socket->state() != QAbstractSocket::ConnectedState)

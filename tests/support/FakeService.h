@@ -42,8 +42,9 @@ struct RecordedRequest {
 };
 
 // What the fake service does with one request: answer with a status, header
-// fields and a body (optionally after a delay), or end the connection
-// unanswered, by a reset (`dropped`) or an orderly close (`closed`).
+// fields and a body (optionally after a delay), end the connection
+// unanswered, by a reset (`dropped`) or an orderly close (`closed`), or keep
+// it open and never answer, until the client gives up (`unanswered`).
 struct ScriptedResponse {
     int status = 200;
     HeaderFields headers;
@@ -52,12 +53,14 @@ struct ScriptedResponse {
     bool dropConnection = false;
     bool closeConnection = false;
     bool held = false; // goes out only once the service releases held answers
+    bool neverAnswered = false;
 
     static ScriptedResponse json(int status, const QJsonValue& value);
     static ScriptedResponse text(int status, const QByteArray& body, const QByteArray& contentType = "text/plain");
     static ScriptedResponse empty(int status);
     static ScriptedResponse dropped();
     static ScriptedResponse closed();
+    static ScriptedResponse unanswered();
 
     ScriptedResponse& after(std::chrono::milliseconds wait) { delay = wait; return *this; }
     ScriptedResponse& heldBack() { held = true; return *this; }
@@ -124,6 +127,7 @@ private:
     Handler m_fallback;
     QList<RecordedRequest> m_requests;
     QList<std::function<void()>> m_heldAnswers;
+    QList<std::shared_ptr<void>> m_unanswered; // kept open until the service goes
 };
 
 } // namespace pellor::test

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMetaObject>
 
 #include <algorithm>
 
@@ -371,10 +372,12 @@ ScriptedResponse StatefulFakeService::answer(const RecordedRequest& request)
         return response.heldBack();
     if (fault == Fault::answerLate) {
         ++m_lostAnswerCount;
-        return response.after(m_lateAnswerDelay);
+        if (m_lateAnswerHandler) {
+            QMetaObject::invokeMethod(
+                this, [handler = m_lateAnswerHandler, token, request] { handler(token, request); }, Qt::QueuedConnection);
+        }
+        return ScriptedResponse::unanswered();
     }
-    if (fault == Fault::answerSlow)
-        return response.after(std::chrono::milliseconds(150));
     auto lost = m_lostAnswers.find(failureKey(request.method, request.path));
     if (fault == Fault::answerLost || (lost != m_lostAnswers.end() && *lost > 0)) {
         if (fault != Fault::answerLost)

@@ -109,14 +109,18 @@ public:
     // Faults of whatever a client sends next or from now on, told apart by
     // the client's access token: a request that fails ("SERVER_ERROR", not
     // applied), one that is not applied and whose answer is lost, one
-    // applied whose answer is lost, one applied whose answer comes only
-    // after the client has given up waiting (see `setLateAnswerDelay`), and
-    // one applied whose answer comes after a short wait, while the client's
-    // other calls go on.
-    enum class Fault { refused, dropped, answerLost, answerLate, answerSlow };
+    // applied whose answer is lost, and one applied whose answer comes only
+    // after the client has given up waiting: its connection stays open,
+    // unanswered, until the client's time-out ends it (see
+    // `setLateAnswerHandler`).
+    enum class Fault { refused, dropped, answerLost, answerLate };
     void faultNextRequest(const QString& accessToken, Fault fault);
-    // How long a late answer takes: longer than the clients' time-out.
-    void setLateAnswerDelay(std::chrono::milliseconds delay) { m_lateAnswerDelay = delay; }
+    // Runs from the event loop once a request whose answer is late has been
+    // applied: where the clients' time-outs are the test's, the time to end it.
+    void setLateAnswerHandler(std::function<void(const QString& accessToken, const RecordedRequest& request)> handler)
+    {
+        m_lateAnswerHandler = std::move(handler);
+    }
     // Drops every queued fault of every client.
     void clearFaults() { m_tokenFaults.clear(); }
     // An offline client reaches nothing: every request drops unapplied.
@@ -194,7 +198,7 @@ private:
     QSet<QString> m_offline;
     bool m_outage = false;
     int m_lostAnswerCount = 0;
-    std::chrono::milliseconds m_lateAnswerDelay{2000};
+    std::function<void(const QString&, const RecordedRequest&)> m_lateAnswerHandler;
 };
 
 } // namespace pellor::test

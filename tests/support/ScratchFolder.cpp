@@ -1,0 +1,46 @@
+#include "ScratchFolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <sys/statfs.h>
+
+namespace pellor::test {
+
+namespace {
+
+constexpr long tmpfsMagic = 0x01021994;
+// Room for the largest store a test makes, with its log, several times over.
+constexpr qint64 roomNeeded = qint64(256) * 1024 * 1024;
+
+bool inMemoryWithRoom(const QString& folder)
+{
+    if (folder.isEmpty() || !QFileInfo(folder).isDir() || !QFileInfo(folder).isWritable())
+        return false;
+    struct statfs info {};
+    if (statfs(QFile::encodeName(folder).constData(), &info) != 0)
+        return false;
+    return long(info.f_type) == tmpfsMagic && qint64(info.f_bavail) * qint64(info.f_bsize) >= roomNeeded;
+}
+
+} // namespace
+
+QString ScratchFolder::root()
+{
+    static const QString chosen = [] {
+        for (const QString& candidate : {qEnvironmentVariable("XDG_RUNTIME_DIR"), QStringLiteral("/dev/shm")}) {
+            if (inMemoryWithRoom(candidate))
+                return candidate;
+        }
+        return QDir::tempPath();
+    }();
+    return chosen;
+}
+
+ScratchFolder::ScratchFolder()
+    : m_folder(root() + QLatin1Char('/') + QCoreApplication::applicationName() + QStringLiteral("-XXXXXX"))
+{
+}
+
+} // namespace pellor::test
