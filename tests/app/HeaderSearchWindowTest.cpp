@@ -236,6 +236,23 @@ struct PillInside {
 Q_DECLARE_METATYPE(Kind)
 Q_DECLARE_METATYPE(Opener)
 
+namespace {
+
+// Rows of a window width (0: the narrowest the window allows) and a kind of
+// board: a cloud board whose row holds every action, and a local board.
+void addWidthAndBoardRows(std::initializer_list<int> widths)
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<Kind>("kind");
+    for (int width : widths) {
+        const QByteArray name = width == 0 ? QByteArray("narrowest") : QByteArray::number(width);
+        QTest::addRow("%s, cloud board with every action", name.constData()) << width << Kind::cloud;
+        QTest::addRow("%s, local board", name.constData()) << width << Kind::local;
+    }
+}
+
+} // namespace
+
 // The search control in the main window's header, the sidebar shown, from
 // the window's smallest size up: opened with a click or Ctrl+F, the pill
 // comes out with its "×" while the board's name gives way, whole where the
@@ -246,7 +263,6 @@ class HeaderSearchWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
-
     void init() { Animations::setEnabled(true); }
     void cleanupTestCase() { Animations::setEnabled(false); }
 
@@ -433,13 +449,7 @@ private slots:
     // search" and "×": the field has not scrolled any of it out of sight.
     void queryReadsInFull_data()
     {
-        QTest::addColumn<int>("width");
-        QTest::addColumn<Kind>("kind");
-        for (int width : {0, 700, 760, 880}) {
-            const QByteArray name = width == 0 ? QByteArray("narrowest") : QByteArray::number(width);
-            QTest::addRow("%s, cloud board with every action", name.constData()) << width << Kind::cloud;
-            QTest::addRow("%s, local board", name.constData()) << width << Kind::local;
-        }
+        addWidthAndBoardRows({0, 700, 760, 880});
     }
 
     void queryReadsInFull()
@@ -491,13 +501,7 @@ private slots:
     // Inside the pill, the field and its "×" move only as its outline does.
     void searchMovesNothingOutsideTheHeader_data()
     {
-        QTest::addColumn<int>("width");
-        QTest::addColumn<Kind>("kind");
-        for (int width : {0, 700, 760}) {
-            const QByteArray name = width == 0 ? QByteArray("narrowest") : QByteArray::number(width);
-            QTest::addRow("%s, cloud board with every action", name.constData()) << width << Kind::cloud;
-            QTest::addRow("%s, local board", name.constData()) << width << Kind::local;
-        }
+        addWidthAndBoardRows({0, 700, 760});
     }
 
     void searchMovesNothingOutsideTheHeader()
