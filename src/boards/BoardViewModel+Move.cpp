@@ -7,6 +7,8 @@
 #include "persistence/ModelContext.h"
 #include "persistence/RevisionHighlightController.h"
 
+#include <QPointer>
+
 #include <algorithm>
 
 namespace pellor {
@@ -30,6 +32,10 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
 
     if (source.id == target.id)
         co_return finish(QStringLiteral("Item is already in this board"), true);
+    // A store opened only for reading takes no move: nothing is sent that
+    // this computer could not follow.
+    if (const QString refused = context.refusedWrites(); !refused.isEmpty())
+        co_return finish(QStringLiteral("Failed to move. ") + refused, true);
 
     const quint64 session = m_signOutCount;
     if (fromCloud) {
@@ -47,8 +53,12 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
         // Sent from a copy the sync could not confirm, the move would write
         // its assignee and archive date over whatever another computer set
         // on the other board: it waits until the service answers again.
-        if (toCloud && !confirmed && !syncRunning)
+        if (toCloud && !confirmed && !syncRunning) {
+            // A sync whose answer the disk had no room for is no network error.
+            if (const QString refused = m_syncsRefusedForRoom.value(source.id); !refused.isEmpty())
+                co_return finish(QStringLiteral("Failed to move. ") + refused, true);
             co_return finish(networkError, true);
+        }
     }
 
     // From here until it writes its outcome the move carries the row: a sync
@@ -114,6 +124,7 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
             // Leaving took a revision of the source board too.
             m_revisionHighlightController->noteOwnUnnumberedRevision(source.id);
         }
+        std::exception_ptr storeFailure;
         if (!failure) {
             try {
                 // Over the stored item as it is now: the move takes only the board.
@@ -126,62 +137,136 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
                 else
                     rowGone = true;
             } catch (...) {
-                failure = std::current_exception();
+                storeFailure = std::current_exception();
             }
         }
         // Wherever the service holds the item now, that board's sync brings it.
-        if (failure)
+        if (failure || storeFailure)
             leaveRow();
-    } else if (fromCloud) {
-        try {
-            const ItemResponse answer = co_await m_boardRepo.deleteItem(source.id, itemId);
-            moved.revision = answer.revision;
-            moved.updatedAt = answer.updatedAt;
-            moved.didSync = false;
-        } catch (...) {
-            failure = std::current_exception();
-            refusedBoard = source.id;
-        }
-        if (session != m_signOutCount)
-            co_return finish(networkError, true); // the boards left with the account
-        if (failure && outcomeUnknown(failure)) {
-            // The service may have deleted its copy or not: the one on this
-            // computer must survive either way.
-            if (!keepMovedCopy(original, moved, source.id, target.id, context))
-                co_return finish(networkError, true);
+        if (storeFailure) {
+            // The service has moved it: so the user is told, with why the
+            // board here still shows it where it was.
             succeeded = true;
-            co_return finish(QStringLiteral("Item moved. The cloud board didn't confirm its removal; "
-                                            "the next sync removes it there."),
+            co_return finish(QStringLiteral("Item moved. It shows on its new board after the next sync") +
+                                 (refusedForRoom(storeFailure)
+                                      ? QStringLiteral(", once the disk has room: free some space on it")
+                                      : QStringLiteral(". ") + errorDescription(storeFailure)),
                              false);
         }
-        // Surely not deleted by this move: the item stays on the cloud board,
-        // unless it was gone from there already.
-        if (failure)
-            leaveRow();
-        if (!failure) {
+    } else if (fromCloud) {
+        // The row moves to the local board before the service is asked to
+        // let the item go. A store that refuses it has sent nothing, and the
+        // item stays where it was; once the service has deleted its copy,
+        // the one here is already where the cloud board's next sync leaves it.
+        try {
+            noteItemWritten(itemId);
+            rowGone = !LocalDataService::updateLocalItem(moved, context);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!failure && !rowGone) {
             try {
-                noteItemWritten(itemId);
-                rowGone = !LocalDataService::updateLocalItem(moved, context);
+                const ItemResponse answer = co_await m_boardRepo.deleteItem(source.id, itemId);
+                moved.revision = answer.revision;
+                moved.updatedAt = answer.updatedAt;
+                moved.didSync = false;
             } catch (...) {
                 failure = std::current_exception();
+                refusedBoard = source.id;
+            }
+            const bool signedOut = session != m_signOutCount;
+            if (failure && outcomeUnknown(failure)) {
+                // The service may have deleted its copy or not: the one on
+                // this computer survives either way.
+                succeeded = true;
+                if (!signedOut && keepMovedCopy(*stored, moved, source.id, target.id, context))
+                    co_return finish(QStringLiteral("Item moved. The cloud board didn't confirm its removal; "
+                                                    "the next sync removes it there."),
+                                     false);
+                // Kept as moved, on the local board, with nothing to tell the
+                // cloud board's next sync: its copy stays, if it has one.
+                if (!signedOut)
+                    listMovedRow(itemId, source.id, target.id, context);
+                co_return finish(QStringLiteral("Item moved. The cloud board didn't confirm its removal; "
+                                                "if it still shows the item, delete it there."),
+                                 false);
+            }
+            if (failure && signedOut) {
+                // Surely still on the cloud board, whose rows left with the
+                // account: this one goes with them.
+                dropMovedRow(itemId, target.id, context);
+                co_return finish(networkError, true);
+            }
+            if (failure) {
+                // Surely still on the cloud board: so is the row again.
+                if (const std::exception_ptr refused = putRowBack(*stored, target.id, context)) {
+                    listMovedRow(itemId, source.id, target.id, context);
+                    co_return finish(QStringLiteral("Item moved here only; the cloud board kept it too. ")
+                                         + errorDescription(refused),
+                                     true);
+                }
+                leaveRow();
+            } else {
+                // The answer's revision and time. Should the store refuse
+                // them, the row is on the local board all the same.
+                try {
+                    noteItemWritten(itemId);
+                    rowGone = !LocalDataService::updateLocalItem(moved, context);
+                } catch (...) {
+                }
             }
         }
     } else {
         // Local to cloud: a copy under a new id goes through the add, which
-        // reports itself. The source goes only once the copy is kept somewhere.
+        // reports itself. Both rows change here before anything is sent, in
+        // one transaction: a store that refuses them has sent nothing, and
+        // one that takes them keeps the item once, whatever the service
+        // says (an unsynced copy goes up with the board's next sync).
         Item copy = moved;
         copy.id = QUuid::createUuid();
         // New to the target board: a revision it carried from another board
         // means nothing there, and would make the service's own copy of it
         // look older than the one stored here.
         copy.revision = 0;
-        if (!co_await placeNewItem(copy, target, context))
-            co_return finish(networkError, true);
+        copy.didSync = false;
         try {
+            noteItemWritten(copy.id);
             noteItemWritten(itemId);
-            LocalDataService::deleteLocalItem(itemId, context);
+            context.transaction([&] {
+                context.insert(LocalItem::fromItem(copy));
+                LocalDataService::deleteLocalItem(itemId, context);
+            });
         } catch (...) {
             failure = std::current_exception();
+        }
+        if (!failure) {
+            const QPointer<BoardViewModel> self(this);
+            const std::weak_ptr<const void> store = context.lifetime();
+            co_await placeNewItem(copy, target, context);
+            if (!self || store.expired())
+                co_return MoveResult{networkError, true};
+            const std::optional<LocalItem> kept = LocalDataService::fetchLocalItem(copy.id, context);
+            if (!kept) {
+                // The add kept nothing (the target board was taken away, or
+                // left with the account): the source comes back.
+                try {
+                    noteItemWritten(itemId);
+                    context.insert(*stored);
+                } catch (...) {
+                    co_return finish(QStringLiteral("Failed to move. ") + errorDescription(std::current_exception()),
+                                     true);
+                }
+                co_return finish(networkError, true);
+            }
+            // Listed by the add, unless the store refused its own write:
+            // the copy this move stored is there all the same.
+            if (std::optional<Board> current = board(target.id)) {
+                if (std::none_of(current->items.cbegin(), current->items.cend(),
+                                 [&](const Item& listed) { return listed.id == copy.id; })) {
+                    current->items.append(kept->toItem());
+                    upsertBoard(*current);
+                }
+            }
         }
     }
 
@@ -241,13 +326,16 @@ void BoardViewModel::removeRowLeftBehind(const QUuid& itemId, const QUuid& board
 }
 
 // A cloud-to-local move whose deletion on the service went unanswered. The
-// item is kept on the local board under a new id, and its cloud row waits,
-// marked deleted, for the source board's next sync to upload the deletion:
-// whether the service had applied it or not, the cloud copy then goes, and
-// the local one never depends on the answer that was lost.
-bool BoardViewModel::keepMovedCopy(const Item& original, const Item& moved, const QUuid& sourceId,
+// item is kept on the local board under a new id, and its cloud row goes
+// back to the cloud board marked deleted, waiting for the board's next sync
+// to upload the deletion: whether the service had applied it or not, the
+// cloud copy then goes, and the local one never depends on the answer that
+// was lost. All in one transaction: refused, the row stays on the local
+// board as the move wrote it.
+bool BoardViewModel::keepMovedCopy(const LocalItem& stored, const Item& moved, const QUuid& sourceId,
                                    const QUuid& targetId, ModelContext& context)
 {
+    const Item original = stored.toItem();
     Item copy = moved;
     copy.id = QUuid::createUuid();
     copy.updatedAt = QDateTime::currentDateTimeUtc();
@@ -261,6 +349,7 @@ bool BoardViewModel::keepMovedCopy(const Item& original, const Item& moved, cons
     try {
         context.transaction([&] {
             context.insert(LocalItem::fromItem(copy));
+            context.insert(stored);
             LocalDataService::applyItemChange(original, deletion, std::nullopt, context);
         });
     } catch (...) {
@@ -273,6 +362,51 @@ bool BoardViewModel::keepMovedCopy(const Item& original, const Item& moved, cons
         upsertBoard(*current);
     }
     return true;
+}
+
+// The row a cloud-to-local move wrote before its request, back on the cloud
+// board as it was, since the service kept the item there. A row not on the
+// local board any more was written since by someone else, who had the last
+// word. The store's refusal, if it refused.
+std::exception_ptr BoardViewModel::putRowBack(const LocalItem& stored, const QUuid& targetId, ModelContext& context)
+{
+    try {
+        const std::optional<LocalItem> current = LocalDataService::fetchLocalItem(stored.id, context);
+        if (current && current->boardId == targetId) {
+            noteItemWritten(stored.id);
+            context.insert(stored);
+        }
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
+// The row a cloud-to-local move wrote, dropped when the account it came
+// from signed out before the move could end: its cloud board's rows went
+// then, and the service still holds the item. Should the store refuse, the
+// row stays on the local board.
+void BoardViewModel::dropMovedRow(const QUuid& itemId, const QUuid& targetId, ModelContext& context)
+{
+    try {
+        noteItemWritten(itemId);
+        LocalDataService::deleteLocalItemsOfBoard(targetId, {itemId}, context);
+    } catch (...) {
+    }
+}
+
+// The window shows a row the move left on the local board where it is.
+void BoardViewModel::listMovedRow(const QUuid& itemId, const QUuid& sourceId, const QUuid& targetId,
+                                  ModelContext& context)
+{
+    removeListedItem(sourceId, itemId, std::nullopt);
+    const std::optional<LocalItem> row = LocalDataService::fetchLocalItem(itemId, context);
+    std::optional<Board> current = board(targetId);
+    if (!row || !current)
+        return;
+    current->items.removeIf([&](const Item& listed) { return listed.id == itemId; });
+    current->items.append(row->toItem());
+    upsertBoard(*current);
 }
 
 } // namespace pellor

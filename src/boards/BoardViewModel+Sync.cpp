@@ -54,6 +54,7 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
         co_return false; // one sync per board at a time
     setSyncing(boardId, true);
     setRefreshState(BoardRefreshState::refreshing, boardId);
+    m_syncsRefusedForRoom.remove(boardId);
 
     const quint64 session = m_signOutCount;
     bool syncWithServer = board.syncWithServer;
@@ -441,6 +442,10 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
         }
         for (const QUuid& itemId : response.deletedItems) {
             const auto state = states.constFind(itemId);
+            // A move carrying the row elsewhere, or that wrote it meanwhile,
+            // may yet put it back: it learns that the item has left the board.
+            if (state != states.constEnd() && (state->boardId != boardId || writtenMeanwhile(itemId)))
+                m_itemWrites.holdsRemoval(itemId);
             if (state == states.constEnd() || state->boardId != boardId || writtenMeanwhile(itemId)
                 || changedMeanwhile.contains(itemId))
                 continue; // lives on elsewhere now, or changed again here
@@ -698,6 +703,8 @@ QCoro::Task<bool> BoardViewModel::failSync(std::exception_ptr error, QUuid board
         setSyncing(boardId, false);
         co_return false;
     }
+    if (refusedForRoom(error))
+        m_syncsRefusedForRoom.insert(boardId, errorDescription(error));
     if (showToast)
         showErrorToast(errorDescription(error), 4.0);
     else if (refusedForRoom(error))

@@ -414,8 +414,11 @@ private:
     QCoro::Task<bool> placeNewItem(Item item, Board board, ModelContext& context);
     bool replaceListedItem(const QUuid& boardId, const Item& item, std::optional<qint64> revision);
     Item listedOrStoredItem(const QUuid& boardId, const Item& item, ModelContext& context) const;
-    bool keepMovedCopy(const Item& original, const Item& moved, const QUuid& sourceId, const QUuid& targetId,
+    bool keepMovedCopy(const LocalItem& stored, const Item& moved, const QUuid& sourceId, const QUuid& targetId,
                        ModelContext& context);
+    std::exception_ptr putRowBack(const LocalItem& stored, const QUuid& targetId, ModelContext& context);
+    void dropMovedRow(const QUuid& itemId, const QUuid& targetId, ModelContext& context);
+    void listMovedRow(const QUuid& itemId, const QUuid& sourceId, const QUuid& targetId, ModelContext& context);
     void removeListedItem(const QUuid& boardId, const QUuid& itemId, std::optional<qint64> revision);
     void removeRowLeftBehind(const QUuid& itemId, const QUuid& boardId, ModelContext& context);
 
@@ -469,6 +472,8 @@ private:
     // Why a sync that tells nothing itself could not store its answer, when
     // the disk had no room: the summary of the sync of all boards says so.
     QString m_syncRefusedForRoom;
+    // The same for each board whose last sync the disk had no room for.
+    QHash<QUuid, QString> m_syncsRefusedForRoom;
     quint64 m_removalSerial = 0;
     quint64 m_signOutCount = 0;
     // Locks itself: a sync storing its answer on another thread reads it and
