@@ -149,7 +149,7 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
             succeeded = true;
             co_return finish(QStringLiteral("Item moved. It shows on its new board after the next sync") +
                                  (refusedForRoom(storeFailure)
-                                      ? QStringLiteral(", once the disk has room: free some space on it")
+                                      ? QStringLiteral(", once there is room: the disk is full; free some space on it")
                                       : QStringLiteral(". ") + errorDescription(storeFailure)),
                              false);
         }

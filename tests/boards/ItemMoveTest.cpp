@@ -1,10 +1,18 @@
 #include "ItemWorld.h"
+#include "support/RefusingVfs.h"
 
 #include <QJsonObject>
 #include <QTest>
 
 using namespace pellor;
 using namespace pellor::test;
+
+namespace {
+// When the disk fills: before the move, or while its request is out.
+enum class DiskFills { beforeTheMove, whileTheRequestIsOut };
+} // namespace
+
+Q_DECLARE_METATYPE(DiskFills)
 
 // Moving an item between any two boards: local and cloud on either side, the
 // service accepting, failing or refusing.
@@ -42,6 +50,47 @@ private:
                 {"to_storage", toCloud ? "cloud" : "local"},
                 {"result", success ? "success" : "failed"},
                 {"synced", synced}};
+    }
+
+    // The request that carries the item: the deletion on the source, the
+    // change or the add on the target.
+    static bool carriesTheItem(const RecordedRequest& request, const MoveWorld& world, bool fromCloud, bool toCloud)
+    {
+        if (!request.path.contains(QStringLiteral("/items/")))
+            return false;
+        if (fromCloud && !toCloud)
+            return request.method == "DELETE";
+        return request.method == (fromCloud ? "PATCH" : "POST") && request.path.contains(uuidText(world.otherCloudId));
+    }
+
+    // The item wherever it may be once the boards have synced: on the
+    // service, in the store (soft-deleted rows left out) and in the lists.
+    struct Whereabouts {
+        QList<QUuid> onService;
+        QList<QUuid> stored;
+        QList<QUuid> listed;
+    };
+
+    static Whereabouts findEverywhere(MoveWorld& world, const QString& content)
+    {
+        Whereabouts found;
+        for (const QUuid& boardId : {world.cloudId, world.otherCloudId, world.localId, world.otherLocalId}) {
+            for (const RemoteItem& item : world.service.items(boardId)) {
+                if (item.content == content)
+                    found.onService.append(boardId);
+            }
+            for (const LocalItem& item : world.harness->storedItems(boardId)) {
+                if (item.content == content && !item.deletedAt)
+                    found.stored.append(boardId);
+            }
+            world.vm().loadItems(boardId, world.context());
+            const Board shown = *world.vm().board(boardId);
+            for (const Item& item : shown.items) {
+                if (item.content == content)
+                    found.listed.append(boardId);
+            }
+        }
+        return found;
     }
 
 private slots:
@@ -323,6 +372,122 @@ private slots:
         QVERIFY(world.vm().board(world.otherLocalId)->items.isEmpty());
         QCOMPARE(world.harness->eventsNamed(AnalyticsEvent::itemMoved).first().properties,
                  moveEvent(true, false, false, false));
+    }
+
+    void aFullDiskNeitherLosesNorDoublesTheItem_data()
+    {
+        QTest::addColumn<bool>("fromCloud");
+        QTest::addColumn<bool>("toCloud");
+        QTest::addColumn<DiskFills>("fills");
+        QTest::addColumn<bool>("sourceChangedElsewhere"); // the source board's sync has something to store
+        QTest::addColumn<bool>("moves");                  // else the item stays on its source board
+        QTest::addColumn<bool>("namesTheFullDisk");
+        const auto before = DiskFills::beforeTheMove;
+        const auto meanwhile = DiskFills::whileTheRequestIsOut;
+        QTest::newRow("cloud to local, full before") << true << false << before << false << false << true;
+        QTest::newRow("cloud to local, fills meanwhile") << true << false << meanwhile << false << true << false;
+        QTest::newRow("local to cloud, full before") << false << true << before << false << false << true;
+        QTest::newRow("local to cloud, fills meanwhile") << false << true << meanwhile << false << true << false;
+        QTest::newRow("cloud to cloud, full before") << true << true << before << false << true << true;
+        QTest::newRow("cloud to cloud, full before, source changed elsewhere")
+            << true << true << before << true << false << true;
+        QTest::newRow("cloud to cloud, fills meanwhile") << true << true << meanwhile << false << true << true;
+        QTest::newRow("local to local, full before") << false << false << before << false << false << true;
+    }
+
+    // Whatever the store refuses, the item survives: once there is room and
+    // the cloud boards have synced, it is on exactly one board, the same on
+    // the service, in the store and in the lists, and the move said an
+    // error exactly when that board is the one it came from.
+    void aFullDiskNeitherLosesNorDoublesTheItem()
+    {
+        QFETCH(bool, fromCloud);
+        QFETCH(bool, toCloud);
+        QFETCH(DiskFills, fills);
+        QFETCH(bool, sourceChangedElsewhere);
+        QFETCH(bool, moves);
+        QFETCH(bool, namesTheFullDisk);
+
+        const RefusingVfs::Allowing allowing;
+        MoveWorld world;
+        const QUuid sourceId = fromCloud ? world.cloudId : world.localId;
+        const QUuid targetId = toCloud ? world.otherCloudId : world.otherLocalId;
+        const QString content = QStringLiteral("travelling");
+        const Item item = world.seedItem(fromCloud, content);
+        if (sourceChangedElsewhere) {
+            RemoteItem other = LocalItem::fromItem(EngineHarness::makeItem(sourceId, QStringLiteral("theirs"), true))
+                                   .toRemoteItem();
+            world.service.putItem(sourceId, other);
+        }
+        int carrying = 0;
+        QObject::connect(&world.service.http(), &FakeService::requestReceived, &world.service,
+                         [&](const RecordedRequest& request) {
+                             if (!carriesTheItem(request, world, fromCloud, toCloud))
+                                 return;
+                             ++carrying;
+                             if (fills == DiskFills::whileTheRequestIsOut)
+                                 RefusingVfs::refuse();
+                         });
+        if (fills == DiskFills::beforeTheMove)
+            RefusingVfs::refuse();
+
+        const BoardViewModel::MoveResult answer = QCoro::waitFor(
+            world.vm().moveItem(item.id, world.board(fromCloud), *world.vm().board(targetId), world.context()));
+
+        QVERIFY(RefusingVfs::refusedWrites() > 0);
+        QCOMPARE(answer.isError, !moves);
+        QVERIFY2(answer.message.contains(QStringLiteral("the disk is full; free some space on it")) == namesTheFullDisk,
+                 qPrintable(answer.message));
+        if (!moves) {
+            QVERIFY2(answer.message.startsWith(QStringLiteral("Failed to move. ")), qPrintable(answer.message));
+            QCOMPARE(carrying, 0); // refused before anything was sent
+        }
+
+        RefusingVfs::allow();
+        for (const QUuid& boardId : {world.cloudId, world.otherCloudId})
+            QVERIFY(QCoro::waitFor(world.vm().syncBoard(*world.vm().board(boardId), world.context(), false)));
+
+        const Whereabouts found = findEverywhere(world, content);
+        const QUuid endsOn = moves ? targetId : sourceId;
+        QCOMPARE(found.stored, QList<QUuid>{endsOn});
+        QCOMPARE(found.listed, QList<QUuid>{endsOn});
+        const bool endsOnCloud = moves ? toCloud : fromCloud;
+        QCOMPARE(found.onService, endsOnCloud ? QList<QUuid>{endsOn} : QList<QUuid>{});
+    }
+
+    // A store opened only for reading, after a start on a full disk, takes
+    // no move: nothing goes to the service, and the item stays.
+    void aStoreThatOnlyReadsSendsNothing_data()
+    {
+        QTest::addColumn<bool>("fromCloud");
+        QTest::addColumn<bool>("toCloud");
+        QTest::newRow("cloud to cloud") << true << true;
+        QTest::newRow("cloud to local") << true << false;
+        QTest::newRow("local to cloud") << false << true;
+        QTest::newRow("local to local") << false << false;
+    }
+
+    void aStoreThatOnlyReadsSendsNothing()
+    {
+        QFETCH(bool, fromCloud);
+        QFETCH(bool, toCloud);
+
+        MoveWorld world;
+        const QUuid targetId = toCloud ? world.otherCloudId : world.otherLocalId;
+        const Item item = world.seedItem(fromCloud, QStringLiteral("staying"));
+        world.context().refuseWrites(StoreError::fullDisk(FullDisk::Remedy::startAgain));
+        const qsizetype requestsBefore = world.service.http().requests().size();
+
+        const BoardViewModel::MoveResult answer = QCoro::waitFor(
+            world.vm().moveItem(item.id, world.board(fromCloud), *world.vm().board(targetId), world.context()));
+
+        QVERIFY(answer.isError);
+        QCOMPARE(answer.message, QStringLiteral("Failed to move. The store could not save the change: the disk is "
+                                                "full; free some space on it and start Pellor again"));
+        QCOMPARE(world.service.http().requests().size(), requestsBefore);
+        QCOMPARE(world.stored(item.id)->boardId, item.boardId);
+        QVERIFY(world.listed(item.boardId, item.id));
+        QVERIFY(world.vm().board(targetId)->items.isEmpty());
     }
 
     // A move between two cloud boards changes both on the service; neither
