@@ -158,6 +158,7 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
         // let the item go. A store that refuses it has sent nothing, and the
         // item stays where it was; once the service has deleted its copy,
         // the one here is already where the cloud board's next sync leaves it.
+        moved.didSync = false;
         try {
             noteItemWritten(itemId);
             rowGone = !LocalDataService::updateLocalItem(moved, context);
