@@ -100,6 +100,14 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
         }
     } else if (fromCloud && toCloud) {
         const UpdateItemRequest request = ItemUpdateRequests::board(original, target.id);
+        // Asked for only while the store takes changes: a move the service
+        // made and this computer could not keep would leave the item shown
+        // on a board it has left.
+        try {
+            context.checkWritable();
+        } catch (...) {
+            co_return finish(QStringLiteral("Failed to move. ") + errorDescription(std::current_exception()), true);
+        }
         try {
             const ItemResponse answer = co_await m_boardRepo.updateItem(target.id, itemId, request);
             moved.revision = answer.revision;

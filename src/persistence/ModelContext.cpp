@@ -354,6 +354,17 @@ void ModelContext::beginTransaction()
     ++m_depth;
 }
 
+void ModelContext::checkWritable()
+{
+    qint64 version = 0;
+    {
+        RowReader rows = select(QStringLiteral("PRAGMA user_version"));
+        if (rows.next())
+            version = rows.integer(0);
+    }
+    run(QStringLiteral("PRAGMA user_version = %1").arg(version));
+}
+
 void ModelContext::letWaitingWritersIn()
 {
     StoreWriterTurns::letWaitingWritersIn(handle());

@@ -71,6 +71,11 @@ public:
     template <typename Body>
     auto readTransaction(Body&& body) -> std::invoke_result_t<Body>;
     bool inTransaction() const { return m_depth > 0; }
+    // Commits a write that changes nothing (the schema version, written
+    // again as it is). Throws as a change would when the store cannot take
+    // one now: for an operation that must not ask the service for what this
+    // computer could not keep afterwards.
+    void checkWritable();
     // Between two transactions of a long run of writes: lets another
     // connection of this process that waits for the store write first.
     void letWaitingWritersIn();

@@ -388,7 +388,7 @@ private slots:
         QTest::newRow("cloud to local, fills meanwhile") << true << false << meanwhile << false << true << false;
         QTest::newRow("local to cloud, full before") << false << true << before << false << false << true;
         QTest::newRow("local to cloud, fills meanwhile") << false << true << meanwhile << false << true << false;
-        QTest::newRow("cloud to cloud, full before") << true << true << before << false << true << true;
+        QTest::newRow("cloud to cloud, full before") << true << true << before << false << false << true;
         QTest::newRow("cloud to cloud, full before, source changed elsewhere")
             << true << true << before << true << false << true;
         QTest::newRow("cloud to cloud, fills meanwhile") << true << true << meanwhile << false << true << true;

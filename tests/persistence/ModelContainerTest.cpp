@@ -117,6 +117,8 @@ private slots:
         {
             ModelContainer container(path);
             QCOMPARE(container.mainContext().countBoards(StorePredicate::all()), 0);
+            // The check that the store takes changes leaves the version as it is.
+            container.mainContext().checkWritable();
         }
         QCOMPARE(pragma(path, QStringLiteral("user_version")).toInt(), StoreSchema::userVersion);
         QCOMPARE(pragma(path, QStringLiteral("journal_mode")).toString(), QStringLiteral("wal"));
@@ -488,6 +490,8 @@ private slots:
             QCOMPARE(context.countItems(StorePredicate::itemsOfBoard(board.id)), 1);
             const QString single = refusalOf([&] { context.insert(sampleItem(board.id)); });
             const QString together = refusalOf([&] { context.transaction([&] { context.insert(sampleItem(board.id)); }); });
+            // The check that changes nothing is refused the same way.
+            const QString checked = refusalOf([&] { context.checkWritable(); });
             // The store writer's connection opens the same way.
             ModelContainer writer(path, ModelContainer::Commits::syncedHere);
             const QString written = refusalOf([&] { writer.mainContext().insert(sampleItem(board.id)); });
@@ -495,16 +499,19 @@ private slots:
             if (noRoom) {
                 QCOMPARE(single, toldOfRoom);
                 QCOMPARE(together, toldOfRoom);
+                QCOMPARE(checked, toldOfRoom);
                 QCOMPARE(written, toldOfRoom);
             } else {
                 QVERIFY2(single.startsWith(QStringLiteral("not told as a full disk: ")) && single.contains(u"readonly"),
                          qPrintable(single));
+                QVERIFY2(checked.contains(u"readonly"), qPrintable(checked));
             }
             if (noRoom && closedCleanly)
                 QCOMPARE(besideTheStore(), before);
             if (noRoom && !closedCleanly) {
                 // Room made meanwhile lets the next change through.
                 test::RefusingVfs::allow();
+                context.checkWritable();
                 context.insert(sampleItem(board.id));
                 writer.mainContext().insert(sampleItem(board.id));
                 QCOMPARE(context.countItems(StorePredicate::all()), 3);
