@@ -101,9 +101,8 @@ void SidebarSplitView::setSliding(bool sliding)
         return;
     // While it slides, the sidebar's whole width moves, down to nothing: it
     // neither holds its least width nor the least its content asks for.
-    // The slide runs with m_sliding set, so the sidebar is not fitted on the way.
-    m_sliding = true;
     if (sliding) {
+        m_sliding = true; // first: the layout these changes ask for must not fit the sidebar
         m_sidebarPolicy = m_sidebar->sizePolicy();
         QSizePolicy anyWidth = m_sidebarPolicy;
         anyWidth.setHorizontalPolicy(QSizePolicy::Ignored);
