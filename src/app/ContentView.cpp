@@ -131,9 +131,7 @@ void ContentView::setSidebarWidth(int width)
 
 void ContentView::showSidebarVisibility()
 {
-    // Let the column shrink below its minimum while it slides, and come back
-    // at the width the window gives it now.
-    m_sidebar->setMinimumWidth(0);
+    // The whole column slides, and comes back at the width the window gives it now.
     m_split->setSliding(true);
     if (m_model.isSidebarHidden()) {
         Animations::animate(this, "sidebarWidth", 0, sidebarAnimationMs, QEasingCurve::InOutQuad, [this] {
@@ -149,7 +147,6 @@ void ContentView::showSidebarVisibility()
         Animations::animate(this, "sidebarWidth", width, sidebarAnimationMs, QEasingCurve::InOutQuad, [this] {
             if (m_model.isSidebarHidden())
                 return;
-            m_sidebar->setMinimumWidth(sidebarMinimumWidth);
             m_split->setSliding(false);
         });
     }

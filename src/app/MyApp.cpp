@@ -162,7 +162,7 @@ MyApp::StoreFolder MyApp::storeDirectory(const QString& dataLocation, const QStr
     const FolderMaker& maker = storeSetup().makeFolders;
     const std::error_code error = maker ? maker(folder) : makeFolders(folder);
     if (error && FullDisk::isNoRoom(error.value())) // both of its categories speak errno here
-        return {{}, FullDisk::storeNotOpened(folder)};
+        return {{}, FullDisk::storeNotOpened(folder, FullDisk::Store::notMadeYet)}; // no folder, so no store in it
     if (error)
         return {{}, QString::fromStdString(error.message())};
     // create_directories reports nothing when a file of that name is in the way.

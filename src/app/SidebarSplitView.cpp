@@ -3,6 +3,7 @@
 #include "ui/Palette.h"
 
 #include <QEvent>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -12,7 +13,10 @@ namespace pellor {
 namespace {
 
 // The divider: a hairline, drawn here rather than through a style sheet,
-// which would restyle every widget of both panes.
+// which would restyle every widget of both panes. Its grip is a few pixels
+// wider than the line; the line moves by as much as the pointer does,
+// wherever on the grip the press came, so a press alone moves nothing and
+// a drag back to where it began puts the line back where it was.
 class HairlineHandle : public QSplitterHandle {
 public:
     using QSplitterHandle::QSplitterHandle;
@@ -23,6 +27,31 @@ protected:
         QPainter painter(this);
         painter.fillRect(rect(), Palette::hairline());
     }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        QSplitterHandle::mousePressEvent(event);
+        if (event->button() != Qt::LeftButton)
+            return;
+        m_pressedAt = event->globalPosition().toPoint().x();
+        m_lineAtPress = mapToParent(contentsRect().topLeft()).x();
+        m_dragging = true;
+    }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (m_dragging && (event->buttons() & Qt::LeftButton))
+            moveSplitter(m_lineAtPress + event->globalPosition().toPoint().x() - m_pressedAt);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton)
+            m_dragging = false;
+        QSplitterHandle::mouseReleaseEvent(event);
+    }
+
+private:
+    bool m_dragging = false;
+    int m_pressedAt = 0;
+    int m_lineAtPress = 0;
 };
 
 } // namespace
@@ -37,6 +66,7 @@ SidebarSplitView::SidebarSplitView(QWidget* sidebar, QWidget* workspace, QWidget
     addWidget(m_sidebar);
     addWidget(m_workspace);
     setChildrenCollapsible(false);
+    setOpaqueResize(true);
     setHandleWidth(1);
     setStretchFactor(0, 0);
     setStretchFactor(1, 1);
@@ -67,9 +97,23 @@ void SidebarSplitView::setSidebarWidth(int width)
 
 void SidebarSplitView::setSliding(bool sliding)
 {
-    m_sliding = sliding;
-    if (!sliding)
-        fitSidebar();
+    if (sliding == m_sliding)
+        return;
+    // While it slides, the sidebar's whole width moves, down to nothing: it
+    // neither holds its least width nor the least its content asks for.
+    if (sliding) {
+        m_sliding = true; // first: the layout these changes ask for must not fit the sidebar
+        m_sidebarPolicy = m_sidebar->sizePolicy();
+        QSizePolicy anyWidth = m_sidebarPolicy;
+        anyWidth.setHorizontalPolicy(QSizePolicy::Ignored);
+        m_sidebar->setSizePolicy(anyWidth);
+        m_sidebar->setMinimumWidth(0);
+        return;
+    }
+    m_sidebar->setSizePolicy(m_sidebarPolicy);
+    m_sidebar->setMinimumWidth(minimumSidebarWidth);
+    m_sliding = false;
+    fitSidebar();
 }
 
 void SidebarSplitView::fitSidebar()

@@ -22,8 +22,10 @@ public:
     int sidebarWidthFor(int width) const;
     // Sets the sidebar's width now; the slide in and out runs through it.
     void setSidebarWidth(int width);
-    // While the sidebar slides in or out, its width is the slide's.
+    // While the sidebar slides in or out, its width is the slide's, from
+    // its full width down to nothing and back.
     void setSliding(bool sliding);
+    bool isSliding() const { return m_sliding; }
 
     static constexpr int minimumSidebarWidth = 180;
     static constexpr int idealSidebarWidth = 260;
@@ -42,6 +44,7 @@ private:
     QWidget* m_workspace;
     int m_preferred = idealSidebarWidth;
     bool m_sliding = false;
+    QSizePolicy m_sidebarPolicy;
 };
 
 } // namespace pellor

@@ -25,11 +25,14 @@ QString FullDisk::refusedRead()
     return QStringLiteral("The store could not be read: ") + reason(Remedy::tryAgain);
 }
 
-QString FullDisk::storeNotOpened(const QString& folder)
+QString FullDisk::storeNotOpened(const QString& folder, Store store)
 {
-    return QStringLiteral("The disk that holds %1 is full, so the store could not be opened. Nothing in it is lost: "
-                          "free some space on that disk and start Pellor again.")
-        .arg(QDir::toNativeSeparators(folder));
+    const QString text = store == Store::existed
+        ? QStringLiteral("The disk that holds %1 is full, so the store could not be opened. Nothing in it is lost: "
+                         "free some space on that disk and start Pellor again.")
+        : QStringLiteral("The disk that holds %1 is full, so the store could not be created. Nothing was made "
+                         "yet: free some space on that disk and start Pellor again.");
+    return text.arg(QDir::toNativeSeparators(folder));
 }
 
 QString FullDisk::readOnlyWarning()

@@ -23,9 +23,14 @@ public:
     static QString refusedChange(Remedy remedy);
     // What a read refused for lack of room says (SQLite's scratch files).
     static QString refusedRead();
+    // Whether a store was there to open when the disk turned out full.
+    enum class Store {
+        existed,    // the user's boards are in it, untouched
+        notMadeYet, // a first start: there was nothing yet to lose
+    };
     // What a start says when the disk that holds `folder` has no room to
     // open the store, or to make it.
-    static QString storeNotOpened(const QString& folder);
+    static QString storeNotOpened(const QString& folder, Store store);
     // The warning that stands while a store opened only for reading is shown.
     static QString readOnlyWarning();
     // The system's words for `systemError`, or the words above for a full disk.

@@ -180,10 +180,13 @@ void ModelContainer::setFileEntriesCheck(std::function<bool(const QString& folde
 
 void ModelContainer::openReadingOnly()
 {
-    const QString noRoom = FullDisk::storeNotOpened(QFileInfo(m_path).absolutePath());
+    const QString folder = QFileInfo(m_path).absolutePath();
+    const QString noRoom = FullDisk::storeNotOpened(folder, FullDisk::Store::existed);
     const QString storeFile = storeFileOf(m_path);
+    // The failed open took back any store file it made: none here means
+    // this is a first start, with nothing yet to show or to lose.
     if (!QFileInfo::exists(storeFile))
-        throw StoreError(noRoom);
+        throw StoreError(FullDisk::storeNotOpened(folder, FullDisk::Store::notMadeYet));
     try {
         // A log a killed run left holds changes the store file lacks yet.
         if (QFileInfo(storeFile + QStringLiteral("-wal")).size() > 0) {

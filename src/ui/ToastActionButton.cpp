@@ -2,6 +2,8 @@
 
 #include "ui/Palette.h"
 
+#include <QPainter>
+
 namespace pellor {
 
 ToastActionButton::ToastActionButton(QWidget* parent)
@@ -9,11 +11,8 @@ ToastActionButton::ToastActionButton(QWidget* parent)
 {
     setAutoRaise(true);
     setCursor(Qt::PointingHandCursor);
-    // In the message's colour and underlined: the link blue is hard to
-    // read on the error toast's red.
     QFont footnote = font();
     footnote.setPointSizeF(10);
-    footnote.setUnderline(true);
     setFont(footnote);
     connect(this, &QToolButton::clicked, this, [this] {
         if (m_onAction)
@@ -25,10 +24,16 @@ void ToastActionButton::setToast(const Toast& toast)
 {
     m_onAction = toast.hasAction() ? toast.onAction : std::function<void()>();
     setText(hasAction() ? *toast.actionTitle : QString());
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::WindowText, Palette::primaryText());
-    palette.setColor(QPalette::ButtonText, Palette::primaryText());
-    setPalette(palette);
+}
+
+void ToastActionButton::paintEvent(QPaintEvent*)
+{
+    // The title alone: the style's tool button would raise a panel under
+    // the pointer and sink it under a press.
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(Palette::linkColor());
+    painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine | Qt::TextHideMnemonic, text());
 }
 
 } // namespace pellor

@@ -328,13 +328,15 @@ private slots:
         QTest::newRow("store file is not a database")
             << QStringLiteral("garbage") << QStringLiteral("The store could not be set up: file is not a database (");
         // No store yet, and no room to make one, for its data or for its
-        // file: the message says the disk is full, and that nothing is lost.
-        // A new user's, whose folder the disk has no room for either.
+        // file: the message says the disk is full and that nothing was made
+        // yet (there was nothing to lose). A new user's, whose folder the
+        // disk has no room for either.
         for (const QString& setup : {QStringLiteral("full"), QStringLiteral("no file entries"),
                                      QStringLiteral("no file entries, no folder yet")}) {
             QTest::newRow(qPrintable(setup + QStringLiteral(", no store yet")))
                 << setup << QStringLiteral("The disk that holds %1/net.pellor is full, so the store could not be "
-                                           "opened. Nothing in it is lost");
+                                           "created. Nothing was made yet: free some space on that disk and start "
+                                           "Pellor again.");
         }
     }
 
@@ -369,6 +371,9 @@ private slots:
         QCOMPARE(ended.status, QProcess::NormalExit);
         QCOMPARE(ended.code, 1);
         QVERIFY2(ended.errors.contains(QStringLiteral("Setting up the store failed: ") + reason), qPrintable(ended.errors));
+        // Where no store was, none is said to be kept.
+        if (setup == u"full" || setup.startsWith(u"no file entries"))
+            QVERIFY2(!ended.errors.contains(QStringLiteral("lost")), qPrintable(ended.errors));
         // The message names the store file, so whoever reads it knows what to look at.
         QVERIFY2(ended.errors.contains(QStringLiteral("Store file: ") + dataHome
                                        + QStringLiteral("/net.pellor/default.store")),

@@ -1,6 +1,7 @@
 #include "app/SidebarSplitView.h"
 
 #include <QTest>
+#include <QWindow>
 
 using pellor::SidebarSplitView;
 
@@ -28,16 +29,24 @@ struct Split {
         view.resize(width, 300);
         QTRY_COMPARE(view.width(), width);
     }
-    // Drags the divider `by` pixels with the mouse, as a user does.
-    void drag(int by)
+    // Where the divider's line is, in the view.
+    int line() const { return sidebarWidth(); }
+    // Presses the mouse `grip` pixels beside the divider's line, moves it
+    // through `stops` (pixels from where it was pressed) and lets go at the
+    // last, as a user does.
+    void drag(const QList<int>& stops, int grip = 0)
     {
-        QSplitterHandle* handle = view.handle(1);
-        const QPoint grip = handle->rect().center();
-        QTest::mousePress(handle, Qt::LeftButton, {}, grip);
-        QTest::mouseMove(handle, grip + QPoint(by, 0), 20);
-        // The handle has moved with the pointer: the pointer rests on its grip again.
-        QTest::mouseRelease(handle, Qt::LeftButton, {}, grip, 20);
+        QWindow* window = view.windowHandle();
+        const QPoint pressed(line() + grip, 150);
+        QTest::mousePress(window, Qt::LeftButton, {}, pressed);
+        QPoint at = pressed;
+        for (int stop : stops) {
+            at = pressed + QPoint(stop, 0);
+            QTest::mouseMove(window, at);
+        }
+        QTest::mouseRelease(window, Qt::LeftButton, {}, at);
     }
+    void drag(int by) { drag(QList<int>{by}); }
 };
 
 } // namespace
@@ -78,9 +87,8 @@ private slots:
         Split split(900);
         QCOMPARE(split.sidebarWidth(), SidebarSplitView::idealSidebarWidth);
         split.drag(-40);
-        // The divider's grip is a few pixels wider than its line.
         const int dragged = split.sidebarWidth();
-        QVERIFY2(std::abs(dragged - 220) <= 3, qPrintable(QString::number(dragged)));
+        QCOMPARE(dragged, 220);
         QCOMPARE(split.view.preferredSidebarWidth(), dragged);
         split.resize(610);
         QCOMPARE(split.sidebarWidth(), 610 - 1 - workspaceLeast);
@@ -91,6 +99,43 @@ private slots:
         QCOMPARE(split.sidebarWidth(), SidebarSplitView::maximumSidebarWidth);
         split.resize(1300);
         QCOMPARE(split.sidebarWidth(), SidebarSplitView::maximumSidebarWidth);
+    }
+
+    // The line follows the pointer by as much as it moves, wherever on the
+    // divider's grip (a few pixels wider than the line) the press came: a
+    // press alone moves nothing, and a drag back to where it began, in one
+    // drag or in several, leaves the width as it was.
+    void dividerMovesAsFarAsThePointer_data()
+    {
+        QTest::addColumn<QList<QList<int>>>("drags");
+        QTest::addColumn<int>("grip");
+        QTest::addColumn<int>("sidebar");
+        using Drags = QList<QList<int>>;
+        for (int grip : {-2, 0, 2}) {
+            const QString on = grip == 0 ? QStringLiteral("on the line") : QStringLiteral("%1 px beside it").arg(grip);
+            const auto row = [&](const char* name) { return qPrintable(QStringLiteral("%1, %2").arg(name, on)); };
+            QTest::newRow(row("a press alone")) << Drags{{}} << grip << 260;
+            QTest::newRow(row("a press and motion on the spot")) << Drags{{0}} << grip << 260;
+            QTest::newRow(row("forty to the left")) << Drags{{-40}} << grip << 220;
+            QTest::newRow(row("twenty to the right")) << Drags{{-5, 10, 20}} << grip << 280;
+            QTest::newRow(row("out and back in one drag")) << Drags{{-15, -40, -20, 0}} << grip << 260;
+            QTest::newRow(row("out and back in two drags")) << Drags{{-40}, {40}} << grip << 260;
+            QTest::newRow(row("ten presses")) << Drags(10, QList<int>{}) << grip << 260;
+            QTest::newRow(row("ten drags out and back")) << Drags(10, QList<int>{-30, 0}) << grip << 260;
+        }
+    }
+    void dividerMovesAsFarAsThePointer()
+    {
+        QFETCH(QList<QList<int>>, drags);
+        QFETCH(int, grip);
+        QFETCH(int, sidebar);
+        Split split(900);
+        QCOMPARE(split.sidebarWidth(), 260);
+        QCOMPARE(split.view.childAt(QPoint(260 + grip, 150)), split.view.handle(1));
+        for (const QList<int>& stops : drags)
+            split.drag(stops, grip);
+        QCOMPARE(split.sidebarWidth(), sidebar);
+        QCOMPARE(split.view.preferredSidebarWidth(), sidebar);
     }
 
     // A workspace that comes to need more room takes it from the sidebar,

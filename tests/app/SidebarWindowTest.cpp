@@ -16,6 +16,7 @@
 #include "sidebar/SidebarListView.h"
 #include "sidebar/SidebarModel.h"
 #include "sidebar/SidebarView.h"
+#include "support/SteppedAnimationClock.h"
 #include "ui/Animations.h"
 #include "ui/AppearanceController.h"
 #include "ui/Palette.h"
@@ -32,6 +33,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QSet>
+#include <QScopeGuard>
 #include <QTest>
 #include <qcoro/qcorotask.h>
 
@@ -337,6 +339,94 @@ private slots:
             }
             QVERIFY2(settled == 20, qPrintable(board.name + QStringLiteral(" never came")));
         }
+    }
+
+    // Ctrl+` slides the sidebar out and back in over its whole width, one
+    // frame after another: from its full width to nothing and back, with no
+    // jump at either end, and the workspace's left edge moving with it.
+    // It comes back at the width the window gives it now.
+    void sidebarSlidesItsWholeWidth_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("narrowedWhileHidden");
+        QTest::newRow("signed out") << false << false;
+        QTest::newRow("signed in") << true << false;
+        QTest::newRow("signed in, the window narrowed while it was out") << true << true;
+    }
+    void sidebarSlidesItsWholeWidth()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(bool, narrowedWhileHidden);
+        World world(signedIn);
+        const Board notes = world.store(QStringLiteral("Notes"), false);
+        world.showActiveOn(notes);
+        if (QTest::currentTestFailed())
+            return;
+        MainWindow* window = world.window;
+        ContentView* content = window->content();
+        const int narrowest = window->minimumWidth();
+        const int full = content->sidebarWidth();
+        QCOMPARE(full, ContentView::sidebarIdealWidth);
+        Animations::setEnabled(true);
+        const auto noMotion = qScopeGuard([] { Animations::setEnabled(false); });
+        SteppedAnimationClock clock;
+
+        const auto workspaceLeft = [&] { return content->workspace()->mapTo(window, QPoint(0, 0)).x(); };
+        const int sidebarGone = workspaceLeft() - full - content->splitView()->handleWidth();
+        // The sidebar's width after each frame, and the workspace beside it.
+        const auto frames = [&](int from, const std::function<bool()>& done) {
+            QList<int> widths{from};
+            for (int frame = 0; frame < 100 && !done(); ++frame) {
+                clock.step();
+                const int width = content->sidebarWidth();
+                widths << width;
+                const int besideIt = content->sidebar()->isHidden() ? sidebarGone
+                                                                    : sidebarGone + width + content->splitView()->handleWidth();
+                if (workspaceLeft() != besideIt) {
+                    qWarning() << "frame" << frame << "the sidebar" << width << "wide, the workspace at" << workspaceLeft();
+                    return QList<int>();
+                }
+            }
+            return widths;
+        };
+        // From one end to the other, each frame on from the last, easing
+        // in and out: no step at either end is more than a tenth of the way.
+        const auto wholeAndSmooth = [](const QList<int>& widths, int from, int to) {
+            const int way = std::abs(to - from);
+            bool smooth = widths.size() >= 8 && widths.first() == from && widths.last() == to;
+            for (qsizetype i = 1; smooth && i < widths.size(); ++i) {
+                const int step = std::abs(widths[i] - widths[i - 1]);
+                const bool atAnEnd = i <= 2 || i >= widths.size() - 2;
+                smooth = (to > from ? widths[i] >= widths[i - 1] : widths[i] <= widths[i - 1])
+                    && step <= (atAnEnd ? way / 10 : way / 4);
+            }
+            if (!smooth)
+                qWarning() << "from" << from << "to" << to << "through" << widths;
+            return smooth;
+        };
+
+        QTest::keyClick(window, Qt::Key_QuoteLeft, Qt::ControlModifier);
+        QVERIFY(content->model().isSidebarHidden());
+        const QList<int> out = frames(full, [&] { return content->sidebar()->isHidden(); });
+        QVERIFY(content->sidebar()->isHidden());
+        QCOMPARE(workspaceLeft(), sidebarGone);
+        QVERIFY(wholeAndSmooth(out, full, 0));
+
+        if (narrowedWhileHidden) {
+            window->resize(narrowest, window->height());
+            QTRY_COMPARE(window->width(), narrowest);
+        }
+        const int back = content->splitView()->sidebarWidthFor(content->splitView()->width());
+        QVERIFY(back >= ContentView::sidebarMinimumWidth && back <= full);
+        QTest::keyClick(window, Qt::Key_QuoteLeft, Qt::ControlModifier);
+        QVERIFY(!content->model().isSidebarHidden());
+        const QList<int> in = frames(content->sidebarWidth(), [&] { return !content->splitView()->isSliding(); });
+        QVERIFY(wholeAndSmooth(QList<int>{0} + in, 0, back));
+        QCOMPARE(content->sidebarWidth(), back);
+
+        // Its width is the window's and the hand's alone: a wider window gives it its full width again.
+        window->resize(1100, window->height());
+        QTRY_COMPARE(content->sidebarWidth(), full);
     }
 
     // Signed in, both groups show with the dotted line between them; on

@@ -1,6 +1,7 @@
 #include "boards/ToastManager.h"
 #include "support/SteppedAnimationClock.h"
 #include "ui/Animations.h"
+#include "ui/Palette.h"
 #include "ui/ToastActionButton.h"
 #include "ui/ToastOverlay.h"
 #include "ui/ToastView.h"
@@ -11,6 +12,9 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
+
+#include <algorithm>
 
 using pellor::Toast;
 using pellor::ToastActionButton;
@@ -51,6 +55,22 @@ bool buttonFollowsBubble(const ToastOverlay& overlay)
         return false;
     }
     return true;
+}
+
+// How far `pixel` lies from the nearest blend of `base` and `ink`, the
+// largest difference of a channel: text drawn in `ink` on `base`, smoothed
+// at its edges, keeps every pixel close to one of those blends.
+int offTheBlend(const QColor& pixel, const QColor& base, const QColor& ink)
+{
+    const int d[3] = {ink.red() - base.red(), ink.green() - base.green(), ink.blue() - base.blue()};
+    const int p[3] = {pixel.red() - base.red(), pixel.green() - base.green(), pixel.blue() - base.blue()};
+    const double along = std::clamp(double(p[0] * d[0] + p[1] * d[1] + p[2] * d[2])
+                                        / double(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]),
+                                    0.0, 1.0);
+    int off = 0;
+    for (int channel = 0; channel < 3; ++channel)
+        off = std::max(off, int(std::abs(p[channel] - along * d[channel])));
+    return off;
 }
 
 // An 800 x 500 host, shown, with the overlay of a manager whose hides come
@@ -178,6 +198,64 @@ private slots:
             QVERIFY(!view->isVisible());
             QVERIFY(!button->isVisible());
         }
+    }
+
+    // The action is a link on the bubble: its title in the link colour on
+    // the bubble's own fill, and nothing else, whether it rests, the
+    // pointer comes over it, presses it, or focus is on it.
+    void actionIsDrawnAsALinkInEveryState()
+    {
+        Stage stage;
+        QVERIFY(QTest::qWaitForWindowExposed(&stage.host));
+        stage.manager.showUntilDismissed(QStringLiteral("The disk is full"), ToastType::Error, QStringLiteral("Dismiss"));
+        ToastActionButton* button = stage.overlay.actionButton();
+        QVERIFY(button->isVisible());
+        QVERIFY(buttonFollowsBubble(stage.overlay));
+        QWindow* window = stage.host.windowHandle();
+        const QPoint away(5, 5);
+        const QPoint onIt = button->geometry().center();
+        QTest::mouseMove(window, away);
+        QTRY_VERIFY(!button->underMouse());
+
+        const QColor fill = ToastView::fillColor(ToastType::Error);
+        const QColor link = pellor::Palette::linkColor();
+        const QImage atRest = stage.host.grab(button->geometry()).toImage();
+        int inLinkColour = 0;
+        for (int y = 0; y < atRest.height(); ++y) {
+            for (int x = 0; x < atRest.width(); ++x) {
+                const QColor pixel = atRest.pixelColor(x, y);
+                const int off = offTheBlend(pixel, fill, link);
+                QVERIFY2(off <= 40, qPrintable(QStringLiteral("(%1, %2) is %3, not the link on the bubble")
+                                                   .arg(x).arg(y).arg(pixel.name())));
+                if (offTheBlend(pixel, link, link) <= 40)
+                    ++inLinkColour;
+            }
+        }
+        QVERIFY2(inLinkColour >= 10, qPrintable(QString::number(inLinkColour)));
+
+        const auto looksAtRest = [&](const char* state) {
+            const QImage now = stage.host.grab(button->geometry()).toImage();
+            QVERIFY2(now == atRest, state);
+        };
+        QTest::mouseMove(window, onIt);
+        QTRY_VERIFY(button->underMouse());
+        looksAtRest("under the pointer");
+        QTest::mousePress(window, Qt::LeftButton, {}, onIt);
+        QVERIFY(button->isDown());
+        looksAtRest("pressed");
+        // Let go elsewhere: the action does not run.
+        QTest::mouseMove(window, away);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, away);
+        QVERIFY(!button->isDown());
+        QVERIFY(stage.manager.hasStandingToast());
+        QApplication::setActiveWindow(&stage.host);
+        QVERIFY(QTest::qWaitForWindowActive(&stage.host));
+        QTest::keyClick(&stage.host, Qt::Key_Tab);
+        QVERIFY(button->hasFocus());
+        looksAtRest("with focus");
+        QTest::mouseMove(window, onIt);
+        QTRY_VERIFY(button->underMouse());
+        looksAtRest("focused, under the pointer");
     }
 
     // A toast in place of the standing one leaves no button behind; once its
