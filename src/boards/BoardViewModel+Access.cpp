@@ -6,8 +6,6 @@
 #include "persistence/LocalStoreKey.h"
 #include "persistence/RevisionHighlightController.h"
 
-#include <QTimer>
-
 namespace pellor {
 
 namespace {
@@ -55,10 +53,7 @@ QCoro::Task<> BoardViewModel::handleRevokedBoard(QUuid boardId, ModelContext& co
     removeBoardsWithId(boardId);
     if (m_boardRefreshStates.remove(boardId))
         emit boardRefreshStatesChanged();
-    if (QTimer* pending = m_refreshStateResetTasks.take(boardId)) {
-        pending->stop();
-        pending->deleteLater();
-    }
+    m_refreshStateResets.remove(boardId);
     setSyncing(boardId, false);
     m_revisionHighlightController->removeCheckpoint(boardId);
     clearHighlight(boardId);

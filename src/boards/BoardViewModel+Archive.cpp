@@ -11,7 +11,7 @@ QCoro::Task<> BoardViewModel::archiveItem(Item item, Board board, ModelContext& 
 {
     if (item.archivedAt)
         co_return;
-    co_await setItemArchived(std::move(item), std::move(board), context, QDateTime::currentDateTimeUtc(),
+    co_await setItemArchived(std::move(item), std::move(board), context, m_now(),
                              QStringLiteral("Item archived"));
 }
 

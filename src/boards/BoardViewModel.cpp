@@ -42,8 +42,18 @@ BoardViewModel::BoardViewModel(const Dependencies& dependencies, QObject* parent
     , m_toastManager(dependencies.toastManager)
     , m_track(dependencies.track)
     , m_boardRepo(*dependencies.network)
+    , m_schedule(dependencies.schedule)
+    , m_now(dependencies.now)
 {
     Q_ASSERT(m_api && m_localStore && m_revisionHighlightController && m_toastManager);
+    if (!m_schedule) {
+        m_schedule = [this](int milliseconds, std::function<void()> due) {
+            // Dropped if the engine goes first.
+            QTimer::singleShot(milliseconds, this, std::move(due));
+        };
+    }
+    if (!m_now)
+        m_now = [] { return QDateTime::currentDateTimeUtc(); };
     m_isArchivedSectionCollapsed = m_localStore->value(LocalStoreKeys::archivedCollapsed());
     m_quickCaptureBoardId = m_localStore->value(LocalStoreKeys::quickCaptureBoardId());
 }
@@ -329,35 +339,28 @@ void BoardViewModel::setRefreshState(std::optional<BoardRefreshState> state, con
         m_boardRefreshStates.remove(boardId);
     emit boardRefreshStatesChanged();
 
-    if (QTimer* pending = m_refreshStateResetTasks.take(boardId)) {
-        pending->stop();
-        pending->deleteLater();
-    }
-
+    // Whatever reset was pending belongs to the state just replaced.
+    m_refreshStateResets.remove(boardId);
     if (!state || !resetAfterSeconds)
         return;
 
-    // The timer is a child of this object: it dies with it, and stopping it
-    // cancels the reset.
-    auto* timer = new QTimer(this);
-    timer->setSingleShot(true);
     const double milliseconds = std::clamp(std::round(*resetAfterSeconds * 1000.0), 0.0,
                                            double(std::numeric_limits<int>::max()));
-    timer->setInterval(int(milliseconds));
+    const quint64 reset = ++m_refreshStateResetSerial;
+    m_refreshStateResets.insert(boardId, reset);
     const BoardRefreshState startedWith = *state;
-    connect(timer, &QTimer::timeout, this, [this, timer, boardId, startedWith] {
+    QPointer<BoardViewModel> self(this);
+    m_schedule(int(milliseconds), [self, boardId, reset, startedWith] {
+        if (!self || self->m_refreshStateResets.value(boardId) != reset)
+            return;
+        self->m_refreshStateResets.remove(boardId);
         // A state set after this reset was started stays.
-        const auto current = m_boardRefreshStates.constFind(boardId);
-        if (current != m_boardRefreshStates.constEnd() && *current == startedWith) {
-            m_boardRefreshStates.erase(current);
-            emit boardRefreshStatesChanged();
+        const auto current = self->m_boardRefreshStates.constFind(boardId);
+        if (current != self->m_boardRefreshStates.constEnd() && *current == startedWith) {
+            self->m_boardRefreshStates.erase(current);
+            emit self->boardRefreshStatesChanged();
         }
-        if (m_refreshStateResetTasks.value(boardId) == timer)
-            m_refreshStateResetTasks.remove(boardId);
-        timer->deleteLater();
     });
-    m_refreshStateResetTasks.insert(boardId, timer);
-    timer->start();
 }
 
 // ---- Item writes and unacknowledged changes ------------------------------------------

@@ -30,8 +30,6 @@
 #include <memory>
 #include <optional>
 
-class QTimer;
-
 namespace pellor {
 
 class BackgroundStore;
@@ -86,6 +84,12 @@ public:
         ToastManager* toastManager = nullptr;
         // Receives each analytics event with its properties; empty: nothing is tracked.
         std::function<void(AnalyticsEvent event, const QVariantMap& properties)> track;
+        // Runs `due` once, `milliseconds` from now, on the main thread: the
+        // engine's timers (the resets of the refresh indicators). Empty: a
+        // timer of the engine's own; tests pass a clock they advance.
+        std::function<void(int milliseconds, std::function<void()> due)> schedule;
+        // The time the engine stamps archive dates with. Empty: the system's clock.
+        std::function<QDateTime()> now;
 
         // The application's shared instances, analytics included.
         static Dependencies shared();
@@ -460,8 +464,12 @@ private:
     ToastManager* m_toastManager;
     std::function<void(AnalyticsEvent, const QVariantMap&)> m_track;
     BoardRepository m_boardRepo;
-    // One pending reset of a refresh indicator per board; stopping it cancels it.
-    QHash<QUuid, QTimer*> m_refreshStateResetTasks;
+    std::function<void(int milliseconds, std::function<void()> due)> m_schedule;
+    std::function<QDateTime()> m_now;
+    // The one reset of a refresh indicator that still counts, per board; a
+    // reset whose number is no longer here was cancelled and does nothing.
+    QHash<QUuid, quint64> m_refreshStateResets;
+    quint64 m_refreshStateResetSerial = 0;
     // Lets answers that were on their way see what changed meanwhile: each
     // board removed on this computer with the serial of its removal, and the
     // number of sign-outs.

@@ -1,4 +1,5 @@
 #include "EngineHarness.h"
+#include "support/WaitUntil.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -236,28 +237,59 @@ private slots:
         QCOMPARE(harness.settings->value(LocalStoreKeys::quickCaptureBoardId()).has_value(), kept);
     }
 
+    // A success clears itself once its time is up, unless another state
+    // came meanwhile; the engine's timers move only as the test advances them.
     void refreshIndicatorReset()
     {
+        using State = BoardViewModel::BoardRefreshState;
         EngineHarness harness;
         BoardViewModel& vm = harness.vm();
         const QUuid boardId = QUuid::createUuid();
 
-        vm.setRefreshState(BoardViewModel::BoardRefreshState::success, boardId, 0.05);
-        QTRY_VERIFY_WITH_TIMEOUT(!vm.refreshState(boardId).has_value(), 2000);
+        vm.setRefreshState(State::success, boardId, 0.05);
+        harness.timers.advance(49);
+        QCOMPARE(vm.refreshState(boardId), std::optional(State::success));
+        harness.timers.advance(1);
+        QVERIFY(!vm.refreshState(boardId).has_value());
 
         // A newer state is never cleared by an older reset.
-        vm.setRefreshState(BoardViewModel::BoardRefreshState::success, boardId, 0.05);
-        vm.setRefreshState(BoardViewModel::BoardRefreshState::refreshing, boardId);
-        QTest::qWait(150);
-        QCOMPARE(vm.refreshState(boardId), std::optional(BoardViewModel::BoardRefreshState::refreshing));
+        vm.setRefreshState(State::success, boardId, 0.05);
+        vm.setRefreshState(State::refreshing, boardId);
+        harness.timers.advance(150);
+        QCOMPARE(vm.refreshState(boardId), std::optional(State::refreshing));
 
         // A second success restarts the countdown instead of keeping the first.
-        vm.setRefreshState(BoardViewModel::BoardRefreshState::success, boardId, 0.2);
-        QTest::qWait(120);
-        vm.setRefreshState(BoardViewModel::BoardRefreshState::success, boardId, 0.2);
-        QTest::qWait(120);
+        vm.setRefreshState(State::success, boardId, 0.2);
+        harness.timers.advance(120);
+        vm.setRefreshState(State::success, boardId, 0.2);
+        harness.timers.advance(120); // the first countdown's time is over
+        QCOMPARE(vm.refreshState(boardId), std::optional(State::success));
+        harness.timers.advance(79);
+        QCOMPARE(vm.refreshState(boardId), std::optional(State::success));
+        harness.timers.advance(1);
+        QVERIFY(!vm.refreshState(boardId).has_value());
+
+        // The reset of a board's state leaves another board's alone.
+        const QUuid otherId = QUuid::createUuid();
+        vm.setRefreshState(State::success, boardId, 0.05);
+        vm.setRefreshState(State::failure, otherId);
+        harness.timers.advance(50);
+        QVERIFY(!vm.refreshState(boardId).has_value());
+        QCOMPARE(vm.refreshState(otherId), std::optional(State::failure));
+    }
+
+    // Without a clock of the test's, the engine's own timer clears the state
+    // from the event loop.
+    void refreshIndicatorResetsOnItsOwnTimer()
+    {
+        EngineHarness harness;
+        BoardViewModel::Dependencies dependencies = harness.dependencies();
+        dependencies.schedule = {};
+        BoardViewModel vm(dependencies);
+        const QUuid boardId = QUuid::createUuid();
+        vm.setRefreshState(BoardViewModel::BoardRefreshState::success, boardId, 0.02);
         QCOMPARE(vm.refreshState(boardId), std::optional(BoardViewModel::BoardRefreshState::success));
-        QTRY_VERIFY_WITH_TIMEOUT(!vm.refreshState(boardId).has_value(), 2000);
+        QVERIFY(waitUntil([&] { return !vm.refreshState(boardId).has_value(); }));
     }
 
     void flashingTheSameItemTwiceIsSeenTwice()

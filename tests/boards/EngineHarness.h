@@ -2,8 +2,9 @@
 
 // One board engine with everything it needs, for the board engine's tests: a
 // store file and a settings file in a scratch folder, a client aimed at the
-// given service with its own token, its own toast manager (hides never fire)
-// and a recording analytics sink.
+// given service with its own token, its own toast manager (hides never fire),
+// timers that move only when the test advances `timers`, and a recording
+// analytics sink.
 
 #include "api/NetworkService.h"
 #include "boards/BoardViewModel.h"
@@ -17,6 +18,7 @@
 #include "persistence/ModelContainer.h"
 #include "persistence/ModelContext.h"
 #include "persistence/RevisionHighlightController.h"
+#include "support/ManualClock.h"
 #include "support/ScratchFolder.h"
 
 #include <QFile>
@@ -69,6 +71,8 @@ public:
         deps.track = [this](AnalyticsEvent event, const QVariantMap& properties) {
             events.append({event, properties});
         };
+        deps.schedule = timers.scheduler();
+        deps.now = [this] { return now ? now() : QDateTime::currentDateTimeUtc(); };
         return deps;
     }
 
@@ -189,6 +193,9 @@ public:
     InMemoryTokenStore tokens;
     std::unique_ptr<NetworkService> network;
     QList<TrackedEvent> events;
+    ManualClock timers;
+    // The time the engine stamps archive dates with; empty: the system's clock.
+    std::function<QDateTime()> now;
     std::unique_ptr<BoardViewModel> engine;
 };
 

@@ -1,56 +1,13 @@
 #include "boards/ToastManager.h"
+#include "support/ManualClock.h"
+#include "support/WaitUntil.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
-#include <algorithm>
-#include <functional>
-#include <vector>
-
 using pellor::ToastManager;
 using pellor::ToastType;
-
-namespace {
-
-// A hand-driven clock: hides come due only when the test advances time.
-class ManualClock {
-public:
-    ToastManager::HideScheduler scheduler()
-    {
-        return [this](int milliseconds, std::function<void()> due) {
-            m_pending.push_back({m_now + milliseconds, m_sequence++, std::move(due)});
-        };
-    }
-
-    void advance(int milliseconds)
-    {
-        const qint64 target = m_now + milliseconds;
-        for (;;) {
-            auto next = std::min_element(m_pending.begin(), m_pending.end(), [](const Pending& a, const Pending& b) {
-                return a.dueAt != b.dueAt ? a.dueAt < b.dueAt : a.sequence < b.sequence;
-            });
-            if (next == m_pending.end() || next->dueAt > target)
-                break;
-            m_now = next->dueAt;
-            auto due = std::move(next->due);
-            m_pending.erase(next);
-            due();
-        }
-        m_now = target;
-    }
-
-private:
-    struct Pending {
-        qint64 dueAt;
-        quint64 sequence;
-        std::function<void()> due;
-    };
-    qint64 m_now = 0;
-    quint64 m_sequence = 0;
-    std::vector<Pending> m_pending;
-};
-
-} // namespace
+using pellor::test::ManualClock;
 
 class ToastManagerTest : public QObject {
     Q_OBJECT
@@ -224,8 +181,8 @@ private slots:
     {
         ToastManager manager;
         manager.showInfo(QStringLiteral("Quick"), 0.02);
-        QVERIFY(manager.isShowing());
-        QTRY_VERIFY_WITH_TIMEOUT(!manager.isShowing(), 2000);
+        QVERIFY(manager.isShowing()); // not before the event loop has run
+        QVERIFY(pellor::test::waitUntil([&] { return !manager.isShowing(); }));
     }
 
     void sharedIsOneInstance()

@@ -1192,12 +1192,17 @@ private slots:
             QVERIFY(!toldOfReplacement());
         } else if (shape == QLatin1String("refused at connect")) {
             const Item item = world.shared(world.plans, QStringLiteral("feed the cat"));
-            // Early in a second, so that both archive dates fall within it.
-            QTRY_VERIFY_WITH_TIMEOUT(QTime::currentTime().msec() < 300, 2000);
+            // Both archive dates fall within one second, apart by less than it.
+            const QDateTime second = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() - 1, Qt::UTC);
+            bob.harness->now = [second] { return second.addMSecs(100); };
+            world.a.harness->now = [second] { return second.addMSecs(600); };
             world.service.setUnreachable(true);
             archive(bob, item.id);
             world.service.setUnreachable(false);
             archive(world.a, item.id);
+            bob.harness->now = world.a.harness->now = {};
+            QCOMPARE(*world.service.item(world.plans, item.id)->archivedAt,
+                     WireDate::format(*bob.stored(item.id)->archivedAt));
             world.service.setUnreachable(true);
             QCoro::waitFor(bob.vm().unarchiveItem(bob.item(world.plans, item.id), bob.board(world.plans), bob.context()));
             world.service.setUnreachable(false);

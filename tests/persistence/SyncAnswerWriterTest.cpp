@@ -2,16 +2,20 @@
 
 #include "persistence/BackgroundStore.h"
 #include "persistence/LocalDataService.h"
+#include "persistence/StoreWriterTurns.h"
 #include "persistence/SyncAnswerWriter.h"
 
 #include "model/WireDate.h"
 
+#include <QDeadlineTimer>
 #include <QSemaphore>
+#include <QThread>
 #include <QTest>
 
 #include <qcoro/qcorotask.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 
 using namespace pellor;
@@ -87,8 +91,8 @@ private slots:
     }
 
     // While the store's second connection writes a large answer, a write
-    // made on this one gets its turn between two parts, long before the
-    // answer is all written.
+    // made on this one, begun while the answer holds the store, gets its turn
+    // between two parts, long before the answer is all written.
     void aWriteHereGetsInBeforeALargeAnswerIsWritten()
     {
         SyncAnswerWriter writer;
@@ -102,18 +106,28 @@ private slots:
         }
 
         BackgroundStore background(m_store->path());
-        QSemaphore started;
-        std::atomic<bool> written = false;
-        context().holdNextBackgroundWork([&] { started.release(); });
+        QSemaphore holdingTheStore;
+        std::atomic<int> copiesTaken = 0; // by the answer, each just before its part writes it
         QCoro::Task<bool> writing = background.perform<bool>(context(), [&](ModelContext& store) {
-            const bool stored = writer.write(store, [](const QUuid&) { return false; });
-            written = true;
-            return stored;
+            // At its first copy the answer holds the store's write lock; it
+            // goes on once the write here waits for it.
+            const auto writtenMeanwhile = [&](const QUuid&) {
+                if (copiesTaken++ == 0) {
+                    holdingTheStore.release();
+                    const QDeadlineTimer hangGuard(std::chrono::minutes(2));
+                    while (!StoreWriterTurns::othersWait(store.handle()) && !hangGuard.hasExpired())
+                        QThread::usleep(100);
+                }
+                return false;
+            };
+            return writer.write(store, writtenMeanwhile);
         });
-        started.acquire();
-        QThread::msleep(20); // well into the answer's parts
+        if (!holdingTheStore.tryAcquire(1, 120'000)) // a guard against a hang
+            qFatal("The answer never began to be written");
         const LocalItem mine = storedItem(QStringLiteral("written here"));
-        QVERIFY(!written);
+        const int takenBeforeMine = copiesTaken;
+        QVERIFY2(takenBeforeMine < writer.copies.size(),
+                 qPrintable(QStringLiteral("the answer had taken all %1 copies first").arg(takenBeforeMine)));
         QVERIFY(QCoro::waitFor(std::move(writing)));
         QCOMPARE(stored(mine.id)->content, QStringLiteral("written here"));
         QCOMPARE(context().countItems(StorePredicate::itemsOfBoard(boardId())), 20'002);

@@ -1,6 +1,7 @@
 #include "SettingsWorld.h"
 #include "support/RefusingVfs.h"
 #include "support/TaskOutcome.h"
+#include "support/WaitUntil.h"
 
 #include "persistence/LocalDataService.h"
 
@@ -172,7 +173,8 @@ private slots:
         QCOMPARE(world.lastToastType(), std::optional(ToastType::Error));
     }
 
-    // A refresh for a board no longer shown leaves the shown board's refresh alone.
+    // A refresh for a board no longer shown leaves the shown board's refresh
+    // alone: the previous board's answer comes while the next board's waits.
     void lateDetailsOfThePreviousBoardAreDropped()
     {
         SettingsWorld world;
@@ -180,24 +182,45 @@ private slots:
         const QUuid shared = world.sharedBoard(bob);
         world.select(world.cloudId);
         auto model = world.makeModel();
-        world.service.failNext("GET", world.boardPath(world.cloudId),
-                               ScriptedResponse::json(500, QJsonObject{{"code", "SERVER_ERROR"}, {"message", "late"}})
-                                   .after(std::chrono::milliseconds(200)));
+        const QString previousPath = world.boardPath(world.cloudId);
+        const QString nextPath = world.boardPath(shared);
+        const auto refusal = [](const char* message) {
+            return ScriptedResponse::json(500, QJsonObject{{"code", "SERVER_ERROR"}, {"message", message}}).heldBack();
+        };
+        FakeService& http = world.service.http();
+        const qsizetype mark = http.requests().size();
+        world.service.failNext("GET", previousPath, refusal("late"));
         model->appear();
-        // The next board's details take long to come.
-        world.service.failNext("GET", world.boardPath(shared),
-                               ScriptedResponse::json(500, QJsonObject{{"code", "SERVER_ERROR"}, {"message", "slow"}})
-                                   .after(std::chrono::milliseconds(5000)));
+        world.service.failNext("GET", nextPath, refusal("slow"));
         world.select(shared);
         QVERIFY(model->isLoadingUsers());
-        QTRY_COMPARE_WITH_TIMEOUT(world.lastToast(), QStringLiteral("late"), 4000);
+        QVERIFY(waitUntil([&] { return http.heldAnswerCount() == 2; }));
+
+        // Held answers wait in the order their requests came.
+        qsizetype previousAnswer = -1;
+        qsizetype held = 0;
+        for (qsizetype index = mark; index < http.requests().size(); ++index) {
+            const RecordedRequest& request = http.requests().at(index);
+            if (request.method != "GET" || (request.path != previousPath && request.path != nextPath))
+                continue;
+            if (request.path == previousPath)
+                previousAnswer = held;
+            ++held;
+        }
+        QCOMPARE(held, 2);
+        QVERIFY(previousAnswer >= 0);
+        http.releaseHeldAnswer(previousAnswer);
+        QVERIFY(waitUntil([&] { return world.lastToast() == QStringLiteral("late"); }));
         // The old board's failure neither cleared the new refresh's flags nor its figures.
         QVERIFY(model->isRefreshingBoardDetails());
         QVERIFY(model->isLoadingUsers());
         QVERIFY(model->isLoadingEntitlements());
         QCOMPARE(model->board().id, shared);
-        waitForRefresh(*model);
+
+        http.releaseHeldAnswers();
+        QVERIFY(waitUntil([&] { return !model->isRefreshingBoardDetails(); }));
         QVERIFY(!model->isLoadingUsers());
+        QCOMPARE(world.lastToast(), QStringLiteral("slow"));
     }
 
     void invitationCodeIsKeptForItsBoardOnly()
