@@ -9,7 +9,8 @@ using namespace pellor::test;
 
 namespace {
 // When the disk fills: before the move, or while its request is out.
-enum class DiskFills { beforeTheMove, whileTheRequestIsOut };
+// With `answerLost`, the request is applied and its answer never comes.
+enum class DiskFills { beforeTheMove, whileTheRequestIsOut, whileTheRequestIsOutAndItsAnswerIsLost };
 } // namespace
 
 Q_DECLARE_METATYPE(DiskFills)
@@ -386,6 +387,8 @@ private slots:
         const auto meanwhile = DiskFills::whileTheRequestIsOut;
         QTest::newRow("cloud to local, full before") << true << false << before << false << false << true;
         QTest::newRow("cloud to local, fills meanwhile") << true << false << meanwhile << false << true << false;
+        QTest::newRow("cloud to local, fills meanwhile, the answer is lost")
+            << true << false << DiskFills::whileTheRequestIsOutAndItsAnswerIsLost << false << true << false;
         QTest::newRow("local to cloud, full before") << false << true << before << false << false << true;
         QTest::newRow("local to cloud, fills meanwhile") << false << true << meanwhile << false << true << false;
         QTest::newRow("cloud to cloud, full before") << true << true << before << false << false << true;
@@ -425,11 +428,13 @@ private slots:
                              if (!carriesTheItem(request, world, fromCloud, toCloud))
                                  return;
                              ++carrying;
-                             if (fills == DiskFills::whileTheRequestIsOut)
+                             if (fills != DiskFills::beforeTheMove)
                                  RefusingVfs::refuse();
                          });
         if (fills == DiskFills::beforeTheMove)
             RefusingVfs::refuse();
+        if (fills == DiskFills::whileTheRequestIsOutAndItsAnswerIsLost)
+            world.service.goDownAfterNext("DELETE", world.itemPath(sourceId, item.id));
 
         const BoardViewModel::MoveResult answer = QCoro::waitFor(
             world.vm().moveItem(item.id, world.board(fromCloud), *world.vm().board(targetId), world.context()));
@@ -444,6 +449,7 @@ private slots:
         }
 
         RefusingVfs::allow();
+        world.service.setUnreachable(false);
         for (const QUuid& boardId : {world.cloudId, world.otherCloudId})
             QVERIFY(QCoro::waitFor(world.vm().syncBoard(*world.vm().board(boardId), world.context(), false)));
 
