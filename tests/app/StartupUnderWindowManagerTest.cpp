@@ -235,46 +235,53 @@ private slots:
         m_bus.stop();
     }
 
-    // Twenty starts from a fresh home: each time the main window is mapped
-    // once, stays viewable, and the start-up load runs once.
+    // Twenty starts from a fresh home (a fault of the first map showed only
+    // now and then): each time the main window is mapped once, stays
+    // viewable, and the start-up load runs once. A row is one start:
+    // tests/CMakeLists.txt runs the rows five at a time, as entries of their own.
+    void mainWindowAppearsOnceEveryTime_data()
+    {
+        QTest::addColumn<int>("start");
+        for (int start = 1; start <= 20; ++start)
+            QTest::addRow("start %d", start) << start;
+    }
     void mainWindowAppearsOnceEveryTime()
     {
-        for (int round = 1; round <= 20; ++round) {
-            QTemporaryDir home;
-            ChildProcess events;
-            events.start(QStringLiteral("stdbuf"), {QStringLiteral("-oL"), QStringLiteral("xev"), QStringLiteral("-display"),
-                                                    m_display, QStringLiteral("-root"), QStringLiteral("-event"),
-                                                    QStringLiteral("substructure"), QStringLiteral("-event"),
-                                                    QStringLiteral("property")});
-            QVERIFY(events.waitForStarted(hangGuardMs));
-            QString log;
-            QVERIFY2(waitForMark(events, log, QStringLiteral("PELLOR_TEST_WATCHING")), "xev did not start watching");
+        QFETCH(int, start);
+        QTemporaryDir home;
+        ChildProcess events;
+        events.start(QStringLiteral("stdbuf"), {QStringLiteral("-oL"), QStringLiteral("xev"), QStringLiteral("-display"),
+                                                m_display, QStringLiteral("-root"), QStringLiteral("-event"),
+                                                QStringLiteral("substructure"), QStringLiteral("-event"),
+                                                QStringLiteral("property")});
+        QVERIFY(events.waitForStarted(hangGuardMs));
+        QString log;
+        QVERIFY2(waitForMark(events, log, QStringLiteral("PELLOR_TEST_WATCHING")), "xev did not start watching");
 
-            ChildProcess app;
-            QString trace = startUntilPainted(app, home);
-            QVERIFY2(trace.contains(QStringLiteral("pellor-startup: painted")),
-                     qPrintable(QStringLiteral("round %1: no first paint\n%2").arg(round).arg(trace)));
-            QTest::qWait(400); // a late unmap or second map would come now
-            trace += QString::fromLocal8Bit(app.readAllStandardOutput());
+        ChildProcess app;
+        QString trace = startUntilPainted(app, home);
+        QVERIFY2(trace.contains(QStringLiteral("pellor-startup: painted")),
+                 qPrintable(QStringLiteral("start %1: no first paint\n%2").arg(start).arg(trace)));
+        QTest::qWait(400); // a late unmap or second map would come now
+        trace += QString::fromLocal8Bit(app.readAllStandardOutput());
 
-            const QRegularExpressionMatch shown = QRegularExpression(QStringLiteral("shown (0x[0-9a-f]+)")).match(trace);
-            QVERIFY2(shown.hasMatch(), qPrintable(trace));
-            const bool viewable = isViewable(shown.captured(1));
-            // Everything the app did to its window so far is in the log once our own later mark is.
-            QVERIFY2(waitForMark(events, log, QStringLiteral("PELLOR_TEST_SEEN")), "xev stopped reporting");
-            const int maps = countEvents(log, QStringLiteral("MapNotify"));
-            const int unmaps = countEvents(log, QStringLiteral("UnmapNotify"));
-            app.stop();
-            events.stop();
+        const QRegularExpressionMatch shown = QRegularExpression(QStringLiteral("shown (0x[0-9a-f]+)")).match(trace);
+        QVERIFY2(shown.hasMatch(), qPrintable(trace));
+        const bool viewable = isViewable(shown.captured(1));
+        // Everything the app did to its window so far is in the log once our own later mark is.
+        QVERIFY2(waitForMark(events, log, QStringLiteral("PELLOR_TEST_SEEN")), "xev stopped reporting");
+        const int maps = countEvents(log, QStringLiteral("MapNotify"));
+        const int unmaps = countEvents(log, QStringLiteral("UnmapNotify"));
+        app.stop();
+        events.stop();
 
-            const QString context = QStringLiteral("round %1\n%2").arg(round).arg(trace);
-            QVERIFY2(viewable, qPrintable(context));
-            QVERIFY2(maps == 1, qPrintable(QStringLiteral("%1 maps, ").arg(maps) + context));
-            QVERIFY2(unmaps == 0, qPrintable(QStringLiteral("%1 unmaps, ").arg(unmaps) + context));
-            QCOMPARE(trace.count(QStringLiteral("pellor-startup: shown")), 1);
-            QCOMPARE(trace.count(QStringLiteral("pellor-startup: hidden")), 0);
-            QCOMPARE(trace.count(QStringLiteral("pellor-startup: load started")), 1);
-        }
+        const QString context = QStringLiteral("start %1\n%2").arg(start).arg(trace);
+        QVERIFY2(viewable, qPrintable(context));
+        QVERIFY2(maps == 1, qPrintable(QStringLiteral("%1 maps, ").arg(maps) + context));
+        QVERIFY2(unmaps == 0, qPrintable(QStringLiteral("%1 unmaps, ").arg(unmaps) + context));
+        QCOMPARE(trace.count(QStringLiteral("pellor-startup: shown")), 1);
+        QCOMPARE(trace.count(QStringLiteral("pellor-startup: hidden")), 0);
+        QCOMPARE(trace.count(QStringLiteral("pellor-startup: load started")), 1);
     }
 
     // A window dragged by the top strip or by the workspace header keeps
