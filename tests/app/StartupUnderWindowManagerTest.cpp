@@ -35,6 +35,7 @@ class StartupUnderWindowManagerTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_busFolder;
+    QTemporaryDir m_managerHome;
     ChildProcess m_bus;
     ChildProcess m_server;
     ChildProcess m_windowManager;
@@ -171,8 +172,13 @@ class StartupUnderWindowManagerTest : public QObject {
     // Whether a process that did not do its part still runs, and what it said.
     static QString howItStands(QProcess& process)
     {
-        return (process.state() == QProcess::Running ? QStringLiteral("still running: ") : QStringLiteral("exited: "))
-            + QString::fromLocal8Bit(process.readAllStandardError());
+        if (process.state() == QProcess::Running)
+            return QStringLiteral("still running: ") + QString::fromLocal8Bit(process.readAllStandardError());
+        return QStringLiteral("exited with %1 (%2): ")
+                   .arg(process.exitStatus() == QProcess::NormalExit ? QStringLiteral("status %1").arg(process.exitCode())
+                                                                     : QStringLiteral("a crash"))
+                   .arg(process.errorString())
+            + QString::fromLocal8Bit(process.readAllStandardError() + process.readAllStandardOutput());
     }
 
     static int countEvents(const QString& log, const QString& kind)
@@ -195,10 +201,11 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         // The server picks a free display itself and tells us which once it
-        // takes clients.
+        // takes clients. It does not reset when its last client leaves: a
+        // client that came meanwhile would be turned away.
         m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                                                 QStringLiteral("0"), QStringLiteral("1440x900x24"), QStringLiteral("-nolisten"),
-                                                QStringLiteral("tcp")});
+                                                QStringLiteral("tcp"), QStringLiteral("-noreset")});
         QVERIFY(m_server.waitForStarted(hangGuardMs));
         QElapsedTimer waited;
         waited.start();
@@ -207,9 +214,13 @@ private slots:
                                                    .arg(waited.elapsed())
                                                    .arg(howItStands(m_server))));
         m_display = u':' + number;
-
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DISPLAY"), m_display);
+        // Folders of its own, its log among them: the parts of this test start
+        // managers side by side, which would otherwise share one home's.
+        QVERIFY(m_managerHome.isValid());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_managerHome.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_managerHome.filePath(QStringLiteral("cache")));
         m_windowManager.setProcessEnvironment(environment);
         m_windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
         QVERIFY(m_windowManager.waitForStarted(hangGuardMs));
@@ -222,10 +233,13 @@ private slots:
             if (!managed)
                 QTest::qWait(200);
         }
-        QVERIFY2(managed, qPrintable(QStringLiteral("openbox did not manage %1 within %2 ms (%3)")
+        QFile managerLog(m_managerHome.filePath(QStringLiteral("cache/openbox/openbox.log")));
+        QVERIFY2(managed, qPrintable(QStringLiteral("openbox did not manage %1 within %2 ms (%3; its log: %4)")
                                          .arg(m_display)
                                          .arg(waited.elapsed())
-                                         .arg(howItStands(m_windowManager))));
+                                         .arg(howItStands(m_windowManager))
+                                         .arg(managerLog.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(managerLog.readAll())
+                                                                                   : QStringLiteral("none"))));
     }
 
     void cleanupTestCase()
