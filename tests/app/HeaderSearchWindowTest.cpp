@@ -5,8 +5,10 @@
 #include "model/BoardRole.h"
 #include "model/User.h"
 #include "support/SteppedAnimationClock.h"
+#include "support/WaitUntil.h"
 #include "ui/Animations.h"
 #include "ui/IconButton.h"
+#include "ui/RowMeasurer.h"
 #include "workspace/AssigneeFilterButton.h"
 #include "workspace/ItemListView.h"
 #include "workspace/MainContentView.h"
@@ -15,9 +17,13 @@
 #include "workspace/WorkspaceHeaderView.h"
 #include "workspace/WorkspaceViewModel.h"
 
+#include <QAbstractAnimation>
+#include <QDeadlineTimer>
 #include <QTest>
 #include <QVariantAnimation>
 
+#include <algorithm>
+#include <chrono>
 #include <optional>
 
 using namespace pellor;
@@ -96,6 +102,67 @@ struct Row {
     }
 };
 
+// Where the window shows what lies outside the header: the sidebar's width,
+// the tabs, and the list's first rows.
+struct Outside {
+    int sidebar = 0;
+    QList<QPair<QString, QRect>> places;
+
+    static Outside of(ContentView* content)
+    {
+        QWidget* window = content->window();
+        Outside outside;
+        outside.sidebar = content->sidebarWidth();
+        MainContentView* workspace = content->workspace();
+        ItemListView* list = workspace->itemList();
+        outside.places.append({QStringLiteral("workspace"), inWindow(workspace, window)});
+        outside.places.append({QStringLiteral("tabs"), inWindow(workspace->tabs(), window)});
+        outside.places.append({QStringLiteral("list"), inWindow(list->viewport(), window)});
+        for (int row = 0; row < std::min(5, list->model()->rowCount()); ++row) {
+            const QRect at = list->visualRect(list->model()->index(row, 0));
+            outside.places.append({QStringLiteral("row %1").arg(row + 1),
+                                   QRect(list->viewport()->mapTo(window, at.topLeft()), at.size())});
+        }
+        return outside;
+    }
+
+    bool operator==(const Outside&) const = default;
+
+    QString describe() const
+    {
+        QStringList shown{QStringLiteral("sidebar %1").arg(sidebar)};
+        for (const auto& [name, at] : places)
+            shown << name + u' ' + ::describe(at);
+        return shown.join(QStringLiteral("; "));
+    }
+
+    // What moved since `before`, each place from where to where.
+    QString movedSince(const Outside& before) const
+    {
+        QStringList moved;
+        if (sidebar != before.sidebar)
+            moved << QStringLiteral("the sidebar from %1 px wide to %2").arg(before.sidebar).arg(sidebar);
+        for (qsizetype i = 0; i < std::max(places.size(), before.places.size()); ++i) {
+            const QString then = i < before.places.size()
+                ? before.places[i].first + u' ' + ::describe(before.places[i].second) : QStringLiteral("nothing");
+            const QString now = i < places.size() ? places[i].first + u' ' + ::describe(places[i].second)
+                                                  : QStringLiteral("nothing");
+            if (then != now)
+                moved << then + QStringLiteral(" became ") + now;
+        }
+        return moved.join(QStringLiteral("; "));
+    }
+};
+
+// Whether an animation under `root` is still on its way.
+bool animating(const QObject* root)
+{
+    const QList<QAbstractAnimation*> animations = root->findChildren<QAbstractAnimation*>();
+    return std::any_of(animations.begin(), animations.end(), [](const QAbstractAnimation* animation) {
+        return animation->state() == QAbstractAnimation::Running;
+    });
+}
+
 BoardUser memberOf(const Board& board, const QUuid& id, const QString& email, BoardRole role)
 {
     BoardUser member;
@@ -157,10 +224,44 @@ struct HeaderWindow {
         }
         ItemListView* list = content->workspace()->itemList();
         QTRY_VERIFY(list->model()->rowCount() >= items);
-        QTest::qWait(50);
+        QString moving;
+        QVERIFY2(settle(&moving), qPrintable(QStringLiteral("the window never came to rest: ") + moving));
     }
 
     bool ready() const { return header && !QTest::currentTestFailed(); }
+
+    // Where the header's row and what lies outside it stand now.
+    QString where() const
+    {
+        QStringList row;
+        for (const auto& [name, at] : Row::of(header, window).elements)
+            row << name + u' ' + describe(at);
+        return row.join(QStringLiteral("; ")) + QStringLiteral("; ") + Outside::of(content).describe();
+    }
+
+    // Runs the event loop until the window has come to rest after what the
+    // test did to it: every row of the list measured, no animation under the
+    // window on its way, and nothing moved over a last turn of the loop. The
+    // limit is a guard against a hang; reaching it, `moving` says where things
+    // stood on the last two turns.
+    bool settle(QString* moving) const
+    {
+        ItemListView* list = content->workspace()->itemList();
+        const QDeadlineTimer hang(std::chrono::minutes(2));
+        QString before;
+        while (!hang.hasExpired()) {
+            const bool quiet = waitUntil([&] { return list->rowHeights().isSettled() && !animating(window); },
+                                         std::chrono::milliseconds(std::max<qint64>(hang.remainingTime(), 0)));
+            // A last turn: what was asked for meanwhile (a layout, a row's height) lands.
+            QCoreApplication::processEvents();
+            const QString now = where();
+            if (quiet && now == before)
+                return true;
+            *moving = before + QStringLiteral(", then ") + now;
+            before = now;
+        }
+        return false;
+    }
 };
 
 // Time moves only with the clock's steps, also while nothing else animates.
@@ -181,39 +282,6 @@ struct Frames {
         clock.step();
         for (int pass = 0; pass < 4; ++pass)
             QCoreApplication::processEvents();
-    }
-};
-
-// Where the window shows what lies outside the header: the sidebar's width,
-// the tabs, and the list's first rows.
-struct Outside {
-    int sidebar = 0;
-    QList<QRect> places;
-
-    static Outside of(ContentView* content)
-    {
-        QWidget* window = content->window();
-        Outside outside;
-        outside.sidebar = content->sidebarWidth();
-        MainContentView* workspace = content->workspace();
-        outside.places << inWindow(workspace, window) << inWindow(workspace->tabs(), window)
-                       << inWindow(workspace->itemList()->viewport(), window);
-        ItemListView* list = workspace->itemList();
-        for (int row = 0; row < std::min(5, list->model()->rowCount()); ++row) {
-            const QRect at = list->visualRect(list->model()->index(row, 0));
-            outside.places << QRect(list->viewport()->mapTo(window, at.topLeft()), at.size());
-        }
-        return outside;
-    }
-
-    bool operator==(const Outside&) const = default;
-
-    QString describe() const
-    {
-        QStringList shown{QStringLiteral("sidebar %1").arg(sidebar)};
-        for (const QRect& at : places)
-            shown << ::describe(at);
-        return shown.join(QStringLiteral("; "));
     }
 };
 
@@ -514,15 +582,21 @@ private slots:
             return;
         WorkspaceHeaderView* header = shown.header;
         const Outside before = Outside::of(shown.content);
+        const auto nothingMoved = [&](const QString& when) {
+            const Outside outside = Outside::of(shown.content);
+            QVERIFY2(outside == before, qPrintable(when + QStringLiteral(": ") + outside.movedSince(before)));
+        };
         Frames frames;
         frames.next();
-        QCOMPARE(Outside::of(shown.content), before);
+        nothingMoved(QStringLiteral("a frame before opening"));
+        if (QTest::currentTestFailed())
+            return;
 
         std::optional<PillInside> previous;
         const auto checkFrame = [&](const QString& when) {
-            const Outside outside = Outside::of(shown.content);
-            QVERIFY2(outside == before, qPrintable(QStringLiteral("%1: %2, not %3")
-                                                       .arg(when, outside.describe(), before.describe())));
+            nothingMoved(when);
+            if (QTest::currentTestFailed())
+                return;
             const PillInside pill = PillInside::of(header);
             if (previous && pill.outline == previous->outline) {
                 QVERIFY2(pill.field == previous->field && pill.cross == previous->cross,
@@ -560,7 +634,7 @@ private slots:
             return;
         QCOMPARE(header->searchOpenness(), 0.0);
         QTest::qWait(150);
-        QCOMPARE(Outside::of(shown.content), before);
+        nothingMoved(QStringLiteral("150 ms after closing"));
     }
 };
 

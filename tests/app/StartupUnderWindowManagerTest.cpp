@@ -35,6 +35,7 @@ class StartupUnderWindowManagerTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_busFolder;
+    QTemporaryDir m_managerHome;
     ChildProcess m_bus;
     ChildProcess m_server;
     ChildProcess m_windowManager;
@@ -171,8 +172,13 @@ class StartupUnderWindowManagerTest : public QObject {
     // Whether a process that did not do its part still runs, and what it said.
     static QString howItStands(QProcess& process)
     {
-        return (process.state() == QProcess::Running ? QStringLiteral("still running: ") : QStringLiteral("exited: "))
-            + QString::fromLocal8Bit(process.readAllStandardError());
+        if (process.state() == QProcess::Running)
+            return QStringLiteral("still running: ") + QString::fromLocal8Bit(process.readAllStandardError());
+        return QStringLiteral("exited with %1 (%2): ")
+                   .arg(process.exitStatus() == QProcess::NormalExit ? QStringLiteral("status %1").arg(process.exitCode())
+                                                                     : QStringLiteral("a crash"))
+                   .arg(process.errorString())
+            + QString::fromLocal8Bit(process.readAllStandardError() + process.readAllStandardOutput());
     }
 
     static int countEvents(const QString& log, const QString& kind)
@@ -195,10 +201,11 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         // The server picks a free display itself and tells us which once it
-        // takes clients.
+        // takes clients. It does not reset when its last client leaves: a
+        // client that came meanwhile would be turned away.
         m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                                                 QStringLiteral("0"), QStringLiteral("1440x900x24"), QStringLiteral("-nolisten"),
-                                                QStringLiteral("tcp")});
+                                                QStringLiteral("tcp"), QStringLiteral("-noreset")});
         QVERIFY(m_server.waitForStarted(hangGuardMs));
         QElapsedTimer waited;
         waited.start();
@@ -207,9 +214,13 @@ private slots:
                                                    .arg(waited.elapsed())
                                                    .arg(howItStands(m_server))));
         m_display = u':' + number;
-
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DISPLAY"), m_display);
+        // Folders of its own, its log among them: the parts of this test start
+        // managers side by side, which would otherwise share one home's.
+        QVERIFY(m_managerHome.isValid());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_managerHome.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_managerHome.filePath(QStringLiteral("cache")));
         m_windowManager.setProcessEnvironment(environment);
         m_windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
         QVERIFY(m_windowManager.waitForStarted(hangGuardMs));
@@ -222,10 +233,13 @@ private slots:
             if (!managed)
                 QTest::qWait(200);
         }
-        QVERIFY2(managed, qPrintable(QStringLiteral("openbox did not manage %1 within %2 ms (%3)")
+        QFile managerLog(m_managerHome.filePath(QStringLiteral("cache/openbox/openbox.log")));
+        QVERIFY2(managed, qPrintable(QStringLiteral("openbox did not manage %1 within %2 ms (%3; its log: %4)")
                                          .arg(m_display)
                                          .arg(waited.elapsed())
-                                         .arg(howItStands(m_windowManager))));
+                                         .arg(howItStands(m_windowManager))
+                                         .arg(managerLog.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(managerLog.readAll())
+                                                                                   : QStringLiteral("none"))));
     }
 
     void cleanupTestCase()
@@ -235,46 +249,53 @@ private slots:
         m_bus.stop();
     }
 
-    // Twenty starts from a fresh home: each time the main window is mapped
-    // once, stays viewable, and the start-up load runs once.
+    // Twenty starts from a fresh home (a fault of the first map showed only
+    // now and then): each time the main window is mapped once, stays
+    // viewable, and the start-up load runs once. A row is one start:
+    // tests/CMakeLists.txt runs the rows five at a time, as entries of their own.
+    void mainWindowAppearsOnceEveryTime_data()
+    {
+        QTest::addColumn<int>("start");
+        for (int start = 1; start <= 20; ++start)
+            QTest::addRow("start %d", start) << start;
+    }
     void mainWindowAppearsOnceEveryTime()
     {
-        for (int round = 1; round <= 20; ++round) {
-            QTemporaryDir home;
-            ChildProcess events;
-            events.start(QStringLiteral("stdbuf"), {QStringLiteral("-oL"), QStringLiteral("xev"), QStringLiteral("-display"),
-                                                    m_display, QStringLiteral("-root"), QStringLiteral("-event"),
-                                                    QStringLiteral("substructure"), QStringLiteral("-event"),
-                                                    QStringLiteral("property")});
-            QVERIFY(events.waitForStarted(hangGuardMs));
-            QString log;
-            QVERIFY2(waitForMark(events, log, QStringLiteral("PELLOR_TEST_WATCHING")), "xev did not start watching");
+        QFETCH(int, start);
+        QTemporaryDir home;
+        ChildProcess events;
+        events.start(QStringLiteral("stdbuf"), {QStringLiteral("-oL"), QStringLiteral("xev"), QStringLiteral("-display"),
+                                                m_display, QStringLiteral("-root"), QStringLiteral("-event"),
+                                                QStringLiteral("substructure"), QStringLiteral("-event"),
+                                                QStringLiteral("property")});
+        QVERIFY(events.waitForStarted(hangGuardMs));
+        QString log;
+        QVERIFY2(waitForMark(events, log, QStringLiteral("PELLOR_TEST_WATCHING")), "xev did not start watching");
 
-            ChildProcess app;
-            QString trace = startUntilPainted(app, home);
-            QVERIFY2(trace.contains(QStringLiteral("pellor-startup: painted")),
-                     qPrintable(QStringLiteral("round %1: no first paint\n%2").arg(round).arg(trace)));
-            QTest::qWait(400); // a late unmap or second map would come now
-            trace += QString::fromLocal8Bit(app.readAllStandardOutput());
+        ChildProcess app;
+        QString trace = startUntilPainted(app, home);
+        QVERIFY2(trace.contains(QStringLiteral("pellor-startup: painted")),
+                 qPrintable(QStringLiteral("start %1: no first paint\n%2").arg(start).arg(trace)));
+        QTest::qWait(400); // a late unmap or second map would come now
+        trace += QString::fromLocal8Bit(app.readAllStandardOutput());
 
-            const QRegularExpressionMatch shown = QRegularExpression(QStringLiteral("shown (0x[0-9a-f]+)")).match(trace);
-            QVERIFY2(shown.hasMatch(), qPrintable(trace));
-            const bool viewable = isViewable(shown.captured(1));
-            // Everything the app did to its window so far is in the log once our own later mark is.
-            QVERIFY2(waitForMark(events, log, QStringLiteral("PELLOR_TEST_SEEN")), "xev stopped reporting");
-            const int maps = countEvents(log, QStringLiteral("MapNotify"));
-            const int unmaps = countEvents(log, QStringLiteral("UnmapNotify"));
-            app.stop();
-            events.stop();
+        const QRegularExpressionMatch shown = QRegularExpression(QStringLiteral("shown (0x[0-9a-f]+)")).match(trace);
+        QVERIFY2(shown.hasMatch(), qPrintable(trace));
+        const bool viewable = isViewable(shown.captured(1));
+        // Everything the app did to its window so far is in the log once our own later mark is.
+        QVERIFY2(waitForMark(events, log, QStringLiteral("PELLOR_TEST_SEEN")), "xev stopped reporting");
+        const int maps = countEvents(log, QStringLiteral("MapNotify"));
+        const int unmaps = countEvents(log, QStringLiteral("UnmapNotify"));
+        app.stop();
+        events.stop();
 
-            const QString context = QStringLiteral("round %1\n%2").arg(round).arg(trace);
-            QVERIFY2(viewable, qPrintable(context));
-            QVERIFY2(maps == 1, qPrintable(QStringLiteral("%1 maps, ").arg(maps) + context));
-            QVERIFY2(unmaps == 0, qPrintable(QStringLiteral("%1 unmaps, ").arg(unmaps) + context));
-            QCOMPARE(trace.count(QStringLiteral("pellor-startup: shown")), 1);
-            QCOMPARE(trace.count(QStringLiteral("pellor-startup: hidden")), 0);
-            QCOMPARE(trace.count(QStringLiteral("pellor-startup: load started")), 1);
-        }
+        const QString context = QStringLiteral("start %1\n%2").arg(start).arg(trace);
+        QVERIFY2(viewable, qPrintable(context));
+        QVERIFY2(maps == 1, qPrintable(QStringLiteral("%1 maps, ").arg(maps) + context));
+        QVERIFY2(unmaps == 0, qPrintable(QStringLiteral("%1 unmaps, ").arg(unmaps) + context));
+        QCOMPARE(trace.count(QStringLiteral("pellor-startup: shown")), 1);
+        QCOMPARE(trace.count(QStringLiteral("pellor-startup: hidden")), 0);
+        QCOMPARE(trace.count(QStringLiteral("pellor-startup: load started")), 1);
     }
 
     // A window dragged by the top strip or by the workspace header keeps

@@ -1,6 +1,8 @@
 #include "persistence/AppNotifications.h"
+#include "api/CompletionLatch.h"
 #include "support/AwkwardTexts.h"
 #include "support/PageServer.h"
+#include "support/WaitUntil.h"
 #include "text/EditorShadow.h"
 #include "text/EditorShortcutDispatcher.h"
 #include "text/EditorView.h"
@@ -23,9 +25,11 @@
 #include <qcorotimer.h>
 
 #include <chrono>
+#include <memory>
 
 using namespace pellor;
 using pellor::test::PageServer;
+using pellor::test::waitUntil;
 
 namespace {
 
@@ -90,16 +94,34 @@ struct ShownEditor {
     }
 };
 
-// Link metadata answered after a fixed delay, with every address asked for.
+// Link metadata answered after a fixed delay, or, while held, only once the
+// test releases it (so the test, not the machine's speed, decides what
+// comes first); every address asked for is kept.
 struct ScriptedMetadata {
     int delayMilliseconds = 20;
     QStringList requests;
+    bool held = false;
+    CompletionLatch released;
+    std::unique_ptr<QObject> answerer = std::make_unique<QObject>(); // a release still queued goes with it
+
+    // Whatever is still held answers now, to an editor that is still there.
+    ~ScriptedMetadata() { released.open(); }
+
+    // Answers every held request, and every later one at once, from the
+    // event loop as a page's answer comes.
+    void release()
+    {
+        QMetaObject::invokeMethod(answerer.get(), [this] { released.open(); }, Qt::QueuedConnection);
+    }
 
     EditorViewModel::MetadataFetch fetch()
     {
         return [this](QUrl url) -> QCoro::Task<std::optional<LinkMetadata>> {
             requests << url.toString();
-            co_await QCoro::sleepFor(std::chrono::milliseconds(delayMilliseconds));
+            if (held)
+                co_await released;
+            else
+                co_await QCoro::sleepFor(std::chrono::milliseconds(delayMilliseconds));
             LinkMetadata metadata;
             metadata.url = url;
             metadata.title = QStringLiteral("Example Domain");
@@ -489,7 +511,7 @@ void EditorViewTest::typedLinkIsTitledOnceWhole()
             QTest::keyClick(shown.editor.textView(), Qt::Key_Return, Qt::NoModifier, 30);
         QTest::keyClicks(shown.editor.textView(), lines[line], Qt::NoModifier, 30);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(shown.editor.text(), expected, 3000);
+    QVERIFY2(waitUntil([&] { return shown.editor.text() == expected; }), qPrintable(shown.editor.text()));
     QCOMPARE(metadata.requests, QStringList{requested});
     QCOMPARE(shown.editor.textView()->rawText(), expected);
     QTest::qWait(restMilliseconds + answerDelay);
@@ -501,15 +523,22 @@ void EditorViewTest::pastedLinkIsTitledAtOnce()
 {
     ShownEditor shown;
     ScriptedMetadata metadata;
+    metadata.held = true;
     shown.editor.model().setMetadataFetch(metadata.fetch());
     QVERIFY(shown.show());
     QTest::keyClicks(shown.editor.textView(), QStringLiteral("see "), Qt::NoModifier, 10);
     QGuiApplication::clipboard()->setText(QStringLiteral("https://example.com/pasted"));
     QTest::keyClick(shown.editor.textView(), Qt::Key_V, Qt::ControlModifier);
-    // At once, though the caret stands at the link's end.
-    QTRY_COMPARE_WITH_TIMEOUT(shown.editor.text(), QStringLiteral("see [Example Domain](https://example.com/pasted)"),
-                              restMilliseconds - 200);
+    // Asked for with the paste itself, though the caret stands at the link's
+    // end (where a typed link waits for the caret to leave).
     QCOMPARE(metadata.requests, QStringList{QStringLiteral("https://example.com/pasted")});
+    QCOMPARE(shown.editor.text(), QStringLiteral("see https://example.com/pasted"));
+
+    // The title goes in as soon as it comes, the caret still at the link's end.
+    metadata.release();
+    const QString titled = QStringLiteral("see [Example Domain](https://example.com/pasted)");
+    QVERIFY2(waitUntil([&] { return shown.editor.text() == titled; }), qPrintable(shown.editor.text()));
+    QCOMPARE(metadata.requests.size(), 1);
 }
 
 // A paste that holds half a surrogate pair (cut from a text by code units)
@@ -740,16 +769,23 @@ void EditorViewTest::undoGivesBackATitledLinkBare()
     // The title arrives after the next word is typed, so taking it back is
     // the first undo; the link must then stay bare, not be titled again.
     ShownEditor shown;
-    ScriptedMetadata metadata{600, {}};
+    ScriptedMetadata metadata;
+    metadata.held = true;
     shown.editor.model().setMetadataFetch(metadata.fetch());
     QVERIFY(shown.show());
     MarkdownTextEditor* view = shown.editor.textView();
     QTest::keyClicks(view, QStringLiteral("see https://example.com next"), Qt::NoModifier, 20);
-    QTRY_COMPARE(shown.editor.text(), QStringLiteral("see [Example Domain](https://example.com) next"));
+    QCOMPARE(metadata.requests, QStringList{QStringLiteral("https://example.com")});
+    QCOMPARE(shown.editor.text(), QStringLiteral("see https://example.com next"));
+    metadata.release();
+    const QString titled = QStringLiteral("see [Example Domain](https://example.com) next");
+    QVERIFY2(waitUntil([&] { return shown.editor.text() == titled; }), qPrintable(shown.editor.text()));
 
     QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(shown.editor.text(), QStringLiteral("see https://example.com next"));
-    QTest::qWait(restMilliseconds + metadata.delayMilliseconds);
+    // A rest later it is still bare, and nothing asked for its title again
+    // (a request now would be answered at once).
+    QTest::qWait(restMilliseconds);
     QCOMPARE(shown.editor.text(), QStringLiteral("see https://example.com next"));
     QCOMPARE(metadata.requests.size(), 1);
 
@@ -758,7 +794,7 @@ void EditorViewTest::undoGivesBackATitledLinkBare()
     QCOMPARE(steps.last(), QString());
     for (int step = 0; step < 20 && view->document()->isRedoAvailable(); ++step)
         QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    QCOMPARE(shown.editor.text(), QStringLiteral("see [Example Domain](https://example.com) next"));
+    QCOMPARE(shown.editor.text(), titled);
 }
 
 void EditorViewTest::guardStaysOutOfTheText()

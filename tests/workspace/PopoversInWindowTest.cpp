@@ -7,6 +7,7 @@
 #include "CardsShown.h"
 #include "cards/CardContextMenu.h"
 #include "cards/ItemCardDelegate.h"
+#include "support/WaitUntil.h"
 #include "text/EditorView.h"
 #include "text/EmojiPalette.h"
 #include "text/MarkdownTextEditor.h"
@@ -90,14 +91,14 @@ private slots:
         CardsShown shown(contents);
         shown.view->move(windowAt);
         shown.view->resize(window);
-        QTRY_COMPARE(shown.view->size(), window);
+        QVERIFY(waitUntil([&] { return shown.view->size() == window; }));
         QApplication::setActiveWindow(shown.view.get());
-        QTRY_VERIFY(shown.list().cardRectOf(shown.items.first().id).isValid());
+        QVERIFY(waitUntil([&] { return shown.list().cardRectOf(shown.items.first().id).isValid(); }));
 
         Shown popover;
         open(shown, opened, near, popover);
         QVERIFY(popover.popover);
-        QTRY_VERIFY(popover.popover->isVisible());
+        QVERIFY(waitUntil([&] { return popover.popover && popover.popover->isVisible(); }));
         const QRect area = shown.view->geometry();
         const QRect placed = popover.popover->geometry();
         QVERIFY2(area.contains(placed),
@@ -158,7 +159,7 @@ private:
             });
             QContextMenuEvent rightClick(QContextMenuEvent::Mouse, point, viewport->mapToGlobal(point));
             QApplication::sendEvent(viewport, &rightClick);
-            QTRY_VERIFY_WITH_TIMEOUT(list.detailsPopover(), 2000);
+            QVERIFY(waitUntil([&] { return list.detailsPopover() != nullptr; }));
             shownPopover = {list.detailsPopover(), viewport->mapToGlobal(point)};
             return;
         }
@@ -168,7 +169,7 @@ private:
                 ItemCardDelegate::assigneeButtonRect(QRectF(list.cardRectOf(item.id))).center().toPoint();
             restAt(viewport, point);
             QTest::mouseClick(viewport, Qt::LeftButton, {}, point);
-            QTRY_VERIFY_WITH_TIMEOUT(list.assigneePopover(), 2000);
+            QVERIFY(waitUntil([&] { return list.assigneePopover() != nullptr; }));
             shownPopover = {list.assigneePopover(), viewport->mapToGlobal(point)};
             return;
         }
@@ -176,7 +177,7 @@ private:
             const Item item = cardNear(shown, near);
             const QPoint point = shown.textCentre(item, QStringLiteral("@ada"));
             QTest::mouseClick(viewport, Qt::LeftButton, {}, point);
-            QTRY_VERIFY_WITH_TIMEOUT(list.mentionPopover(), 2000);
+            QVERIFY(waitUntil([&] { return list.mentionPopover() != nullptr; }));
             shownPopover = {list.mentionPopover(), viewport->mapToGlobal(point)};
             return;
         }
@@ -184,9 +185,9 @@ private:
             FloatingNewItemComposer* composer = shown.view->composer();
             QTest::mouseClick(composer->addButton(), Qt::LeftButton, {}, composer->addButton()->rect().center());
             EditorView* editor = composer->editor();
-            QTRY_VERIFY_WITH_TIMEOUT(editor->isVisible() && editor->textView()->hasFocus(), 2000);
+            QVERIFY(waitUntil([&] { return editor->isVisible() && editor->textView()->hasFocus(); }));
             QTest::keyClicks(editor->textView(), QStringLiteral("Pick :sm"), {}, 20);
-            QTRY_VERIFY_WITH_TIMEOUT(editor->emojiPalette(), 2000);
+            QVERIFY(waitUntil([&] { return editor->emojiPalette() != nullptr; }));
             const QRect caret = editor->textView()->caretRect();
             shownPopover = {editor->emojiPalette()->window(), editor->textView()->mapToGlobal(caret.center())};
             return;
@@ -194,7 +195,7 @@ private:
         case Opened::assigneeFilter: {
             AssigneeFilterButton* filter = shown.view->header()->assigneeFilter();
             QTest::mouseClick(filter, Qt::LeftButton, {}, filter->rect().center());
-            QTRY_VERIFY_WITH_TIMEOUT(filter->popover(), 2000);
+            QVERIFY(waitUntil([&] { return filter->popover() != nullptr; }));
             shownPopover = {filter->popover(), filter->mapToGlobal(filter->rect().center())};
             return;
         }

@@ -1,0 +1,21 @@
+# Fails when the Qt Test program PROGRAM has a test function that is not in
+# COVERED (a comma-separated list): a function no CTest entry runs.
+cmake_minimum_required(VERSION 3.25)
+
+execute_process(COMMAND "${PROGRAM}" -functions OUTPUT_VARIABLE listed RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${PROGRAM} -functions failed (${status})")
+endif()
+string(REPLACE "," ";" covered "${COVERED}")
+string(REGEX MATCHALL "[A-Za-z0-9_]+\\(\\)" functions "${listed}")
+set(missing)
+foreach(function IN LISTS functions)
+    string(REPLACE "()" "" function "${function}")
+    if(NOT function IN_LIST covered)
+        list(APPEND missing ${function})
+    endif()
+endforeach()
+if(missing)
+    message(FATAL_ERROR "No CTest entry runs: ${missing}")
+endif()
+message(STATUS "Every function of ${PROGRAM} runs in a part")
