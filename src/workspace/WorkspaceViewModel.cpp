@@ -33,12 +33,11 @@ WorkspaceViewModel::WorkspaceViewModel(BoardViewModel& boards, ModelContext& con
     m_inviteButtonTapCount = int(std::clamp<qint64>(m_settings.value(LocalStoreKeys::inviteButtonTapCount()), 0,
                                                     std::numeric_limits<int>::max()));
 
-    m_highlightReset.setSingleShot(true);
-    m_highlightReset.setInterval(m_timing.highlightMs);
-    connect(&m_highlightReset, &QTimer::timeout, this, [this] {
-        m_highlightedItemId.reset();
-        emit highlightedItemIdChanged();
-    });
+    if (!m_timing.schedule) {
+        m_timing.schedule = [this](int milliseconds, std::function<void()> due) {
+            QTimer::singleShot(milliseconds, this, std::move(due)); // dropped if this goes first
+        };
+    }
     m_inviteTipDismiss.setSingleShot(true);
     m_inviteTipDismiss.setInterval(m_timing.inviteTipMs);
     connect(&m_inviteTipDismiss, &QTimer::timeout, this, [this] { setShowingInviteRelocationTip(false); });
@@ -228,7 +227,7 @@ void WorkspaceViewModel::boardSelected()
 
     collapseComposer();
     clearFilterState();
-    m_highlightReset.stop();
+    ++m_highlightSerial;
     if (m_highlightedItemId) {
         m_highlightedItemId.reset();
         emit highlightedItemIdChanged();
@@ -334,7 +333,15 @@ void WorkspaceViewModel::restoreDraft(const QString& typed, const Item& refused)
 void WorkspaceViewModel::highlightItem(const QUuid& itemId)
 {
     m_highlightedItemId = itemId;
-    m_highlightReset.start(); // restarting drops the reset of an earlier highlight
+    // A newer highlight keeps its full time: the end of an earlier one does nothing.
+    const quint64 highlight = ++m_highlightSerial;
+    QPointer<WorkspaceViewModel> self(this);
+    m_timing.schedule(m_timing.highlightMs, [self, highlight] {
+        if (!self || self->m_highlightSerial != highlight)
+            return;
+        self->m_highlightedItemId.reset();
+        emit self->highlightedItemIdChanged();
+    });
     emit highlightedItemIdChanged();
     const bool listed = std::any_of(m_filtered.cbegin(), m_filtered.cend(),
                                     [&](const Item& item) { return item.id == itemId; });

@@ -12,6 +12,8 @@
 
 #include <QObject>
 #include <QTimer>
+
+#include <functional>
 #include <QUuid>
 
 #include <qcoro/qcorotask.h>
@@ -44,6 +46,9 @@ class WorkspaceViewModel : public QObject {
 
 public:
     struct Timing {
+        // Runs `due` once, `milliseconds` from now, for the highlight's end;
+        // a single-shot timer of this object when empty.
+        std::function<void(int milliseconds, std::function<void()> due)> schedule;
         int highlightMs = 2000;
         int inviteTipMs = 5000;
         int pageDelayMs = ItemColumnViewModel::defaultPageDelayMs;
@@ -213,7 +218,8 @@ private:
     std::optional<Item> m_refusedAdd;
 
     std::optional<QUuid> m_highlightedItemId;
-    QTimer m_highlightReset;
+    // Counts the highlights: an end scheduled for an earlier one does nothing.
+    quint64 m_highlightSerial = 0;
 
     bool m_isShowingSearch = false;
     QUuid m_searchFocusToken = QUuid::createUuid();

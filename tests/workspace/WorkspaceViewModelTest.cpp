@@ -4,11 +4,11 @@
 #include "boards/EngineHarness.h"
 #include "boards/ItemWorld.h"
 #include "cards/ItemCardViewModel.h"
+#include "support/ManualClock.h"
 #include "support/RefusingVfs.h"
 #include "model/BoardRole.h"
 
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
@@ -28,6 +28,7 @@ struct World {
     }};
     std::unique_ptr<BoardViewModel> engine;
     std::unique_ptr<WorkspaceViewModel> workspace;
+    ManualClock highlightClock; // ends the highlights when the test says
     Board board;
 
     explicit World(bool cloud = false)
@@ -39,6 +40,7 @@ struct World {
         engine->loadBoards(harness.context(), cloud);
         select(board.id);
         WorkspaceViewModel::Timing timing;
+        timing.schedule = highlightClock.scheduler();
         timing.highlightMs = 60;
         timing.inviteTipMs = 60;
         timing.pageDelayMs = 0;
@@ -101,7 +103,8 @@ private slots:
         QCOMPARE(workspace.highlightedItemId(), std::optional<QUuid>(added.id));
         QCOMPARE(world.lastToast(), QStringLiteral("Item added"));
         // The highlight ends by itself.
-        QTRY_VERIFY(!workspace.highlightedItemId());
+        world.highlightClock.advance(60);
+        QVERIFY(!workspace.highlightedItemId());
     }
 
     void beginNewItemRefusals_data()
@@ -432,15 +435,14 @@ private slots:
         const QUuid a = QUuid::createUuid();
         const QUuid b = QUuid::createUuid();
         workspace.highlightItem(a);
-        QTest::qWait(40);
-        QElapsedTimer sinceB;
+        world.highlightClock.advance(40);
         workspace.highlightItem(b);
-        sinceB.start();
         QCOMPARE(workspace.highlightedItemId(), std::optional<QUuid>(b));
-        // Cleared a full 60 ms after b, not when a's time would have run out;
-        // a slow machine can only make it later.
-        QTRY_VERIFY(!workspace.highlightedItemId());
-        QVERIFY2(sinceB.elapsed() >= 50, qPrintable(QString::number(sinceB.elapsed())));
+        // Kept past the end a's time had (60 ms after a), cleared a full 60 ms after b.
+        world.highlightClock.advance(59);
+        QCOMPARE(workspace.highlightedItemId(), std::optional<QUuid>(b));
+        world.highlightClock.advance(1);
+        QVERIFY(!workspace.highlightedItemId());
 
         world.engine->flashItem(a);
         QCOMPARE(workspace.highlightedItemId(), std::optional<QUuid>(a));
