@@ -39,6 +39,20 @@ bool BoardViewModel::replaceListedItem(const QUuid& boardId, const Item& item, s
     return true;
 }
 
+void BoardViewModel::placeListedItem(const QUuid& boardId, const Item& item, std::optional<qint64> revision)
+{
+    std::optional<Board> current = board(boardId);
+    if (!current)
+        return;
+    const auto listed = std::find_if(current->items.begin(), current->items.end(),
+                                     [&](const Item& held) { return held.id == item.id; });
+    if (listed != current->items.end())
+        *listed = item;
+    else
+        current->items.append(item);
+    upsertBoard(*current, revision);
+}
+
 void BoardViewModel::removeListedItem(const QUuid& boardId, const QUuid& itemId, std::optional<qint64> revision)
 {
     std::optional<Board> current = board(boardId);
@@ -127,20 +141,12 @@ QCoro::Task<bool> BoardViewModel::placeNewItem(Item item, Board board, ModelCont
         }
     }
 
-    if (std::optional<Board> current = this->board(board.id)) {
-        // An item saved again after a refused add may be listed already,
-        // brought by a sync from the service that took the first attempt.
-        const auto listed = std::find_if(current->items.begin(), current->items.end(),
-                                         [&](const Item& item) { return item.id == added.id; });
-        if (listed != current->items.end())
-            *listed = added;
-        else
-            current->items.append(added);
-        // Only a revision the service gave for this board may move its
-        // checkpoint; the revision an unsynced copy carries never does.
-        const bool revisionFromService = !cloud || serviceHasIt;
-        upsertBoard(*current, revisionFromService ? std::optional<qint64>(added.revision) : std::nullopt);
-    }
+    // An item saved again after a refused add may be listed already,
+    // brought by a sync from the service that took the first attempt. Only
+    // a revision the service gave for this board may move its checkpoint;
+    // the revision an unsynced copy carries never does.
+    const bool revisionFromService = !cloud || serviceHasIt;
+    placeListedItem(board.id, added, revisionFromService ? std::optional<qint64>(added.revision) : std::nullopt);
     showToast(message, toastType, 2.5);
     QVariantMap properties = itemProperties(cloud, added.didSync);
     properties.insert(QStringLiteral("status"), itemStatusText(added.status));

@@ -269,13 +269,10 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
             }
             // Listed by the add, unless the store refused its own write:
             // the copy this move stored is there all the same.
-            if (std::optional<Board> current = board(target.id)) {
-                if (std::none_of(current->items.cbegin(), current->items.cend(),
-                                 [&](const Item& listed) { return listed.id == copy.id; })) {
-                    current->items.append(kept->toItem());
-                    upsertBoard(*current);
-                }
-            }
+            const std::optional<Board> current = board(target.id);
+            if (current && std::none_of(current->items.cbegin(), current->items.cend(),
+                                        [&](const Item& listed) { return listed.id == copy.id; }))
+                placeListedItem(target.id, kept->toItem(), std::nullopt);
         }
     }
 
@@ -303,17 +300,8 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
             m_revisionHighlightController->noteOwnUnnumberedRevision(source.id);
         upsertBoard(*current, revisionOfSource ? std::optional<qint64>(moved.revision) : std::nullopt);
     }
-    if (!(!fromCloud && toCloud)) {
-        if (std::optional<Board> current = board(target.id)) {
-            const auto position = std::find_if(current->items.begin(), current->items.end(),
-                                               [&](const Item& listed) { return listed.id == moved.id; });
-            if (position != current->items.end())
-                *position = moved;
-            else
-                current->items.append(moved);
-            upsertBoard(*current, moved.revision);
-        }
-    }
+    if (!(!fromCloud && toCloud))
+        placeListedItem(target.id, moved, moved.revision);
 
     succeeded = true;
     synced = (!fromCloud && toCloud) ? original.didSync : moved.didSync;
@@ -366,10 +354,7 @@ bool BoardViewModel::keepMovedCopy(const LocalItem& stored, const Item& moved, c
     }
 
     removeListedItem(sourceId, original.id, std::nullopt);
-    if (std::optional<Board> current = board(targetId)) {
-        current->items.append(copy);
-        upsertBoard(*current);
-    }
+    placeListedItem(targetId, copy, std::nullopt);
     return true;
 }
 
@@ -409,13 +394,8 @@ void BoardViewModel::listMovedRow(const QUuid& itemId, const QUuid& sourceId, co
                                   ModelContext& context)
 {
     removeListedItem(sourceId, itemId, std::nullopt);
-    const std::optional<LocalItem> row = LocalDataService::fetchLocalItem(itemId, context);
-    std::optional<Board> current = board(targetId);
-    if (!row || !current)
-        return;
-    current->items.removeIf([&](const Item& listed) { return listed.id == itemId; });
-    current->items.append(row->toItem());
-    upsertBoard(*current);
+    if (const std::optional<LocalItem> row = LocalDataService::fetchLocalItem(itemId, context))
+        placeListedItem(targetId, row->toItem(), std::nullopt);
 }
 
 } // namespace pellor

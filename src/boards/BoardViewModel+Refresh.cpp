@@ -133,12 +133,16 @@ QCoro::Task<> BoardViewModel::syncAllCloudBoards(ModelContext& context, bool isA
     }
 
     int failed = 0;
-    m_syncRefusedForRoom.clear();
+    // A failure for lack of room says why, and what to do.
+    QString fullDisk;
     for (const QUuid& boardId : std::as_const(boardIds)) {
         // Each sync takes the board as it is by then; one removed meanwhile counts as failed.
         const std::optional<Board> current = board(boardId);
-        if (!current || !co_await syncBoard(*current, context, false))
+        if (!current || !co_await syncBoard(*current, context, false)) {
             ++failed;
+            if (const auto refused = m_syncsRefusedForRoom.constFind(boardId); refused != m_syncsRefusedForRoom.cend())
+                fullDisk = *refused;
+        }
     }
 
     // The one toast also names every board taken away since the list was
@@ -147,8 +151,6 @@ QCoro::Task<> BoardViewModel::syncAllCloudBoards(ModelContext& context, bool isA
     const auto withNotice = [&](const QString& summary) {
         return revoked.isEmpty() ? summary : summary + QStringLiteral(". ") + revokedBoardsNotice(revoked);
     };
-    // A failure for lack of room says why, and what to do.
-    const QString fullDisk = std::exchange(m_syncRefusedForRoom, {});
     const auto failedWith = [&](const QString& summary) {
         return withNotice(fullDisk.isEmpty() ? summary : summary + QStringLiteral(". ") + fullDisk);
     };

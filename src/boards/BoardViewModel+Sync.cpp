@@ -442,13 +442,17 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
         }
         for (const QUuid& itemId : response.deletedItems) {
             const auto state = states.constFind(itemId);
-            // A move carrying the row elsewhere, or that wrote it meanwhile,
-            // may yet put it back: it learns that the item has left the board.
-            if (state != states.constEnd() && (state->boardId != boardId || writtenMeanwhile(itemId)))
+            if (state == states.constEnd())
+                continue;
+            if (state->boardId != boardId || writtenMeanwhile(itemId)) {
+                // Lives on elsewhere now, or changed again here. A move
+                // carrying the row may yet put it back: it learns that the
+                // item has left the board.
                 m_itemWrites.holdsRemoval(itemId);
-            if (state == states.constEnd() || state->boardId != boardId || writtenMeanwhile(itemId)
-                || changedMeanwhile.contains(itemId))
-                continue; // lives on elsewhere now, or changed again here
+                continue;
+            }
+            if (changedMeanwhile.contains(itemId))
+                continue; // changed again here
             const auto change = pending.constFind(itemId);
             if (change != pending.constEnd() && change->leftItsBoard())
                 continue; // already waits to be found elsewhere
@@ -707,8 +711,6 @@ QCoro::Task<bool> BoardViewModel::failSync(std::exception_ptr error, QUuid board
         m_syncsRefusedForRoom.insert(boardId, errorDescription(error));
     if (showToast)
         showErrorToast(errorDescription(error), 4.0);
-    else if (refusedForRoom(error))
-        m_syncRefusedForRoom = errorDescription(error);
     setRefreshState(BoardRefreshState::failure, boardId);
     track(AnalyticsEvent::boardRefreshCompleted, {{QStringLiteral("storage"), storageName(syncWithServer)},
                                                   {QStringLiteral("result"), QStringLiteral("failure")}});

@@ -423,6 +423,9 @@ private:
     std::exception_ptr putRowBack(const LocalItem& stored, const QUuid& targetId, ModelContext& context);
     void dropMovedRow(const QUuid& itemId, const QUuid& targetId, ModelContext& context);
     void listMovedRow(const QUuid& itemId, const QUuid& sourceId, const QUuid& targetId, ModelContext& context);
+    // Shows `item` on its board as it is now: in place of the copy listed
+    // with its id, else at the end. A board no longer held is skipped.
+    void placeListedItem(const QUuid& boardId, const Item& item, std::optional<qint64> revision);
     void removeListedItem(const QUuid& boardId, const QUuid& itemId, std::optional<qint64> revision);
     void removeRowLeftBehind(const QUuid& itemId, const QUuid& boardId, ModelContext& context);
 
@@ -477,10 +480,9 @@ private:
     // Names of boards removed as revoked since the board list was last
     // refreshed, for the summary of the sync of all boards.
     QStringList m_revokedSinceSummary;
-    // Why a sync that tells nothing itself could not store its answer, when
-    // the disk had no room: the summary of the sync of all boards says so.
-    QString m_syncRefusedForRoom;
-    // The same for each board whose last sync the disk had no room for.
+    // Why the last sync of a board could not store its answer, when the disk
+    // had no room: the summary of the sync of all boards and a move that
+    // waits for the board's sync say so.
     QHash<QUuid, QString> m_syncsRefusedForRoom;
     quint64 m_removalSerial = 0;
     quint64 m_signOutCount = 0;
