@@ -43,7 +43,7 @@ QCoro::Task<> AccountDetailsViewModel::logOut()
     // Signing out clears the cloud boards: what has not reached the service
     // goes up first, while the tokens still work, and whatever cannot is
     // lost only if the user says so.
-    if (boards.unsyncedCloudChangeCount(context) > 0) {
+    if (boards.itemOperationsInFlight() || boards.unsyncedCloudChangeCount(context) > 0) {
         const int unsynced = co_await boards.uploadUnsyncedCloudChanges(context);
         if (unsynced > 0) {
             // Without anyone to ask (the window went meanwhile), nothing is lost.

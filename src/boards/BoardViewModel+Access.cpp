@@ -39,8 +39,9 @@ QCoro::Task<> BoardViewModel::handleRevokedBoard(QUuid boardId, ModelContext& co
 
     // The stored copy goes whether or not the board is in memory: a revoked
     // board must not come back with the next load.
+    QSet<QUuid> givenBack;
     try {
-        LocalDataService::deleteLocalBoard(boardId, context);
+        givenBack = LocalDataService::deleteLocalBoard(boardId, context);
     } catch (...) {
         if (found) {
             showErrorToast(QStringLiteral("Failed to clear local data for revoked board. ")
@@ -59,6 +60,9 @@ QCoro::Task<> BoardViewModel::handleRevokedBoard(QUuid boardId, ModelContext& co
     clearHighlight(boardId);
     if (m_localStore->value(LocalStoreKeys::selectedBoardId()) == boardId)
         m_localStore->remove(LocalStoreKeys::selectedBoardId().name);
+    // Items moved onto the board that the service never took are back where they came from.
+    for (const QUuid& localId : std::as_const(givenBack))
+        loadItems(localId, context);
 
     if (!found)
         co_return; // nothing the user knew of on screen: no notice

@@ -4,6 +4,7 @@
 #include "boards/ItemUpdateRequests.h"
 #include "persistence/LocalDataService.h"
 #include "persistence/ModelContext.h"
+#include "persistence/RevisionHighlightController.h"
 
 namespace pellor {
 
@@ -31,82 +32,121 @@ QCoro::Task<> BoardViewModel::setItemArchived(Item item, Board board, ModelConte
     Item changed = item;
     changed.archivedAt = archivedAt;
     changed.updatedAt = QDateTime::currentDateTimeUtc();
-    bool allWell = true;
-    bool storedHere = true;
-    QString keptLocally;
-    std::optional<LocalDataService::ItemChangeAnswer> answered;
+    const auto report = [&] {
+        track(archivedAt ? AnalyticsEvent::itemArchived : AnalyticsEvent::itemUnarchived,
+              {{QStringLiteral("storage"), storageName(cloud)},
+               {QStringLiteral("synced"), changed.didSync},
+               {QStringLiteral("state"), archivedAt ? QStringLiteral("archived") : QStringLiteral("unarchived")}});
+    };
+    const auto refused = [&](std::exception_ptr failure) {
+        // Not shown: the item would be back as it was at the next launch.
+        showErrorToast(QStringLiteral("Couldn't update item locally. ") + errorDescription(failure), 4.0);
+        report();
+    };
 
+    if (!cloud) {
+        try {
+            noteItemWritten(item.id);
+            LocalDataService::updateLocalItem(changed, context);
+        } catch (...) {
+            refused(std::current_exception());
+            co_return;
+        }
+        replaceListedItem(board.id, changed, changed.revision);
+        showSuccessToast(successMessage, 2.5);
+        report();
+        co_return;
+    }
+
+    // Stored before it is sent, waiting for upload, over the stored item as
+    // it is now: whatever becomes of the request, the next sync carries it.
     const UpdateItemRequest request = ItemUpdateRequests::archiveDate(item, archivedAt);
-    // A sync that stores its answer meanwhile leaves the row for the change.
-    const ItemWriteLog::Underway underway(m_itemWrites, item.id);
-    if (cloud) {
-        std::exception_ptr failure;
+    Item waiting = changed;
+    waiting.didSync = false;
+    ItemFields overtaken;
+    std::optional<UnansweredWrite> sent;
+    // A sync meanwhile leaves the row, and its upload, to the change.
+    std::optional<ItemWriteLog::Underway> underway(std::in_place, m_itemWrites, item.id);
+    try {
+        context.transaction([&] {
+            noteItemWritten(item.id);
+            if (const std::optional<Item> stored
+                = LocalDataService::applyItemChange(item, waiting, std::nullopt, context, &overtaken)) {
+                sent = UnansweredWrite{ItemUpdateRequests::carriedFields(request), LocalItem::fromItem(waiting),
+                                       LocalItem::fromItem(*stored)};
+                LocalDataService::noteUnansweredWrites({*sent}, context);
+                changed = *stored;
+            }
+        });
+    } catch (...) {
+        refused(std::current_exception());
+        co_return;
+    }
+
+    std::exception_ptr failure;
+    std::optional<LocalDataService::ItemChangeAnswer> answered;
+    const QPointer<BoardViewModel> self(this);
+    const std::weak_ptr<const void> store = context.lifetime();
+    {
+        const OperationInFlight inFlight(this);
         try {
             const ItemResponse answer = co_await m_boardRepo.updateItem(board.id, item.id, request);
             answered = LocalDataService::ItemChangeAnswer{board.id, answer.revision, answer.updatedAt,
                                                           ItemUpdateRequests::carriedFields(request)};
-            changed.updatedAt = answer.updatedAt;
-            changed.revision = answer.revision;
-            // The request carried the archive date alone: an edit made
-            // offline before it stays unsynced for the next sync.
-            changed.didSync = item.didSync;
         } catch (...) {
             failure = std::current_exception();
         }
-        if (session != m_signOutCount)
-            co_return; // signed out meanwhile: the item is gone with the account's data
-        if (failure) {
-            if (co_await handleBoardAccessError(failure, board.id, context))
-                co_return;
-            // Kept here below, so what was sent is what this computer holds.
-            if (outcomeUnknown(failure))
-                noteUnacknowledgedWrite(request, changed, changed, context);
-            // Kept here, unsynced: the board's next sync uploads it.
-            changed.updatedAt = QDateTime::currentDateTimeUtc();
-            changed.didSync = false;
-            // Told once the store has it: only then is it updated locally.
-            keptLocally = QStringLiteral("Couldn't sync archive change. Updated locally. ") + errorDescription(failure);
-            allWell = false;
-        } else {
+    }
+    underway.reset();
+    if (!self || store.expired())
+        co_return; // the window closed meanwhile: the change waits for the next sync
+    if (session != m_signOutCount)
+        co_return; // signed out meanwhile: the item is gone with the account's data
+
+    if (answered) {
+        // Only a revision this computer stored for this board moves its
+        // checkpoint: should the store refuse the answer, the next sync
+        // brings the change again and settles it.
+        std::optional<qint64> revision;
+        try {
+            noteItemWritten(item.id);
+            Item answeredChange = item;
+            answeredChange.archivedAt = archivedAt;
+            answeredChange.updatedAt = answered->updatedAt;
+            answeredChange.revision = answered->revision;
+            answeredChange.didSync = true;
+            if (const std::optional<Item> stored
+                = LocalDataService::applyItemChange(item, answeredChange, answered, context)) {
+                changed = *stored;
+                if (changed.boardId == board.id && changed.revision == answered->revision)
+                    revision = changed.revision;
+            }
             forgetUnacknowledgedWrite(item.id, context);
+        } catch (...) {
         }
-    }
-
-    try {
-        noteItemWritten(item.id);
-        ItemFields overtaken;
-        if (!cloud) {
-            LocalDataService::updateLocalItem(changed, context);
-        } else if (const std::optional<Item> stored
-                   = LocalDataService::applyItemChange(item, changed, answered, context, &overtaken)) {
-            // Written over the stored item as it is now, never over it with a stale copy.
-            changed = *stored;
-        }
-        if (!keptLocally.isEmpty())
-            showInfoToast(keptLocally, 2.5);
-        if (!overtaken.isEmpty())
-            reportOvertakenChange(item);
-    } catch (...) {
-        showErrorToast(QStringLiteral("Couldn't update item locally. ") + errorDescription(std::current_exception()),
-                       4.0);
-        allWell = false;
-        storedHere = false;
-    }
-
-    // A change neither the store nor the service took is not shown: the
-    // item would be back as it was at the next launch.
-    if (storedHere || answered) {
-        // Only a revision the service just gave for this board moves its checkpoint.
-        const bool revisionFromService = !cloud || (answered && changed.boardId == board.id);
-        replaceListedItem(board.id, changed,
-                          revisionFromService ? std::optional<qint64>(changed.revision) : std::nullopt);
-    }
-    if (allWell)
+        replaceListedItem(board.id, changed, revision);
         showSuccessToast(successMessage, 2.5);
-    track(archivedAt ? AnalyticsEvent::itemArchived : AnalyticsEvent::itemUnarchived,
-          {{QStringLiteral("storage"), storageName(cloud)},
-           {QStringLiteral("synced"), changed.didSync},
-           {QStringLiteral("state"), archivedAt ? QStringLiteral("archived") : QStringLiteral("unarchived")}});
+        report();
+        co_return;
+    }
+
+    if (co_await handleBoardAccessError(failure, board.id, context))
+        co_return;
+    if (outcomeUnknown(failure)) {
+        m_revisionHighlightController->noteOwnUnnumberedRevision(board.id);
+    } else if (sent) {
+        try {
+            LocalDataService::forgetUnansweredWrites({*sent}, context);
+        } catch (const std::exception&) {
+        }
+    }
+    // Kept here, unsynced: the board's next sync uploads it. The toast that
+    // tells of the failure is the one left on screen.
+    showInfoToast(QStringLiteral("Couldn't sync archive change. Updated locally. ") + errorDescription(failure), 2.5);
+    if (!overtaken.isEmpty())
+        reportOvertakenChange(item);
+    replaceListedItem(board.id, changed, std::nullopt);
+    report();
 }
 
 } // namespace pellor

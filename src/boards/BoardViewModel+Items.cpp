@@ -7,6 +7,8 @@
 #include "persistence/ModelContext.h"
 #include "persistence/RevisionHighlightController.h"
 
+#include <QPointer>
+
 #include <algorithm>
 
 namespace pellor {
@@ -66,92 +68,120 @@ void BoardViewModel::removeListedItem(const QUuid& boardId, const QUuid& itemId,
 
 QCoro::Task<bool> BoardViewModel::addItem(Item item, Board board, ModelContext& context)
 {
-    co_return co_await placeNewItem(std::move(item), std::move(board), context);
+    co_return co_await placeNewItem(std::move(item), std::move(board), context) != AddOutcome::notKept;
 }
 
-QCoro::Task<bool> BoardViewModel::placeNewItem(Item item, Board board, ModelContext& context)
+QCoro::Task<BoardViewModel::AddOutcome> BoardViewModel::placeNewItem(Item item, Board board, ModelContext& context,
+                                                                   bool storedAlready)
 {
     const bool cloud = board.syncWithServer;
-    Item added = item;
-    bool serviceHasIt = false;
-    bool unanswered = false; // sent, and no answer came
-    QString message = QStringLiteral("Item added");
-    ToastType toastType = ToastType::Success;
-
-    // The engine or the store may go away while the service's answer is on
-    // its way (the window closing): the add then ends touching neither.
     const QPointer<BoardViewModel> self(this);
     const std::weak_ptr<const void> store = context.lifetime();
     const quint64 session = m_signOutCount;
-    if (cloud) {
-        std::exception_ptr failure;
+    const auto tell = [&](const Item& added, const QString& message, ToastType type,
+                          std::optional<qint64> revision) {
+        placeListedItem(board.id, added, revision);
+        showToast(message, type, 2.5);
+        QVariantMap properties = itemProperties(cloud, added.didSync);
+        properties.insert(QStringLiteral("status"), itemStatusText(added.status));
+        track(AnalyticsEvent::itemAdded, properties);
+    };
+
+    if (!cloud) {
         try {
-            const ItemResponse answer = co_await m_boardRepo.upsertItem(item);
-            // The id stays the one made here; the service's echo of it is not read.
-            added.revision = answer.revision;
-            added.updatedAt = answer.updatedAt;
-            added.didSync = true;
-            serviceHasIt = true;
+            noteItemWritten(item.id);
+            context.insert(LocalItem::fromItem(item));
         } catch (...) {
-            failure = std::current_exception();
+            // Not kept on this computer: said, rather than listing an item
+            // that would vanish at the next launch.
+            showErrorToast(QStringLiteral("Couldn't save item locally. ") + errorDescription(std::current_exception()),
+                           4.0);
+            co_return AddOutcome::notKept;
         }
-        if (!self || store.expired())
-            co_return false;
-        // Signed out while the answer was on its way: the item belongs to the
-        // account that left, and nothing of it is kept or shown.
-        if (session != m_signOutCount)
-            co_return false;
-        if (failure) {
-            if (co_await handleBoardAccessError(failure, board.id, context))
-                co_return false;
-            // Noted once the row is stored, which keeps the note.
-            unanswered = outcomeUnknown(failure);
-            // Kept here, unsynced: the board's next sync uploads it.
-            added.updatedAt = QDateTime::currentDateTimeUtc();
-            added.didSync = false;
-            message = QStringLiteral("Couldn't sync item to server. Added local only. ") + errorDescription(failure);
-            toastType = ToastType::Info;
-        }
+        tell(item, QStringLiteral("Item added"), ToastType::Success, item.revision);
+        co_return AddOutcome::keptHere;
     }
 
-    noteItemWritten(added.id);
-    try {
-        context.insert(LocalItem::fromItem(added));
-    } catch (...) {
-        // Not kept on this computer: say so rather than list an item that
-        // would vanish at the next launch. A cloud board's next sync brings
-        // it back when the service took it.
-        showErrorToast(QStringLiteral("Couldn't save item locally. ") + errorDescription(std::current_exception()),
-                       4.0);
-        co_return serviceHasIt;
-    }
-
-    if (serviceHasIt) {
-        forgetUnacknowledgedWrite(added.id, context);
-    } else if (unanswered) {
-        // Should the service have taken it, it holds what was sent: the
-        // copy both sides agree on until one of them changes it.
-        noteUnacknowledgedWrite(UnansweredWrite{ItemUpdateRequests::addedFields(), LocalItem::fromItem(item),
-                                                LocalItem::fromItem(added)},
-                                context);
-        m_revisionHighlightController->noteOwnUnnumberedRevision(board.id);
+    // Stored before it is sent, waiting for upload: whatever becomes of the
+    // request (the app ends, the answer is lost, the store refuses it), the
+    // board's next sync carries the item. The service keys an add by the
+    // item's id, so one that arrives twice makes one item.
+    Item kept = item;
+    if (!storedAlready)
+        kept.updatedAt = QDateTime::currentDateTimeUtc();
+    kept.didSync = false;
+    const UnansweredWrite add{ItemUpdateRequests::addedFields(), LocalItem::fromItem(item), LocalItem::fromItem(kept)};
+    // Marked before it is written: a sync meanwhile leaves the row, and its
+    // upload, to the add's own request.
+    const ItemWriteLog::Underway underway(m_itemWrites, item.id);
+    if (!storedAlready) {
         try {
-            LocalDataService::setSyncBase(added.id, LocalItem::fromItem(item), context);
+            noteItemWritten(item.id);
+            LocalDataService::storeNewItem(LocalItem::fromItem(kept), add, std::nullopt, context);
+        } catch (...) {
+            showErrorToast(QStringLiteral("Couldn't save item locally. ") + errorDescription(std::current_exception()),
+                           4.0);
+            co_return AddOutcome::notKept;
+        }
+    }
+
+    const OperationInFlight inFlight(this);
+    std::optional<ItemResponse> answer;
+    std::exception_ptr failure;
+    try {
+        answer = co_await m_boardRepo.upsertItem(item);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The engine or the store may have gone while the answer was on its way
+    // (the window closing): the item waits in the store for the next sync.
+    if (!self || store.expired())
+        co_return AddOutcome::keptHere;
+    // Signed out meanwhile: the item left with the account's boards.
+    if (session != m_signOutCount)
+        co_return AddOutcome::notKept;
+
+    if (answer) {
+        // The id stays the one made here; the service's echo of it is not read.
+        Item added = item;
+        added.revision = answer->revision;
+        added.updatedAt = answer->updatedAt;
+        added.didSync = true;
+        bool stored = false;
+        try {
+            noteItemWritten(item.id);
+            stored = LocalDataService::markAdded(LocalItem::fromItem(added), context);
+        } catch (...) {
+            // The store keeps the item waiting for upload: the next sync
+            // finds it on the service as sent.
+        }
+        if (!stored && !LocalDataService::fetchLocalItem(item.id, context))
+            co_return AddOutcome::added; // the board went meanwhile: nothing is listed again
+        // Only a revision this computer stored may move the board's checkpoint.
+        tell(stored ? added : kept, QStringLiteral("Item added"), ToastType::Success,
+             stored ? std::optional<qint64>(added.revision) : std::nullopt);
+        co_return AddOutcome::added;
+    }
+
+    if (co_await handleBoardAccessError(failure, board.id, context))
+        co_return AddOutcome::notKept; // removed with its board
+    if (outcomeUnknown(failure)) {
+        // The service may hold it: the revision it took is this computer's own.
+        m_revisionHighlightController->noteOwnUnnumberedRevision(board.id);
+    } else {
+        // Surely not applied: the next sync uploads it as a plain change made here.
+        try {
+            LocalDataService::forgetUnansweredWrites({add}, context);
         } catch (const std::exception&) {
         }
     }
-
-    // An item saved again after a refused add may be listed already,
-    // brought by a sync from the service that took the first attempt. Only
-    // a revision the service gave for this board may move its checkpoint;
-    // the revision an unsynced copy carries never does.
-    const bool revisionFromService = !cloud || serviceHasIt;
-    placeListedItem(board.id, added, revisionFromService ? std::optional<qint64>(added.revision) : std::nullopt);
-    showToast(message, toastType, 2.5);
-    QVariantMap properties = itemProperties(cloud, added.didSync);
-    properties.insert(QStringLiteral("status"), itemStatusText(added.status));
-    track(AnalyticsEvent::itemAdded, properties);
-    co_return true;
+    const std::optional<LocalItem> stored = LocalDataService::fetchLocalItem(item.id, context);
+    if (!stored)
+        co_return AddOutcome::notKept; // the board went meanwhile
+    // Kept here, unsynced: the board's next sync uploads it.
+    tell(stored->toItem(), QStringLiteral("Couldn't sync item to server. Added local only. ") + errorDescription(failure),
+         ToastType::Info, std::nullopt);
+    co_return AddOutcome::keptHere;
 }
 
 // ---- Editing --------------------------------------------------------------------------
@@ -173,83 +203,128 @@ QCoro::Task<bool> BoardViewModel::updateItem(Item item, Board board, ModelContex
             showSuccessToast(QStringLiteral("Item updated"), 2.5);
         flashItem(edited.id);
     };
-    ItemFields overtaken;
-    const auto storeEdited = [&](const std::optional<LocalDataService::ItemChangeAnswer>& answer) -> std::exception_ptr {
+    const auto report = [&] {
+        QVariantMap properties = itemProperties(cloud, edited.didSync);
+        properties.insert(QStringLiteral("status"), itemStatusText(edited.status));
+        properties.insert(QStringLiteral("result"), result);
+        track(AnalyticsEvent::itemUpdated, properties);
+    };
+
+    if (!cloud) {
         try {
             noteItemWritten(edited.id);
-            if (!cloud) {
-                LocalDataService::updateLocalItem(edited, context);
-            } else if (const std::optional<Item> stored
-                       = LocalDataService::applyItemChange(base, edited, answer, context, &overtaken)) {
+            LocalDataService::updateLocalItem(edited, context);
+        } catch (...) {
+            showErrorToast(QStringLiteral("Couldn't update item locally. ") + errorDescription(std::current_exception()),
+                           4.0);
+            result = QStringLiteral("failed");
+            report();
+            co_return false;
+        }
+        showEdited(edited.revision, true);
+        result = QStringLiteral("success");
+        report();
+        co_return true;
+    }
+
+    // Stored before it is sent, waiting for upload, with the request noted
+    // as unanswered until its answer comes: whatever becomes of the request,
+    // the board's next sync carries the edit.
+    const UpdateItemRequest request = ItemUpdateRequests::wholeItem(item);
+    Item waiting = item;
+    waiting.updatedAt = QDateTime::currentDateTimeUtc();
+    waiting.didSync = false;
+    ItemFields overtaken;
+    std::optional<UnansweredWrite> sent;
+    // A sync meanwhile leaves the row, and its upload, to the edit.
+    std::optional<ItemWriteLog::Underway> underway(std::in_place, m_itemWrites, item.id);
+    try {
+        context.transaction([&] {
+            noteItemWritten(edited.id);
+            if (const std::optional<Item> stored
+                = LocalDataService::applyItemChange(base, waiting, std::nullopt, context, &overtaken)) {
+                sent = UnansweredWrite{ItemUpdateRequests::carriedFields(request), LocalItem::fromItem(item),
+                                       LocalItem::fromItem(*stored)};
+                LocalDataService::noteUnansweredWrites({*sent}, context);
                 edited = *stored;
             }
-            return nullptr;
-        } catch (...) {
-            return std::current_exception();
-        }
-    };
+        });
+    } catch (...) {
+        // Nothing is sent that this computer could not keep.
+        showErrorToast(QStringLiteral("Couldn't update item locally. ") + errorDescription(std::current_exception()),
+                       4.0);
+        result = QStringLiteral("failed");
+        report();
+        co_return false;
+    }
 
     std::exception_ptr serviceFailure;
     std::optional<LocalDataService::ItemChangeAnswer> answered;
-    const UpdateItemRequest request = ItemUpdateRequests::wholeItem(item);
-    // A sync that stores its answer meanwhile leaves the row for the edit.
-    const ItemWriteLog::Underway underway(m_itemWrites, item.id);
-    if (cloud) {
+    const QPointer<BoardViewModel> self(this);
+    const std::weak_ptr<const void> store = context.lifetime();
+    {
+        const OperationInFlight inFlight(this);
         try {
             const ItemResponse answer = co_await m_boardRepo.updateItem(board.id, item.id, request);
             answered = LocalDataService::ItemChangeAnswer{item.boardId, answer.revision, answer.updatedAt,
                                                           ItemUpdateRequests::carriedFields(request)};
-            edited.revision = answer.revision;
-            edited.updatedAt = answer.updatedAt;
-            edited.didSync = true;
         } catch (...) {
             serviceFailure = std::current_exception();
         }
-        if (session != m_signOutCount)
-            co_return true; // signed out meanwhile: the item is gone with the account's data
-        if (serviceFailure && co_await handleBoardAccessError(serviceFailure, board.id, context))
-            co_return true; // the board is gone from this computer: there is nothing to edit
-        if (!serviceFailure)
+    }
+    underway.reset();
+    if (!self || store.expired())
+        co_return true; // the window closed meanwhile: the edit waits for the next sync
+    if (session != m_signOutCount)
+        co_return true; // signed out meanwhile: the item is gone with the account's data
+    if (serviceFailure && co_await handleBoardAccessError(serviceFailure, board.id, context))
+        co_return true; // the board is gone from this computer: there is nothing to edit
+
+    if (answered) {
+        // The answer's revision, over the stored item as it is now. Should
+        // the store refuse it, the edit waits for upload all the same, and
+        // the next sync finds it on the service as this computer's own.
+        std::optional<qint64> revision;
+        try {
+            noteItemWritten(edited.id);
+            Item answeredEdit = item;
+            answeredEdit.revision = answered->revision;
+            answeredEdit.updatedAt = answered->updatedAt;
+            answeredEdit.didSync = true;
+            if (const std::optional<Item> stored
+                = LocalDataService::applyItemChange(base, answeredEdit, answered, context)) {
+                edited = *stored;
+                if (edited.boardId == board.id && edited.revision == answered->revision)
+                    revision = edited.revision;
+            }
             forgetUnacknowledgedWrite(item.id, context);
+        } catch (...) {
+        }
+        showEdited(revision, true);
+        result = QStringLiteral("success");
+        report();
+        co_return true;
     }
 
-    if (!serviceFailure) {
-        if (const std::exception_ptr storeFailure = storeEdited(answered)) {
-            showErrorToast(QStringLiteral("Couldn't update item locally. ") + errorDescription(storeFailure), 4.0);
-            result = QStringLiteral("failed");
-        } else {
-            const bool onThisBoard = edited.boardId == board.id;
-            showEdited(onThisBoard ? std::optional<qint64>(edited.revision) : std::nullopt, true);
-            result = QStringLiteral("success");
-        }
-    } else {
-        // Kept here, unsynced: the board's next sync uploads the edit.
-        edited.updatedAt = QDateTime::currentDateTimeUtc();
-        edited.didSync = false;
-        const std::exception_ptr storeFailure = storeEdited(std::nullopt);
-        // Noted once the edit is kept here, with what this computer holds then.
-        if (outcomeUnknown(serviceFailure))
-            noteUnacknowledgedWrite(request, item, storeFailure ? base : edited, context);
-        if (storeFailure) {
-            showErrorToast(errorDescription(storeFailure), 4.0);
-            result = QStringLiteral("failed");
-        } else {
-            // The revision is the item's own, not one the service gave now.
-            showEdited(std::nullopt, false);
-            showInfoToast(QStringLiteral("Couldn't update the item. Updated locally. ") + errorDescription(serviceFailure),
-                          2.5);
-            if (!overtaken.isEmpty())
-                reportOvertakenChange(item);
-            result = QStringLiteral("local_only");
+    if (outcomeUnknown(serviceFailure)) {
+        m_revisionHighlightController->noteOwnUnnumberedRevision(board.id);
+    } else if (sent) {
+        // Surely not applied: it goes up with the next sync as a plain change.
+        try {
+            LocalDataService::forgetUnansweredWrites({*sent}, context);
+        } catch (const std::exception&) {
         }
     }
-
-    QVariantMap properties = itemProperties(cloud, edited.didSync);
-    properties.insert(QStringLiteral("status"), itemStatusText(edited.status));
-    properties.insert(QStringLiteral("result"), result);
-    track(AnalyticsEvent::itemUpdated, properties);
-    // The service holds an edit this computer could not store: its next sync brings it.
-    co_return result != QStringLiteral("failed") || (cloud && !serviceFailure);
+    // Kept here, unsynced: the board's next sync uploads the edit. The
+    // revision is the item's own, not one the service gave now.
+    showEdited(std::nullopt, false);
+    showInfoToast(QStringLiteral("Couldn't update the item. Updated locally. ") + errorDescription(serviceFailure),
+                  2.5);
+    if (!overtaken.isEmpty())
+        reportOvertakenChange(item);
+    result = QStringLiteral("local_only");
+    report();
+    co_return true;
 }
 
 Item BoardViewModel::listedOrStoredItem(const QUuid& boardId, const Item& item, ModelContext& context) const
@@ -275,56 +350,87 @@ QCoro::Task<> BoardViewModel::deleteItem(Item item, Board board, ModelContext& c
         properties.insert(QStringLiteral("result"), result);
         track(AnalyticsEvent::itemDeleted, properties);
     };
+    const auto refused = [&](std::exception_ptr failure) {
+        // The item is still stored, so it stays listed: it would come back
+        // at the next launch.
+        showErrorToast(QStringLiteral("Couldn't delete item locally. ") + errorDescription(failure), 4.0);
+        report(false, QStringLiteral("failed"));
+    };
+
+    if (!cloud) {
+        try {
+            noteItemWritten(item.id);
+            LocalDataService::deleteLocalItem(item.id, context);
+        } catch (...) {
+            refused(std::current_exception());
+            co_return;
+        }
+        removeListedItem(board.id, item.id, item.revision);
+        showSuccessToast(QStringLiteral("Item deleted"), 2.5);
+        report(false, QStringLiteral("success"));
+        co_return;
+    }
+
+    // The deletion is stored before it is sent, as a deleted item waiting
+    // for upload, on the stored item as it is now (a stale copy must not
+    // write its old board or revision back): whatever becomes of the
+    // request, the board's next sync carries it.
+    Item deleted = item;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    deleted.deletedAt = now;
+    deleted.updatedAt = now;
+    deleted.didSync = false;
+    std::optional<UnansweredWrite> sent;
+    // A sync meanwhile leaves the row, and its upload, to the deletion.
+    std::optional<ItemWriteLog::Underway> underway(std::in_place, m_itemWrites, item.id);
+    try {
+        context.transaction([&] {
+            noteItemWritten(item.id);
+            if (const std::optional<Item> stored = LocalDataService::applyItemChange(item, deleted, std::nullopt, context)) {
+                sent = UnansweredWrite{{ItemFields::Field::deletedAt}, LocalItem::fromItem(*stored),
+                                       LocalItem::fromItem(*stored)};
+                LocalDataService::noteUnansweredWrites({*sent}, context);
+            }
+        });
+    } catch (...) {
+        refused(std::current_exception());
+        co_return;
+    }
 
     std::exception_ptr failure;
-    bool serviceDeleted = false;
-    std::optional<qint64> revision = item.revision;
+    std::optional<qint64> revision;
     const quint64 session = m_signOutCount;
-    // A sync of the board that stores its answer meanwhile leaves the row
-    // for the deletion to go onto, should the service refuse it.
-    const ItemWriteLog::Underway underway(m_itemWrites, item.id);
-    if (cloud) {
+    const QPointer<BoardViewModel> self(this);
+    const std::weak_ptr<const void> store = context.lifetime();
+    {
+        const OperationInFlight inFlight(this);
         try {
             const ItemResponse answer = co_await m_boardRepo.deleteItem(item.boardId, item.id);
             // A revision of the board the request named, which only a stale
             // copy would make differ from this one.
             revision = item.boardId == board.id ? std::optional<qint64>(answer.revision) : std::nullopt;
-            serviceDeleted = true;
         } catch (...) {
             failure = std::current_exception();
         }
-        if (session != m_signOutCount)
-            co_return; // signed out meanwhile: the item is gone with the account's data
-        if (failure && outcomeUnknown(failure)) {
-            LocalItem sent = LocalItem::fromItem(item);
-            sent.deletedAt = QDateTime::currentDateTimeUtc();
-            noteUnacknowledgedWrite(UnansweredWrite{{ItemFields::Field::deletedAt}, sent, sent}, context);
-            m_revisionHighlightController->noteOwnUnnumberedRevision(item.boardId);
-        }
-        if (serviceDeleted)
-            forgetUnacknowledgedWrite(item.id, context);
     }
+    underway.reset();
+    if (!self || store.expired())
+        co_return; // the window closed meanwhile: the deletion waits for the next sync
+    if (session != m_signOutCount)
+        co_return; // signed out meanwhile: the item is gone with the account's data
+
     if (!failure) {
         try {
             noteItemWritten(item.id);
             LocalDataService::deleteLocalItem(item.id, context);
         } catch (...) {
-            failure = std::current_exception();
+            // The deletion mark stays, and the next sync settles it with the
+            // service, which has it already.
+            revision.reset();
         }
-    }
-
-    if (!failure) {
         removeListedItem(board.id, item.id, revision);
         showSuccessToast(QStringLiteral("Item deleted"), 2.5);
-        report(cloud, QStringLiteral("success"));
-        co_return;
-    }
-
-    if (!cloud) {
-        // The item is still stored, so it stays listed: it would come back
-        // at the next launch.
-        showErrorToast(QStringLiteral("Couldn't delete item locally. ") + errorDescription(failure), 4.0);
-        report(false, QStringLiteral("failed"));
+        report(true, QStringLiteral("success"));
         co_return;
     }
 
@@ -332,27 +438,18 @@ QCoro::Task<> BoardViewModel::deleteItem(Item item, Board board, ModelContext& c
         report(false, QStringLiteral("failed"));
         co_return;
     }
-
-    // Kept as a deleted, unsynced item: the board's next sync uploads the deletion.
-    Item deleted = item;
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    deleted.deletedAt = now;
-    deleted.updatedAt = now;
-    deleted.didSync = false;
-    try {
-        // The deletion mark goes onto the stored item as it is now, wherever
-        // it lives: a stale copy must not write its old board or revision back.
-        noteItemWritten(item.id);
-        LocalDataService::applyItemChange(item, deleted, std::nullopt, context);
-    } catch (...) {
-        showErrorToast(QStringLiteral("Couldn't delete item locally. ") + errorDescription(std::current_exception()),
-                       4.0);
-        report(serviceDeleted, QStringLiteral("failed"));
-        co_return;
+    if (outcomeUnknown(failure)) {
+        m_revisionHighlightController->noteOwnUnnumberedRevision(item.boardId);
+    } else if (sent) {
+        try {
+            LocalDataService::forgetUnansweredWrites({*sent}, context);
+        } catch (const std::exception&) {
+        }
     }
+    // Kept as a deleted, unsynced item: the board's next sync uploads the deletion.
     removeListedItem(board.id, item.id, std::nullopt);
     showErrorToast(errorDescription(failure), 4.0);
-    report(serviceDeleted, QStringLiteral("local_only"));
+    report(false, QStringLiteral("local_only"));
 }
 
 } // namespace pellor

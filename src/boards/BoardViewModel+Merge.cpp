@@ -8,6 +8,7 @@
 #include "persistence/LocalItem.h"
 #include "persistence/ModelContext.h"
 #include "persistence/RevisionHighlightController.h"
+#include "persistence/StoreError.h"
 
 #include <algorithm>
 
@@ -74,92 +75,38 @@ QCoro::Task<> BoardViewModel::mergeItem(ItemTransfer transfer, Item target, Boar
     }
 
     const bool cloud = board.syncWithServer;
-    const quint64 session = m_signOutCount;
+    const bool changesTarget = *merged != target.content;
     Item mergedTarget = target;
-    qint64 revision = target.revision;
-    std::optional<LocalDataService::ItemChangeAnswer> answered;
-    std::exception_ptr failure;
-
-    // The target first: when anything fails after it, both texts still exist.
-    if (*merged != target.content) {
+    if (changesTarget) {
         mergedTarget.content = *merged;
         mergedTarget.updatedAt = QDateTime::currentDateTimeUtc();
-        if (cloud) {
-            const UpdateItemRequest request = ItemUpdateRequests::wholeItem(mergedTarget);
-            try {
-                const ItemResponse answer = co_await m_boardRepo.updateItem(board.id, target.id, request);
-                answered = LocalDataService::ItemChangeAnswer{board.id, answer.revision, answer.updatedAt,
-                                                              ItemUpdateRequests::carriedFields(request)};
-                mergedTarget.updatedAt = answer.updatedAt;
-                mergedTarget.revision = answer.revision;
-                mergedTarget.didSync = true;
-                revision = std::max(answer.revision, target.revision);
-                // The deletion that follows takes the next revision: both are this computer's.
-                m_revisionHighlightController->noteOwnRevision(board.id, answer.revision);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            if (session != m_signOutCount)
-                co_return; // signed out meanwhile: the items are gone with the account's data
-            if (!failure)
-                forgetUnacknowledgedWrite(target.id, context);
-            else if (outcomeUnknown(failure))
-                noteUnacknowledgedWrite(request, mergedTarget, target, context);
-            if (failure) {
-                if (!co_await handleBoardAccessError(failure, board.id, context))
-                    showErrorToast(QStringLiteral("Couldn't update the destination item. ")
-                                       + localizedErrorDescription(failure),
-                                   4.0);
-                co_return;
-            }
-        }
+    }
+    std::optional<qint64> revision = target.revision;
+    MergeOutcome toldInstead;
+
+    if (!cloud) {
+        // Both in one write: a merge is stored whole or not at all.
         try {
-            noteItemWritten(target.id);
-            if (!cloud) {
-                LocalDataService::updateLocalItem(mergedTarget, context);
-            } else if (const std::optional<Item> stored
-                       = LocalDataService::applyItemChange(target, mergedTarget, answered, context)) {
-                mergedTarget = *stored;
-            }
+            context.transaction([&] {
+                noteItemWritten(target.id);
+                noteItemWritten(source.id);
+                if (changesTarget)
+                    LocalDataService::updateLocalItem(mergedTarget, context);
+                LocalDataService::deleteLocalItem(source.id, context);
+            });
         } catch (...) {
             showErrorToast(QStringLiteral("Couldn't update item locally. ")
                                + localizedErrorDescription(std::current_exception()),
                            4.0);
             co_return;
         }
-    }
-
-    if (cloud) {
-        try {
-            const ItemResponse answer = co_await m_boardRepo.deleteItem(board.id, source.id);
-            if (session != m_signOutCount)
-                co_return;
-            forgetUnacknowledgedWrite(source.id, context);
-            noteItemWritten(source.id);
-            LocalDataService::deleteLocalItem(source.id, context);
-            revision = std::max(answer.revision, revision);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (session != m_signOutCount)
-            co_return;
-        if (failure && outcomeUnknown(failure))
-            m_revisionHighlightController->noteOwnUnnumberedRevision(board.id);
-        if (failure) {
-            if (!co_await handleBoardAccessError(failure, board.id, context))
-                showErrorToast(QStringLiteral("Couldn't delete the merged item. ") + localizedErrorDescription(failure),
-                               4.0);
-            co_return;
-        }
     } else {
-        try {
-            LocalDataService::deleteLocalItem(source.id, context);
-        } catch (...) {
-            showErrorToast(QStringLiteral("Couldn't remove the merged item locally. ")
-                               + localizedErrorDescription(std::current_exception()),
-                           4.0);
-            co_return;
-        }
+        const QPointer<BoardViewModel> self(this);
+        const std::optional<MergeOutcome> outcome
+            = co_await sendMerge(source, target, mergedTarget, changesTarget, board, context, revision);
+        if (!self || !outcome)
+            co_return; // told already, or the board is gone
+        toldInstead = *outcome;
     }
 
     // A board removed meanwhile (deleted, revoked) is not brought back.
@@ -177,7 +124,191 @@ QCoro::Task<> BoardViewModel::mergeItem(ItemTransfer transfer, Item target, Boar
     track(AnalyticsEvent::itemMerged, {{QStringLiteral("storage"), storageName(cloud)},
                                        {QStringLiteral("synced"), mergedTarget.didSync},
                                        {QStringLiteral("status"), itemStatusText(mergedTarget.status)}});
-    showSuccessToast(QStringLiteral("Items merged"), 2.5);
+    if (toldInstead.isEmpty())
+        showSuccessToast(QStringLiteral("Items merged"), 2.5);
+    else
+        showInfoToast(toldInstead, 2.5);
+}
+
+// A merge on a cloud board. Both halves are stored before anything is sent:
+// the target with the merged text and the source marked deleted, both
+// waiting for upload. Whatever becomes of the two requests (the app ends,
+// an answer is lost, the store refuses it), the board's next sync carries
+// the rest, so the merge ends whole. A change request the service surely
+// refused takes both back, and the merge is not made. None when the merge
+// stopped (told, or the board is gone); else an empty text when it is made
+// on the service, or what to tell when it waits for the next sync.
+QCoro::Task<std::optional<BoardViewModel::MergeOutcome>> BoardViewModel::sendMerge(
+    Item source, Item target, Item& mergedTarget, bool changesTarget, Board board, ModelContext& context,
+    std::optional<qint64>& revision)
+{
+    const quint64 session = m_signOutCount;
+    const QPointer<BoardViewModel> self(this);
+    const std::weak_ptr<const void> store = context.lifetime();
+    const UpdateItemRequest request = ItemUpdateRequests::wholeItem(mergedTarget);
+    const std::optional<LocalDataService::PendingChange> targetBefore
+        = LocalDataService::fetchPendingChange(target.id, context);
+    const std::optional<LocalDataService::PendingChange> sourceBefore
+        = LocalDataService::fetchPendingChange(source.id, context);
+    Item deletedSource = source;
+    deletedSource.deletedAt = QDateTime::currentDateTimeUtc();
+    deletedSource.updatedAt = *deletedSource.deletedAt;
+    deletedSource.didSync = false;
+    std::optional<Item> targetLeft;
+    std::optional<Item> sourceLeft;
+    std::optional<UnansweredWrite> targetSent;
+    std::optional<UnansweredWrite> sourceSent;
+    // A sync meanwhile leaves both rows, and their upload, to the merge.
+    const ItemWriteLog::Underway targetUnderway(m_itemWrites, target.id);
+    const ItemWriteLog::Underway sourceUnderway(m_itemWrites, source.id);
+    try {
+        context.transaction([&] {
+            noteItemWritten(target.id);
+            noteItemWritten(source.id);
+            if (changesTarget) {
+                Item waiting = mergedTarget;
+                waiting.didSync = false;
+                targetLeft = LocalDataService::applyItemChange(target, waiting, std::nullopt, context);
+                if (targetLeft) {
+                    targetSent = UnansweredWrite{ItemUpdateRequests::carriedFields(request),
+                                                 LocalItem::fromItem(mergedTarget), LocalItem::fromItem(*targetLeft)};
+                    LocalDataService::noteUnansweredWrites({*targetSent}, context);
+                }
+            }
+            sourceLeft = LocalDataService::applyItemChange(source, deletedSource, std::nullopt, context);
+            if (sourceLeft) {
+                sourceSent = UnansweredWrite{{ItemFields::Field::deletedAt}, LocalItem::fromItem(*sourceLeft),
+                                             LocalItem::fromItem(*sourceLeft)};
+                LocalDataService::noteUnansweredWrites({*sourceSent}, context);
+            }
+        });
+    } catch (...) {
+        // Nothing is sent that this computer could not keep.
+        showErrorToast(QStringLiteral("Couldn't update item locally. ")
+                           + localizedErrorDescription(std::current_exception()),
+                       4.0);
+        co_return std::nullopt;
+    }
+    if (targetLeft)
+        mergedTarget = *targetLeft;
+
+    const OperationInFlight inFlight(this);
+    const auto forget = [&](const std::optional<UnansweredWrite>& write) {
+        if (!write)
+            return;
+        try {
+            LocalDataService::forgetUnansweredWrites({*write}, context);
+        } catch (const std::exception&) {
+        }
+    };
+    bool allAnswered = true;
+    std::exception_ptr failure;
+
+    // The target first: when anything fails after it, both texts still exist.
+    if (changesTarget) {
+        std::optional<ItemResponse> answer;
+        try {
+            answer = co_await m_boardRepo.updateItem(board.id, target.id, request);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self || store.expired())
+            co_return std::nullopt; // the window closed meanwhile: the next sync carries the rest
+        if (session != m_signOutCount)
+            co_return std::nullopt; // signed out meanwhile: the items are gone with the account's data
+        if (failure) {
+            if (co_await handleBoardAccessError(failure, board.id, context))
+                co_return std::nullopt;
+            if (!outcomeUnknown(failure)) {
+                // Surely not made: both halves go back as they were.
+                bool takenBack = false;
+                try {
+                    context.transaction([&] {
+                        noteItemWritten(target.id);
+                        noteItemWritten(source.id);
+                        takenBack = (!targetLeft || !targetBefore
+                                     || LocalDataService::takeBackChange(*targetBefore, LocalItem::fromItem(*targetLeft),
+                                                                         context))
+                                    && (!sourceLeft || !sourceBefore
+                                        || LocalDataService::takeBackChange(*sourceBefore,
+                                                                            LocalItem::fromItem(*sourceLeft), context));
+                        if (!takenBack)
+                            throw StoreError(QStringLiteral("The items changed meanwhile"));
+                    });
+                } catch (...) {
+                    takenBack = false;
+                }
+                if (takenBack) {
+                    showErrorToast(QStringLiteral("Couldn't update the destination item. ")
+                                       + localizedErrorDescription(failure),
+                                   4.0);
+                    co_return std::nullopt;
+                }
+                forget(targetSent);
+                forget(sourceSent);
+            } else {
+                m_revisionHighlightController->noteOwnUnnumberedRevision(board.id);
+            }
+            // Merged here: the next sync carries both halves.
+            revision.reset();
+            co_return MergeOutcome(QStringLiteral("Couldn't sync the merge. Merged locally. ")
+                                   + localizedErrorDescription(failure));
+        }
+        try {
+            noteItemWritten(target.id);
+            Item answered = mergedTarget;
+            answered.revision = answer->revision;
+            answered.updatedAt = answer->updatedAt;
+            answered.didSync = true;
+            const LocalDataService::ItemChangeAnswer change{board.id, answer->revision, answer->updatedAt,
+                                                            ItemUpdateRequests::carriedFields(request)};
+            if (const std::optional<Item> stored
+                = LocalDataService::applyItemChange(target, answered, change, context)) {
+                mergedTarget = *stored;
+                allAnswered = stored->revision == answer->revision;
+            }
+            forgetUnacknowledgedWrite(target.id, context);
+        } catch (...) {
+            allAnswered = false; // waits for upload: the next sync finds it on the service as sent
+        }
+        revision = std::max(answer->revision, target.revision);
+        // The deletion that follows takes the next revision: both are this computer's.
+        m_revisionHighlightController->noteOwnRevision(board.id, answer->revision);
+    }
+
+    std::optional<ItemResponse> deletion;
+    try {
+        deletion = co_await m_boardRepo.deleteItem(board.id, source.id);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || store.expired())
+        co_return std::nullopt;
+    if (session != m_signOutCount)
+        co_return std::nullopt;
+    if (failure) {
+        if (co_await handleBoardAccessError(failure, board.id, context))
+            co_return std::nullopt;
+        if (outcomeUnknown(failure))
+            m_revisionHighlightController->noteOwnUnnumberedRevision(board.id);
+        else
+            forget(sourceSent);
+        // The source stays marked deleted, waiting for upload: the next sync
+        // removes it on the service, and the merge is whole.
+        revision.reset();
+        co_return MergeOutcome(QStringLiteral("Couldn't sync the merge. Merged locally. ")
+                               + localizedErrorDescription(failure));
+    }
+    try {
+        noteItemWritten(source.id);
+        LocalDataService::deleteLocalItem(source.id, context);
+        revision = std::max(deletion->revision, revision.value_or(deletion->revision));
+    } catch (...) {
+        allAnswered = false; // the mark stays, and the next sync settles it
+    }
+    if (!allAnswered)
+        revision.reset();
+    co_return MergeOutcome();
 }
 
 } // namespace pellor

@@ -6,38 +6,51 @@
 #include "persistence/LocalItem.h"
 #include "persistence/ModelContext.h"
 #include "persistence/RevisionHighlightController.h"
+#include "persistence/StoreError.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 
 #include <algorithm>
 
 namespace pellor {
+
+namespace {
+
+const QString networkError = QStringLiteral("Network error: could not move item");
+const QString stillMoving
+    = QStringLiteral("Failed to move. The item's last move has not ended yet; try again once it shows on its board.");
+
+} // namespace
 
 QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, Board source, Board target,
                                                                  ModelContext& context)
 {
     const bool fromCloud = source.syncWithServer;
     const bool toCloud = target.syncWithServer;
-    bool succeeded = false;
-    bool synced = false;
-    const auto finish = [&](const QString& message, bool isError) {
+    MoveTally tally;
+    const auto finish = [&](const MoveResult& result) {
         track(AnalyticsEvent::itemMoved, {{QStringLiteral("from_storage"), storageName(fromCloud)},
                                           {QStringLiteral("to_storage"), storageName(toCloud)},
-                                          {QStringLiteral("result"), succeeded ? QStringLiteral("success")
-                                                                               : QStringLiteral("failed")},
-                                          {QStringLiteral("synced"), synced}});
-        return MoveResult{message, isError};
+                                          {QStringLiteral("result"), tally.succeeded ? QStringLiteral("success")
+                                                                                    : QStringLiteral("failed")},
+                                          {QStringLiteral("synced"), tally.succeeded && tally.synced}});
+        return result;
     };
-    const QString networkError = QStringLiteral("Network error: could not move item");
 
     if (source.id == target.id)
-        co_return finish(QStringLiteral("Item is already in this board"), true);
+        co_return finish({QStringLiteral("Item is already in this board"), true});
     // A store opened only for reading takes no move: nothing is sent that
     // this computer could not follow.
     if (const QString refused = context.refusedWrites(); !refused.isEmpty())
-        co_return finish(QStringLiteral("Failed to move. ") + refused, true);
+        co_return finish({QStringLiteral("Failed to move. ") + refused, true});
+    // A move carries the item, or its copy, until it ends: a second one
+    // would meet it halfway, and could leave the item on two boards.
+    if (m_movesUnderway.contains(itemId))
+        co_return finish({stillMoving, true});
 
     const quint64 session = m_signOutCount;
+    const QPointer<BoardViewModel> self(this);
     if (fromCloud) {
         // What moves is the item as the service has it: the copy this
         // computer holds may be behind it (another computer's edit, merge or
@@ -48,264 +61,483 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
         bool confirmed = false;
         if (const std::optional<Board> current = board(source.id))
             confirmed = co_await syncBoard(*current, context, false);
+        if (!self)
+            co_return MoveResult{networkError, true};
         if (session != m_signOutCount)
-            co_return finish(networkError, true); // the boards left with the account
+            co_return finish({networkError, true}); // the boards left with the account
         // Sent from a copy the sync could not confirm, the move would write
         // its assignee and archive date over whatever another computer set
         // on the other board: it waits until the service answers again.
         if (toCloud && !confirmed && !syncRunning) {
             // A sync whose answer the disk had no room for is no network error.
             if (const QString refused = m_syncsRefusedForRoom.value(source.id); !refused.isEmpty())
-                co_return finish(QStringLiteral("Failed to move. ") + refused, true);
-            co_return finish(networkError, true);
+                co_return finish({QStringLiteral("Failed to move. ") + refused, true});
+            co_return finish({networkError, true});
         }
+        if (m_movesUnderway.contains(itemId))
+            co_return finish({stillMoving, true});
     }
 
+    // The ids this move carries, until it ends.
+    QList<QUuid> carried{itemId};
+    m_movesUnderway.insert(itemId);
+    const auto unmark = qScopeGuard([&] {
+        if (self) {
+            for (const QUuid& id : std::as_const(carried))
+                m_movesUnderway.remove(id);
+        }
+    });
+    const auto carry = [&](const QUuid& copyId) {
+        carried.append(copyId);
+        m_movesUnderway.insert(copyId);
+    };
+    const OperationInFlight inFlight(this);
     // From here until it writes its outcome the move carries the row: a sync
-    // storing its answer meanwhile leaves it in place, for the move to write
-    // over whatever its request did.
-    std::optional<ItemWriteLog::Underway> underway;
-    underway.emplace(m_itemWrites, itemId);
+    // meanwhile leaves it in place, and does not upload it.
+    ItemWriteLog::Underway underway(m_itemWrites, itemId);
+
     // The stored item is the truth, not the copy on screen.
     const std::optional<LocalItem> stored = LocalDataService::fetchLocalItem(itemId, context);
     // The sync may have found it deleted, or moved on to another board.
     if (!stored || (fromCloud && stored->boardId != source.id))
-        co_return finish(QStringLiteral("Failed to move"), true);
-    const Item original = stored->toItem();
+        co_return finish({QStringLiteral("Failed to move"), true});
+
+    MoveResult result;
+    if (!fromCloud && !toCloud)
+        result = moveBetweenLocalBoards(*stored, source, target, context, tally);
+    else if (fromCloud && toCloud)
+        result = co_await moveBetweenCloudBoards(*stored, source, target, context, underway, tally);
+    else if (fromCloud)
+        result = co_await moveOffTheCloud(*stored, source, target, context, underway, carry, tally);
+    else
+        result = co_await moveOntoTheCloud(*stored, source, target, context, carry, tally);
+    if (!self)
+        co_return result;
+    co_return finish(result);
+}
+
+BoardViewModel::MoveResult BoardViewModel::moveBetweenLocalBoards(const LocalItem& stored, const Board& source,
+                                                                  const Board& target, ModelContext& context,
+                                                                  MoveTally& tally)
+{
+    Item moved = stored.toItem();
+    moved.boardId = target.id;
+    moved.updatedAt = QDateTime::currentDateTimeUtc();
+    try {
+        noteItemWritten(moved.id);
+        if (!LocalDataService::updateLocalItem(moved, context)) {
+            // Deleted meanwhile: nothing was moved.
+            removeListedItem(source.id, moved.id, std::nullopt);
+            return {QStringLiteral("Failed to move"), true};
+        }
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        // A full disk is no network error: it says so, and what to do.
+        if (refusedForRoom(failure))
+            return {QStringLiteral("Failed to move. ") + errorDescription(failure), true};
+        return {networkError, true};
+    }
+    removeListedItem(source.id, moved.id, moved.revision);
+    placeListedItem(target.id, moved, moved.revision);
+    tally = {true, moved.didSync};
+    return {QStringLiteral("Item moved successfully"), false};
+}
+
+// Between two cloud boards the service moves the item in one change; the row
+// here follows its answer. Should the answer not come, the boards' syncs tell
+// where the item is: the target's is asked at once, so the move says what
+// happened rather than what may have.
+QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveBetweenCloudBoards(LocalItem stored, Board source,
+                                                                             Board target, ModelContext& context,
+                                                                             ItemWriteLog::Underway& underway,
+                                                                             MoveTally& tally)
+{
+    const quint64 session = m_signOutCount;
+    const QUuid itemId = stored.id;
+    const Item original = stored.toItem();
     Item moved = original;
     moved.boardId = target.id;
     moved.updatedAt = QDateTime::currentDateTimeUtc();
+    const UpdateItemRequest request = ItemUpdateRequests::board(original, target.id);
+    // Noted before it is sent, and asked for only while the store takes
+    // changes: a move the service made and this computer could not follow
+    // would leave the item shown on a board it has left. Should the app end
+    // with the request out, the note tells the next sync that the item on
+    // the target board is this computer's own.
+    const UnansweredWrite note{ItemUpdateRequests::carriedFields(request), LocalItem::fromItem(moved), stored};
+    bool noted = false;
+    try {
+        context.checkWritable();
+        noted = LocalDataService::noteUnansweredWrites({note}, context).contains(itemId);
+    } catch (...) {
+        co_return MoveResult{QStringLiteral("Failed to move. ") + errorDescription(std::current_exception()), true};
+    }
 
+    std::optional<ItemResponse> answer;
     std::exception_ptr failure;
-    // The board whose service call failed: only its access is in question.
-    std::optional<QUuid> refusedBoard;
-    // The row was gone when the move came to write it (the item was deleted
-    // here meanwhile): nothing was moved on this computer.
-    bool rowGone = false;
+    const QPointer<BoardViewModel> self(this);
+    const std::weak_ptr<const void> store = context.lifetime();
+    try {
+        answer = co_await m_boardRepo.updateItem(target.id, itemId, request);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || store.expired())
+        co_return MoveResult{networkError, true}; // the window closed meanwhile
+    if (session != m_signOutCount) {
+        // The boards left with the account; what the service did is all there is to tell.
+        if (answer) {
+            tally = {true, original.didSync};
+            co_return MoveResult{QStringLiteral("Item moved successfully"), false};
+        }
+        if (outcomeUnknown(failure))
+            co_return MoveResult{QStringLiteral("Signed out before the server confirmed the move."), true};
+        co_return MoveResult{networkError, true};
+    }
     // A move that leaves the row as it was lets a removal a sync held back
     // for it go ahead: the service had the item off the source board, and
     // the move took it nowhere the service does not know of.
     const auto leaveRow = [&] {
-        if (underway->release())
+        if (underway.release())
             removeRowLeftBehind(itemId, source.id, context);
     };
 
-    if (!fromCloud && !toCloud) {
-        moved.updatedAt = QDateTime::currentDateTimeUtc();
-        try {
-            noteItemWritten(itemId);
-            rowGone = !LocalDataService::updateLocalItem(moved, context);
-        } catch (...) {
-            failure = std::current_exception();
+    if (failure && !outcomeUnknown(failure)) {
+        if (noted) {
+            try {
+                LocalDataService::forgetUnansweredWrites({note}, context);
+            } catch (const std::exception&) {
+            }
         }
-    } else if (fromCloud && toCloud) {
-        const UpdateItemRequest request = ItemUpdateRequests::board(original, target.id);
-        // Asked for only while the store takes changes: a move the service
-        // made and this computer could not keep would leave the item shown
-        // on a board it has left.
-        try {
-            context.checkWritable();
-        } catch (...) {
-            co_return finish(QStringLiteral("Failed to move. ") + errorDescription(std::current_exception()), true);
-        }
-        try {
-            const ItemResponse answer = co_await m_boardRepo.updateItem(target.id, itemId, request);
-            moved.revision = answer.revision;
-            moved.updatedAt = answer.updatedAt;
-            // The request did not carry the content: an edit made offline
-            // before it stays unsynced for the next sync.
-            moved.didSync = original.didSync;
-        } catch (...) {
-            failure = std::current_exception();
-            refusedBoard = target.id;
-        }
+        leaveRow();
+        co_await handleBoardAccessError(failure, target.id, context);
+        co_return MoveResult{networkError, true};
+    }
+    if (failure) {
+        // Leaving took a revision of the source board too, if it was applied.
+        m_revisionHighlightController->noteOwnUnnumberedRevision(source.id);
+        m_revisionHighlightController->noteOwnUnnumberedRevision(target.id);
+        underway.release();
+        // The target's sync shows whether the item went there.
+        const std::optional<Board> onTarget = board(target.id);
+        const bool answered = onTarget && co_await syncBoard(*onTarget, context, false);
+        if (!self || store.expired())
+            co_return MoveResult{networkError, true};
         if (session != m_signOutCount)
-            co_return finish(networkError, true); // the boards left with the account
-        // The item stays where it is on a failure, but a move left
-        // unanswered may have been applied: the sync must know the item on
-        // the target board as this computer's own write, or a later change
-        // made here would lose to it.
-        if (!failure) {
-            forgetUnacknowledgedWrite(itemId, context);
-        } else if (outcomeUnknown(failure)) {
-            noteUnacknowledgedWrite(request, moved, original, context);
-            // Leaving took a revision of the source board too.
-            m_revisionHighlightController->noteOwnUnnumberedRevision(source.id);
+            co_return MoveResult{QStringLiteral("Signed out before the server confirmed the move."), true};
+        const std::optional<LocalItem> now = LocalDataService::fetchLocalItem(itemId, context);
+        if (now && now->boardId == target.id) {
+            listMovedRow(itemId, source.id, target.id, context);
+            tally = {true, now->didSync};
+            co_return MoveResult{QStringLiteral("Item moved successfully"), false};
         }
-        std::exception_ptr storeFailure;
-        if (!failure) {
-            try {
-                // Over the stored item as it is now: the move takes only the board.
-                const LocalDataService::ItemChangeAnswer answer{target.id, moved.revision, moved.updatedAt,
-                                                               ItemUpdateRequests::carriedFields(request)};
-                noteItemWritten(itemId);
-                if (const std::optional<Item> stored
-                    = LocalDataService::applyItemChange(original, moved, answer, context))
-                    moved = *stored;
-                else
-                    rowGone = true;
-            } catch (...) {
-                storeFailure = std::current_exception();
-            }
-        }
-        // Wherever the service holds the item now, that board's sync brings it.
-        if (failure || storeFailure)
-            leaveRow();
-        if (storeFailure) {
-            // The service has moved it: so the user is told, with why the
-            // board here still shows it where it was.
-            succeeded = true;
-            co_return finish(QStringLiteral("Item moved. It shows on its new board after the next sync") +
-                                 (refusedForRoom(storeFailure)
-                                      ? QStringLiteral(", once there is room: the disk is full; free some space on it")
-                                      : QStringLiteral(". ") + errorDescription(storeFailure)),
-                             false);
-        }
-    } else if (fromCloud) {
-        // The row moves to the local board before the service is asked to
-        // let the item go. A store that refuses it has sent nothing, and the
-        // item stays where it was; once the service has deleted its copy,
-        // the one here is already where the cloud board's next sync leaves it.
-        moved.didSync = false;
-        try {
-            noteItemWritten(itemId);
-            rowGone = !LocalDataService::updateLocalItem(moved, context);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!failure && !rowGone) {
-            try {
-                const ItemResponse answer = co_await m_boardRepo.deleteItem(source.id, itemId);
-                moved.revision = answer.revision;
-                moved.updatedAt = answer.updatedAt;
-                moved.didSync = false;
-            } catch (...) {
-                failure = std::current_exception();
-                refusedBoard = source.id;
-            }
-            const bool signedOut = session != m_signOutCount;
-            if (failure && outcomeUnknown(failure)) {
-                // The service may have deleted its copy or not: the one on
-                // this computer survives either way.
-                succeeded = true;
-                if (!signedOut && keepMovedCopy(*stored, moved, source.id, target.id, context))
-                    co_return finish(QStringLiteral("Item moved. The cloud board didn't confirm its removal; "
-                                                    "the next sync removes it there."),
-                                     false);
-                // Kept as moved, on the local board, with nothing to tell the
-                // cloud board's next sync: its copy stays, if it has one.
-                if (!signedOut)
-                    listMovedRow(itemId, source.id, target.id, context);
-                co_return finish(QStringLiteral("Item moved. The cloud board didn't confirm its removal; "
-                                                "if it still shows the item, delete it there."),
-                                 false);
-            }
-            if (failure && signedOut) {
-                // Surely still on the cloud board, whose rows left with the
-                // account: this one goes with them.
-                dropMovedRow(itemId, target.id, context);
-                co_return finish(networkError, true);
-            }
-            if (failure) {
-                // Surely still on the cloud board: so is the row again.
-                if (const std::exception_ptr refused = putRowBack(*stored, target.id, context)) {
-                    listMovedRow(itemId, source.id, target.id, context);
-                    co_return finish(QStringLiteral("Item moved here only; the cloud board kept it too. ")
-                                         + errorDescription(refused),
-                                     true);
-                }
-                leaveRow();
-            } else {
-                // The answer's revision and time. Should the store refuse
-                // them, the row is on the local board all the same.
-                try {
-                    noteItemWritten(itemId);
-                    rowGone = !LocalDataService::updateLocalItem(moved, context);
-                } catch (...) {
-                }
-            }
-        }
-    } else {
-        // Local to cloud: a copy under a new id goes through the add, which
-        // reports itself. Both rows change here before anything is sent, in
-        // one transaction: a store that refuses them has sent nothing, and
-        // one that takes them keeps the item once, whatever the service
-        // says (an unsynced copy goes up with the board's next sync).
-        Item copy = moved;
-        copy.id = QUuid::createUuid();
-        // New to the target board: a revision it carried from another board
-        // means nothing there, and would make the service's own copy of it
-        // look older than the one stored here.
-        copy.revision = 0;
-        copy.didSync = false;
-        try {
-            noteItemWritten(copy.id);
-            noteItemWritten(itemId);
-            context.transaction([&] {
-                context.insert(LocalItem::fromItem(copy));
-                LocalDataService::deleteLocalItem(itemId, context);
-            });
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!failure) {
-            const QPointer<BoardViewModel> self(this);
-            const std::weak_ptr<const void> store = context.lifetime();
-            co_await placeNewItem(copy, target, context);
-            if (!self || store.expired())
-                co_return MoveResult{networkError, true};
-            const std::optional<LocalItem> kept = LocalDataService::fetchLocalItem(copy.id, context);
-            if (!kept) {
-                // The add kept nothing (the target board was taken away, or
-                // left with the account): the source comes back.
-                try {
-                    noteItemWritten(itemId);
-                    context.insert(*stored);
-                } catch (...) {
-                    co_return finish(QStringLiteral("Failed to move. ") + errorDescription(std::current_exception()),
-                                     true);
-                }
-                co_return finish(networkError, true);
-            }
-            // Listed by the add, unless the store refused its own write:
-            // the copy this move stored is there all the same.
-            const std::optional<Board> current = board(target.id);
-            if (current && std::none_of(current->items.cbegin(), current->items.cend(),
-                                        [&](const Item& listed) { return listed.id == copy.id; }))
-                placeListedItem(target.id, kept->toItem(), std::nullopt);
-        }
+        if (answered)
+            co_return MoveResult{networkError, true};
+        co_return MoveResult{QStringLiteral("The server did not confirm the move. The next sync shows the item "
+                                            "on the board it is on."),
+                             true};
     }
 
-    if (failure) {
-        if (refusedBoard)
-            co_await handleBoardAccessError(failure, *refusedBoard, context);
-        // A full disk is no network error: it says so, and what to do.
-        if (refusedForRoom(failure))
-            co_return finish(QStringLiteral("Failed to move. ") + errorDescription(failure), true);
-        co_return finish(networkError, true);
+    moved.revision = answer->revision;
+    moved.updatedAt = answer->updatedAt;
+    // The request did not carry the content: an edit made offline before it
+    // stays unsynced for the next sync.
+    moved.didSync = original.didSync;
+    std::exception_ptr storeFailure;
+    bool rowGone = false;
+    try {
+        noteItemWritten(itemId);
+        if (!LocalDataService::localBoardExists(target.id, context)) {
+            // Taken away from this computer meanwhile: the item is on a board
+            // it no longer holds, and leaves the one it holds.
+            LocalDataService::deleteLocalItemsOfBoard(source.id, {itemId}, context);
+            rowGone = true;
+        } else {
+            // Over the stored item as it is now: the move takes only the board.
+            const LocalDataService::ItemChangeAnswer change{target.id, moved.revision, moved.updatedAt,
+                                                            ItemUpdateRequests::carriedFields(request)};
+            if (const std::optional<Item> kept = LocalDataService::applyItemChange(original, moved, change, context))
+                moved = *kept;
+            else
+                rowGone = true;
+            forgetUnacknowledgedWrite(itemId, context);
+        }
+    } catch (...) {
+        storeFailure = std::current_exception();
+    }
+    if (storeFailure) {
+        // The service has moved it; wherever it is now, that board's sync
+        // brings it. So the user is told, with why this computer still shows
+        // it where it was.
+        leaveRow();
+        tally = {true, moved.didSync};
+        co_return MoveResult{QStringLiteral("Item moved. It shows on its new board after the next sync")
+                                 + (refusedForRoom(storeFailure)
+                                        ? QStringLiteral(", once there is room: the disk is full; free some space on it")
+                                        : QStringLiteral(". ") + errorDescription(storeFailure)),
+                             false};
     }
     if (rowGone) {
         removeListedItem(source.id, itemId, std::nullopt);
-        co_return finish(QStringLiteral("Failed to move"), true);
+        if (!board(target.id)) {
+            tally = {true, moved.didSync};
+            co_return MoveResult{QStringLiteral("Item moved successfully"), false};
+        }
+        co_return MoveResult{QStringLiteral("Failed to move"), true};
+    }
+    // The item's leaving took a revision of the source board too, one the
+    // answer does not number; it is this computer's all the same. The
+    // answer's revision is the target's.
+    m_revisionHighlightController->noteOwnUnnumberedRevision(source.id);
+    removeListedItem(source.id, itemId, std::nullopt);
+    placeListedItem(target.id, moved, moved.revision);
+    tally = {true, moved.didSync};
+    co_return MoveResult{QStringLiteral("Item moved successfully"), false};
+}
+
+// Off the cloud, onto a local board. Before the service is asked to let the
+// item go, one write puts a copy on the local board and marks the cloud row
+// deleted, waiting for upload: whatever becomes of the request (the app ends,
+// the answer is lost, the store refuses what follows), the cloud board's next
+// sync removes the item there, and the copy keeps it here. A request the
+// service surely refused takes both back.
+QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveOffTheCloud(
+    LocalItem stored, Board source, Board target, ModelContext& context, ItemWriteLog::Underway& underway,
+    std::function<void(const QUuid&)> carry, MoveTally& tally)
+{
+    const quint64 session = m_signOutCount;
+    const QUuid itemId = stored.id;
+    const Item original = stored.toItem();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    Item copy = original;
+    copy.id = QUuid::createUuid();
+    copy.boardId = target.id;
+    copy.updatedAt = now;
+    copy.didSync = false;
+    Item deletion = original;
+    deletion.deletedAt = now;
+    deletion.updatedAt = now;
+    deletion.didSync = false;
+    const std::optional<LocalDataService::PendingChange> before = LocalDataService::fetchPendingChange(itemId, context);
+    std::optional<Item> markLeft;
+    std::optional<UnansweredWrite> note;
+    try {
+        context.transaction([&] {
+            noteItemWritten(itemId);
+            noteItemWritten(copy.id);
+            context.insert(LocalItem::fromItem(copy));
+            markLeft = LocalDataService::applyItemChange(original, deletion, std::nullopt, context);
+            if (markLeft) {
+                note = UnansweredWrite{{ItemFields::Field::deletedAt}, LocalItem::fromItem(*markLeft),
+                                       LocalItem::fromItem(*markLeft)};
+                LocalDataService::noteUnansweredWrites({*note}, context);
+            }
+        });
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        co_return MoveResult{refusedForRoom(failure) ? QStringLiteral("Failed to move. ") + errorDescription(failure)
+                                                     : networkError,
+                             true};
+    }
+    carry(copy.id);
+    // The window shows what the store holds: the item on its new board.
+    removeListedItem(source.id, itemId, std::nullopt);
+    placeListedItem(target.id, copy, std::nullopt);
+
+    std::optional<ItemResponse> answer;
+    std::exception_ptr failure;
+    const QPointer<BoardViewModel> self(this);
+    const std::weak_ptr<const void> store = context.lifetime();
+    try {
+        answer = co_await m_boardRepo.deleteItem(source.id, itemId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || store.expired())
+        co_return MoveResult{networkError, true}; // the window closed meanwhile: the mark settles it
+    const auto copyAsWritten = [&] {
+        const std::optional<LocalItem> row = LocalDataService::fetchLocalItem(copy.id, context);
+        return row && *row == LocalItem::fromItem(copy);
+    };
+
+    if (session != m_signOutCount) {
+        // The cloud board's rows, the mark among them, left with the account.
+        if (answer || (failure && outcomeUnknown(failure))) {
+            finishMoveOffTheCloud(itemId, copy.id, source.id, target.id, answer, context);
+            tally = {true, false};
+            if (answer)
+                co_return MoveResult{QStringLiteral("Item moved successfully"), false};
+            co_return MoveResult{QStringLiteral("Item moved. The cloud board didn't confirm its removal; "
+                                                "if it still shows the item, delete it there."),
+                                 false};
+        }
+        // Surely still on the cloud board, whose rows left with the account:
+        // the copy goes with them, unless it was changed here since.
+        if (copyAsWritten())
+            dropMovedRow(copy.id, target.id, context);
+        loadItems(target.id, context);
+        co_return MoveResult{networkError, true};
     }
 
-    // Both boards as they are now; one no longer held is skipped.
-    if (std::optional<Board> current = board(source.id)) {
+    if (answer) {
+        // Gone from the cloud board: the copy takes the item's own id again.
+        finishMoveOffTheCloud(itemId, copy.id, source.id, target.id, answer, context);
+        tally = {true, false};
+        co_return MoveResult{QStringLiteral("Item moved successfully"), false};
+    }
+    if (co_await handleBoardAccessError(failure, source.id, context)) {
+        // The cloud board is gone from this computer, the mark with it; the
+        // item stays where it was moved to.
+        finishMoveOffTheCloud(itemId, copy.id, source.id, target.id, std::nullopt, context);
+        tally = {true, false};
+        co_return MoveResult{QStringLiteral("Item moved. ") + revokedBoardsNotice({source.name}), false};
+    }
+    if (outcomeUnknown(failure)) {
+        // The service may have deleted its copy or not: the mark settles it
+        // with the next sync, and the copy here stays either way.
+        m_revisionHighlightController->noteOwnUnnumberedRevision(source.id);
+        tally = {true, false};
+        co_return MoveResult{QStringLiteral("Item moved. The cloud board didn't confirm its removal; "
+                                            "the next sync removes it there."),
+                             false};
+    }
+
+    // Surely still on the cloud board: so is the item again, unless the
+    // copy was changed here meanwhile, or the store refuses.
+    bool takenBack = false;
+    if (before && markLeft && copyAsWritten()) {
+        try {
+            context.transaction([&] {
+                noteItemWritten(itemId);
+                noteItemWritten(copy.id);
+                LocalDataService::deleteLocalItemsOfBoard(target.id, {copy.id}, context);
+                if (!LocalDataService::takeBackChange(*before, LocalItem::fromItem(*markLeft), context))
+                    throw StoreError(QStringLiteral("The item changed meanwhile"));
+            });
+            takenBack = true;
+        } catch (...) {
+        }
+    }
+    if (takenBack) {
+        removeListedItem(target.id, copy.id, std::nullopt);
+        if (underway.release())
+            removeRowLeftBehind(itemId, source.id, context); // deleted there meanwhile
+        loadItems(source.id, context);
+        co_return MoveResult{networkError, true};
+    }
+    // The move stands: the mark goes up with the next sync.
+    if (note) {
+        try {
+            LocalDataService::forgetUnansweredWrites({*note}, context);
+        } catch (const std::exception&) {
+        }
+    }
+    tally = {true, false};
+    co_return MoveResult{QStringLiteral("Item moved. The cloud board removes it with its next sync."), false};
+}
+
+// The end of a move off the cloud whose item is gone from the cloud board:
+// the mark goes, and the copy takes the item's own id and the answer's
+// revision. Should the store refuse, both stay as they are, and the next
+// sync of the cloud board settles the mark.
+void BoardViewModel::finishMoveOffTheCloud(const QUuid& itemId, const QUuid& copyId, const QUuid& sourceId,
+                                           const QUuid& targetId, const std::optional<ItemResponse>& answer,
+                                           ModelContext& context)
+{
+    std::optional<LocalItem> finished;
+    try {
+        context.transaction([&] {
+            noteItemWritten(itemId);
+            noteItemWritten(copyId);
+            LocalDataService::deleteLocalItemsOfBoard(sourceId, {itemId}, context);
+            if (LocalDataService::fetchLocalItem(itemId, context))
+                return; // the id lives on another board now: the copy keeps its own
+            if (!LocalDataService::renameItem(copyId, itemId, context))
+                return; // the copy was deleted here meanwhile
+            finished = LocalDataService::fetchLocalItem(itemId, context);
+            if (finished && answer) {
+                finished->revision = answer->revision;
+                finished->updatedAt = answer->updatedAt;
+                context.update(*finished);
+            }
+        });
+    } catch (...) {
+        finished.reset();
+    }
+    if (!finished)
+        return;
+    removeListedItem(targetId, copyId, std::nullopt);
+    if (std::optional<Board> current = board(sourceId)) {
         current->items.removeIf([&](const Item& listed) { return listed.id == itemId; });
-        // A revision from the target board's service is not the source's.
-        const bool revisionOfSource = !(fromCloud && toCloud);
-        // The item's leaving took a revision of the source board too, one the
-        // answer does not number; it is this computer's all the same.
-        if (fromCloud && toCloud)
-            m_revisionHighlightController->noteOwnUnnumberedRevision(source.id);
-        upsertBoard(*current, revisionOfSource ? std::optional<qint64>(moved.revision) : std::nullopt);
+        upsertBoard(*current, answer ? std::optional<qint64>(answer->revision) : std::nullopt);
     }
-    if (!(!fromCloud && toCloud))
-        placeListedItem(target.id, moved, moved.revision);
+    placeListedItem(targetId, finished->toItem(), finished->revision);
+}
 
-    succeeded = true;
-    synced = (!fromCloud && toCloud) ? original.didSync : moved.didSync;
-    co_return finish(QStringLiteral("Item moved successfully"), false);
+// Onto the cloud, from a local board: a copy under a new id goes through the
+// add, which reports itself. The copy is stored and the source removed in one
+// write before anything is sent, the copy keeping the source's row until the
+// service has it: should the target board leave this computer first (its
+// access revoked, signed out), the source comes back to its board.
+QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveOntoTheCloud(LocalItem stored, Board source,
+                                                                       Board target, ModelContext& context,
+                                                                       std::function<void(const QUuid&)> carry,
+                                                                       MoveTally& tally)
+{
+    const QUuid itemId = stored.id;
+    Item copy = stored.toItem();
+    copy.id = QUuid::createUuid();
+    copy.boardId = target.id;
+    copy.updatedAt = QDateTime::currentDateTimeUtc();
+    // New to the target board: a revision it carried from another board
+    // means nothing there, and would make the service's own copy of it look
+    // older than the one stored here.
+    copy.revision = 0;
+    copy.didSync = false;
+    const UnansweredWrite add{ItemUpdateRequests::addedFields(), LocalItem::fromItem(copy), LocalItem::fromItem(copy)};
+    try {
+        context.transaction([&] {
+            noteItemWritten(copy.id);
+            noteItemWritten(itemId);
+            LocalDataService::storeNewItem(LocalItem::fromItem(copy), add, stored, context);
+            LocalDataService::deleteLocalItem(itemId, context);
+        });
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        co_return MoveResult{refusedForRoom(failure) ? QStringLiteral("Failed to move. ") + errorDescription(failure)
+                                                     : networkError,
+                             true};
+    }
+    carry(copy.id);
+    removeListedItem(source.id, itemId, std::nullopt);
+
+    const QPointer<BoardViewModel> self(this);
+    const std::weak_ptr<const void> store = context.lifetime();
+    const AddOutcome added = co_await placeNewItem(copy, target, context, true);
+    if (!self || store.expired())
+        co_return MoveResult{networkError, true};
+    if (added != AddOutcome::notKept) {
+        // Listed by the add.
+        tally = {true, stored.didSync};
+        co_return MoveResult{QStringLiteral("Item moved successfully"), false};
+    }
+
+    // The target board went (access revoked, signed out), and the source
+    // came back with its removal. Should the store have refused that, the
+    // source comes back now, or with the board's removal once it can.
+    if (!LocalDataService::fetchLocalItem(itemId, context)) {
+        try {
+            context.transaction([&] {
+                noteItemWritten(itemId);
+                noteItemWritten(copy.id);
+                LocalDataService::deleteLocalItemsOfBoard(target.id, {copy.id}, context);
+                context.insert(stored);
+            });
+        } catch (...) {
+        }
+    }
+    loadItems(source.id, context);
+    co_return MoveResult{networkError, true};
 }
 
 // A row a sync found gone from the service's board and left for a move that
@@ -320,60 +552,6 @@ void BoardViewModel::removeRowLeftBehind(const QUuid& itemId, const QUuid& board
         return;
     }
     removeListedItem(boardId, itemId, std::nullopt);
-}
-
-// A cloud-to-local move whose deletion on the service went unanswered. The
-// item is kept on the local board under a new id, and its cloud row goes
-// back to the cloud board marked deleted, waiting for the board's next sync
-// to upload the deletion: whether the service had applied it or not, the
-// cloud copy then goes, and the local one never depends on the answer that
-// was lost. All in one transaction: refused, the row stays on the local
-// board as the move wrote it.
-bool BoardViewModel::keepMovedCopy(const LocalItem& stored, const Item& moved, const QUuid& sourceId,
-                                   const QUuid& targetId, ModelContext& context)
-{
-    const Item original = stored.toItem();
-    Item copy = moved;
-    copy.id = QUuid::createUuid();
-    copy.updatedAt = QDateTime::currentDateTimeUtc();
-    copy.didSync = false;
-    Item deletion = original;
-    deletion.deletedAt = copy.updatedAt;
-    deletion.updatedAt = copy.updatedAt;
-    deletion.didSync = false;
-    noteItemWritten(original.id);
-    noteItemWritten(copy.id);
-    try {
-        context.transaction([&] {
-            context.insert(LocalItem::fromItem(copy));
-            context.insert(stored);
-            LocalDataService::applyItemChange(original, deletion, std::nullopt, context);
-        });
-    } catch (...) {
-        return false;
-    }
-
-    removeListedItem(sourceId, original.id, std::nullopt);
-    placeListedItem(targetId, copy, std::nullopt);
-    return true;
-}
-
-// The row a cloud-to-local move wrote before its request, back on the cloud
-// board as it was, since the service kept the item there. A row not on the
-// local board any more was written since by someone else, who had the last
-// word. The store's refusal, if it refused.
-std::exception_ptr BoardViewModel::putRowBack(const LocalItem& stored, const QUuid& targetId, ModelContext& context)
-{
-    try {
-        const std::optional<LocalItem> current = LocalDataService::fetchLocalItem(stored.id, context);
-        if (current && current->boardId == targetId) {
-            noteItemWritten(stored.id);
-            context.insert(stored);
-        }
-    } catch (...) {
-        return std::current_exception();
-    }
-    return nullptr;
 }
 
 // The row a cloud-to-local move wrote, dropped when the account it came

@@ -183,6 +183,9 @@ int BoardViewModel::unsyncedCloudChangeCount(ModelContext& context) const
 
 QCoro::Task<int> BoardViewModel::uploadUnsyncedCloudChanges(ModelContext& context)
 {
+    // A change whose request is out is stored already, waiting for upload:
+    // once its answer is in, what is still waiting goes up with the rest.
+    co_await waitForItemOperations();
     QList<Board> pending;
     try {
         for (const Board& stored : LocalDataService::fetchCloudBoards(context)) {
@@ -220,9 +223,13 @@ QCoro::Task<bool> BoardViewModel::clearCloudData(ModelContext& context)
     // refuses, they stay, and so do the record of whose they are and their
     // checkpoints: the next account to sign in clears them again, rather
     // than taking them for its own.
-    const bool cleared = LocalDataService::deleteCloudBoards(context, [this](const QString& message) {
-        showErrorToast(QStringLiteral("Couldn't clear the cloud boards from this computer. ") + message, 4.0);
-    });
+    QSet<QUuid> givenBack;
+    const bool cleared = LocalDataService::deleteCloudBoards(
+        context,
+        [this](const QString& message) {
+            showErrorToast(QStringLiteral("Couldn't clear the cloud boards from this computer. ") + message, 4.0);
+        },
+        &givenBack);
 
     QList<Board> remaining = m_boards;
     remaining.removeIf([&](const Board& board) { return cloudBoards.contains(board.id); });
@@ -244,6 +251,9 @@ QCoro::Task<bool> BoardViewModel::clearCloudData(ModelContext& context)
     else
         setHighlightedBoards(m_highlightedBoards - cloudBoards);
 
+    // Items moved onto a cloud board that the service never took are back where they came from.
+    for (const QUuid& localId : std::as_const(givenBack))
+        loadItems(localId, context);
     if (!m_boards.isEmpty()) {
         setSelectedBoard(Board(m_boards.first()));
         loadItems(m_boards.first().id, context);

@@ -4,6 +4,9 @@
 #include "boards/ItemUpdateRequests.h"
 #include "persistence/LocalDataService.h"
 #include "persistence/ModelContext.h"
+#include "persistence/RevisionHighlightController.h"
+
+#include <QPointer>
 
 #include <algorithm>
 
@@ -30,54 +33,23 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::changeItemStatus(Item it
         Item changed = current;
         changed.status = status;
         changed.updatedAt = QDateTime::currentDateTimeUtc();
-
-        std::exception_ptr failure;
-        std::optional<LocalDataService::ItemChangeAnswer> answered;
-        const quint64 session = m_signOutCount;
-        const UpdateItemRequest request = ItemUpdateRequests::status(current, status);
-        if (cloud) {
-            try {
-                const ItemResponse response = co_await m_boardRepo.updateItem(current.boardId, item.id, request);
-                answered = LocalDataService::ItemChangeAnswer{current.boardId, response.revision, response.updatedAt,
-                                                              ItemUpdateRequests::carriedFields(request)};
-                changed.revision = response.revision;
-                changed.updatedAt = response.updatedAt;
-                // The request carried the status alone: an edit made offline
-                // before it stays unsynced, so the next sync still uploads it.
-                changed.didSync = current.didSync;
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            if (session != m_signOutCount)
-                co_return MoveResult{QStringLiteral("Network error: could not move item"), true};
-            // Nothing changes here on a failure, but an unanswered change may
-            // have been applied: the sync must know the new status as one
-            // this computer asked for, while it still holds the old one.
-            if (!failure)
-                forgetUnacknowledgedWrite(item.id, context);
-            else if (outcomeUnknown(failure))
-                noteUnacknowledgedWrite(request, changed, current, context);
-        }
-        if (!failure) {
+        std::optional<qint64> revision = changed.revision;
+        std::optional<MoveResult> outcome;
+        if (!cloud) {
             try {
                 noteItemWritten(changed.id);
-                if (!cloud) {
-                    LocalDataService::updateLocalItem(changed, context);
-                } else if (const std::optional<Item> stored
-                           = LocalDataService::applyItemChange(current, changed, answered, context)) {
-                    // The stored item as it is now took the status, not a stale copy.
-                    changed = *stored;
-                }
+                LocalDataService::updateLocalItem(changed, context);
             } catch (...) {
-                failure = std::current_exception();
+                outcome = refusedStatusChange(std::current_exception());
             }
+        } else {
+            const QPointer<BoardViewModel> self(this);
+            outcome = co_await sendStatusChange(current, changed, changedBoard, context, revision);
+            if (!self)
+                co_return *outcome; // the window closed meanwhile
         }
-
-        if (failure) {
-            if (co_await handleBoardAccessError(failure, changedBoard.id, context))
-                answer = {QStringLiteral("Network error: could not move item"), true};
-            else if (refusedForRoom(failure))
-                answer = {QStringLiteral("Failed to move. ") + errorDescription(failure), true};
+        if (outcome) {
+            answer = *outcome;
         } else {
             if (m_selectedBoard.id == changedBoard.id) {
                 Board selected = m_selectedBoard;
@@ -87,11 +59,11 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::changeItemStatus(Item it
                     *position = changed;
                     setSelectedBoard(selected);
                 }
-                upsertBoard(m_selectedBoard, changed.revision);
+                upsertBoard(m_selectedBoard, revision);
             } else {
                 // Selected away meanwhile: the revision belongs to the board
                 // the change was made on, never to the one selected now.
-                replaceListedItem(changedBoard.id, changed, changed.revision);
+                replaceListedItem(changedBoard.id, changed, revision);
             }
             succeeded = true;
             synced = changed.didSync;
@@ -105,6 +77,119 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::changeItemStatus(Item it
            {QStringLiteral("synced"), synced},
            {QStringLiteral("status"), itemStatusText(status)}});
     co_return answer;
+}
+
+BoardViewModel::MoveResult BoardViewModel::refusedStatusChange(std::exception_ptr failure)
+{
+    if (refusedForRoom(failure))
+        return {QStringLiteral("Failed to move. ") + errorDescription(failure), true};
+    return {QStringLiteral("Failed to move"), true};
+}
+
+// A status change of a cloud board's item: stored, waiting for upload,
+// before it is sent, so that the board's next sync carries it whatever
+// becomes of the request; taken back when the service surely did not make
+// it, since a status change keeps no change the service refused. Nothing
+// when it is made (`changed` and `revision` then say how it is stored);
+// else what to tell.
+QCoro::Task<std::optional<BoardViewModel::MoveResult>> BoardViewModel::sendStatusChange(
+    Item current, Item& changed, Board board, ModelContext& context, std::optional<qint64>& revision)
+{
+    const quint64 session = m_signOutCount;
+    const UpdateItemRequest request = ItemUpdateRequests::status(current, changed.status);
+    const std::optional<LocalDataService::PendingChange> before = LocalDataService::fetchPendingChange(current.id, context);
+    Item waiting = changed;
+    waiting.didSync = false;
+    std::optional<Item> left;
+    std::optional<UnansweredWrite> sent;
+    // A sync meanwhile leaves the row, and its upload, to the change.
+    std::optional<ItemWriteLog::Underway> underway(std::in_place, m_itemWrites, current.id);
+    try {
+        context.transaction([&] {
+            noteItemWritten(changed.id);
+            left = LocalDataService::applyItemChange(current, waiting, std::nullopt, context);
+            if (left) {
+                sent = UnansweredWrite{ItemUpdateRequests::carriedFields(request), LocalItem::fromItem(waiting),
+                                       LocalItem::fromItem(*left)};
+                LocalDataService::noteUnansweredWrites({*sent}, context);
+            }
+        });
+    } catch (...) {
+        co_return refusedStatusChange(std::current_exception());
+    }
+
+    std::exception_ptr failure;
+    std::optional<LocalDataService::ItemChangeAnswer> answered;
+    const QPointer<BoardViewModel> self(this);
+    const std::weak_ptr<const void> store = context.lifetime();
+    {
+        const OperationInFlight inFlight(this);
+        try {
+            const ItemResponse response = co_await m_boardRepo.updateItem(current.boardId, current.id, request);
+            answered = LocalDataService::ItemChangeAnswer{current.boardId, response.revision, response.updatedAt,
+                                                          ItemUpdateRequests::carriedFields(request)};
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    underway.reset();
+    if (!self || store.expired())
+        co_return MoveResult{QStringLiteral("Failed to move"), true}; // nobody is left to tell
+    if (session != m_signOutCount)
+        co_return MoveResult{QStringLiteral("Network error: could not move item"), true};
+
+    if (answered) {
+        revision.reset();
+        changed = left.value_or(changed);
+        try {
+            noteItemWritten(changed.id);
+            Item answeredChange = changed;
+            answeredChange.revision = answered->revision;
+            answeredChange.updatedAt = answered->updatedAt;
+            answeredChange.didSync = true;
+            // Over the stored item as it is now, never a stale copy.
+            if (const std::optional<Item> stored
+                = LocalDataService::applyItemChange(current, answeredChange, answered, context)) {
+                changed = *stored;
+                if (changed.boardId == board.id && changed.revision == answered->revision)
+                    revision = changed.revision;
+            }
+            forgetUnacknowledgedWrite(current.id, context);
+        } catch (...) {
+            // The change waits for upload; the next sync finds it on the
+            // service as this computer's own.
+        }
+        co_return std::nullopt;
+    }
+
+    if (co_await handleBoardAccessError(failure, board.id, context))
+        co_return MoveResult{QStringLiteral("Network error: could not move item"), true};
+    // The service did not make it, or cannot say: the status goes back to
+    // what it was. A change left unanswered stays noted, so a sync that finds
+    // the new status on the service knows it for this computer's own.
+    bool takenBack = !left;
+    try {
+        if (before && left) {
+            noteItemWritten(current.id);
+            takenBack = LocalDataService::takeBackChange(*before, LocalItem::fromItem(*left), context);
+        }
+    } catch (...) {
+    }
+    if (outcomeUnknown(failure)) {
+        noteUnacknowledgedWrite(request, waiting, current, context);
+    } else if (sent && !takenBack) {
+        try {
+            LocalDataService::forgetUnansweredWrites({*sent}, context);
+        } catch (const std::exception&) {
+        }
+    }
+    if (!takenBack) {
+        // The store kept the new status: it stays, and goes up with the next sync.
+        revision.reset();
+        changed = left.value_or(changed);
+        co_return std::nullopt;
+    }
+    co_return MoveResult{QStringLiteral("Failed to move"), true};
 }
 
 } // namespace pellor

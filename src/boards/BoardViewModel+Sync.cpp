@@ -19,15 +19,6 @@ namespace pellor {
 
 namespace {
 
-bool sameStoredItem(const LocalItem& a, const LocalItem& b)
-{
-    return a.id == b.id && a.content == b.content && a.status == b.status && a.boardId == b.boardId
-           && a.createdBy == b.createdBy && a.assignee == b.assignee && a.author == b.author
-           && a.createdAt == b.createdAt && a.order == b.order && a.updatedAt == b.updatedAt
-           && a.deletedAt == b.deletedAt && a.archivedAt == b.archivedAt && a.revision == b.revision
-           && a.didSync == b.didSync;
-}
-
 // How a toast names an item: its first words.
 QString firstWords(const QString& content)
 {
@@ -71,7 +62,7 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
     QSet<QUuid> leftItems;
     QSet<QUuid> sought = search ? search->sought : QSet<QUuid>();
     for (int round = 0; round < rounds; ++round) {
-        const quint64 writesBefore = m_itemWrites.serial();
+        const quint64 writesBefore = m_itemWrites->serial();
         // What is uploaded, each noted as a change whose answer is yet to
         // come before the request leaves; on the store writer, so that the
         // window turns while thousands are noted.
@@ -158,6 +149,10 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
         qint64 reached = response.latestCheckpoint;
         if (applied->checkpointLimit)
             reached = std::max(checkpoint, std::min(reached, *applied->checkpointLimit));
+        // A deletion is not numbered in the answer: one left undone keeps
+        // the checkpoint where it was, so the next answer lists it again.
+        if (applied->removalsHeld)
+            reached = checkpoint;
         m_revisionHighlightController->storeCheckpoint(boardId, reached);
         lost += applied->lost;
         leftItems.unite(applied->leftItems);
@@ -243,11 +238,13 @@ BackgroundStore* BoardViewModel::storeWriter(ModelContext& context)
 
 QCoro::Task<SyncUpload> BoardViewModel::prepareUpload(QUuid boardId, ModelContext& context)
 {
+    // An item whose own request is out goes with it, not with the sync too.
+    const auto carried = [this](const QUuid& itemId) { return m_itemWrites->isUnderway(itemId); };
     BackgroundStore* writer = storeWriter(context);
     if (!writer)
-        co_return SyncUpload::prepare(boardId, context);
+        co_return SyncUpload::prepare(boardId, context, carried);
     co_return co_await writer->perform<SyncUpload>(
-        [boardId](ModelContext& store) { return SyncUpload::prepare(boardId, store); });
+        [boardId, carried](ModelContext& store) { return SyncUpload::prepare(boardId, store, carried); });
 }
 
 QCoro::Task<> BoardViewModel::forgetUploadNotes(const SyncUpload& upload, ModelContext& context)
@@ -295,7 +292,12 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
     // The name is all the sync learns of the board: its other fields stay
     // as this computer's own operations left them meanwhile.
     writer.boardName = response.boardName;
-    const auto writtenMeanwhile = [&](const QUuid& itemId) { return m_itemWrites.writtenSince(itemId, writesBefore); };
+    // A row an operation wrote since, or whose request is out now (the
+    // operation writes its outcome over the row as it left it), is left as
+    // it is; what the answer had for it comes again with the next sync.
+    const auto writtenMeanwhile = [&](const QUuid& itemId) {
+        return m_itemWrites->writtenSince(itemId, writesBefore) || m_itemWrites->isUnderway(itemId);
+    };
     // Copies that were not taken because an operation wrote their row
     // meanwhile, with their revisions.
     QHash<QUuid, qint64> leftAside;
@@ -314,7 +316,7 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
         QSet<QUuid> changedMeanwhile;
         for (const LocalDataService::PendingChange& change : pending) {
             const auto original = sentById.constFind(change.row.id);
-            if (original == sentById.constEnd() || !sameStoredItem(*original, change.row))
+            if (original == sentById.constEnd() || !(*original == change.row))
                 changedMeanwhile.insert(change.row.id);
         }
         const QSet<QUuid> conflicted(response.conflictedItems.cbegin(), response.conflictedItems.cend());
@@ -447,8 +449,11 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
             if (state->boardId != boardId || writtenMeanwhile(itemId)) {
                 // Lives on elsewhere now, or changed again here. A move
                 // carrying the row may yet put it back: it learns that the
-                // item has left the board.
-                m_itemWrites.holdsRemoval(itemId);
+                // item has left the board. A row left here waits for the
+                // next sync to bring the deletion again.
+                m_itemWrites->holdsRemoval(itemId);
+                if (state->boardId == boardId)
+                    applied.removalsHeld = true;
                 continue;
             }
             if (changedMeanwhile.contains(itemId))
@@ -497,9 +502,15 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
         }
         return applied;
     });
-    const auto changing = [&](const QUuid& itemId) { return m_itemWrites.holdsRemoval(itemId); };
+    bool removalHeld = false;
+    const auto changing = [&](const QUuid& itemId) {
+        const bool held = m_itemWrites->holdsRemoval(itemId);
+        removalHeld = removalHeld || held || writtenMeanwhile(itemId);
+        return held;
+    };
     if (!decided || !writer.write(context, writtenMeanwhile, changing))
         return std::nullopt;
+    decided->removalsHeld = decided->removalsHeld || removalHeld;
     for (const RemoteItem& copy : std::as_const(writer.copies)) {
         if (writtenMeanwhile(copy.id))
             leftAside.insert(copy.id, copy.revision);
@@ -619,7 +630,7 @@ QCoro::Task<QList<BoardViewModel::LostChange>> BoardViewModel::findItemsThatLeft
             for (const QUuid& itemId : std::as_const(itemIds)) {
                 if (unanswered.contains(itemId))
                     continue; // seen, though not taken yet, or not asked everywhere yet
-                if (m_itemWrites.isUnderway(itemId))
+                if (m_itemWrites->isUnderway(itemId))
                     continue; // an operation carries the row: the next sync settles it
                 const std::optional<LocalDataService::PendingChange> change
                     = LocalDataService::fetchPendingChange(itemId, context);

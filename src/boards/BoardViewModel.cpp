@@ -1,5 +1,7 @@
 #include "boards/BoardViewModel.h"
 
+#include <qcoro/qcorosignal.h>
+
 #include "boards/ItemUpdateRequests.h"
 
 #include "persistence/BackgroundStore.h"
@@ -365,9 +367,28 @@ void BoardViewModel::setRefreshState(std::optional<BoardRefreshState> state, con
 
 // ---- Item writes and unacknowledged changes ------------------------------------------
 
+BoardViewModel::OperationInFlight::OperationInFlight(BoardViewModel* engine)
+    : m_engine(engine)
+{
+    ++engine->m_itemOperationsInFlight;
+}
+
+BoardViewModel::OperationInFlight::~OperationInFlight()
+{
+    if (m_engine && --m_engine->m_itemOperationsInFlight == 0)
+        emit m_engine->itemOperationsSettled();
+}
+
+QCoro::Task<> BoardViewModel::waitForItemOperations()
+{
+    const QPointer<BoardViewModel> self(this);
+    while (self && m_itemOperationsInFlight > 0)
+        co_await qCoro(this, &BoardViewModel::itemOperationsSettled);
+}
+
 void BoardViewModel::noteItemWritten(const QUuid& itemId)
 {
-    m_itemWrites.note(itemId);
+    m_itemWrites->note(itemId);
 }
 
 void BoardViewModel::noteUnacknowledgedWrite(const UpdateItemRequest& request, const Item& sent, const Item& held,

@@ -287,6 +287,13 @@ public:
     // The service's rewrite of the item's text, or none when the request failed.
     QCoro::Task<std::optional<QString>> improveItemText(Item item, ModelContext& context);
 
+    // Whether an item operation waits for the service. Its change is stored
+    // already, waiting for upload, and its own request carries it.
+    bool itemOperationsInFlight() const { return m_itemOperationsInFlight > 0; }
+    // Returns once no item operation waits for the service: what a sync then
+    // uploads includes what they left waiting.
+    QCoro::Task<> waitForItemOperations();
+
 signals:
     void boardsChanged();
     void selectedBoardChanged();
@@ -299,8 +306,25 @@ signals:
     void archivedBoardsChanged();
     void searchQueryChanged();
     void quickCaptureBoardIdChanged();
+    void itemOperationsSettled();
 
 private:
+    // Counts an item operation as waiting for the service while it lives.
+    class OperationInFlight {
+    public:
+        explicit OperationInFlight(BoardViewModel* engine);
+        ~OperationInFlight();
+        OperationInFlight(const OperationInFlight&) = delete;
+        OperationInFlight& operator=(const OperationInFlight&) = delete;
+
+    private:
+        QPointer<BoardViewModel> m_engine;
+    };
+    // How an add ended: the service has the item, this computer keeps it
+    // waiting for upload, or nobody keeps it (refused by the store, the
+    // board taken away, signed out).
+    enum class AddOutcome { added, keptHere, notKept };
+
     // Writers that run the change handlers.
     void setBoards(QList<Board> boards);
     void setQuickCaptureBoardId(const std::optional<QUuid>& boardId);
@@ -349,6 +373,9 @@ private:
         QSet<QUuid> found;
         QSet<QUuid> departed;
         std::optional<qint64> checkpointLimit;
+        // A deletion the answer listed was left undone: a row of the board
+        // was being changed by an operation, which may leave it as it was.
+        bool removalsHeld = false;
     };
     // A board's sync that asks the user's other boards for items gone from
     // it: the items, those an answer held, those an answer says left its
@@ -413,14 +440,36 @@ private:
     QCoro::Task<bool> failSync(std::exception_ptr error, QUuid boardId, ModelContext& context, bool showToast,
                                bool syncWithServer);
 
-    // Item operations: the add reports whether the item reached the board
-    // (the service or this computer has it), which a move needs.
-    QCoro::Task<bool> placeNewItem(Item item, Board board, ModelContext& context);
+    // What a merge sent to the service left to tell: empty when made there.
+    using MergeOutcome = QString;
+    QCoro::Task<std::optional<MergeOutcome>> sendMerge(Item source, Item target, Item& mergedTarget,
+                                                       bool changesTarget, Board board, ModelContext& context,
+                                                       std::optional<qint64>& revision);
+    static MoveResult refusedStatusChange(std::exception_ptr failure);
+    QCoro::Task<std::optional<MoveResult>> sendStatusChange(Item current, Item& changed, Board board,
+                                                            ModelContext& context, std::optional<qint64>& revision);
+    // Item operations: the add reports how it ended, which a move needs.
+    // `storedAlready`: the item's row is written, waiting for upload (a move
+    // wrote it together with the source's removal).
+    QCoro::Task<AddOutcome> placeNewItem(Item item, Board board, ModelContext& context, bool storedAlready = false);
     bool replaceListedItem(const QUuid& boardId, const Item& item, std::optional<qint64> revision);
     Item listedOrStoredItem(const QUuid& boardId, const Item& item, ModelContext& context) const;
-    bool keepMovedCopy(const LocalItem& stored, const Item& moved, const QUuid& sourceId, const QUuid& targetId,
-                       ModelContext& context);
-    std::exception_ptr putRowBack(const LocalItem& stored, const QUuid& targetId, ModelContext& context);
+    // How a move ended, for its analytics event.
+    struct MoveTally {
+        bool succeeded = false;
+        bool synced = false;
+    };
+    MoveResult moveBetweenLocalBoards(const LocalItem& stored, const Board& source, const Board& target,
+                                      ModelContext& context, MoveTally& tally);
+    QCoro::Task<MoveResult> moveBetweenCloudBoards(LocalItem stored, Board source, Board target, ModelContext& context,
+                                                   ItemWriteLog::Underway& underway, MoveTally& tally);
+    QCoro::Task<MoveResult> moveOffTheCloud(LocalItem stored, Board source, Board target, ModelContext& context,
+                                            ItemWriteLog::Underway& underway, std::function<void(const QUuid&)> carry,
+                                            MoveTally& tally);
+    void finishMoveOffTheCloud(const QUuid& itemId, const QUuid& copyId, const QUuid& sourceId, const QUuid& targetId,
+                               const std::optional<ItemResponse>& answer, ModelContext& context);
+    QCoro::Task<MoveResult> moveOntoTheCloud(LocalItem stored, Board source, Board target, ModelContext& context,
+                                             std::function<void(const QUuid&)> carry, MoveTally& tally);
     void dropMovedRow(const QUuid& itemId, const QUuid& targetId, ModelContext& context);
     void listMovedRow(const QUuid& itemId, const QUuid& sourceId, const QUuid& targetId, ModelContext& context);
     // Shows `item` on its board as it is now: in place of the copy listed
@@ -488,13 +537,19 @@ private:
     quint64 m_signOutCount = 0;
     // Locks itself: a sync storing its answer on another thread reads it and
     // tells the operations of the removals it held back for them.
-    mutable ItemWriteLog m_itemWrites;
+    // Shared with the operations that mark rows in it, which may outlive
+    // the engine while their answer is on its way.
+    std::shared_ptr<ItemWriteLog> m_itemWrites = std::make_shared<ItemWriteLog>();
     // Items deleted here whose deletion a sync found already made on the
     // service (by a move or deletion on another computer), with their first
     // words: should the item turn up on another board, the user hears of it.
     QHash<QUuid, QString> m_settledDeletions;
     // Per item gone from its board, the boards asked for it that answered.
     QHash<QUuid, SearchProgress> m_searchProgress;
+    // Items a move carries while its request is out, its copy included: a
+    // second move of either waits until the first has ended.
+    QSet<QUuid> m_movesUnderway;
+    int m_itemOperationsInFlight = 0;
     // Last: its destruction waits for the work it was handed, which may
     // still read the write log.
     std::unique_ptr<BackgroundStore> m_backgroundStore;

@@ -18,12 +18,12 @@ quint64 ItemWriteLog::serial() const
     return m_serial;
 }
 
-ItemWriteLog::Underway::Underway(ItemWriteLog& log, const QUuid& itemId)
-    : m_log(log)
+ItemWriteLog::Underway::Underway(std::shared_ptr<ItemWriteLog> log, const QUuid& itemId)
+    : m_log(std::move(log))
     , m_itemId(itemId)
 {
-    const QMutexLocker lock(&m_log.m_mutex);
-    ++m_log.m_underway[m_itemId].operations;
+    const QMutexLocker lock(&m_log->m_mutex);
+    ++m_log->m_underway[m_itemId].operations;
 }
 
 ItemWriteLog::Underway::~Underway()
@@ -35,12 +35,12 @@ bool ItemWriteLog::Underway::release()
 {
     if (std::exchange(m_released, true))
         return false;
-    const QMutexLocker lock(&m_log.m_mutex);
-    const auto changing = m_log.m_underway.find(m_itemId);
-    if (changing == m_log.m_underway.end() || --changing->operations > 0)
+    const QMutexLocker lock(&m_log->m_mutex);
+    const auto changing = m_log->m_underway.find(m_itemId);
+    if (changing == m_log->m_underway.end() || --changing->operations > 0)
         return false;
     const bool removalHeld = changing->removalHeld;
-    m_log.m_underway.erase(changing);
+    m_log->m_underway.erase(changing);
     return removalHeld;
 }
 

@@ -4,6 +4,8 @@
 #include <QMutex>
 #include <QUuid>
 
+#include <memory>
+
 namespace pellor {
 
 // Item rows written by the item operations, each with the serial of its
@@ -25,7 +27,7 @@ public:
     // is destroyed).
     class Underway {
     public:
-        Underway(ItemWriteLog& log, const QUuid& itemId);
+        Underway(std::shared_ptr<ItemWriteLog> log, const QUuid& itemId);
         ~Underway();
         Underway(const Underway&) = delete;
         Underway& operator=(const Underway&) = delete;
@@ -36,7 +38,7 @@ public:
         bool release();
 
     private:
-        ItemWriteLog& m_log;
+        std::shared_ptr<ItemWriteLog> m_log;
         QUuid m_itemId;
         bool m_released = false;
     };

@@ -86,23 +86,31 @@ void LocalDataService::deleteBoardRecord(const QUuid& id, ModelContext& context)
     context.transaction([&] { context.deleteBoards(StorePredicate::boardById(id)); });
 }
 
-void LocalDataService::deleteLocalBoard(const QUuid& id, ModelContext& context)
+QSet<QUuid> LocalDataService::deleteLocalBoard(const QUuid& id, ModelContext& context)
 {
-    context.transaction([&] {
+    return context.transaction([&] {
+        const QSet<QUuid> givenBack = giveBackMovedItems(id, context);
         context.deleteItems(StorePredicate::itemsOfBoard(id));
         deleteBoardRecord(id, context);
+        return givenBack;
     });
 }
 
-bool LocalDataService::deleteCloudBoards(ModelContext& context, const ErrorReporter& reportError)
+bool LocalDataService::deleteCloudBoards(ModelContext& context, const ErrorReporter& reportError,
+                                         QSet<QUuid>* givenBack)
 {
     try {
-        context.transaction([&] {
+        const QSet<QUuid> tookBack = context.transaction([&] {
+            QSet<QUuid> boards;
             for (const LocalBoard& board : context.fetchBoards(StorePredicate::cloudBoards())) {
+                boards.unite(giveBackMovedItems(board.id, context));
                 context.deleteItems(StorePredicate::itemsOfBoard(board.id));
                 context.deleteBoards(StorePredicate::boardById(board.id));
             }
+            return boards;
         });
+        if (givenBack)
+            *givenBack = tookBack;
         return true;
     } catch (const StoreError& error) {
         if (reportError)
@@ -287,17 +295,41 @@ const QLatin1String changedHereKey("changedHere");
 // And the board a sync found the item gone from, while its change waits to
 // be found on another board.
 const QLatin1String leftBoardKey("leftBoard");
+// And the row of a local board the item was moved from, until the service has it.
+const QLatin1String movedFromKey("movedFrom");
+
+QJsonObject rowJson(const LocalItem& row)
+{
+    QJsonObject object = row.toRemoteItem().toJson();
+    // The wire form leaves out the synced mark.
+    object.insert(QStringLiteral("didSync"), row.didSync);
+    return object;
+}
+
+std::optional<LocalItem> rowFromJson(const QJsonObject& object)
+{
+    try {
+        LocalItem row = LocalItem::fromRemote(RemoteItem::fromJson(JsonObjectView(object)));
+        row.didSync = object.value(QStringLiteral("didSync")).toBool();
+        return row;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
 
 QVariant baseText(const std::optional<LocalItem>& base, const std::optional<ItemFields>& changedHere,
-                  const std::optional<QUuid>& leftBoard = std::nullopt)
+                  const std::optional<QUuid>& leftBoard = std::nullopt,
+                  const std::optional<LocalItem>& movedFrom = std::nullopt)
 {
-    if (!base && !leftBoard)
+    if (!base && !leftBoard && !movedFrom)
         return QVariant();
     QJsonObject object = base ? base->toRemoteItem().toJson() : QJsonObject();
     if (changedHere && !changedHere->isEmpty()) // an empty list would say no more than none
         object.insert(changedHereKey, changedHere->toJson());
     if (leftBoard)
         object.insert(leftBoardKey, uuidText(*leftBoard));
+    if (movedFrom)
+        object.insert(movedFromKey, rowJson(*movedFrom));
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
@@ -316,6 +348,8 @@ void readBase(const QString& text, LocalDataService::PendingChange& change)
             changedHere = key + 1;
         else if (tape->spells(tape->token(key), leftBoardKey) && tape->token(key + 1).type == JsonTape::Type::string)
             change.leftBoard = parseUuid(tape->string(tape->token(key + 1)));
+        else if (tape->spells(tape->token(key), movedFromKey) && tape->token(key + 1).type == JsonTape::Type::object)
+            change.movedFrom = rowFromJson(tape->toJsonValue(key + 1).toObject());
         else
             holdsItem = true;
     }
@@ -361,7 +395,7 @@ QHash<QUuid, LocalDataService::PendingChange> withPendingParts(const QList<Local
 {
     QHash<QUuid, LocalDataService::PendingChange> changes;
     for (const LocalItem& row : rows)
-        changes.insert(row.id, {row, std::nullopt, {}, std::nullopt, std::nullopt});
+        changes.insert(row.id, {row, std::nullopt, {}, std::nullopt, std::nullopt, std::nullopt});
     RowReader parts = context.select(sql, values);
     while (parts.next()) {
         const std::optional<QUuid> id = parseUuid(parts.text(0));
@@ -380,17 +414,44 @@ const QString& setSyncBaseSql()
     return sql;
 }
 
+const QString& pendingPartsOfBoardSql()
+{
+    static const QString sql
+        = QStringLiteral("SELECT id, syncBase, unansweredWrites FROM LocalItem WHERE boardId = ? AND didSync = 0");
+    return sql;
+}
+
 } // namespace
+
+// Before a cloud board's items go: those moved there from a local board that
+// the service never took go back to it, as they were, unless that board is
+// gone or the row is there again. Gives the boards that took items back.
+QSet<QUuid> LocalDataService::giveBackMovedItems(const QUuid& boardId, ModelContext& context)
+{
+    QSet<QUuid> givenBack;
+    const QList<LocalItem> rows = context.fetchItems(StorePredicate::unsyncedItemsOfBoard(boardId));
+    if (rows.isEmpty())
+        return givenBack;
+    for (const PendingChange& change : withPendingParts(rows, pendingPartsOfBoardSql(), {uuidText(boardId)}, context)) {
+        if (!change.movedFrom)
+            continue;
+        const QList<LocalBoard> home = context.fetchBoards(StorePredicate::boardById(change.movedFrom->boardId));
+        if (home.isEmpty() || home.first().syncWithServer
+            || !context.fetchItems(StorePredicate::itemById(change.movedFrom->id)).isEmpty())
+            continue;
+        context.insert(*change.movedFrom);
+        givenBack.insert(change.movedFrom->boardId);
+    }
+    return givenBack;
+}
 
 QHash<QUuid, LocalDataService::PendingChange> LocalDataService::fetchPendingChanges(const QUuid& boardId,
                                                                                    ModelContext& context)
 {
-    static const QString sql = QStringLiteral(
-        "SELECT id, syncBase, unansweredWrites FROM LocalItem WHERE boardId = ? AND didSync = 0");
     // Only reads: keeps nobody from writing meanwhile.
     return context.readTransaction([&] {
         const QList<LocalItem> rows = context.fetchItems(StorePredicate::unsyncedItemsOfBoard(boardId));
-        return withPendingParts(rows, sql, {uuidText(boardId)}, context);
+        return withPendingParts(rows, pendingPartsOfBoardSql(), {uuidText(boardId)}, context);
     });
 }
 
@@ -429,7 +490,11 @@ ItemFields LocalDataService::PendingChange::changedFields() const
 
 void LocalDataService::setSyncBase(const QUuid& id, const LocalItem& base, ModelContext& context)
 {
-    context.transaction([&] { context.run(setSyncBaseSql(), {baseText(base, std::nullopt), uuidText(id)}); });
+    context.transaction([&] {
+        const std::optional<PendingChange> change = fetchPendingChange(id, context);
+        const std::optional<LocalItem> movedFrom = change ? change->movedFrom : std::nullopt;
+        context.run(setSyncBaseSql(), {baseText(base, std::nullopt, std::nullopt, movedFrom), uuidText(id)});
+    });
 }
 
 void LocalDataService::rebaseLocalItem(const LocalItem& merged, const LocalItem& serviceCopy, ModelContext& context)
@@ -466,7 +531,8 @@ void LocalDataService::relocateLocalItem(const QUuid& id, const QUuid& fromBoard
         // for one, on the board it leaves.
         LocalItem base = change->base.value_or(change->row);
         base.boardId = fromBoardId;
-        context.run(sql, {uuidText(toBoardId), writesText(change->writes), baseText(base, change->changedHere),
+        context.run(sql, {uuidText(toBoardId), writesText(change->writes),
+                          baseText(base, change->changedHere, std::nullopt, change->movedFrom),
                           uuidText(id)});
     });
 }
@@ -477,7 +543,8 @@ void LocalDataService::markLeftItsBoard(const QUuid& id, const QUuid& boardId, M
         const std::optional<PendingChange> change = fetchPendingChange(id, context);
         if (!change || change->row.boardId != boardId || change->row.didSync)
             return;
-        context.run(setSyncBaseSql(), {baseText(change->base, change->changedHere, boardId), uuidText(id)});
+        context.run(setSyncBaseSql(),
+                    {baseText(change->base, change->changedHere, boardId, change->movedFrom), uuidText(id)});
     });
 }
 
@@ -667,12 +734,65 @@ std::optional<Item> LocalDataService::applyItemChange(const Item& base, const It
         // another one, unless the service took this change where it is.
         const bool stillAway = !stored.didSync && !(answer && answer->boardId == result.boardId);
         const std::optional<QUuid> leftBoard = stillAway ? pending->leftBoard : std::nullopt;
+        // Once the service holds the item, its source row has no more part to play.
+        const std::optional<LocalItem> movedFrom = answer ? std::nullopt : pending->movedFrom;
         context.update(LocalItem::fromItem(result));
-        context.run(setSyncBaseSql(), {baseText(newBase, changedHere, leftBoard), uuidText(result.id)});
+        context.run(setSyncBaseSql(), {baseText(newBase, changedHere, leftBoard, movedFrom), uuidText(result.id)});
         if (result.didSync)
             forgetUnansweredWrites(result.id, context); // the service holds it all now
         return result;
     });
+}
+
+void LocalDataService::storeNewItem(const LocalItem& row, const UnansweredWrite& add,
+                                    const std::optional<LocalItem>& movedFrom, ModelContext& context)
+{
+    static const QString sql = QStringLiteral("UPDATE LocalItem SET syncBase = ?, unansweredWrites = ? WHERE id = ?");
+    context.transaction([&] {
+        LocalItem waiting = row;
+        waiting.didSync = false;
+        context.insert(waiting);
+        context.run(sql, {baseText(add.sent, std::nullopt, std::nullopt, movedFrom), writesText({add}),
+                          uuidText(row.id)});
+    });
+}
+
+bool LocalDataService::markAdded(const LocalItem& added, ModelContext& context)
+{
+    return context.transaction([&] {
+        const QList<LocalItem> stored = context.fetchItems(StorePredicate::itemById(added.id));
+        if (stored.isEmpty() || stored.first().boardId != added.boardId)
+            return false;
+        LocalItem inStep = added;
+        inStep.didSync = true;
+        context.update(inStep);
+        static const QString sql
+            = QStringLiteral("UPDATE LocalItem SET syncBase = NULL, unansweredWrites = NULL WHERE id = ?");
+        context.run(sql, {uuidText(added.id)});
+        return true;
+    });
+}
+
+bool LocalDataService::takeBackChange(const PendingChange& before, const LocalItem& left, ModelContext& context)
+{
+    static const QString sql = QStringLiteral("UPDATE LocalItem SET syncBase = ?, unansweredWrites = ? WHERE id = ?");
+    return context.transaction([&] {
+        const QList<LocalItem> stored = context.fetchItems(StorePredicate::itemById(left.id));
+        if (stored.isEmpty() || !(stored.first() == left))
+            return false;
+        if (before.row.id != left.id)
+            context.deleteItems(StorePredicate::itemById(left.id));
+        context.insert(before.row);
+        context.run(sql, {baseText(before.base, before.changedHere, before.leftBoard, before.movedFrom),
+                          writesText(before.writes), uuidText(before.row.id)});
+        return true;
+    });
+}
+
+bool LocalDataService::renameItem(const QUuid& from, const QUuid& to, ModelContext& context)
+{
+    static const QString sql = QStringLiteral("UPDATE LocalItem SET id = ? WHERE id = ?");
+    return context.transaction([&] { return context.run(sql, {uuidText(to), uuidText(from)}) > 0; });
 }
 
 void LocalDataService::markItemsSynced(const QUuid& boardId, const QSet<QUuid>& itemIds, ModelContext& context)

@@ -51,12 +51,16 @@ public:
                                   ModelContext& context);
     // The board alone; its items stay in the store.
     static void deleteBoardRecord(const QUuid& id, ModelContext& context);
-    // The board and every item that names it, together.
-    static void deleteLocalBoard(const QUuid& id, ModelContext& context);
-    // Every cloud board with its items, after sign-out; local boards stay.
-    // All or nothing: on failure nothing is deleted, the error's text goes to
-    // `reportError` and the result is false.
-    static bool deleteCloudBoards(ModelContext& context, const ErrorReporter& reportError);
+    // The board and every item that names it, together. An item moved there
+    // from a local board that the service never took goes back to that
+    // board (see PendingChange::movedFrom). Gives the boards that took items back.
+    static QSet<QUuid> deleteLocalBoard(const QUuid& id, ModelContext& context);
+    // Every cloud board with its items, after sign-out; local boards stay,
+    // and take back the items moved from them that the service never took
+    // (named in `givenBack`). All or nothing: on failure nothing is deleted,
+    // the error's text goes to `reportError` and the result is false.
+    static bool deleteCloudBoards(ModelContext& context, const ErrorReporter& reportError,
+                                  QSet<QUuid>* givenBack = nullptr);
 
     // The board's items from a revision on, most recently updated first. A
     // failed fetch gives an empty list.
@@ -133,6 +137,11 @@ public:
         // uploaded there, until a sync finds the item on another board (where
         // it is merged with the service's copy) or on none (then it is gone).
         bool leftItsBoard() const { return leftBoard && *leftBoard == row.boardId; }
+
+        // Moved here from a local board, and not yet known to the service:
+        // the row it came from, which goes back to its board should this
+        // board leave this computer first (access revoked, signed out).
+        std::optional<LocalItem> movedFrom;
     };
     // The board's unsynced items. Throws on a failed read.
     static QHash<QUuid, PendingChange> fetchPendingChanges(const QUuid& boardId, ModelContext& context);
@@ -195,6 +204,28 @@ public:
                                                const std::optional<ItemChangeAnswer>& answer, ModelContext& context,
                                                ItemFields* overtaken = nullptr);
 
+    // ---- Changes written down before they are sent --------------------------------
+    // An operation on a cloud board stores its change, waiting for upload,
+    // before its request leaves: should the answer never be stored (the app
+    // ends, the store refuses it), the board's next sync carries the change.
+
+    // A new item, before its add is sent: waiting for upload, on the base
+    // the add would give the service, with the add noted as unanswered, and
+    // the row of a local board it was moved from, if any.
+    static void storeNewItem(const LocalItem& row, const UnansweredWrite& add, const std::optional<LocalItem>& movedFrom,
+                             ModelContext& context);
+    // The answer to an add: the item as the service took it, in step. Only
+    // a row still stored on the item's board takes it; gives whether one did.
+    static bool markAdded(const LocalItem& added, ModelContext& context);
+    // Puts a row back as it was before a change (its fields, base and
+    // notes), provided it is still as the change left it (`left`): a
+    // request that surely failed takes back a change the item keeps only
+    // when the service has it. Gives whether it did.
+    static bool takeBackChange(const PendingChange& before, const LocalItem& left, ModelContext& context);
+    // The stored row `from` under the id `to`, with all it keeps; gives
+    // whether there was one to rename.
+    static bool renameItem(const QUuid& from, const QUuid& to, ModelContext& context);
+
     // Remembers a change sent without an answer with the stored item of its
     // id (the latest few); nothing when none is stored.
     static void noteUnansweredWrite(const UnansweredWrite& write, ModelContext& context);
@@ -213,6 +244,9 @@ public:
     // Stores of schema 1.1 noted whole items: each becomes a write of every
     // field, against the row as it is when the store is upgraded.
     static void upgradeUnansweredWrites(ModelContext& context);
+
+    // Before a cloud board's items are removed: see deleteLocalBoard.
+    static QSet<QUuid> giveBackMovedItems(const QUuid& boardId, ModelContext& context);
 
     // Marks the given items of the board as known to the service, which
     // settles their bases and unanswered writes. The sync passes the items it

@@ -31,6 +31,9 @@ struct LocalItem {
     qint64 revision = 0;
     bool didSync = false;
 
+    // Every field alike, the synced mark included.
+    bool operator==(const LocalItem&) const = default;
+
     // All fourteen fields, the synced mark included.
     static LocalItem fromItem(const Item& item);
 

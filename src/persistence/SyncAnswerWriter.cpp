@@ -42,7 +42,7 @@ bool SyncAnswerWriter::write(ModelContext& context, const std::function<bool(con
     for (qsizetype start = 0; start < removals.size(); start += slice) {
         writes.append([&, start] {
             QList<QUuid> kept = removals.mid(start, slice);
-            kept.removeIf([&](const QUuid& itemId) { return writtenMeanwhile(itemId) || (changing && changing(itemId)); });
+            kept.removeIf([&](const QUuid& itemId) { return (changing && changing(itemId)) || writtenMeanwhile(itemId); });
             LocalDataService::deleteLocalItemsOfBoard(boardId, kept, context);
         });
     }

@@ -53,10 +53,13 @@ QList<UnansweredWrite> notesOf(const QList<LocalItem>& items)
 
 } // namespace
 
-SyncUpload SyncUpload::prepare(const QUuid& boardId, ModelContext& context)
+SyncUpload SyncUpload::prepare(const QUuid& boardId, ModelContext& context,
+                               const std::function<bool(const QUuid&)>& carried)
 {
     SyncUpload upload;
     upload.sent = LocalDataService::fetchItemsToUpload(boardId, context);
+    if (carried)
+        upload.sent.removeIf([&](const LocalItem& item) { return carried(item.id); });
     upload.outgoing.reserve(upload.sent.size());
     for (const LocalItem& item : std::as_const(upload.sent))
         upload.outgoing.append(item.toRemoteItem());

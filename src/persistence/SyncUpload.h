@@ -9,6 +9,8 @@
 #include <QSet>
 #include <QUuid>
 
+#include <functional>
+
 namespace pellor {
 
 // What one exchange of a board's sync uploads. Each upload is noted as a
@@ -37,10 +39,12 @@ public:
     static constexpr int partMilliseconds = 8;
 
     // Collects the board's items to upload (none when the store cannot be
-    // read) and notes each. Returns once every note is committed. A note
-    // that could not be stored only costs a later change its protection:
-    // the upload goes on with the notes made before.
-    static SyncUpload prepare(const QUuid& boardId, ModelContext& context);
+    // read), but those `carried` says a request of their own carries now,
+    // and notes each. Returns once every note is committed. A note that
+    // could not be stored only costs a later change its protection: the
+    // upload goes on with the notes made before.
+    static SyncUpload prepare(const QUuid& boardId, ModelContext& context,
+                              const std::function<bool(const QUuid& itemId)>& carried = {});
 
     // Takes back the notes made here: the request surely never reached the
     // service, and the items go up again as plain changes made here.

@@ -134,7 +134,8 @@ private slots:
 
     // The window closes while an add's answer is on its way, taking the
     // engine or the store with it: once the answer comes, the add ends
-    // without touching what went.
+    // without touching what went. The item was stored before it was sent,
+    // so it waits on this computer for the next sync.
     void addOutlivingItsEngineOrStoreEnds_data()
     {
         QTest::addColumn<bool>("engineGoes");
@@ -162,8 +163,12 @@ private slots:
             world.harness->container.reset();
         world.service.releaseHeldAnswers();
 
-        QVERIFY(!QCoro::waitFor(std::move(adding)));
+        QVERIFY(QCoro::waitFor(std::move(adding)));
         QCOMPARE(world.service.items(world.cloudId).size(), 1);
+        if (!world.harness->container)
+            world.harness->container = std::make_unique<ModelContainer>(
+                world.harness->folder.filePath(QStringLiteral("default.store")));
+        QCOMPARE(world.harness->storedItem(item.id)->content, item.content);
     }
 
     // ---- Editing -------------------------------------------------------------

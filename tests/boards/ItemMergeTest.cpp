@@ -92,8 +92,10 @@ private slots:
                                              << "Couldn't update the destination item. " + generic;
         QTest::newRow("target change denied") << ServiceOutcome::denied << QByteArray("PATCH") << false << false
                                               << ItemWorld::revokedNotice;
-        QTest::newRow("source deletion fails") << ServiceOutcome::failed << QByteArray("DELETE") << true << false
-                                               << "Couldn't delete the merged item. " + generic;
+        // The source stays marked deleted, waiting for upload: the merge
+        // stands here, and the next sync ends it on the service.
+        QTest::newRow("source deletion fails") << ServiceOutcome::failed << QByteArray("DELETE") << true << true
+                                               << "Couldn't sync the merge. Merged locally. " + generic;
         QTest::newRow("source deletion denied") << ServiceOutcome::denied << QByteArray("DELETE") << true << false
                                                 << ItemWorld::revokedNotice;
     }
@@ -143,10 +145,12 @@ private slots:
             QVERIFY(!world.vm().board(boardId));
         } else {
             QCOMPARE(world.stored(pair.target.id)->content, targetMerged ? merged : QStringLiteral("Groceries"));
-            QCOMPARE(!world.stored(pair.source.id), sourceDeleted);
+            const std::optional<Item> source = world.stored(pair.source.id);
+            QCOMPARE(!source || source->deletedAt.has_value(), sourceDeleted);
         }
         const bool done = toast == QStringLiteral("Items merged");
-        if (done) {
+        const bool waitsForSync = toast.startsWith(QStringLiteral("Couldn't sync the merge"));
+        if (done || waitsForSync) {
             const Board board = world.board(cloud);
             QCOMPARE(board.items.size(), 1);
             QCOMPARE(board.items.first().content, merged);
@@ -156,10 +160,14 @@ private slots:
             QCOMPARE(events.first().properties, (QVariantMap{{"storage", cloud ? "cloud" : "local"},
                                                              {"synced", true},
                                                              {"status", "IN_PROGRESS"}}));
+            if (waitsForSync)
+                QVERIFY(QCoro::waitFor(world.vm().syncBoard(board, world.context(), false)));
             if (cloud) {
                 QCOMPARE(world.service.item(boardId, pair.target.id)->content, merged);
                 QVERIFY(!world.service.item(boardId, pair.source.id));
-                QCOMPARE(board.revision, world.service.revision(boardId));
+                QVERIFY(!world.stored(pair.source.id));
+                if (done)
+                    QCOMPARE(world.board(cloud).revision, world.service.revision(boardId));
             }
         } else {
             QVERIFY(world.harness->eventsNamed(AnalyticsEvent::itemMerged).isEmpty());

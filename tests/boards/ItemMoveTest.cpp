@@ -216,8 +216,10 @@ private slots:
             << true << true << ServiceOutcome::denied << true << QStringList{"Other"} << network;
         QTest::newRow("cloud to local fails") << true << false << ServiceOutcome::failed << true << QStringList{}
                                               << network;
+        // The cloud board is gone from this computer; the item stays where it was moved.
         QTest::newRow("cloud to local refused") << true << false << ServiceOutcome::denied << false
-                                                << QStringList{"Team"} << network;
+                                                << QStringList{"Team"}
+                                                << "Item moved. " + ItemWorld::revokedNotice;
         QTest::newRow("local to cloud offline: kept unsynced, source deleted")
             << false << true << ServiceOutcome::failed << false << QStringList{} << "Item moved successfully";
         QTest::newRow("local to cloud refused: the source stays")
@@ -256,7 +258,7 @@ private slots:
             world.vm().moveItem(item.id, world.board(fromCloud), *world.vm().board(targetId), world.context()));
 
         QCOMPARE(answer.message, message);
-        QCOMPARE(answer.isError, message != QStringLiteral("Item moved successfully"));
+        QCOMPARE(answer.isError, message == QStringLiteral("Network error: could not move item"));
         for (const QString& name : {QStringLiteral("Team"), QStringLiteral("Other"), QStringLiteral("Notes"),
                                     QStringLiteral("Later")}) {
             QCOMPARE(world.vm().board(world.boardFor(name)).has_value(), !removed.contains(name));
@@ -272,10 +274,16 @@ private slots:
             QVERIFY(!targetItems.first().didSync);
             QVERIFY(world.stored(targetItems.first().id));
         }
+        if (fromCloud && !toCloud && outcome == ServiceOutcome::denied) {
+            QCOMPARE(world.stored(item.id)->boardId, targetId);
+            QVERIFY(world.listed(targetId, item.id));
+        }
         const bool success = !answer.isError;
+        // Off the cloud an item is never synced: a local board keeps it.
+        const bool synced = success && item.didSync && !(fromCloud && !toCloud);
         const QList<TrackedEvent> moves = world.harness->eventsNamed(AnalyticsEvent::itemMoved);
         QCOMPARE(moves.size(), 1);
-        QCOMPARE(moves.first().properties, moveEvent(fromCloud, toCloud, success, success && item.didSync));
+        QCOMPARE(moves.first().properties, moveEvent(fromCloud, toCloud, success, synced));
     }
 
     void refusals_data()
@@ -352,8 +360,9 @@ private slots:
         QVERIFY(world.vm().board(targetId)->items.isEmpty());
     }
 
-    // The item is deleted here while its move to a local board is out: the
-    // move does not say it moved what it could not write.
+    // The item shows on the local board as soon as its move is written down;
+    // deleted there while the move's request is out, it stays deleted: the
+    // move's end brings nothing back, on either board.
     void itemDeletedHereWhileTheMoveIsOut()
     {
         MoveWorld world;
@@ -364,15 +373,20 @@ private slots:
         QCoro::Task<BoardViewModel::MoveResult> move = world.vm().moveItem(
             item.id, world.board(true), *world.vm().board(world.otherLocalId), world.context());
         QTRY_COMPARE(world.service.http().count("DELETE", path), 1);
-        LocalDataService::deleteLocalItem(item.id, world.context());
+        QVERIFY(!world.listed(world.cloudId, item.id));
+        const QList<Item> shown = world.vm().board(world.otherLocalId)->items;
+        QCOMPARE(shown.size(), 1);
+        QCoro::waitFor(world.vm().deleteItem(shown.first(), *world.vm().board(world.otherLocalId), world.context()));
         world.service.releaseHeldAnswers();
         const BoardViewModel::MoveResult answer = QCoro::waitFor(std::move(move));
 
-        QCOMPARE(answer.message, QStringLiteral("Failed to move"));
-        QVERIFY(answer.isError);
+        QVERIFY2(!answer.isError, qPrintable(answer.message));
         QVERIFY(world.vm().board(world.otherLocalId)->items.isEmpty());
-        QCOMPARE(world.harness->eventsNamed(AnalyticsEvent::itemMoved).first().properties,
-                 moveEvent(true, false, false, false));
+        QVERIFY(!world.listed(world.cloudId, item.id));
+        QVERIFY(QCoro::waitFor(world.vm().syncBoard(world.board(true), world.context(), false)));
+        QVERIFY(world.harness->storedItems(world.otherLocalId).isEmpty());
+        QVERIFY(world.harness->storedItems(world.cloudId).isEmpty());
+        QVERIFY(!world.service.item(world.cloudId, item.id));
     }
 
     void aFullDiskNeitherLosesNorDoublesTheItem_data()
@@ -439,7 +453,8 @@ private slots:
         const BoardViewModel::MoveResult answer = QCoro::waitFor(
             world.vm().moveItem(item.id, world.board(fromCloud), *world.vm().board(targetId), world.context()));
 
-        QVERIFY(RefusingVfs::refusedWrites() > 0);
+        // A deletion left unanswered writes nothing more: the move was written down before it.
+        QVERIFY(RefusingVfs::refusedWrites() > 0 || fills == DiskFills::whileTheRequestIsOutAndItsAnswerIsLost);
         QCOMPARE(answer.isError, !moves);
         QVERIFY2(answer.message.contains(QStringLiteral("the disk is full; free some space on it")) == namesTheFullDisk,
                  qPrintable(answer.message));

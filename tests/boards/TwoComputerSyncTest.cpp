@@ -156,11 +156,16 @@ private slots:
         QCoro::waitFor(std::move(archiving));
         world.service.http().clearScripts();
 
+        // The sync that ran while the archive was out left the item to it:
+        // the archive waits for upload, and the next sync brings Alice's edit
+        // and sends the archive over it.
+        QVERIFY(world.b.stored(item.id)->archivedAt.has_value());
+        QVERIFY(!world.b.stored(item.id)->didSync);
+        QVERIFY(world.b.sync(world.plans));
         const LocalItem stored = *world.b.stored(item.id);
         QCOMPARE(stored.content, QStringLiteral("paint the fence green"));
         QVERIFY(stored.archivedAt.has_value());
         QCOMPARE(stored.revision, world.service.item(world.plans, item.id)->revision);
-        QVERIFY(!stored.didSync);
 
         world.syncEverywhere();
         const RemoteItem onService = *world.service.item(world.plans, item.id);
@@ -342,7 +347,7 @@ private slots:
         const QUuid target = towardsChores ? world.chores : world.plans;
         const Item item = world.shared(source, QStringLiteral("order the tiles"));
 
-        world.service.loseNextAnswer("PATCH", world.itemPath(target, item.id));
+        world.loseMoveUnconfirmed(target, item.id);
         const auto moved = QCoro::waitFor(
             world.b.vm().moveItem(item.id, world.b.board(source), world.b.board(target), world.b.context()));
         QVERIFY(moved.isError);
@@ -794,7 +799,7 @@ private slots:
         edited.content = QStringLiteral("sand and oil the table");
         QCoro::waitFor(world.a.vm().updateItem(edited, world.a.board(world.plans), world.a.context()));
         world.service.setOffline(world.a.token, false);
-        world.service.loseNextAnswer("PATCH", world.itemPath(world.chores, item.id));
+        world.loseMoveUnconfirmed(world.chores, item.id);
         QVERIFY(QCoro::waitFor(world.a.vm().moveItem(item.id, world.a.board(world.plans), world.a.board(world.chores),
                                                      world.a.context()))
                     .isError);
@@ -830,7 +835,7 @@ private slots:
         QFETCH(bool, deletedThere);
         TwoComputers world;
         const Item item = world.shared(world.plans, QStringLiteral("paint the shed"));
-        world.service.loseNextAnswer("PATCH", world.itemPath(world.chores, item.id));
+        world.loseMoveUnconfirmed(world.chores, item.id);
         QVERIFY(QCoro::waitFor(world.a.vm().moveItem(item.id, world.a.board(world.plans), world.a.board(world.chores),
                                                      world.a.context()))
                     .isError);
@@ -961,6 +966,11 @@ private slots:
         // His edit times out only now, after the sync.
         QCOMPARE(world.b.timeouts.timeOut("PATCH", world.itemPath(world.plans, item.id)), 1);
         QCoro::waitFor(std::move(edit));
+        // The sync that ran while the edit was out left the item to it: the
+        // edit waits for upload, on the text it was made on, and meets hers
+        // with the next sync.
+        QCOMPARE(world.b.stored(item.id)->content, QStringLiteral("mow the lawn and the verge"));
+        QVERIFY(world.b.sync(world.plans));
         QCOMPARE(world.b.stored(item.id)->content, QStringLiteral("mow the lawn on Friday"));
         QVERIFY2(world.b.lastToast().contains(QStringLiteral("replaced by the version on the server")),
                  qPrintable(world.b.lastToast()));
@@ -1217,7 +1227,7 @@ private slots:
             QVERIFY(toldOfReplacement());
         } else {
             const Item item = world.shared(world.plans, QStringLiteral("fix the gate"));
-            world.service.loseNextAnswer("PATCH", world.itemPath(world.chores, item.id));
+            world.loseMoveUnconfirmed(world.chores, item.id);
             QVERIFY(QCoro::waitFor(bob.vm().moveItem(item.id, bob.board(world.plans), bob.board(world.chores),
                                                      bob.context()))
                         .isError);

@@ -14,6 +14,7 @@
 
 #include "model/UuidText.h"
 
+#include <QJsonObject>
 #include <QTest>
 
 #include <memory>
@@ -137,6 +138,17 @@ struct TwoComputers {
     QString itemPath(const QUuid& boardId, const QUuid& itemId) const
     {
         return QStringLiteral("/api/boards/%1/items/%2").arg(uuidText(boardId), uuidText(itemId));
+    }
+
+    // A move of the item onto `target` is applied but its answer is lost,
+    // and the sync of `target` that would tell the mover where the item
+    // went fails too: the move cannot know whether it was made.
+    void loseMoveUnconfirmed(const QUuid& target, const QUuid& itemId)
+    {
+        service.loseNextAnswer("PATCH", itemPath(target, itemId));
+        service.failNext("POST", QStringLiteral("/api/boards/%1/sync").arg(uuidText(target)),
+                         ScriptedResponse::json(500, QJsonObject{{QStringLiteral("code"), QStringLiteral("SERVER_ERROR")},
+                                                                 {QStringLiteral("message"), QStringLiteral("Busy")}}));
     }
 
     // Both computers sync both boards, in the usual order, until nothing changes.
