@@ -225,9 +225,9 @@ void QuickCaptureViewModelTest::failedAddKeepsTheDraft()
     QCOMPARE(dismissed.count(), 0);
 }
 
-// The service takes an add whose answer is lost while the store refuses
-// the fallback: the text stays. Submitted again, edited, it is the same
-// item; cancelled, the next text is a new one.
+// The store refuses a new item, so nothing is sent: the text stays.
+// Submitted again, edited, it is one item; cancelled, the next text is a
+// new one.
 void QuickCaptureViewModelTest::draftKeptIsSavedAgainAsTheSameItem()
 {
     test::RefusingVfs::Allowing allowing;
@@ -241,18 +241,18 @@ void QuickCaptureViewModelTest::draftKeptIsSavedAgainAsTheSameItem()
     QuickCaptureViewModel model(std::move(deps));
     QSignalSpy dismissed(&model, &QuickCaptureViewModel::dismissRequested);
 
-    // The service takes the add and its answer is lost; the store refuses it.
-    const auto submitAndLoseTheAnswer = [&](const QString& text) {
-        world.service.faultNextRequest(QStringLiteral("token-a"), StatefulFakeService::Fault::answerLost);
+    // The store refuses the add: nothing goes to the service.
+    const auto submitOnAFullDisk = [&](const QString& text) {
         test::RefusingVfs::refuse();
         model.setDraft(text);
         model.submit(model.draft());
         QTRY_VERIFY_WITH_TIMEOUT(!model.isSubmitting(), 10000);
         test::RefusingVfs::allow();
     };
-    submitAndLoseTheAnswer(QStringLiteral("Call the plumber"));
+    submitOnAFullDisk(QStringLiteral("Call the plumber"));
     QCOMPARE(dismissed.count(), 0);
-    QCOMPARE(world.service.items(world.cloudId).size(), 1);
+    QCOMPARE(model.draft(), QStringLiteral("Call the plumber"));
+    QVERIFY(world.service.items(world.cloudId).isEmpty());
 
     model.setDraft(QStringLiteral("Call the plumber at 9"));
     model.submit(model.draft());
@@ -263,12 +263,12 @@ void QuickCaptureViewModelTest::draftKeptIsSavedAgainAsTheSameItem()
     QCOMPARE(world.vm().board(world.cloudId)->items.size(), 1);
 
     // A refused text that is cancelled takes its identity with it.
-    submitAndLoseTheAnswer(QStringLiteral("Water the plants"));
+    submitOnAFullDisk(QStringLiteral("Water the plants"));
     model.resetDraft();
     model.setDraft(QStringLiteral("Buy stamps"));
     model.submit(model.draft());
     QTRY_COMPARE_WITH_TIMEOUT(dismissed.count(), 2, 10000);
-    QCOMPARE(world.service.items(world.cloudId).size(), 3);
+    QCOMPARE(world.service.items(world.cloudId).size(), 2);
 }
 
 void QuickCaptureViewModelTest::cancelClearsTheDraftAndRefocuses()

@@ -171,10 +171,9 @@ private slots:
         QCOMPARE(world.engine->selectedBoard().items.first().content, QStringLiteral("Oat milk"));
     }
 
-    // The service takes an add and its answer is lost while the store
-    // refuses the fallback: the composer gives the text back. Saved again,
-    // edited or not, and even once a sync has brought the service's copy,
-    // it is the same item: one copy on the service and on the board.
+    // The store refuses a new item, so nothing is sent: the composer gives
+    // the text back. Saved again, edited or not, and even after a sync of
+    // the board, it is one item: one copy on the service and on the board.
     void draftGivenBackIsSavedAgainAsTheSameItem_data()
     {
         QTest::addColumn<QString>("savedAgain");
@@ -192,21 +191,20 @@ private slots:
         QCoro::waitFor(world.vm().selectBoard(world.board(true), world.context()));
         WorkspaceViewModel workspace(world.vm(), world.context(), *world.harness->settings);
 
-        world.service.faultNextRequest(QStringLiteral("token-a"), StatefulFakeService::Fault::answerLost);
+        const qsizetype requestsBefore = world.service.http().requests().size();
         RefusingVfs::refuse();
         workspace.beginNewItem();
         workspace.setNewItemDraft(QStringLiteral("Eggs"));
         workspace.submitNewItem(QStringLiteral("Eggs"), nullptr);
-        QVERIFY(!workspace.isShowingNewItemComposer());
         QTRY_VERIFY_WITH_TIMEOUT(workspace.isShowingNewItemComposer(), 10000);
         RefusingVfs::allow();
         QCOMPARE(workspace.newItemDraft(), QStringLiteral("Eggs"));
-        QCOMPARE(world.service.lostAnswers(), 1);
-        QCOMPARE(world.service.items(world.cloudId).size(), 1); // the service took it
+        QCOMPARE(world.service.http().requests().size(), requestsBefore); // nothing was sent
+        QVERIFY(world.service.items(world.cloudId).isEmpty());
 
         if (syncedBetween) {
             QVERIFY(QCoro::waitFor(world.vm().syncBoard(world.vm().selectedBoard(), world.context(), false)));
-            QCOMPARE(world.vm().selectedBoard().items.size(), 1);
+            QVERIFY(world.vm().selectedBoard().items.isEmpty());
         }
         workspace.setNewItemDraft(savedAgain);
         workspace.submitNewItem(savedAgain, nullptr);
