@@ -1,0 +1,497 @@
+#include "TwoComputers.h"
+#include "support/RefusingVfs.h"
+#include "support/WaitUntil.h"
+
+#include <QJsonObject>
+#include <QTest>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+using namespace pellor;
+using namespace pellor::test;
+
+namespace {
+
+// How the app ends while a change's request is out.
+enum class Ending { quit, kill };
+
+// What the service does with the request that is out.
+enum class Fate { applied, notApplied };
+
+ScriptedResponse heldUnreadableAnswer()
+{
+    // Not applied, and what comes back at last is a gateway's page.
+    return ScriptedResponse::text(200, "<html><body>Gateway timeout</body></html>", "text/html").heldBack();
+}
+
+ScriptedResponse heldFailure(int status, const QString& code)
+{
+    return ScriptedResponse::json(status, QJsonObject{{QStringLiteral("code"), code},
+                                                      {QStringLiteral("message"), QStringLiteral("No luck")}})
+        .heldBack();
+}
+
+// Each item of the board whose text is `content`, as stored (deleted rows left out).
+int storedWith(Computer& computer, const QUuid& boardId, const QString& content)
+{
+    const QList<LocalItem> items = computer.harness->storedItems(boardId);
+    return int(std::count_if(items.cbegin(), items.cend(),
+                             [&](const LocalItem& item) { return item.content == content && !item.deletedAt; }));
+}
+
+int listedWith(Computer& computer, const QUuid& boardId, const QString& content)
+{
+    const std::optional<Board> board = computer.vm().board(boardId);
+    if (!board)
+        return 0;
+    return int(std::count_if(board->items.cbegin(), board->items.cend(),
+                             [&](const Item& item) { return item.content == content; }));
+}
+
+int onServiceWith(TwoComputers& world, const QUuid& boardId, const QString& content)
+{
+    const QList<RemoteItem> items = world.service.items(boardId);
+    return int(std::count_if(items.cbegin(), items.cend(),
+                             [&](const RemoteItem& item) { return item.content == content; }));
+}
+
+// The computer's whole view of its boards after a start: the board list
+// from the service, and every cloud board synced.
+void refreshEverything(Computer& computer, const QList<QUuid>& cloudBoards)
+{
+    QVERIFY(QCoro::waitFor(computer.vm().refreshAllBoards(computer.context(), false)));
+    for (const QUuid& boardId : cloudBoards)
+        QVERIFY(computer.sync(boardId));
+}
+
+// Refuses one write of a store connection, the `nth` from now (a commit:
+// a transaction, or a change outside one), as a store that fails it does.
+class OneWriteRefused {
+public:
+    OneWriteRefused(sqlite3* connection, int nth)
+        : m_connection(connection)
+        , m_countdown(nth)
+    {
+        sqlite3_commit_hook(m_connection, &OneWriteRefused::commit, this);
+    }
+    ~OneWriteRefused() { sqlite3_commit_hook(m_connection, nullptr, nullptr); }
+    OneWriteRefused(const OneWriteRefused&) = delete;
+    OneWriteRefused& operator=(const OneWriteRefused&) = delete;
+
+    bool refused() const { return m_refused; }
+
+private:
+    static int commit(void* self)
+    {
+        auto* refusing = static_cast<OneWriteRefused*>(self);
+        if (--refusing->m_countdown != 0)
+            return 0;
+        refusing->m_refused = true;
+        return 1; // the commit becomes a rollback
+    }
+
+    sqlite3* m_connection;
+    int m_countdown;
+    bool m_refused = false;
+};
+
+bool told(const Computer& computer, const QString& words)
+{
+    return std::any_of(computer.toastLog.cbegin(), computer.toastLog.cend(),
+                       [&](const Toast& toast) { return toast.message.contains(words); });
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Ending)
+Q_DECLARE_METATYPE(Fate)
+
+// Changes cut off halfway: by the app ending while their request is out, by
+// a write the store refuses, by a sign-out, or by a second change of the
+// same item. Whatever ends them, after the next start and sync the item is
+// on the service and here once, as the change left it or as it was.
+class ChangeCutOffTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Alice moves a card from Plans onto her local board; the app ends
+    // while the deletion on Plans is out. Bob may edit the item meanwhile.
+    void aMoveOffTheCloudCutOffEndsWithTheItemOnce_data()
+    {
+        QTest::addColumn<Ending>("ending");
+        QTest::addColumn<Fate>("fate");
+        QTest::addColumn<bool>("bobEdits");
+        for (const Ending ending : {Ending::quit, Ending::kill}) {
+            const char* how = ending == Ending::quit ? "quit" : "kill";
+            QTest::addRow("%s, applied", how) << ending << Fate::applied << false;
+            QTest::addRow("%s, not applied", how) << ending << Fate::notApplied << false;
+            QTest::addRow("%s, not applied, edited on both sides", how) << ending << Fate::notApplied << true;
+        }
+    }
+
+    void aMoveOffTheCloudCutOffEndsWithTheItemOnce()
+    {
+        QFETCH(Ending, ending);
+        QFETCH(Fate, fate);
+        QFETCH(bool, bobEdits);
+        TwoComputers world;
+        Computer& alice = world.a;
+        const QString content = QStringLiteral("varnish the door");
+        const Item item = world.shared(world.plans, content);
+        const QString path = world.itemPath(world.plans, item.id);
+        if (fate == Fate::applied)
+            world.service.holdNextAnswer("DELETE", path);
+        else
+            world.service.failNext("DELETE", path, heldUnreadableAnswer());
+        QObject::connect(&world.service.http(), &FakeService::requestReceived, &world.service,
+                         [&](const RecordedRequest& request) {
+                             if (ending == Ending::kill && request.method == "DELETE" && request.path == path)
+                                 alice.keepWhatAKillLeaves();
+                         });
+
+        QCoro::Task<BoardViewModel::MoveResult> move = alice.vm().moveItem(
+            item.id, alice.board(world.plans), alice.board(alice.localBoardId), alice.context());
+        QVERIFY(waitUntil([&] { return world.service.http().count("DELETE", path) == 1; }));
+        if (ending == Ending::quit)
+            alice.harness->engine.reset();
+        world.service.releaseHeldAnswers();
+        QCoro::waitFor(std::move(move));
+        if (ending == Ending::quit)
+            alice.restart();
+        else
+            alice.restartAfterKill();
+
+        QString alicesText = content;
+        const QString bobsText = QStringLiteral("varnish the door twice");
+        if (bobEdits) {
+            Item bobs = world.b.item(world.plans, item.id);
+            bobs.content = bobsText;
+            QVERIFY(QCoro::waitFor(world.b.vm().updateItem(bobs, world.b.board(world.plans), world.b.context())));
+            const std::optional<Board> local = alice.vm().board(alice.localBoardId);
+            QVERIFY(local && local->items.size() == 1);
+            Item alices = local->items.first();
+            alicesText = alices.content = QStringLiteral("varnish the front door");
+            QVERIFY(QCoro::waitFor(alice.vm().updateItem(alices, *local, alice.context())));
+        }
+        refreshEverything(alice, {world.plans, world.chores});
+        world.syncEverywhere(2);
+
+        // Alice's item is on her local board once, as she left it.
+        QCOMPARE(storedWith(alice, alice.localBoardId, alicesText), 1);
+        QCOMPARE(listedWith(alice, alice.localBoardId, alicesText), 1);
+        if (bobEdits) {
+            // Bob's edit brings his copy back on Plans, and Alice hears of it.
+            QCOMPARE(onServiceWith(world, world.plans, bobsText), 1);
+            QCOMPARE(storedWith(alice, world.plans, bobsText), 1);
+            QVERIFY(told(alice, QStringLiteral("is back")));
+        } else {
+            QVERIFY(world.service.items(world.plans).isEmpty());
+            QVERIFY(alice.harness->storedItems(world.plans).isEmpty());
+            QVERIFY(world.b.harness->storedItems(world.plans).isEmpty());
+        }
+    }
+
+    // The card moved onto a local board shows there at once; moved back
+    // while the first move is out, it is refused with words that say so,
+    // and ends once, wherever the first move's answer leaves it.
+    void aMoveBackWhileTheFirstIsOutIsRefused_data()
+    {
+        QTest::addColumn<bool>("firstSucceeds");
+        QTest::newRow("the first move fails") << false;
+        QTest::newRow("the first move succeeds") << true;
+    }
+
+    void aMoveBackWhileTheFirstIsOutIsRefused()
+    {
+        QFETCH(bool, firstSucceeds);
+        TwoComputers world;
+        Computer& alice = world.a;
+        const QString content = QStringLiteral("return the ladder");
+        const Item item = world.shared(world.plans, content);
+        const QString path = world.itemPath(world.plans, item.id);
+        if (firstSucceeds)
+            world.service.holdNextAnswer("DELETE", path);
+        else
+            world.service.failNext("DELETE", path, heldFailure(500, QStringLiteral("SERVER_ERROR")));
+
+        QCoro::Task<BoardViewModel::MoveResult> first = alice.vm().moveItem(
+            item.id, alice.board(world.plans), alice.board(alice.localBoardId), alice.context());
+        QVERIFY(waitUntil([&] { return world.service.http().count("DELETE", path) == 1; }));
+        const QList<Item> onLocal = alice.board(alice.localBoardId).items;
+        QCOMPARE(onLocal.size(), 1);
+        const qsizetype requestsBefore = world.service.http().requests().size();
+        const BoardViewModel::MoveResult back = QCoro::waitFor(alice.vm().moveItem(
+            onLocal.first().id, alice.board(alice.localBoardId), alice.board(world.plans), alice.context()));
+        QVERIFY(back.isError);
+        QVERIFY2(back.message.contains(QStringLiteral("has not ended yet")), qPrintable(back.message));
+        QCOMPARE(world.service.http().requests().size(), requestsBefore);
+
+        world.service.releaseHeldAnswers();
+        const BoardViewModel::MoveResult ended = QCoro::waitFor(std::move(first));
+        QCOMPARE(ended.isError, !firstSucceeds);
+        if (firstSucceeds) {
+            // Ended, it may move again.
+            const QList<Item> moved = alice.board(alice.localBoardId).items;
+            QCOMPARE(moved.size(), 1);
+            QCOMPARE(moved.first().id, item.id);
+            QVERIFY(!QCoro::waitFor(alice.vm().moveItem(item.id, alice.board(alice.localBoardId),
+                                                        alice.board(world.plans), alice.context()))
+                         .isError);
+        }
+        refreshEverything(alice, {world.plans, world.chores});
+        QCOMPARE(onServiceWith(world, world.plans, content), 1);
+        QCOMPARE(storedWith(alice, world.plans, content), 1);
+        QCOMPARE(listedWith(alice, world.plans, content), 1);
+        QCOMPARE(storedWith(alice, alice.localBoardId, content), 0);
+        QCOMPARE(listedWith(alice, alice.localBoardId, content), 0);
+    }
+
+    // Alice logs out while a move off the cloud waits for its answer, which
+    // is lost: the sign-out waits for it, and the deletion it left waiting
+    // goes up before the cloud boards leave. The item ends once.
+    void aSignOutWaitsForAMoveOnItsWay()
+    {
+        TwoComputers world;
+        Computer& alice = world.a;
+        const QString content = QStringLiteral("sweep the porch");
+        const Item item = world.shared(world.plans, content);
+        const QString path = world.itemPath(world.plans, item.id);
+        world.service.failNext("DELETE", path, heldUnreadableAnswer());
+
+        QCoro::Task<BoardViewModel::MoveResult> move = alice.vm().moveItem(
+            item.id, alice.board(world.plans), alice.board(alice.localBoardId), alice.context());
+        QVERIFY(waitUntil([&] { return world.service.http().count("DELETE", path) == 1; }));
+        QVERIFY(alice.vm().itemOperationsInFlight());
+        QCoro::Task<int> upload = alice.vm().uploadUnsyncedCloudChanges(alice.context());
+        QVERIFY(!upload.isReady());
+        world.service.releaseHeldAnswers();
+        QVERIFY(!QCoro::waitFor(std::move(move)).isError);
+        QCOMPARE(QCoro::waitFor(std::move(upload)), 0);
+        QVERIFY(QCoro::waitFor(alice.vm().clearCloudData(alice.context())));
+
+        QVERIFY(world.service.items(world.plans).isEmpty());
+        QCOMPARE(storedWith(alice, alice.localBoardId, content), 1);
+        QCOMPARE(listedWith(alice, alice.localBoardId, content), 1);
+    }
+
+    // The disk fills while an archive's request is out: the service takes
+    // it, the store refuses its answer. Once there is room, the next sync
+    // brings the archive here, and a later edit keeps it.
+    void anArchiveWhoseAnswerTheDiskRefusedArrivesWithTheNextSync()
+    {
+        const RefusingVfs::Allowing allowing;
+        TwoComputers world;
+        Computer& alice = world.a;
+        const Item item = world.shared(world.plans, QStringLiteral("file the receipts"));
+        // On the board shown, an answer's revision may move its checkpoint.
+        QCoro::waitFor(alice.vm().selectBoard(alice.board(world.plans), alice.context()));
+        const QString path = world.itemPath(world.plans, item.id);
+        QObject::connect(&world.service.http(), &FakeService::requestReceived, &world.service,
+                         [&](const RecordedRequest& request) {
+                             if (request.method == "PATCH" && request.path == path)
+                                 RefusingVfs::refuse();
+                         });
+        QCoro::waitFor(alice.vm().archiveItem(alice.item(world.plans, item.id), alice.board(world.plans),
+                                              alice.context()));
+        QVERIFY(RefusingVfs::refusedWrites() > 0);
+        QVERIFY(world.service.item(world.plans, item.id)->archivedAt.has_value());
+        RefusingVfs::allow();
+        QObject::disconnect(&world.service.http(), &FakeService::requestReceived, &world.service, nullptr);
+
+        QVERIFY(alice.sync(world.plans));
+        LocalItem stored = *alice.stored(item.id);
+        QVERIFY(stored.archivedAt.has_value());
+        QVERIFY(stored.didSync);
+        QCOMPARE(stored.revision, world.service.item(world.plans, item.id)->revision);
+
+        Item edited = alice.item(world.plans, item.id);
+        edited.content = QStringLiteral("file the receipts by March");
+        QVERIFY(QCoro::waitFor(alice.vm().updateItem(edited, alice.board(world.plans), alice.context())));
+        world.syncEverywhere(2);
+        const RemoteItem onService = *world.service.item(world.plans, item.id);
+        QCOMPARE(onService.content, edited.content);
+        QVERIFY(onService.archivedAt.has_value());
+        for (Computer* computer : {&world.a, &world.b}) {
+            QVERIFY(computer->stored(item.id)->archivedAt.has_value());
+            QCOMPARE(computer->stored(item.id)->content, edited.content);
+            QVERIFY(computer->stored(item.id)->didSync);
+        }
+    }
+
+    // Bob deletes an item; Alice edits it while a sync of the board runs,
+    // and the disk fills before the edit's refusal arrives. The sync left
+    // the deletion for the edit; nothing the store refuses keeps the item
+    // here for good: with room, the next sync removes it, and says why.
+    void aDeletionHeldForAnEditIsCarriedOutLater()
+    {
+        const RefusingVfs::Allowing allowing;
+        TwoComputers world;
+        Computer& alice = world.a;
+        const Item item = world.shared(world.plans, QStringLiteral("book the hall"));
+        QCoro::waitFor(world.b.vm().deleteItem(world.b.item(world.plans, item.id), world.b.board(world.plans),
+                                               world.b.context()));
+        const QString path = world.itemPath(world.plans, item.id);
+        world.service.failNext("PATCH", path, heldFailure(404, QStringLiteral("ITEM_NOT_FOUND")));
+
+        Item edited = alice.item(world.plans, item.id);
+        edited.content = QStringLiteral("book the hall for Sunday");
+        QCoro::Task<bool> edit = alice.vm().updateItem(edited, alice.board(world.plans), alice.context());
+        QVERIFY(waitUntil([&] { return world.service.http().count("PATCH", path) == 1; }));
+        QVERIFY(alice.sync(world.plans));
+        QVERIFY(alice.stored(item.id).has_value()); // left for the edit
+        RefusingVfs::refuse();
+        world.service.releaseHeldAnswers();
+        QCoro::waitFor(std::move(edit));
+        RefusingVfs::allow();
+
+        QVERIFY(alice.sync(world.plans));
+        QVERIFY(alice.sync(world.plans));
+        QVERIFY(!alice.stored(item.id).has_value());
+        QVERIFY(!alice.listed(world.plans, item.id).has_value());
+        QVERIFY(!world.service.item(world.plans, item.id).has_value());
+        QVERIFY(told(alice, QStringLiteral("was deleted on another computer")));
+    }
+
+    // Bob deletes an item while Alice's move of it to Chores is out; her
+    // sync meanwhile leaves the row for the move, whose refusal comes when
+    // the disk has filled, so the row it leaves cannot be removed. With
+    // room, the next sync removes it.
+    void aRowLeftForAFailedMoveGoesWithTheNextSync()
+    {
+        const RefusingVfs::Allowing allowing;
+        TwoComputers world;
+        Computer& alice = world.a;
+        const Item item = world.shared(world.plans, QStringLiteral("sort the screws"));
+        QVERIFY(alice.sync(world.chores));
+        const QString path = world.itemPath(world.chores, item.id);
+        world.service.failNext("PATCH", path, heldFailure(404, QStringLiteral("ITEM_NOT_FOUND")));
+
+        QCoro::Task<BoardViewModel::MoveResult> move = alice.vm().moveItem(
+            item.id, alice.board(world.plans), alice.board(world.chores), alice.context());
+        QVERIFY(waitUntil([&] { return world.service.http().count("PATCH", path) == 1; }));
+        world.service.deleteItem(world.plans, item.id);
+        QVERIFY(alice.sync(world.plans));
+        RefusingVfs::refuse();
+        world.service.releaseHeldAnswers();
+        QVERIFY(QCoro::waitFor(std::move(move)).isError);
+        RefusingVfs::allow();
+
+        QVERIFY(alice.sync(world.plans));
+        QVERIFY(!alice.stored(item.id).has_value());
+        QVERIFY(!alice.listed(world.plans, item.id).has_value());
+    }
+
+    // Alice's access to Chores is taken away while her move to it is out;
+    // the service had taken the move. The item does not come back on a board
+    // this computer no longer holds, and leaves the one it left.
+    void anAnswerAfterTheTargetWasTakenAwayWritesNothingThere()
+    {
+        TwoComputers world;
+        Computer& alice = world.a;
+        const Item item = world.shared(world.plans, QStringLiteral("oil the lock"));
+        QVERIFY(alice.sync(world.chores));
+        const QString path = world.itemPath(world.chores, item.id);
+        world.service.holdNextAnswer("PATCH", path);
+
+        QCoro::Task<BoardViewModel::MoveResult> move = alice.vm().moveItem(
+            item.id, alice.board(world.plans), alice.board(world.chores), alice.context());
+        QVERIFY(waitUntil([&] { return world.service.http().count("PATCH", path) == 1; }));
+        world.service.removeMember(world.chores, world.alice);
+        QVERIFY(!alice.sync(world.chores)); // refused: Chores is removed here
+        QVERIFY(!alice.vm().board(world.chores));
+        world.service.releaseHeldAnswers();
+        QVERIFY(!QCoro::waitFor(std::move(move)).isError);
+
+        QVERIFY(!alice.stored(item.id).has_value());
+        QVERIFY(!alice.listed(world.plans, item.id).has_value());
+        QVERIFY(alice.harness->storedItems(world.chores).isEmpty());
+        QVERIFY(alice.sync(world.plans));
+        QVERIFY(!alice.stored(item.id).has_value());
+    }
+
+    // Alice moves an item from her local board onto Chores, which she was
+    // just removed from: the add is refused. The store refuses one of the
+    // move's writes, or none: the move itself (nothing is sent), or the
+    // removal of Chores that gives the item back. The item comes back to
+    // her board once, and the move says it failed.
+    void aMoveOntoABoardTakenAwayGivesTheItemBack_data()
+    {
+        QTest::addColumn<int>("refusedWrite"); // 0: none
+        QTest::newRow("no write refused") << 0;
+        QTest::newRow("the move refused") << 1;
+        QTest::newRow("the board's removal refused") << 2;
+    }
+
+    void aMoveOntoABoardTakenAwayGivesTheItemBack()
+    {
+        QFETCH(int, refusedWrite);
+        TwoComputers world;
+        Computer& alice = world.a;
+        const QString content = QStringLiteral("fetch the parcel");
+        const Item item = alice.add(alice.localBoardId, content);
+        world.service.removeMember(world.chores, world.alice);
+        std::unique_ptr<OneWriteRefused> refusing;
+        if (refusedWrite > 0)
+            refusing = std::make_unique<OneWriteRefused>(alice.context().handle(), refusedWrite);
+
+        const BoardViewModel::MoveResult moved = QCoro::waitFor(alice.vm().moveItem(
+            item.id, alice.board(alice.localBoardId), alice.board(world.chores), alice.context()));
+        QVERIFY(moved.isError);
+        QVERIFY(refusedWrite == 0 || (refusing && refusing->refused()));
+        refusing.reset();
+
+        QVERIFY(QCoro::waitFor(alice.vm().refreshAllBoards(alice.context(), false)));
+        QVERIFY(alice.sync(world.plans));
+        QCOMPARE(storedWith(alice, alice.localBoardId, content), 1);
+        QCOMPARE(listedWith(alice, alice.localBoardId, content), 1);
+        QVERIFY(!alice.vm().board(world.chores));
+        QVERIFY(!alice.harness->boardStored(world.chores));
+        QCOMPARE(onServiceWith(world, world.chores, content), 0);
+        alice.restart();
+        QCOMPARE(storedWith(alice, alice.localBoardId, content), 1);
+        QCOMPARE(listedWith(alice, alice.localBoardId, content), 1);
+    }
+
+    // A move between two cloud boards whose answer is lost says what the
+    // service did, learnt from the target's sync: moved when it was made,
+    // an error when it was not.
+    void aMoveWhoseAnswerIsLostSaysWhatHappened_data()
+    {
+        QTest::addColumn<Fate>("fate");
+        QTest::newRow("applied") << Fate::applied;
+        QTest::newRow("not applied") << Fate::notApplied;
+    }
+
+    void aMoveWhoseAnswerIsLostSaysWhatHappened()
+    {
+        QFETCH(Fate, fate);
+        TwoComputers world;
+        Computer& alice = world.a;
+        const Item item = world.shared(world.plans, QStringLiteral("tune the piano"));
+        const QString path = world.itemPath(world.chores, item.id);
+        if (fate == Fate::applied)
+            world.service.loseNextAnswer("PATCH", path);
+        else
+            world.service.stallNext("PATCH", path);
+
+        const BoardViewModel::MoveResult moved = QCoro::waitFor(
+            alice.vm().moveItem(item.id, alice.board(world.plans), alice.board(world.chores), alice.context()));
+
+        const QUuid endsOn = fate == Fate::applied ? world.chores : world.plans;
+        QCOMPARE(moved.isError, fate == Fate::notApplied);
+        QVERIFY2(moved.message == QStringLiteral("Item moved successfully")
+                     || moved.message == QStringLiteral("Network error: could not move item"),
+                 qPrintable(moved.message));
+        QCOMPARE(alice.stored(item.id)->boardId, endsOn);
+        QVERIFY(alice.listed(endsOn, item.id).has_value());
+        world.syncEverywhere(2);
+        QVERIFY(world.service.item(endsOn, item.id).has_value());
+        QCOMPARE(alice.stored(item.id)->boardId, endsOn);
+        QCOMPARE(world.b.stored(item.id)->boardId, endsOn);
+    }
+};
+
+QTEST_GUILESS_MAIN(ChangeCutOffTest)
+#include "ChangeCutOffTest.moc"
