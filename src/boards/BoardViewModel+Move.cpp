@@ -8,6 +8,8 @@
 #include "persistence/RevisionHighlightController.h"
 #include "persistence/StoreError.h"
 
+#include "model/WireDate.h"
+
 #include <QPointer>
 #include <QScopeGuard>
 
@@ -217,25 +219,31 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveBetweenCloudBoards(L
         // Leaving took a revision of the source board too, if it was applied.
         m_revisionHighlightController->noteOwnUnnumberedRevision(source.id);
         m_revisionHighlightController->noteOwnUnnumberedRevision(target.id);
-        underway.release();
-        // The target's sync shows whether the item went there.
-        const std::optional<Board> onTarget = board(target.id);
-        const bool answered = onTarget && co_await syncBoard(*onTarget, context, false);
+        // The target board tells whether the item went there: what it
+        // holds is the answer the move did not get.
+        const std::optional<std::optional<RemoteItem>> sighted = co_await lookForItem(target.id, itemId);
         if (!self || store.expired())
             co_return MoveResult{networkError, true};
         if (session != m_signOutCount)
             co_return MoveResult{QStringLiteral("Signed out before the server confirmed the move."), true};
-        const std::optional<LocalItem> now = LocalDataService::fetchLocalItem(itemId, context);
-        if (now && now->boardId == target.id) {
-            listMovedRow(itemId, source.id, target.id, context);
-            tally = {true, now->didSync};
-            co_return MoveResult{QStringLiteral("Item moved successfully"), false};
+        if (!sighted) {
+            co_return MoveResult{QStringLiteral("The server did not confirm the move. The next sync shows the item "
+                                                "on the board it is on."),
+                                 true};
         }
-        if (answered)
+        if (!*sighted) {
+            // Not made: the item stays where it is.
+            if (noted) {
+                try {
+                    LocalDataService::forgetUnansweredWrites({note}, context);
+                } catch (const std::exception&) {
+                }
+            }
+            leaveRow();
             co_return MoveResult{networkError, true};
-        co_return MoveResult{QStringLiteral("The server did not confirm the move. The next sync shows the item "
-                                            "on the board it is on."),
-                             true};
+        }
+        answer = ItemResponse{itemId, (*sighted)->revision,
+                              WireDate::parse((*sighted)->updatedAt).value_or(QDateTime::currentDateTimeUtc())};
     }
 
     moved.revision = answer->revision;
@@ -293,6 +301,28 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveBetweenCloudBoards(L
     placeListedItem(target.id, moved, moved.revision);
     tally = {true, moved.didSync};
     co_return MoveResult{QStringLiteral("Item moved successfully"), false};
+}
+
+// What the board holds of the item on the service, asked without storing
+// anything or uploading: its copy, none when the board does not hold it, and
+// nothing at all when the service could not be asked. A board's answer lists
+// what changed since its checkpoint, where an item that has just arrived is.
+QCoro::Task<std::optional<std::optional<RemoteItem>>> BoardViewModel::lookForItem(QUuid boardId, QUuid itemId)
+{
+    const qint64 checkpoint = m_revisionHighlightController->checkpoint(boardId).value_or(0);
+    SyncResponse response;
+    try {
+        response = co_await m_boardRepo.syncBoard(boardId, {}, checkpoint);
+    } catch (...) {
+        co_return std::nullopt;
+    }
+    QList<RemoteItem> held = response.newItems;
+    held.append(response.modifiedItems);
+    for (const RemoteItem& copy : std::as_const(held)) {
+        if (copy.id == itemId)
+            co_return std::optional<RemoteItem>(copy);
+    }
+    co_return std::optional<RemoteItem>();
 }
 
 // Off the cloud, onto a local board. Before the service is asked to let the

@@ -466,6 +466,7 @@ private:
     QCoro::Task<MoveResult> moveOffTheCloud(LocalItem stored, Board source, Board target, ModelContext& context,
                                             ItemWriteLog::Underway& underway, std::function<void(const QUuid&)> carry,
                                             MoveTally& tally);
+    QCoro::Task<std::optional<std::optional<RemoteItem>>> lookForItem(QUuid boardId, QUuid itemId);
     void finishMoveOffTheCloud(const QUuid& itemId, const QUuid& copyId, const QUuid& sourceId, const QUuid& targetId,
                                const std::optional<ItemResponse>& answer, ModelContext& context);
     QCoro::Task<MoveResult> moveOntoTheCloud(LocalItem stored, Board source, Board target, ModelContext& context,

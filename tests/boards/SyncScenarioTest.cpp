@@ -1,4 +1,5 @@
 #include "TwoComputers.h"
+#include "support/RefusingVfs.h"
 #include "support/TaskOutcome.h"
 #include "support/WaitUntil.h"
 
@@ -26,7 +27,9 @@ using namespace pellor::test;
 // sync's answer waits to be stored, or while its request is out (their own
 // answer perhaps coming only after the sync's), a computer killed while its
 // sync's request is out, and storing a sync's answer failing; one computer
-// changing an item offline while the other moves it to the other board.
+// changing an item offline while the other moves it to the other board; and
+// an operation cut off halfway: the computer killed once its request has
+// arrived, the disk full before it, or filling once its request has arrived.
 // An item a user is told was deleted on another computer must be gone.
 // After each scenario both computers sync until quiet; then both stores must
 // hold what the service holds, nothing may wait for upload, every item the
@@ -364,7 +367,7 @@ private:
             const QString who = nameOf(computer);
             const QList<QUuid> boards = boardsOf(computer);
             const QUuid boardId = boards.at(pick(3));
-            const int roll = pick(136);
+            const int roll = pick(150);
 
             if (roll < 18) {
                 const QString token = QStringLiteral("t%1").arg(++nextToken);
@@ -557,6 +560,10 @@ private:
                 }
             } else if (roll < 130) {
                 interruptedSync(computer, roll);
+            } else if (roll >= 136) {
+                cutOffOperation(computer, roll < 142 ? CutOff::killed
+                                          : roll < 146 ? CutOff::diskFullBefore
+                                                       : CutOff::diskFillsWhileOut);
             } else {
                 // One computer changes an item offline while the other moves
                 // it to the other cloud board; the first then perhaps syncs
@@ -605,6 +612,104 @@ private:
             *value = item.archivedAt ? QStringLiteral("active") : QStringLiteral("archived");
             return item.archivedAt ? computer.vm().unarchiveItem(item, computer.board(boardId), computer.context())
                                    : computer.vm().archiveItem(item, computer.board(boardId), computer.context());
+        }
+
+        // What cuts an operation on a cloud board off halfway.
+        enum class CutOff {
+            killed,            // the app, once the operation's request has arrived
+            diskFullBefore,    // the store refuses every write of the operation
+            diskFillsWhileOut, // the store refuses every write once the request has arrived
+        };
+
+        static bool sentBy(const RecordedRequest& request, const Computer& computer)
+        {
+            return request.header("Authorization").value_or(QByteArray())
+                   == QByteArray("Bearer ") + computer.token.toUtf8();
+        }
+
+        // An add, edit, status change, archive, deletion or move on a cloud
+        // board, cut off as `how` says. Whatever the operation kept here goes
+        // up with a later sync; what it did not keep it said so.
+        void cutOffOperation(Computer& computer, CutOff how)
+        {
+            const QString who = nameOf(computer);
+            const QUuid cloudId = pick(2) == 0 ? world.plans : world.chores;
+            const int kind = pick(6);
+            const std::optional<Item> item = someItem(computer, cloudId);
+            if (kind != 0 && !item)
+                return;
+            static const char* const cuts[] = {" is killed while its request is out",
+                                               " on a full disk", " as the disk fills"};
+            bool arrived = false;
+            const QMetaObject::Connection watching = QObject::connect(
+                &world.service.http(), &FakeService::requestReceived, &world.service,
+                [&](const RecordedRequest& request) {
+                    if (arrived || !request.path.contains(QStringLiteral("/items/")) || !sentBy(request, computer))
+                        return;
+                    arrived = true;
+                    if (how == CutOff::killed)
+                        computer.keepWhatAKillLeaves();
+                    else if (how == CutOff::diskFillsWhileOut)
+                        RefusingVfs::refuse();
+                });
+            if (how == CutOff::diskFullBefore)
+                RefusingVfs::refuse();
+            // Noted once the app is back, from what its store then holds.
+            std::function<void()> note;
+            if (kind == 0) {
+                const QString token = QStringLiteral("t%1").arg(++nextToken);
+                log << who + " adds " + token + " to " + boardName(cloudId) + cuts[int(how)];
+                const Item added = Item::makeNew(token + QStringLiteral(" v0"), ItemStatus::todo, 0, cloudId,
+                                                 std::nullopt, nullptr);
+                QCoro::waitFor(computer.vm().addItem(added, computer.board(cloudId), computer.context()));
+                note = [this, &computer, added, token] {
+                    // Refused by the store, the text stays with the user, who was told.
+                    if (computer.stored(added.id)) {
+                        kept.insert(token);
+                        noteNewItem(computer, added.id, token);
+                    }
+                };
+            } else if (kind <= 3) {
+                static const QStringList fields{"text", "status", "archived"};
+                const QString field = fields.at(kind - 1);
+                QString value = field == QLatin1String("archived")
+                                    ? (item->archivedAt ? QStringLiteral("active") : QStringLiteral("archived"))
+                                    : someValueOf(field);
+                log << who + " changes the " + field + " of " + item->content + cuts[int(how)];
+                const QString token = firstToken(item->content);
+                const qsizetype notedBefore = changes.value(token).value(field).size();
+                setField(computer, cloudId, *item, field, value);
+                // setField noted what the store held at once; after a kill the
+                // store is what the kill left, noted anew.
+                QList<Change>& made = changes[token][field];
+                if (made.size() > notedBefore) {
+                    value = made.last().value;
+                    made.removeLast();
+                    note = [this, &computer, itemId = item->id, token, field, value] {
+                        noteChange(computer, itemId, token, field, value);
+                    };
+                }
+            } else if (kind == 4) {
+                log << who + " deletes " + item->content + cuts[int(how)];
+                release(item->id, *item);
+                QCoro::waitFor(computer.vm().deleteItem(*item, computer.board(cloudId), computer.context()));
+                note = [this, &computer, cloudId, deleted = *item] { noteDeletion(computer, cloudId, deleted); };
+            } else {
+                const QUuid targetId = pick(2) == 0 ? computer.localBoardId
+                                                    : (cloudId == world.plans ? world.chores : world.plans);
+                log << who + " moves " + item->content + " from " + boardName(cloudId) + " to " + boardName(targetId)
+                           + cuts[int(how)];
+                if (targetId == computer.localBoardId)
+                    untracked.insert(firstToken(item->content));
+                QCoro::waitFor(computer.vm().moveItem(item->id, computer.board(cloudId), computer.board(targetId),
+                                                      computer.context()));
+            }
+            QObject::disconnect(watching);
+            RefusingVfs::allow();
+            if (how == CutOff::killed && arrived)
+                computer.restartAfterKill();
+            if (note)
+                note();
         }
 
         // The shapes of a sync that an operation, a kill or the store cuts into.
@@ -876,6 +981,7 @@ private slots:
         const int count = environmentNumber("PELLOR_SYNC_SCENARIOS", ciScenarios);
         const int firstSeed = environmentNumber("PELLOR_SYNC_FIRST_SEED", 1);
         int failures = 0;
+        const RefusingVfs::Allowing allowing;
         for (int seed = firstSeed; seed < firstSeed + count; ++seed) {
             Scenario scenario{quint32(seed)};
             const int steps = 20 + scenario.pick(30);
