@@ -21,7 +21,7 @@ namespace {
 
 const QString networkError = QStringLiteral("Network error: could not move item");
 const QString stillMoving
-    = QStringLiteral("Failed to move. The item's last move has not ended yet; try again once it shows on its board.");
+    = QStringLiteral("Failed to move. The item's last move has not ended yet; try again in a moment.");
 
 } // namespace
 
