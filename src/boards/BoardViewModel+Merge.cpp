@@ -176,6 +176,8 @@ QCoro::Task<std::optional<BoardViewModel::MergeOutcome>> BoardViewModel::sendMer
                 }
             }
             sourceLeft = LocalDataService::applyItemChange(source, deletedSource, std::nullopt, context);
+            if (sourceLeft && changesTarget)
+                LocalDataService::holdForMerge(source.id, target.id, context);
             if (sourceLeft) {
                 sourceSent = UnansweredWrite{{ItemFields::Field::deletedAt}, LocalItem::fromItem(*sourceLeft),
                                              LocalItem::fromItem(*sourceLeft)};

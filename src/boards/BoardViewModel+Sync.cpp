@@ -341,6 +341,17 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
         };
 
         SyncApplied applied;
+        // Merges waiting here: each item merged into another, by that other.
+        QHash<QUuid, QList<QUuid>> mergedInto;
+        for (const LocalDataService::PendingChange& change : pending) {
+            if (change.mergedInto && change.row.deletedAt)
+                mergedInto[*change.mergedInto].append(change.row.id);
+        }
+        // A merge whose merged text gave way, or whose item was deleted
+        // elsewhere, leaves the item merged into it as it was.
+        const auto undoMergesInto = [&](const QUuid& targetId) {
+            writer.bringBack.append(mergedInto.take(targetId));
+        };
         QList<RemoteItem>& taken = writer.copies;
         taken.reserve(received.size());
         QList<SyncAnswerWriter::Rebase>& rebased = writer.rebases;
@@ -363,6 +374,8 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
                 rebased.append({outcome.merged, serviceCopy});
             else
                 taken.append(copy);
+            if (outcome.merged.content != change.row.content)
+                undoMergesInto(change.row.id);
         };
 
         for (const RemoteItem& copy : std::as_const(received)) {
@@ -481,6 +494,7 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
             }
             removed.append(itemId);
             applied.touched.insert(itemId);
+            undoMergesInto(itemId);
         }
 
         for (const LocalDataService::PendingChange& change : pending) {
@@ -499,6 +513,11 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
             if (!changedMeanwhile.contains(item.id) && !applied.touched.contains(item.id)
                 && !conflicted.contains(item.id))
                 writer.synced.insert(item.id);
+        }
+        // A merged text in step now lets the merge's deletion go up.
+        for (auto merge = mergedInto.cbegin(); merge != mergedInto.cend(); ++merge) {
+            if (writer.synced.contains(merge.key()))
+                applied.needsUpload = true;
         }
         return applied;
     });

@@ -297,6 +297,8 @@ const QLatin1String changedHereKey("changedHere");
 const QLatin1String leftBoardKey("leftBoard");
 // And the row of a local board the item was moved from, until the service has it.
 const QLatin1String movedFromKey("movedFrom");
+// And, for a deletion that merged the item into another, that item.
+const QLatin1String mergedIntoKey("mergedInto");
 
 QJsonObject rowJson(const LocalItem& row)
 {
@@ -319,9 +321,10 @@ std::optional<LocalItem> rowFromJson(const QJsonObject& object)
 
 QVariant baseText(const std::optional<LocalItem>& base, const std::optional<ItemFields>& changedHere,
                   const std::optional<QUuid>& leftBoard = std::nullopt,
-                  const std::optional<LocalItem>& movedFrom = std::nullopt)
+                  const std::optional<LocalItem>& movedFrom = std::nullopt,
+                  const std::optional<QUuid>& mergedInto = std::nullopt)
 {
-    if (!base && !leftBoard && !movedFrom)
+    if (!base && !leftBoard && !movedFrom && !mergedInto)
         return QVariant();
     QJsonObject object = base ? base->toRemoteItem().toJson() : QJsonObject();
     if (changedHere && !changedHere->isEmpty()) // an empty list would say no more than none
@@ -330,6 +333,8 @@ QVariant baseText(const std::optional<LocalItem>& base, const std::optional<Item
         object.insert(leftBoardKey, uuidText(*leftBoard));
     if (movedFrom)
         object.insert(movedFromKey, rowJson(*movedFrom));
+    if (mergedInto)
+        object.insert(mergedIntoKey, uuidText(*mergedInto));
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
@@ -350,6 +355,8 @@ void readBase(const QString& text, LocalDataService::PendingChange& change)
             change.leftBoard = parseUuid(tape->string(tape->token(key + 1)));
         else if (tape->spells(tape->token(key), movedFromKey) && tape->token(key + 1).type == JsonTape::Type::object)
             change.movedFrom = rowFromJson(tape->toJsonValue(key + 1).toObject());
+        else if (tape->spells(tape->token(key), mergedIntoKey) && tape->token(key + 1).type == JsonTape::Type::string)
+            change.mergedInto = parseUuid(tape->string(tape->token(key + 1)));
         else
             holdsItem = true;
     }
@@ -395,7 +402,7 @@ QHash<QUuid, LocalDataService::PendingChange> withPendingParts(const QList<Local
 {
     QHash<QUuid, LocalDataService::PendingChange> changes;
     for (const LocalItem& row : rows)
-        changes.insert(row.id, {row, std::nullopt, {}, std::nullopt, std::nullopt, std::nullopt});
+        changes.insert(row.id, {row, std::nullopt, {}, std::nullopt, std::nullopt, std::nullopt, std::nullopt});
     RowReader parts = context.select(sql, values);
     while (parts.next()) {
         const std::optional<QUuid> id = parseUuid(parts.text(0));
@@ -459,9 +466,16 @@ QList<LocalItem> LocalDataService::fetchItemsToUpload(const QUuid& boardId, Mode
 {
     try {
         QList<LocalItem> items;
-        for (const PendingChange& change : fetchPendingChanges(boardId, context)) {
-            if (!change.awaitsItsBoard() && !change.leftItsBoard())
-                items.append(change.row);
+        const QHash<QUuid, PendingChange> pending = fetchPendingChanges(boardId, context);
+        for (const PendingChange& change : pending) {
+            if (change.awaitsItsBoard() || change.leftItsBoard())
+                continue;
+            // A merge's deletion waits while the item it was merged into has
+            // not reached the service: should that item's text give way to
+            // someone else's, this one comes back rather than going.
+            if (change.mergedInto && pending.contains(*change.mergedInto))
+                continue;
+            items.append(change.row);
         }
         return items;
     } catch (const StoreError&) {
@@ -504,10 +518,17 @@ void LocalDataService::rebaseLocalItem(const LocalItem& merged, const LocalItem&
         "archivedAt = ?, revision = ?, didSync = 0, syncBase = ?, unansweredWrites = NULL WHERE id = ?");
     const ItemFields changedHere = ItemFields::differing(merged, serviceCopy, ItemFields::mergeable());
     context.transaction([&] {
+        // A merge's deletion kept over the service's copy still waits for its merged text.
+        std::optional<QUuid> mergedInto;
+        if (merged.deletedAt) {
+            if (const std::optional<PendingChange> change = fetchPendingChange(merged.id, context))
+                mergedInto = change->mergedInto;
+        }
         context.run(sql, {merged.content, itemStatusText(merged.status), uuidText(merged.boardId),
                           merged.assignee ? QVariant(uuidText(*merged.assignee)) : QVariant(), merged.order,
                           optionalDate(merged.deletedAt), optionalDate(merged.archivedAt), merged.revision,
-                          baseText(serviceCopy, changedHere), uuidText(merged.id)});
+                          baseText(serviceCopy, changedHere, std::nullopt, std::nullopt, mergedInto),
+                          uuidText(merged.id)});
     });
 }
 
@@ -532,7 +553,7 @@ void LocalDataService::relocateLocalItem(const QUuid& id, const QUuid& fromBoard
         LocalItem base = change->base.value_or(change->row);
         base.boardId = fromBoardId;
         context.run(sql, {uuidText(toBoardId), writesText(change->writes),
-                          baseText(base, change->changedHere, std::nullopt, change->movedFrom),
+                          baseText(base, change->changedHere, std::nullopt, change->movedFrom, change->mergedInto),
                           uuidText(id)});
     });
 }
@@ -544,7 +565,8 @@ void LocalDataService::markLeftItsBoard(const QUuid& id, const QUuid& boardId, M
         if (!change || change->row.boardId != boardId || change->row.didSync)
             return;
         context.run(setSyncBaseSql(),
-                    {baseText(change->base, change->changedHere, boardId, change->movedFrom), uuidText(id)});
+                    {baseText(change->base, change->changedHere, boardId, change->movedFrom, change->mergedInto),
+                     uuidText(id)});
     });
 }
 
@@ -737,7 +759,10 @@ std::optional<Item> LocalDataService::applyItemChange(const Item& base, const It
         // Once the service holds the item, its source row has no more part to play.
         const std::optional<LocalItem> movedFrom = answer ? std::nullopt : pending->movedFrom;
         context.update(LocalItem::fromItem(result));
-        context.run(setSyncBaseSql(), {baseText(newBase, changedHere, leftBoard, movedFrom), uuidText(result.id)});
+        // A deletion that merged the item into another stays one while it waits.
+        const std::optional<QUuid> mergedInto = result.didSync ? std::nullopt : pending->mergedInto;
+        context.run(setSyncBaseSql(),
+                    {baseText(newBase, changedHere, leftBoard, movedFrom, mergedInto), uuidText(result.id)});
         if (result.didSync)
             forgetUnansweredWrites(result.id, context); // the service holds it all now
         return result;
@@ -783,9 +808,34 @@ bool LocalDataService::takeBackChange(const PendingChange& before, const LocalIt
         if (before.row.id != left.id)
             context.deleteItems(StorePredicate::itemById(left.id));
         context.insert(before.row);
-        context.run(sql, {baseText(before.base, before.changedHere, before.leftBoard, before.movedFrom),
+        context.run(sql, {baseText(before.base, before.changedHere, before.leftBoard, before.movedFrom, before.mergedInto),
                           writesText(before.writes), uuidText(before.row.id)});
         return true;
+    });
+}
+
+void LocalDataService::holdForMerge(const QUuid& sourceId, const QUuid& targetId, ModelContext& context)
+{
+    context.transaction([&] {
+        const std::optional<PendingChange> change = fetchPendingChange(sourceId, context);
+        if (!change || change->row.didSync)
+            return;
+        context.run(setSyncBaseSql(),
+                    {baseText(change->base, change->changedHere, change->leftBoard, change->movedFrom, targetId),
+                     uuidText(sourceId)});
+    });
+}
+
+void LocalDataService::bringBackMergedItem(const QUuid& id, ModelContext& context)
+{
+    static const QString sql = QStringLiteral("UPDATE LocalItem SET deletedAt = NULL WHERE id = ?");
+    context.transaction([&] {
+        const std::optional<PendingChange> change = fetchPendingChange(id, context);
+        if (!change || !change->mergedInto || !change->row.deletedAt)
+            return;
+        context.run(sql, {uuidText(id)});
+        context.run(setSyncBaseSql(),
+                    {baseText(change->base, change->changedHere, change->leftBoard, change->movedFrom), uuidText(id)});
     });
 }
 

@@ -142,6 +142,10 @@ public:
         // the row it came from, which goes back to its board should this
         // board leave this computer first (access revoked, signed out).
         std::optional<LocalItem> movedFrom;
+        // A deletion that merged the item into another one, the item it
+        // was merged into: it waits for that item's merged text to reach
+        // the service (see holdForMerge).
+        std::optional<QUuid> mergedInto;
     };
     // The board's unsynced items. Throws on a failed read.
     static QHash<QUuid, PendingChange> fetchPendingChanges(const QUuid& boardId, ModelContext& context);
@@ -222,6 +226,13 @@ public:
     // request that surely failed takes back a change the item keeps only
     // when the service has it. Gives whether it did.
     static bool takeBackChange(const PendingChange& before, const LocalItem& left, ModelContext& context);
+    // Marks the stored deletion of `sourceId` as a merge into `targetId`:
+    // it is not uploaded while the target waits for upload, and comes back
+    // should the target's merged text give way to someone else's.
+    static void holdForMerge(const QUuid& sourceId, const QUuid& targetId, ModelContext& context);
+    // A merge's deletion whose target lost its merged text: the item is
+    // back, waiting for upload as it is.
+    static void bringBackMergedItem(const QUuid& id, ModelContext& context);
     // The stored row `from` under the id `to`, with all it keeps; gives
     // whether there was one to rename.
     static bool renameItem(const QUuid& from, const QUuid& to, ModelContext& context);
