@@ -2,6 +2,8 @@
 #include "support/RefusingVfs.h"
 #include "support/WaitUntil.h"
 
+#include "model/ItemTransfer.h"
+
 #include <QJsonObject>
 #include <QTest>
 
@@ -452,6 +454,64 @@ private slots:
         alice.restart();
         QCOMPARE(storedWith(alice, alice.localBoardId, content), 1);
         QCOMPARE(listedWith(alice, alice.localBoardId, content), 1);
+    }
+
+    // Alice merges one item into another while her connection drops every
+    // request: the merge stands here, and goes up with her next sync. Should
+    // Bob have edited the item she merged into meanwhile, his text stands,
+    // she is told, and the item she merged away is back: nothing of either
+    // is lost, and nothing is there twice.
+    void aMergeTheServiceDidNotConfirmEndsWholeOrNotAtAll_data()
+    {
+        QTest::addColumn<bool>("bobEdits");
+        QTest::newRow("nobody else changes it") << false;
+        QTest::newRow("Bob edits the item merged into") << true;
+    }
+
+    void aMergeTheServiceDidNotConfirmEndsWholeOrNotAtAll()
+    {
+        QFETCH(bool, bobEdits);
+        TwoComputers world;
+        Computer& alice = world.a;
+        const Item target = world.shared(world.plans, QStringLiteral("plan the trip"));
+        const Item source = world.shared(world.plans, QStringLiteral("book the ferry"));
+        world.service.setOffline(alice.token, true);
+        QCoro::waitFor(alice.vm().mergeItem(ItemTransfer::fromItem(alice.item(world.plans, source.id)),
+                                            alice.item(world.plans, target.id), alice.board(world.plans),
+                                            alice.context()));
+        world.service.setOffline(alice.token, false);
+        const QString merged = QStringLiteral("plan the trip\n\nbook the ferry");
+        QCOMPARE(alice.item(world.plans, target.id).content, merged);
+        QVERIFY(!alice.listed(world.plans, source.id));
+        QVERIFY2(alice.lastToast().startsWith(QStringLiteral("Couldn't sync the merge. Merged locally.")),
+                 qPrintable(alice.lastToast()));
+
+        const QString bobsText = QStringLiteral("plan the trip to the coast");
+        if (bobEdits) {
+            Item bobs = world.b.item(world.plans, target.id);
+            bobs.content = bobsText;
+            QVERIFY(QCoro::waitFor(world.b.vm().updateItem(bobs, world.b.board(world.plans), world.b.context())));
+        }
+        world.syncEverywhere(2);
+
+        const std::optional<RemoteItem> targetThere = world.service.item(world.plans, target.id);
+        const std::optional<RemoteItem> sourceThere = world.service.item(world.plans, source.id);
+        QVERIFY(targetThere.has_value());
+        if (bobEdits) {
+            QCOMPARE(targetThere->content, bobsText);
+            QVERIFY(sourceThere.has_value());
+            QCOMPARE(sourceThere->content, source.content);
+            QVERIFY(told(alice, QStringLiteral("replaced by the version on the server")));
+        } else {
+            QCOMPARE(targetThere->content, merged);
+            QVERIFY(!sourceThere.has_value());
+        }
+        for (Computer* computer : {&world.a, &world.b}) {
+            QCOMPARE(computer->stored(target.id)->content, targetThere->content);
+            QCOMPARE(computer->stored(source.id).has_value(), sourceThere.has_value());
+            QCOMPARE(computer->listed(world.plans, source.id).has_value(), sourceThere.has_value());
+            QVERIFY(computer->stored(target.id)->didSync);
+        }
     }
 
     // A move between two cloud boards whose answer is lost says what the
