@@ -110,9 +110,10 @@ QCoro::Task<> BoardViewModel::deleteBoard(Board board, ModelContext& context)
             failure = std::current_exception();
         }
     }
+    QSet<QUuid> givenBack;
     if (!failure) {
         try {
-            LocalDataService::deleteLocalBoard(board.id, context);
+            givenBack = LocalDataService::deleteLocalBoard(board.id, context);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -125,6 +126,9 @@ QCoro::Task<> BoardViewModel::deleteBoard(Board board, ModelContext& context)
 
     noteBoardRemoved(board.id);
     removeBoardsWithId(board.id);
+    // Items moved onto the board that the service never took are back where they came from.
+    for (const QUuid& localId : std::as_const(givenBack))
+        loadItems(localId, context);
     clearHighlight(board.id);
     showSuccessToast(QStringLiteral("Deleted board \"%1\"").arg(board.name), 2.5);
     track(AnalyticsEvent::boardDeleted,
