@@ -1,5 +1,6 @@
 #include "persistence/LocalDataService.h"
 #include "persistence/ModelContainer.h"
+#include "persistence/UnansweredWrite.h"
 
 #include "model/UuidText.h"
 #include "model/WireDate.h"
@@ -225,6 +226,71 @@ private slots:
         QCOMPARE(boards.first().id, local.id);
         QCOMPARE(context().countItems(StorePredicate::all()), 1);
         QCOMPARE(context().fetchItems(StorePredicate::all()).first().boardId, local.id);
+    }
+
+    // An item moved from a local board onto a cloud board keeps its source
+    // row until the service has it: when the cloud board goes from this
+    // computer first, the source is back on its board, as it was.
+    void aBoardsRemovalGivesBackTheItemsMovedOntoIt_data()
+    {
+        QTest::addColumn<bool>("signOut");          // deleteCloudBoards, else deleteLocalBoard
+        QTest::addColumn<QString>("meanwhile");    // what became of the move before the removal
+        QTest::addColumn<bool>("givenBack");
+        for (const bool signOut : {false, true}) {
+            const char* how = signOut ? "sign-out" : "board removed";
+            QTest::addRow("%s: the service never took the copy", how) << signOut << "nothing" << true;
+            QTest::addRow("%s: the copy was edited here since", how) << signOut << "edited" << true;
+            QTest::addRow("%s: the service took the copy", how) << signOut << "synced" << false;
+            QTest::addRow("%s: the source's board is gone", how) << signOut << "home gone" << false;
+        }
+    }
+
+    void aBoardsRemovalGivesBackTheItemsMovedOntoIt()
+    {
+        QFETCH(bool, signOut);
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, givenBack);
+        const LocalBoard home = makeBoard(QStringLiteral("Home"), false);
+        const LocalBoard cloud = makeBoard(QStringLiteral("Cloud"), true);
+        context().insert(home);
+        context().insert(cloud);
+        LocalItem source = makeItem(home.id, 3, 5);
+        source.content = QStringLiteral("water the ferns");
+        source.archivedAt = at(9);
+        LocalItem copy = source;
+        copy.id = QUuid::createUuid();
+        copy.boardId = cloud.id;
+        copy.revision = 0;
+        context().transaction([&] {
+            LocalDataService::storeNewItem(copy, UnansweredWrite{ItemFields::all(), copy, copy}, source, context());
+        });
+        if (meanwhile == QLatin1String("edited")) {
+            Item edited = copy.toItem();
+            edited.content = QStringLiteral("water the ferns twice");
+            LocalDataService::applyItemChange(copy.toItem(), edited, std::nullopt, context());
+        } else if (meanwhile == QLatin1String("synced")) {
+            LocalDataService::markItemsSynced(cloud.id, {copy.id}, context());
+        } else if (meanwhile == QLatin1String("home gone")) {
+            LocalDataService::deleteLocalBoard(home.id, context());
+        }
+
+        QSet<QUuid> tookBack;
+        if (signOut)
+            QVERIFY(LocalDataService::deleteCloudBoards(context(), {}, &tookBack));
+        else
+            tookBack = LocalDataService::deleteLocalBoard(cloud.id, context());
+
+        QVERIFY(!LocalDataService::fetchLocalItem(copy.id, context()));
+        const std::optional<LocalItem> back = LocalDataService::fetchLocalItem(source.id, context());
+        QCOMPARE(back.has_value(), givenBack);
+        QCOMPARE(tookBack, givenBack ? QSet<QUuid>{home.id} : QSet<QUuid>{});
+        if (givenBack) {
+            QCOMPARE(back->boardId, home.id);
+            QCOMPARE(back->content, source.content);
+            QCOMPARE(back->revision, source.revision);
+            QCOMPARE(back->archivedAt, source.archivedAt);
+            QCOMPARE(back->createdAt, source.createdAt);
+        }
     }
 
     void deleteCloudBoardsReportsFailureAndDeletesNothing()
