@@ -142,8 +142,11 @@ void ContentView::showSidebarVisibility()
             m_split->setSliding(false);
         });
     } else {
-        m_sidebar->show();
-        setSidebarWidth(0);
+        // A slide turned back on its way out goes on from where it is.
+        if (m_sidebar->isHidden()) {
+            m_sidebar->show();
+            setSidebarWidth(0);
+        }
         const int width = m_split->sidebarWidthFor(m_split->width());
         Animations::animate(this, "sidebarWidth", width, sidebarAnimationMs, QEasingCurve::InOutQuad, [this] {
             if (m_model.isSidebarHidden())
