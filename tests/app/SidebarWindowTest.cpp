@@ -140,6 +140,17 @@ class SidebarWindowTest : public QObject {
 
     using World = MainWindowWorld;
 
+    // The window active on a board, the sidebar at its ideal width; none
+    // when it did not come so.
+    static ContentView* showOnABoard(World& world)
+    {
+        world.showActiveOn(world.store(QStringLiteral("Notes"), false));
+        ContentView* content = world.window ? world.window->content() : nullptr;
+        if (QTest::currentTestFailed() || !content || content->sidebarWidth() != ContentView::sidebarIdealWidth)
+            return nullptr;
+        return content;
+    }
+
 private slots:
     void initTestCase() { Animations::setEnabled(false); }
 
@@ -417,15 +428,11 @@ private slots:
         QFETCH(bool, signedIn);
         QFETCH(QString, narrowedWhileHidden);
         World world(signedIn);
-        const Board notes = world.store(QStringLiteral("Notes"), false);
-        world.showActiveOn(notes);
-        if (QTest::currentTestFailed())
-            return;
+        ContentView* content = showOnABoard(world);
+        QVERIFY(content);
         MainWindow* window = world.window;
-        ContentView* content = window->content();
         const int narrowest = window->minimumWidth();
         const int full = content->sidebarWidth();
-        QCOMPARE(full, ContentView::sidebarIdealWidth);
         Animations::setEnabled(true);
         const auto noMotion = qScopeGuard([] { Animations::setEnabled(false); });
         SteppedAnimationClock clock;
@@ -488,14 +495,10 @@ private slots:
         QFETCH(bool, outFirst);
         QFETCH(int, framesBeforeTurning);
         World world(false);
-        const Board notes = world.store(QStringLiteral("Notes"), false);
-        world.showActiveOn(notes);
-        if (QTest::currentTestFailed())
-            return;
+        ContentView* content = showOnABoard(world);
+        QVERIFY(content);
         MainWindow* window = world.window;
-        ContentView* content = window->content();
         const int full = content->sidebarWidth();
-        QCOMPARE(full, ContentView::sidebarIdealWidth);
         SteppedAnimationClock clock;
         Slide slide(content, clock);
         if (!outFirst) {
