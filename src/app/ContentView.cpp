@@ -12,6 +12,7 @@
 #include "ui/Animations.h"
 #include "ui/Palette.h"
 #include "ui/TabStops.h"
+#include "ui/ToastActionButton.h"
 #include "ui/ToastOverlay.h"
 #include "ui/WindowChromeManager.h"
 #include "workspace/ItemListView.h"
@@ -141,8 +142,11 @@ void ContentView::showSidebarVisibility()
             m_split->setSliding(false);
         });
     } else {
-        m_sidebar->show();
-        setSidebarWidth(0);
+        // A slide turned back on its way out goes on from where it is.
+        if (m_sidebar->isHidden()) {
+            m_sidebar->show();
+            setSidebarWidth(0);
+        }
         const int width = m_split->sidebarWidthFor(m_split->width());
         Animations::animate(this, "sidebarWidth", width, sidebarAnimationMs, QEasingCurve::InOutQuad, [this] {
             if (m_model.isSidebarHidden())
@@ -219,6 +223,9 @@ bool ContentView::moveFocus(bool forward)
 {
     QList<QWidget*> areas{m_rail, m_overview, m_sidebar};
     areas += m_workspace->tabAreas();
+    // A toast's action (the standing warning's Dismiss) last: it lies over
+    // the foot of the window, and a toast without one is no stop.
+    areas += m_toasts->actionButton();
     return TabStops::step(TabStops::inAreas(areas), forward);
 }
 

@@ -45,7 +45,8 @@ public:
     BoardsOverviewView* boardsOverview() const { return m_overview; }
 
     // Moves keyboard focus one stop on or back, in the window's one order:
-    // rail, sidebar (or the overview in its place), then the workspace.
+    // rail, sidebar (or the overview in its place), the workspace, then the
+    // toast's action while one shows.
     bool moveFocus(bool forward);
     // Focus to the item list, where work starts and where it returns when the
     // focused control goes away; false when the list is not shown.

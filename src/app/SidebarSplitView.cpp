@@ -92,6 +92,15 @@ int SidebarSplitView::sidebarWidthFor(int width) const
 void SidebarSplitView::setSidebarWidth(int width)
 {
     const int total = this->width() > 0 ? this->width() : sizeHint().width();
+    if (m_sliding) {
+        // The window keeps room for the width the slide has come to beside
+        // the workspace's least: one too narrow grows with the sidebar,
+        // frame by frame, rather than all at once when the slide ends. The
+        // sidebar takes what room there is meanwhile, never the workspace's.
+        m_slideWidth = width;
+        setMinimumWidth(width + handleWidth() + workspaceLeastWidth());
+        width = std::min(width, std::max(total - handleWidth() - workspaceLeastWidth(), 0));
+    }
     setSizes({width, std::max(total - width, 1)});
 }
 
@@ -103,6 +112,7 @@ void SidebarSplitView::setSliding(bool sliding)
     // neither holds its least width nor the least its content asks for.
     if (sliding) {
         m_sliding = true; // first: the layout these changes ask for must not fit the sidebar
+        m_slideWidth = m_sidebar->isHidden() ? 0 : sizes().value(0);
         m_sidebarPolicy = m_sidebar->sizePolicy();
         QSizePolicy anyWidth = m_sidebarPolicy;
         anyWidth.setHorizontalPolicy(QSizePolicy::Ignored);
@@ -112,6 +122,7 @@ void SidebarSplitView::setSliding(bool sliding)
     }
     m_sidebar->setSizePolicy(m_sidebarPolicy);
     m_sidebar->setMinimumWidth(minimumSidebarWidth);
+    setMinimumWidth(0); // the least of the sidebar and the workspace again
     m_sliding = false;
     fitSidebar();
 }
@@ -143,6 +154,9 @@ bool SidebarSplitView::event(QEvent* event)
 void SidebarSplitView::resizeEvent(QResizeEvent* event)
 {
     QSplitter::resizeEvent(event);
+    // A window growing to make room for a slide gives the sidebar that room.
+    if (m_sliding && !m_sidebar->isHidden())
+        setSidebarWidth(m_slideWidth);
     fitSidebar();
 }
 

@@ -23,7 +23,7 @@ public:
     // Sets the sidebar's width now; the slide in and out runs through it.
     void setSidebarWidth(int width);
     // While the sidebar slides in or out, its width is the slide's, from
-    // its full width down to nothing and back.
+    // its full width down to nothing and back; the window keeps room for it.
     void setSliding(bool sliding);
     bool isSliding() const { return m_sliding; }
 
@@ -44,6 +44,7 @@ private:
     QWidget* m_workspace;
     int m_preferred = idealSidebarWidth;
     bool m_sliding = false;
+    int m_slideWidth = 0; // where the slide has come to
     QSizePolicy m_sidebarPolicy;
 };
 

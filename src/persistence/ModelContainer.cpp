@@ -82,12 +82,22 @@ ModelContainer::ModelContainer(const QString& path, Commits commits, WalFlusher:
             present.append(suffix);
     }
     bool noRoom = false;
+    // Lets go of the connection that failed, noting whether it failed for
+    // lack of room: as the failure says (a set-up says so itself), or else
+    // as the connection and the disk tell.
+    const auto letGo = [this, &noRoom](bool toldFullDisk) {
+        m_flusher.reset();
+        noRoom = toldFullDisk || failedForRoom();
+        QSqlDatabase::removeDatabase(m_connectionName);
+    };
     try {
         openWritable(commits, std::move(flushLog));
+    } catch (const StoreError& error) {
+        letGo(error.isFullDisk());
+        if (!noRoom)
+            throw;
     } catch (...) {
-        m_flusher.reset();
-        noRoom = failedForRoom();
-        QSqlDatabase::removeDatabase(m_connectionName);
+        letGo(false);
         if (!noRoom)
             throw;
     }
@@ -183,10 +193,12 @@ void ModelContainer::openReadingOnly()
     const QString folder = QFileInfo(m_path).absolutePath();
     const QString noRoom = FullDisk::storeNotOpened(folder, FullDisk::Store::existed);
     const QString storeFile = storeFileOf(m_path);
+    const QString notMadeYet = FullDisk::storeNotOpened(folder, FullDisk::Store::notMadeYet);
     // The failed open took back any store file it made: none here means
     // this is a first start, with nothing yet to show or to lose.
     if (!QFileInfo::exists(storeFile))
-        throw StoreError(FullDisk::storeNotOpened(folder, FullDisk::Store::notMadeYet));
+        throw StoreError(notMadeYet);
+    bool setUp = true;
     try {
         // A log a killed run left holds changes the store file lacks yet.
         if (QFileInfo(storeFile + QStringLiteral("-wal")).size() > 0) {
@@ -201,10 +213,18 @@ void ModelContainer::openReadingOnly()
                 throw StoreError(noRoom);
         }
         QSqlDatabase database = QSqlDatabase::database(m_connectionName, false);
-        StoreSchema::apply(database);
+        setUp = StoreSchema::isSetUp(database);
+        if (setUp)
+            StoreSchema::apply(database);
     } catch (const StoreError&) {
         QSqlDatabase::removeDatabase(m_connectionName);
         throw StoreError(noRoom);
+    }
+    // A store file an earlier start made but had no room to set up holds
+    // nothing yet: this is a first start still, with nothing to lose.
+    if (!setUp) {
+        QSqlDatabase::removeDatabase(m_connectionName);
+        throw StoreError(notMadeYet);
     }
     m_context = std::make_unique<ModelContext>(m_connectionName, m_path);
     m_context->refuseWrites(StoreError::fullDisk(FullDisk::Remedy::startAgain));

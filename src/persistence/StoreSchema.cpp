@@ -54,8 +54,11 @@ const char* const createStatements[] = {
 void run(QSqlDatabase& database, const QString& statement)
 {
     QSqlQuery query(database);
+    // A full disk is told by the failure itself: the rollback after it
+    // leaves the connection with a failure of its own.
     if (!query.exec(statement))
-        throw StoreError(QStringLiteral("The store could not be set up: %1").arg(StoreError::describe(query.lastError())));
+        throw StoreError::fromConnection(ModelContext::handleOf(database), QStringLiteral("The store could not be set up"),
+                                         StoreError::describe(query.lastError()));
 }
 
 bool hasColumn(QSqlDatabase& database, const QString& table, const QString& column)
@@ -120,6 +123,14 @@ void StoreSchema::apply(QSqlDatabase& database)
             throw StoreError(QStringLiteral("The store could not be set up: %1").arg(error.message()));
         }
     }
+}
+
+bool StoreSchema::isSetUp(QSqlDatabase& database)
+{
+    QSqlQuery query(database);
+    if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !query.next())
+        throw StoreError(QStringLiteral("The store could not be read: %1").arg(StoreError::describe(query.lastError())));
+    return query.value(0).toInt() > 0;
 }
 
 QString StoreSchema::boardColumns()

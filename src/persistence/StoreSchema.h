@@ -20,8 +20,11 @@ public:
 
     // Creates what is missing in a new file and checks the version of an
     // existing one. Throws StoreError for a file written by a newer schema
-    // or when a statement fails.
+    // or when a statement fails (one the disk had no room for says so).
     static void apply(QSqlDatabase& database);
+    // Whether a set-up ever finished in the file: the tables come in one
+    // transaction, so a file made by a start that got no further holds none.
+    static bool isSetUp(QSqlDatabase& database);
 
     // Column lists in schema order, as every statement of the store uses them.
     static QString boardColumns();

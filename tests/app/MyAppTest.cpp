@@ -6,6 +6,7 @@
 #include "persistence/ModelContainer.h"
 #include "persistence/StoreError.h"
 #include "support/RefusingVfs.h"
+#include "support/RoomLeftVfs.h"
 #include "ui/AppearanceController.h"
 
 #include <QApplication>
@@ -15,6 +16,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -385,6 +388,70 @@ private slots:
                      setup == u"garbage" ? QStringList({QStringLiteral("default.store")}) : QStringList());
     }
 
+    // A new user's disk with a little room left: room for the store file,
+    // perhaps, but not for setting it up. The start stops with the plain
+    // words of a full disk, claims nothing lost and leaves no store behind,
+    // and the next start on the same disk says the same. Once there is room
+    // the store is made. A store file an earlier start left without setting
+    // it up counts as not made yet, and is set up once there is room.
+    void firstStartWithLittleRoomIsToldPlainly_data()
+    {
+        QTest::addColumn<int>("room");
+        QTest::addColumn<bool>("unfinishedStoreLeft");
+        // A store takes some 68 kB to set up: a file, its log and its shared index.
+        for (int kilobytes = 0; kilobytes <= 64; kilobytes += 4)
+            QTest::addRow("%d kB left", kilobytes) << kilobytes * 1024 << false;
+        for (int kilobytes : {0, 24, 48})
+            QTest::addRow("%d kB left, an unfinished store there", kilobytes) << kilobytes * 1024 << true;
+    }
+    void firstStartWithLittleRoomIsToldPlainly()
+    {
+        QFETCH(int, room);
+        QFETCH(bool, unfinishedStoreLeft);
+        QTemporaryDir scratch;
+        const QString dataHome = scratch.filePath(QStringLiteral("share"));
+        const QString folder = dataHome + QStringLiteral("/net.pellor");
+        const QString storePath = folder + QStringLiteral("/default.store");
+        QVERIFY(QDir().mkpath(folder));
+        if (unfinishedStoreLeft) {
+            // What a start that got no further than the store's first page leaves.
+            const QString connection = QStringLiteral("unfinished");
+            {
+                QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+                database.setDatabaseName(storePath);
+                QVERIFY(database.open());
+                QSqlQuery query(database);
+                QVERIFY(query.exec(QStringLiteral("PRAGMA journal_mode = WAL")));
+                query.finish();
+                database.close();
+            }
+            QSqlDatabase::removeDatabase(connection);
+            QCOMPARE(QFileInfo(storePath).size(), 4096);
+        }
+        const auto storeFiles = [&] {
+            return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        };
+        const QStringList before = storeFiles();
+        const QString told = QStringLiteral("Setting up the store failed: The disk that holds %1 is full, so the "
+                                            "store could not be created. Nothing was made yet: free some space on "
+                                            "that disk and start Pellor again.")
+                                 .arg(folder);
+
+        for (const char* start : {"first start", "next start"}) {
+            const Ended ended = runWithDataHome(dataHome, {QStringLiteral("--open-store-with-room"), QString::number(room)});
+            QVERIFY2(ended.status == QProcess::NormalExit && ended.code == 1,
+                     qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(start), ended.errors)));
+            QVERIFY2(ended.errors.contains(told), qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(start), ended.errors)));
+            QVERIFY2(!ended.errors.contains(QStringLiteral("lost")), qPrintable(ended.errors));
+            QCOMPARE(storeFiles(), before);
+        }
+
+        const Ended withRoom = runWithDataHome(dataHome, {QStringLiteral("--open-store")});
+        QVERIFY2(withRoom.status == QProcess::NormalExit && withRoom.code == 0, qPrintable(withRoom.errors));
+        ModelContainer store(storePath);
+        QVERIFY(store.mainContext().fetchBoards().isEmpty());
+    }
+
     // The store, or its folder, is a link that leads nowhere (a disk not
     // connected, say): the start stops and says which link and where it
     // leads, and leaves the link as it is, with nothing made where it leads
@@ -457,6 +524,11 @@ int main(int argc, char* argv[])
     if (argc > 1 && std::strcmp(argv[1], "--open-store-on-a-full-disk") == 0) {
         QCoreApplication application(argc, argv);
         RefusingVfs::refuse(RefusingVfs::Refusal::diskFull);
+        return openStoreInDataFolder();
+    }
+    if (argc > 2 && std::strcmp(argv[1], "--open-store-with-room") == 0) {
+        QCoreApplication application(argc, argv);
+        RoomLeftVfs::install(QByteArray(argv[2]).toLongLong());
         return openStoreInDataFolder();
     }
     QApplication application(argc, argv);

@@ -77,6 +77,60 @@ QRect inWindow(const QWidget* widget, const QWidget* window)
     return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
 }
 
+// The sidebar sliding, frame by frame on a stepped clock, with the
+// workspace beside it.
+struct Slide {
+    ContentView* content;
+    SteppedAnimationClock& clock;
+    // Where the workspace's left edge is while the sidebar is out.
+    int sidebarGone;
+
+    Slide(ContentView* content, SteppedAnimationClock& clock)
+        : content(content)
+        , clock(clock)
+        , sidebarGone(workspaceLeft() - content->sidebarWidth() - content->splitView()->handleWidth())
+    {
+    }
+    int workspaceLeft() const { return content->workspace()->mapTo(content->window(), QPoint(0, 0)).x(); }
+
+    // The sidebar's width after each frame until `done`, starting with
+    // `from`; none when the workspace was not beside it at a frame.
+    QList<int> frames(int from, const std::function<bool()>& done)
+    {
+        QList<int> widths{from};
+        for (int frame = 0; frame < 100 && !done(); ++frame) {
+            clock.step();
+            const int width = content->sidebarWidth();
+            widths << width;
+            const int besideIt = content->sidebar()->isHidden()
+                ? sidebarGone
+                : sidebarGone + width + content->splitView()->handleWidth();
+            if (workspaceLeft() != besideIt) {
+                qWarning() << "frame" << frame << "the sidebar" << width << "wide, the workspace at" << workspaceLeft();
+                return {};
+            }
+        }
+        return widths;
+    }
+
+    // From one end to the other, each frame on from the last, easing in
+    // and out: no step at either end is more than a tenth of the way.
+    static bool wholeAndSmooth(const QList<int>& widths, int from, int to)
+    {
+        const int way = std::abs(to - from);
+        bool smooth = widths.size() >= 8 && widths.first() == from && widths.last() == to;
+        for (qsizetype i = 1; smooth && i < widths.size(); ++i) {
+            const int step = std::abs(widths[i] - widths[i - 1]);
+            const bool atAnEnd = i <= 2 || i >= widths.size() - 2;
+            smooth = (to > from ? widths[i] >= widths[i - 1] : widths[i] <= widths[i - 1])
+                && step <= (atAnEnd ? std::max(way / 10, 1) : way / 4);
+        }
+        if (!smooth)
+            qWarning() << "from" << from << "to" << to << "through" << widths;
+        return smooth;
+    }
+};
+
 } // namespace
 
 // The rail and the sidebar in the main window: the rail switches the
@@ -85,6 +139,17 @@ class SidebarWindowTest : public QObject {
     Q_OBJECT
 
     using World = MainWindowWorld;
+
+    // The window active on a board, the sidebar at its ideal width; none
+    // when it did not come so.
+    static ContentView* showOnABoard(World& world)
+    {
+        world.showActiveOn(world.store(QStringLiteral("Notes"), false));
+        ContentView* content = world.window ? world.window->content() : nullptr;
+        if (QTest::currentTestFailed() || !content || content->sidebarWidth() != ContentView::sidebarIdealWidth)
+            return nullptr;
+        return content;
+    }
 
 private slots:
     void initTestCase() { Animations::setEnabled(false); }
@@ -344,89 +409,121 @@ private slots:
     // Ctrl+` slides the sidebar out and back in over its whole width, one
     // frame after another: from its full width to nothing and back, with no
     // jump at either end, and the workspace's left edge moving with it.
-    // It comes back at the width the window gives it now.
+    // It comes back at the width the window gives it now. In a window
+    // narrowed while it was out, below the least width it needs beside the
+    // workspace, the window grows with it as it comes, frame by frame.
     void sidebarSlidesItsWholeWidth_data()
     {
         QTest::addColumn<bool>("signedIn");
-        QTest::addColumn<bool>("narrowedWhileHidden");
-        QTest::newRow("signed out") << false << false;
-        QTest::newRow("signed in") << true << false;
-        QTest::newRow("signed in, the window narrowed while it was out") << true << true;
+        QTest::addColumn<QString>("narrowedWhileHidden");
+        QTest::newRow("signed out") << false << QString();
+        QTest::newRow("signed in") << true << QString();
+        QTest::newRow("signed in, the window narrowed while it was out")
+            << true << QStringLiteral("to the least width with the sidebar");
+        QTest::newRow("signed in, the window narrowed below its least width with the sidebar while it was out")
+            << true << QStringLiteral("to the least width without the sidebar");
     }
     void sidebarSlidesItsWholeWidth()
     {
         QFETCH(bool, signedIn);
-        QFETCH(bool, narrowedWhileHidden);
+        QFETCH(QString, narrowedWhileHidden);
         World world(signedIn);
-        const Board notes = world.store(QStringLiteral("Notes"), false);
-        world.showActiveOn(notes);
-        if (QTest::currentTestFailed())
-            return;
+        ContentView* content = showOnABoard(world);
+        QVERIFY(content);
         MainWindow* window = world.window;
-        ContentView* content = window->content();
         const int narrowest = window->minimumWidth();
         const int full = content->sidebarWidth();
-        QCOMPARE(full, ContentView::sidebarIdealWidth);
         Animations::setEnabled(true);
         const auto noMotion = qScopeGuard([] { Animations::setEnabled(false); });
         SteppedAnimationClock clock;
-
-        const auto workspaceLeft = [&] { return content->workspace()->mapTo(window, QPoint(0, 0)).x(); };
-        const int sidebarGone = workspaceLeft() - full - content->splitView()->handleWidth();
-        // The sidebar's width after each frame, and the workspace beside it.
-        const auto frames = [&](int from, const std::function<bool()>& done) {
-            QList<int> widths{from};
-            for (int frame = 0; frame < 100 && !done(); ++frame) {
-                clock.step();
-                const int width = content->sidebarWidth();
-                widths << width;
-                const int besideIt = content->sidebar()->isHidden() ? sidebarGone
-                                                                    : sidebarGone + width + content->splitView()->handleWidth();
-                if (workspaceLeft() != besideIt) {
-                    qWarning() << "frame" << frame << "the sidebar" << width << "wide, the workspace at" << workspaceLeft();
-                    return QList<int>();
-                }
-            }
-            return widths;
-        };
-        // From one end to the other, each frame on from the last, easing
-        // in and out: no step at either end is more than a tenth of the way.
-        const auto wholeAndSmooth = [](const QList<int>& widths, int from, int to) {
-            const int way = std::abs(to - from);
-            bool smooth = widths.size() >= 8 && widths.first() == from && widths.last() == to;
-            for (qsizetype i = 1; smooth && i < widths.size(); ++i) {
-                const int step = std::abs(widths[i] - widths[i - 1]);
-                const bool atAnEnd = i <= 2 || i >= widths.size() - 2;
-                smooth = (to > from ? widths[i] >= widths[i - 1] : widths[i] <= widths[i - 1])
-                    && step <= (atAnEnd ? way / 10 : way / 4);
-            }
-            if (!smooth)
-                qWarning() << "from" << from << "to" << to << "through" << widths;
-            return smooth;
-        };
+        Slide slide(content, clock);
 
         QTest::keyClick(window, Qt::Key_QuoteLeft, Qt::ControlModifier);
         QVERIFY(content->model().isSidebarHidden());
-        const QList<int> out = frames(full, [&] { return content->sidebar()->isHidden(); });
+        const QList<int> out = slide.frames(full, [&] { return content->sidebar()->isHidden(); });
         QVERIFY(content->sidebar()->isHidden());
-        QCOMPARE(workspaceLeft(), sidebarGone);
-        QVERIFY(wholeAndSmooth(out, full, 0));
+        QCOMPARE(slide.workspaceLeft(), slide.sidebarGone);
+        QVERIFY(Slide::wholeAndSmooth(out, full, 0));
 
-        if (narrowedWhileHidden) {
-            window->resize(narrowest, window->height());
-            QTRY_COMPARE(window->width(), narrowest);
+        if (!narrowedWhileHidden.isEmpty()) {
+            const int narrowed = narrowedWhileHidden.endsWith(u"without the sidebar") ? window->minimumWidth() : narrowest;
+            QVERIFY(narrowed <= narrowest);
+            window->resize(narrowed, window->height());
+            QTRY_COMPARE(window->width(), narrowed);
         }
+        const int widthBefore = window->width();
         const int back = content->splitView()->sidebarWidthFor(content->splitView()->width());
         QVERIFY(back >= ContentView::sidebarMinimumWidth && back <= full);
         QTest::keyClick(window, Qt::Key_QuoteLeft, Qt::ControlModifier);
         QVERIFY(!content->model().isSidebarHidden());
-        const QList<int> in = frames(content->sidebarWidth(), [&] { return !content->splitView()->isSliding(); });
-        QVERIFY(wholeAndSmooth(QList<int>{0} + in, 0, back));
+        QList<int> windowWidths;
+        const QList<int> in = slide.frames(content->sidebarWidth(), [&] {
+            windowWidths << window->width();
+            return !content->splitView()->isSliding();
+        });
+        QVERIFY(Slide::wholeAndSmooth(QList<int>{0} + in, 0, back));
         QCOMPARE(content->sidebarWidth(), back);
+        // The window grew only as far as the sidebar needed, never at once.
+        QTRY_COMPARE(window->width(), std::max(widthBefore, narrowest));
+        QStringList widths;
+        for (int width : windowWidths)
+            widths << QString::number(width);
+        for (qsizetype i = 1; i < windowWidths.size(); ++i)
+            QVERIFY2(windowWidths[i] >= windowWidths[i - 1] && windowWidths[i] - windowWidths[i - 1] <= back / 4,
+                     qPrintable(QStringLiteral("the window's width through the slide: ") + widths.join(u' ')));
 
         // Its width is the window's and the hand's alone: a wider window gives it its full width again.
         window->resize(1100, window->height());
         QTRY_COMPARE(content->sidebarWidth(), full);
+    }
+
+    // A second Ctrl+` while the sidebar is on its way turns it back from
+    // where it is: it goes on smoothly in the other direction, from the
+    // width it had reached to the other end, without a jump to either end
+    // first.
+    void turnedBackSlideGoesOnFromWhereItIs_data()
+    {
+        QTest::addColumn<bool>("outFirst");
+        QTest::addColumn<int>("framesBeforeTurning");
+        for (int frames : {2, 4, 6, 8}) {
+            QTest::addRow("turned back on its way out after %d frames", frames) << true << frames;
+            QTest::addRow("turned back on its way in after %d frames", frames) << false << frames;
+        }
+    }
+    void turnedBackSlideGoesOnFromWhereItIs()
+    {
+        QFETCH(bool, outFirst);
+        QFETCH(int, framesBeforeTurning);
+        World world(false);
+        ContentView* content = showOnABoard(world);
+        QVERIFY(content);
+        MainWindow* window = world.window;
+        const int full = content->sidebarWidth();
+        SteppedAnimationClock clock;
+        Slide slide(content, clock);
+        if (!outFirst) {
+            QTest::keyClick(window, Qt::Key_QuoteLeft, Qt::ControlModifier);
+            QVERIFY(content->sidebar()->isHidden());
+            QTRY_COMPARE(slide.workspaceLeft(), slide.sidebarGone);
+        }
+        Animations::setEnabled(true);
+        const auto noMotion = qScopeGuard([] { Animations::setEnabled(false); });
+
+        QTest::keyClick(window, Qt::Key_QuoteLeft, Qt::ControlModifier);
+        const int from = outFirst ? full : 0;
+        int frames = 0;
+        const QList<int> first = slide.frames(from, [&] { return frames++ == framesBeforeTurning; });
+        QCOMPARE(first.size(), framesBeforeTurning + 1);
+        const int reached = first.last();
+        QVERIFY2(reached > 0 && reached < full, qPrintable(QString::number(reached)));
+
+        QTest::keyClick(window, Qt::Key_QuoteLeft, Qt::ControlModifier);
+        QCOMPARE(content->model().isSidebarHidden(), !outFirst);
+        const QList<int> back = slide.frames(content->sidebarWidth(), [&] {
+            return outFirst ? !content->splitView()->isSliding() : content->sidebar()->isHidden();
+        });
+        QVERIFY(Slide::wholeAndSmooth(back, reached, from));
+        QCOMPARE(content->sidebarWidth(), from);
     }
 
     // Signed in, both groups show with the dotted line between them; on

@@ -3,13 +3,16 @@
 #include "account/GoogleLoginButton.h"
 #include "app/ContentView.h"
 #include "boards/ToastManager.h"
+#include "sidebar/RailView.h"
 #include "support/RefusingVfs.h"
 #include "text/EditorView.h"
 #include "ui/ActionButton.h"
 #include "ui/Animations.h"
+#include "ui/ToastActionButton.h"
 #include "ui/ToastOverlay.h"
 #include "ui/ToastView.h"
 #include "workspace/FloatingNewItemComposer.h"
+#include "workspace/ItemListView.h"
 #include "workspace/MainContentView.h"
 
 #include <QTest>
@@ -157,6 +160,60 @@ private slots:
         QVERIFY(!world.toasts.hasStandingToast());
         QTRY_VERIFY(!world.bubble()->isVisible());
         QTRY_VERIFY(!dismiss->isVisible());
+    }
+
+    // Dismiss is a stop of the window's Tab order while the warning stands,
+    // reached from the items by Tab or by Shift+Tab, with the ring round
+    // it: the keys alone take the warning away, and focus goes back to the
+    // items. It is the last stop: the next Tab goes round to the rail.
+    void dismissIsReachedByTab_data()
+    {
+        QTest::addColumn<bool>("forward");
+        QTest::addColumn<int>("key");
+        QTest::newRow("Tab, then Return") << true << int(Qt::Key_Return);
+        QTest::newRow("Tab, then Space") << true << int(Qt::Key_Space);
+        QTest::newRow("Shift+Tab, then Return") << false << int(Qt::Key_Return);
+    }
+    void dismissIsReachedByTab()
+    {
+        QFETCH(bool, forward);
+        QFETCH(int, key);
+        RefusingVfs::Allowing allowing;
+        World world;
+        world.app->appearanceController().applyToApplication();
+        world.show();
+        world.window->resize(1100, 720);
+        QVERIFY(QTest::qWaitForWindowExposed(world.window));
+        QApplication::setActiveWindow(world.window);
+        QVERIFY(QTest::qWaitForWindowActive(world.window));
+        ContentView* content = world.window->content();
+        QWidget* dismiss = content->toastOverlay()->actionButton();
+        QTRY_VERIFY(world.toasts.hasStandingToast() && dismiss->isVisible());
+        QWidget* items = content->workspace()->itemList();
+        QTRY_COMPARE(QApplication::focusWidget(), items);
+
+        const Qt::Key step = forward ? Qt::Key_Tab : Qt::Key_Backtab;
+        QStringList walk;
+        for (int stop = 0; stop < 40 && QApplication::focusWidget() != dismiss; ++stop) {
+            QTest::keyClick(QApplication::focusWidget(), step);
+            QVERIFY(QApplication::focusWidget());
+            walk << QString::fromLatin1(QApplication::focusWidget()->metaObject()->className());
+        }
+        QVERIFY2(QApplication::focusWidget() == dismiss, qPrintable(walk.join(QStringLiteral(" → "))));
+        QTRY_VERIFY2(accentPixels(world.window, inWindow(dismiss, dismiss->rect()).adjusted(-4, -4, 4, 4)) >= 20,
+                     "no focus ring round Dismiss");
+        if (forward) {
+            QTest::keyClick(dismiss, Qt::Key_Tab);
+            QVERIFY(content->rail()->isAncestorOf(QApplication::focusWidget()));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            QCOMPARE(QApplication::focusWidget(), dismiss);
+        }
+
+        QTest::keyClick(dismiss, Qt::Key(key));
+        QVERIFY(!world.toasts.isShowing());
+        QVERIFY(!world.toasts.hasStandingToast());
+        QTRY_VERIFY(!dismiss->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), items);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "support/ChildProcess.h"
+#include "support/TidyFolder.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <optional>
 
 using pellor::test::ChildProcess;
+using pellor::test::TidyFolder;
 
 namespace {
 
@@ -30,12 +32,15 @@ constexpr int hangGuardMs = 120000;
 // The real `pellor` started as a user starts it: on an X server of its own
 // with a stacking window manager (openbox), from a fresh home folder, with a
 // session bus of its own (where no keyring answers). Every process it starts
-// ends with it, however it ends.
+// ends with it, however it ends, and so does every folder it makes: all
+// lie in one scratch folder, made only when the test runs (listing its
+// functions makes none).
 class StartupUnderWindowManagerTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_busFolder;
-    QTemporaryDir m_managerHome;
+    std::optional<TidyFolder> m_scratch; // first, so it goes last
+    QString m_busFolder;
+    QString m_managerHome;
     ChildProcess m_bus;
     ChildProcess m_server;
     ChildProcess m_windowManager;
@@ -121,17 +126,29 @@ class StartupUnderWindowManagerTest : public QObject {
         return environment;
     }
 
+    // A folder of its own in the scratch folder, made afresh.
+    QString makeFolder(const QString& name) const
+    {
+        const QString folder = m_scratch->filePath(name);
+        return QDir().mkpath(folder) ? folder : QString();
+    }
+
+    // A fresh home for one start, removed with it (and with the scratch
+    // folder, however the test ends).
+    QTemporaryDir makeHome() const { return QTemporaryDir(m_scratch->filePath(QStringLiteral("home-XXXXXX"))); }
+
     // A session bus that starts no service: a keyring asked for on it is
     // not there, and nothing outlives the bus.
     void startSessionBus()
     {
-        QVERIFY(m_busFolder.isValid());
-        QFile config(m_busFolder.filePath(QStringLiteral("session.conf")));
+        m_busFolder = makeFolder(QStringLiteral("bus"));
+        QVERIFY(!m_busFolder.isEmpty());
+        QFile config(m_busFolder + QStringLiteral("/session.conf"));
         QVERIFY(config.open(QIODevice::WriteOnly));
         config.write("<busconfig>\n"
                      "  <type>session</type>\n"
                      "  <listen>unix:dir="
-                     + QFile::encodeName(m_busFolder.path())
+                     + QFile::encodeName(m_busFolder)
                      + "</listen>\n"
                        "  <auth>EXTERNAL</auth>\n"
                        "  <policy context=\"default\">\n"
@@ -197,6 +214,8 @@ private slots:
     {
         if (!haveTools())
             QSKIP("Needs Xvfb, openbox, dbus-daemon and the X utilities (scripts/install-deps.sh installs them)");
+        m_scratch.emplace();
+        QVERIFY(m_scratch->isValid());
         startSessionBus();
         if (QTest::currentTestFailed())
             return;
@@ -218,9 +237,10 @@ private slots:
         environment.insert(QStringLiteral("DISPLAY"), m_display);
         // Folders of its own, its log among them: the parts of this test start
         // managers side by side, which would otherwise share one home's.
-        QVERIFY(m_managerHome.isValid());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_managerHome.filePath(QStringLiteral("config")));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_managerHome.filePath(QStringLiteral("cache")));
+        m_managerHome = makeFolder(QStringLiteral("manager"));
+        QVERIFY(!m_managerHome.isEmpty());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_managerHome + QStringLiteral("/config"));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_managerHome + QStringLiteral("/cache"));
         m_windowManager.setProcessEnvironment(environment);
         m_windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
         QVERIFY(m_windowManager.waitForStarted(hangGuardMs));
@@ -233,7 +253,7 @@ private slots:
             if (!managed)
                 QTest::qWait(200);
         }
-        QFile managerLog(m_managerHome.filePath(QStringLiteral("cache/openbox/openbox.log")));
+        QFile managerLog(m_managerHome + QStringLiteral("/cache/openbox/openbox.log"));
         QVERIFY2(managed, qPrintable(QStringLiteral("openbox did not manage %1 within %2 ms (%3; its log: %4)")
                                          .arg(m_display)
                                          .arg(waited.elapsed())
@@ -262,7 +282,7 @@ private slots:
     void mainWindowAppearsOnceEveryTime()
     {
         QFETCH(int, start);
-        QTemporaryDir home;
+        const QTemporaryDir home = makeHome();
         ChildProcess events;
         events.start(QStringLiteral("stdbuf"), {QStringLiteral("-oL"), QStringLiteral("xev"), QStringLiteral("-display"),
                                                 m_display, QStringLiteral("-root"), QStringLiteral("-event"),
@@ -314,7 +334,7 @@ private slots:
     {
         QFETCH(QPoint, fromTopRight);
         QFETCH(QPoint, travel);
-        QTemporaryDir home;
+        const QTemporaryDir home = makeHome();
         ChildProcess app;
         const QString trace = startUntilPainted(app, home);
         const QRegularExpressionMatch shown = QRegularExpression(QStringLiteral("shown (0x[0-9a-f]+)")).match(trace);
@@ -361,7 +381,7 @@ private slots:
     void terminationSignalsQuit()
     {
         QFETCH(int, signal);
-        QTemporaryDir home;
+        const QTemporaryDir home = makeHome();
         const auto remembersSelection = [&home] {
             QDirIterator files(home.filePath(QStringLiteral(".config")), QDir::Files, QDirIterator::Subdirectories);
             while (files.hasNext()) {
@@ -391,7 +411,7 @@ private slots:
     // standard error, and the process ends with status 1 once it is closed.
     void unreadableStoreIsShownAndEndsWithStatusOne()
     {
-        QTemporaryDir home;
+        const QTemporaryDir home = makeHome();
         QVERIFY(QDir(home.path()).mkpath(QStringLiteral(".local/share/net.pellor")));
         QFile store(home.filePath(QStringLiteral(".local/share/net.pellor/default.store")));
         QVERIFY(store.open(QIODevice::WriteOnly));

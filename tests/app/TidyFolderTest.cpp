@@ -1,0 +1,126 @@
+#include "support/TidyFolder.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <sys/resource.h>
+
+using pellor::test::TidyFolder;
+
+namespace {
+
+// Long enough for a machine starved by a heavy load; nothing is decided by it.
+constexpr int hangGuardMs = 60000;
+
+// What the subprocess does: makes a tidy folder with a file in it, says
+// where it is and which process watches it, and ends as `how` says.
+int makeFolderAndEnd(const char* how)
+{
+    auto* folder = new TidyFolder;
+    if (!folder->isValid())
+        return 2;
+    QFile file(folder->filePath(QStringLiteral("notes.txt")));
+    if (!file.open(QIODevice::WriteOnly))
+        return 2;
+    file.write("kept only while the test runs");
+    file.close();
+    std::printf("%s %lld\n", qPrintable(folder->path()), folder->watcher());
+    std::fflush(stdout);
+    if (std::strcmp(how, "scope") == 0) {
+        delete folder;
+        return 0;
+    }
+    if (std::strcmp(how, "exit") == 0)
+        std::exit(0); // as a Qt Test option that lists the functions does
+    if (std::strcmp(how, "kill") == 0)
+        std::raise(SIGKILL); // as CTest ends a test out of time
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    std::abort();
+}
+
+QStringList entriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+}
+
+} // namespace
+
+// A test's scratch folder goes with the test however the test ends, and so
+// every part of the start-up test leaves nothing in the temporary folder.
+class TidyFolderTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void leavesNothingHoweverTheTestEnds_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("its scope ends") << QStringLiteral("scope");
+        QTest::newRow("exit without unwinding") << QStringLiteral("exit");
+        QTest::newRow("killed") << QStringLiteral("kill");
+        QTest::newRow("crashed") << QStringLiteral("abort");
+    }
+    void leavesNothingHoweverTheTestEnds()
+    {
+        QFETCH(QString, how);
+        QTemporaryDir temporary;
+        QProcess test;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), temporary.path());
+        test.setProcessEnvironment(environment);
+        test.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--make-folder-and-end"), how});
+        QVERIFY(test.waitForFinished(hangGuardMs));
+        const QStringList said = QString::fromLocal8Bit(test.readAllStandardOutput()).split(u' ');
+        QCOMPARE(said.size(), 2);
+        const QString folder = said.at(0);
+        QVERIFY2(folder.startsWith(temporary.path() + u'/'), qPrintable(folder));
+        const qint64 watcher = said.at(1).trimmed().toLongLong();
+        QVERIFY(watcher > 0);
+
+        // The watcher ends once it has done its work, and leaves nothing.
+        QTRY_VERIFY_WITH_TIMEOUT(!TidyFolder::runs(watcher), hangGuardMs);
+        QCOMPARE(entriesOf(temporary.path()), QStringList());
+    }
+
+    // The start-up test makes its folders only when it runs: listing its
+    // functions (as the check that every function runs in a part does)
+    // makes none.
+    void startupTestListsItsFunctionsLeavingNothing()
+    {
+        const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/StartupUnderWindowManagerTest");
+        if (!QFile::exists(program))
+            QSKIP("StartupUnderWindowManagerTest is not built");
+        QTemporaryDir temporary;
+        QProcess test;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), temporary.path());
+        test.setProcessEnvironment(environment);
+        test.start(program, {QStringLiteral("-functions")});
+        QVERIFY(test.waitForFinished(hangGuardMs));
+        QCOMPARE(test.exitCode(), 0);
+        QVERIFY(test.readAllStandardOutput().contains("mainWindowAppearsOnceEveryTime()"));
+        QCOMPARE(entriesOf(temporary.path()), QStringList());
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication application(argc, argv);
+    if (argc > 2 && std::strcmp(argv[1], "--make-folder-and-end") == 0)
+        return makeFolderAndEnd(argv[2]);
+    TidyFolderTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "TidyFolderTest.moc"
