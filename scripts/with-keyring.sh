@@ -3,10 +3,17 @@
 # the keychain test talks to a real Secret Service. Without a keyring the
 # command still runs; the keychain test then skips and says why.
 set -uo pipefail
+# The folders made here go once the command is over.
+made_folders=()
 if command -v gnome-keyring-daemon >/dev/null 2>&1 && [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
-    export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
+    if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+        XDG_RUNTIME_DIR=$(mktemp -d)
+        made_folders+=("$XDG_RUNTIME_DIR")
+    fi
+    export XDG_RUNTIME_DIR
     chmod 700 "$XDG_RUNTIME_DIR"
     keyring_home=$(mktemp -d)
+    made_folders+=("$keyring_home")
     export HOME_FOR_KEYRING="$keyring_home"
     # An empty password unlocks nothing and creates no login keyring, so
     # every store would wait for a prompt; this throwaway keyring gets a
@@ -20,4 +27,10 @@ if command -v gnome-keyring-daemon >/dev/null 2>&1 && [ -n "${DBUS_SESSION_BUS_A
         export PELLOR_TEST_KEYRING=1
     fi
 fi
-exec "$@"
+if [ ${#made_folders[@]} -eq 0 ]; then
+    exec "$@"
+fi
+"$@"
+status=$?
+rm -rf "${made_folders[@]}"
+exit "$status"
