@@ -61,23 +61,13 @@ QCoro::Task<> BoardViewModel::setItemArchived(Item item, Board board, ModelConte
     // Stored before it is sent, waiting for upload, over the stored item as
     // it is now: whatever becomes of the request, the next sync carries it.
     const UpdateItemRequest request = ItemUpdateRequests::archiveDate(item, archivedAt);
-    Item waiting = changed;
-    waiting.didSync = false;
     ItemFields overtaken;
     std::optional<UnansweredWrite> sent;
     // A sync meanwhile leaves the row, and its upload, to the change.
     std::optional<ItemWriteLog::Underway> underway(std::in_place, m_itemWrites, item.id);
     try {
-        context.transaction([&] {
-            noteItemWritten(item.id);
-            if (const std::optional<Item> stored
-                = LocalDataService::applyItemChange(item, waiting, std::nullopt, context, &overtaken)) {
-                sent = UnansweredWrite{ItemUpdateRequests::carriedFields(request), LocalItem::fromItem(waiting),
-                                       LocalItem::fromItem(*stored)};
-                LocalDataService::noteUnansweredWrites({*sent}, context);
-                changed = *stored;
-            }
-        });
+        changed = writeDownChange(item, changed, ItemUpdateRequests::carriedFields(request), context, sent, &overtaken)
+                      .value_or(changed);
     } catch (...) {
         refused(std::current_exception());
         co_return;
@@ -104,26 +94,9 @@ QCoro::Task<> BoardViewModel::setItemArchived(Item item, Board board, ModelConte
         co_return; // signed out meanwhile: the item is gone with the account's data
 
     if (answered) {
-        // Only a revision this computer stored for this board moves its
-        // checkpoint: should the store refuse the answer, the next sync
-        // brings the change again and settles it.
-        std::optional<qint64> revision;
-        try {
-            noteItemWritten(item.id);
-            Item answeredChange = item;
-            answeredChange.archivedAt = archivedAt;
-            answeredChange.updatedAt = answered->updatedAt;
-            answeredChange.revision = answered->revision;
-            answeredChange.didSync = true;
-            if (const std::optional<Item> stored
-                = LocalDataService::applyItemChange(item, answeredChange, answered, context)) {
-                changed = *stored;
-                if (changed.boardId == board.id && changed.revision == answered->revision)
-                    revision = changed.revision;
-            }
-            forgetUnacknowledgedWrite(item.id, context);
-        } catch (...) {
-        }
+        Item answeredChange = item;
+        answeredChange.archivedAt = archivedAt;
+        const std::optional<qint64> revision = storeAnswer(item, answeredChange, *answered, board.id, changed, context);
         replaceListedItem(board.id, changed, revision);
         showSuccessToast(successMessage, 2.5);
         report();
@@ -132,14 +105,7 @@ QCoro::Task<> BoardViewModel::setItemArchived(Item item, Board board, ModelConte
 
     if (co_await handleBoardAccessError(failure, board.id, context))
         co_return;
-    if (outcomeUnknown(failure)) {
-        m_revisionHighlightController->noteOwnUnnumberedRevision(board.id);
-    } else if (sent) {
-        try {
-            LocalDataService::forgetUnansweredWrites({*sent}, context);
-        } catch (const std::exception&) {
-        }
-    }
+    settleFailedRequest(failure, board.id, sent, context);
     // Kept here, unsynced: the board's next sync uploads it. The toast that
     // tells of the failure is the one left on screen.
     showInfoToast(QStringLiteral("Couldn't sync archive change. Updated locally. ") + errorDescription(failure), 2.5);

@@ -165,16 +165,7 @@ QCoro::Task<BoardViewModel::AddOutcome> BoardViewModel::placeNewItem(Item item, 
 
     if (co_await handleBoardAccessError(failure, board.id, context))
         co_return AddOutcome::notKept; // removed with its board
-    if (outcomeUnknown(failure)) {
-        // The service may hold it: the revision it took is this computer's own.
-        m_revisionHighlightController->noteOwnUnnumberedRevision(board.id);
-    } else {
-        // Surely not applied: the next sync uploads it as a plain change made here.
-        try {
-            LocalDataService::forgetUnansweredWrites({add}, context);
-        } catch (const std::exception&) {
-        }
-    }
+    settleFailedRequest(failure, board.id, add, context);
     const std::optional<LocalItem> stored = LocalDataService::fetchLocalItem(item.id, context);
     if (!stored)
         co_return AddOutcome::notKept; // the board went meanwhile
@@ -233,22 +224,13 @@ QCoro::Task<bool> BoardViewModel::updateItem(Item item, Board board, ModelContex
     const UpdateItemRequest request = ItemUpdateRequests::wholeItem(item);
     Item waiting = item;
     waiting.updatedAt = QDateTime::currentDateTimeUtc();
-    waiting.didSync = false;
     ItemFields overtaken;
     std::optional<UnansweredWrite> sent;
     // A sync meanwhile leaves the row, and its upload, to the edit.
     std::optional<ItemWriteLog::Underway> underway(std::in_place, m_itemWrites, item.id);
     try {
-        context.transaction([&] {
-            noteItemWritten(edited.id);
-            if (const std::optional<Item> stored
-                = LocalDataService::applyItemChange(base, waiting, std::nullopt, context, &overtaken)) {
-                sent = UnansweredWrite{ItemUpdateRequests::carriedFields(request), LocalItem::fromItem(item),
-                                       LocalItem::fromItem(*stored)};
-                LocalDataService::noteUnansweredWrites({*sent}, context);
-                edited = *stored;
-            }
-        });
+        edited = writeDownChange(base, waiting, ItemUpdateRequests::carriedFields(request), context, sent, &overtaken)
+                     .value_or(edited);
     } catch (...) {
         // Nothing is sent that this computer could not keep.
         showErrorToast(QStringLiteral("Couldn't update item locally. ") + errorDescription(std::current_exception()),
@@ -281,40 +263,14 @@ QCoro::Task<bool> BoardViewModel::updateItem(Item item, Board board, ModelContex
         co_return true; // the board is gone from this computer: there is nothing to edit
 
     if (answered) {
-        // The answer's revision, over the stored item as it is now. Should
-        // the store refuse it, the edit waits for upload all the same, and
-        // the next sync finds it on the service as this computer's own.
-        std::optional<qint64> revision;
-        try {
-            noteItemWritten(edited.id);
-            Item answeredEdit = item;
-            answeredEdit.revision = answered->revision;
-            answeredEdit.updatedAt = answered->updatedAt;
-            answeredEdit.didSync = true;
-            if (const std::optional<Item> stored
-                = LocalDataService::applyItemChange(base, answeredEdit, answered, context)) {
-                edited = *stored;
-                if (edited.boardId == board.id && edited.revision == answered->revision)
-                    revision = edited.revision;
-            }
-            forgetUnacknowledgedWrite(item.id, context);
-        } catch (...) {
-        }
+        const std::optional<qint64> revision = storeAnswer(base, item, *answered, board.id, edited, context);
         showEdited(revision, true);
         result = QStringLiteral("success");
         report();
         co_return true;
     }
 
-    if (outcomeUnknown(serviceFailure)) {
-        m_revisionHighlightController->noteOwnUnnumberedRevision(board.id);
-    } else if (sent) {
-        // Surely not applied: it goes up with the next sync as a plain change.
-        try {
-            LocalDataService::forgetUnansweredWrites({*sent}, context);
-        } catch (const std::exception&) {
-        }
-    }
+    settleFailedRequest(serviceFailure, board.id, sent, context);
     // Kept here, unsynced: the board's next sync uploads the edit. The
     // revision is the item's own, not one the service gave now.
     showEdited(std::nullopt, false);
@@ -384,14 +340,7 @@ QCoro::Task<> BoardViewModel::deleteItem(Item item, Board board, ModelContext& c
     // A sync meanwhile leaves the row, and its upload, to the deletion.
     std::optional<ItemWriteLog::Underway> underway(std::in_place, m_itemWrites, item.id);
     try {
-        context.transaction([&] {
-            noteItemWritten(item.id);
-            if (const std::optional<Item> stored = LocalDataService::applyItemChange(item, deleted, std::nullopt, context)) {
-                sent = UnansweredWrite{{ItemFields::Field::deletedAt}, LocalItem::fromItem(*stored),
-                                       LocalItem::fromItem(*stored)};
-                LocalDataService::noteUnansweredWrites({*sent}, context);
-            }
-        });
+        writeDownChange(item, deleted, {ItemFields::Field::deletedAt}, context, sent);
     } catch (...) {
         refused(std::current_exception());
         co_return;
@@ -438,14 +387,7 @@ QCoro::Task<> BoardViewModel::deleteItem(Item item, Board board, ModelContext& c
         report(false, QStringLiteral("failed"));
         co_return;
     }
-    if (outcomeUnknown(failure)) {
-        m_revisionHighlightController->noteOwnUnnumberedRevision(item.boardId);
-    } else if (sent) {
-        try {
-            LocalDataService::forgetUnansweredWrites({*sent}, context);
-        } catch (const std::exception&) {
-        }
-    }
+    settleFailedRequest(failure, item.boardId, sent, context);
     // Kept as a deleted, unsynced item: the board's next sync uploads the deletion.
     removeListedItem(board.id, item.id, std::nullopt);
     showErrorToast(errorDescription(failure), 4.0);

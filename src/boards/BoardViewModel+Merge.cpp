@@ -166,23 +166,12 @@ QCoro::Task<std::optional<BoardViewModel::MergeOutcome>> BoardViewModel::sendMer
             noteItemWritten(target.id);
             noteItemWritten(source.id);
             if (changesTarget) {
-                Item waiting = mergedTarget;
-                waiting.didSync = false;
-                targetLeft = LocalDataService::applyItemChange(target, waiting, std::nullopt, context);
-                if (targetLeft) {
-                    targetSent = UnansweredWrite{ItemUpdateRequests::carriedFields(request),
-                                                 LocalItem::fromItem(mergedTarget), LocalItem::fromItem(*targetLeft)};
-                    LocalDataService::noteUnansweredWrites({*targetSent}, context);
-                }
+                targetLeft = writeDownChange(target, mergedTarget, ItemUpdateRequests::carriedFields(request), context,
+                                             targetSent);
             }
-            sourceLeft = LocalDataService::applyItemChange(source, deletedSource, std::nullopt, context);
+            sourceLeft = writeDownChange(source, deletedSource, {ItemFields::Field::deletedAt}, context, sourceSent);
             if (sourceLeft && changesTarget)
                 LocalDataService::holdForMerge(source.id, target.id, context);
-            if (sourceLeft) {
-                sourceSent = UnansweredWrite{{ItemFields::Field::deletedAt}, LocalItem::fromItem(*sourceLeft),
-                                             LocalItem::fromItem(*sourceLeft)};
-                LocalDataService::noteUnansweredWrites({*sourceSent}, context);
-            }
         });
     } catch (...) {
         // Nothing is sent that this computer could not keep.
@@ -195,14 +184,6 @@ QCoro::Task<std::optional<BoardViewModel::MergeOutcome>> BoardViewModel::sendMer
         mergedTarget = *targetLeft;
 
     const OperationInFlight inFlight(this);
-    const auto forget = [&](const std::optional<UnansweredWrite>& write) {
-        if (!write)
-            return;
-        try {
-            LocalDataService::forgetUnansweredWrites({*write}, context);
-        } catch (const std::exception&) {
-        }
-    };
     bool allAnswered = true;
     std::exception_ptr failure;
 
@@ -246,8 +227,8 @@ QCoro::Task<std::optional<BoardViewModel::MergeOutcome>> BoardViewModel::sendMer
                                    4.0);
                     co_return std::nullopt;
                 }
-                forget(targetSent);
-                forget(sourceSent);
+                forgetNote(targetSent, context);
+                forgetNote(sourceSent, context);
             } else {
                 m_revisionHighlightController->noteOwnUnnumberedRevision(board.id);
             }
@@ -256,23 +237,11 @@ QCoro::Task<std::optional<BoardViewModel::MergeOutcome>> BoardViewModel::sendMer
             co_return MergeOutcome(QStringLiteral("Couldn't sync the merge. Merged locally. ")
                                    + localizedErrorDescription(failure));
         }
-        try {
-            noteItemWritten(target.id);
-            Item answered = mergedTarget;
-            answered.revision = answer->revision;
-            answered.updatedAt = answer->updatedAt;
-            answered.didSync = true;
-            const LocalDataService::ItemChangeAnswer change{board.id, answer->revision, answer->updatedAt,
-                                                            ItemUpdateRequests::carriedFields(request)};
-            if (const std::optional<Item> stored
-                = LocalDataService::applyItemChange(target, answered, change, context)) {
-                mergedTarget = *stored;
-                allAnswered = stored->revision == answer->revision;
-            }
-            forgetUnacknowledgedWrite(target.id, context);
-        } catch (...) {
-            allAnswered = false; // waits for upload: the next sync finds it on the service as sent
-        }
+        const LocalDataService::ItemChangeAnswer change{board.id, answer->revision, answer->updatedAt,
+                                                        ItemUpdateRequests::carriedFields(request)};
+        // Not stored, it waits for upload: the next sync finds it on the service as sent.
+        const Item asMerged = mergedTarget;
+        allAnswered = storeAnswer(target, asMerged, change, board.id, mergedTarget, context).has_value();
         revision = std::max(answer->revision, target.revision);
         // The deletion that follows takes the next revision: both are this computer's.
         m_revisionHighlightController->noteOwnRevision(board.id, answer->revision);
@@ -291,10 +260,7 @@ QCoro::Task<std::optional<BoardViewModel::MergeOutcome>> BoardViewModel::sendMer
     if (failure) {
         if (co_await handleBoardAccessError(failure, board.id, context))
             co_return std::nullopt;
-        if (outcomeUnknown(failure))
-            m_revisionHighlightController->noteOwnUnnumberedRevision(board.id);
-        else
-            forget(sourceSent);
+        settleFailedRequest(failure, board.id, sourceSent, context);
         // The source stays marked deleted, waiting for upload: the next sync
         // removes it on the service, and the merge is whole.
         revision.reset();

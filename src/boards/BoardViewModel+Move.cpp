@@ -205,12 +205,8 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveBetweenCloudBoards(L
     };
 
     if (failure && !outcomeUnknown(failure)) {
-        if (noted) {
-            try {
-                LocalDataService::forgetUnansweredWrites({note}, context);
-            } catch (const std::exception&) {
-            }
-        }
+        if (noted)
+            forgetNote(note, context);
         leaveRow();
         co_await handleBoardAccessError(failure, target.id, context);
         co_return MoveResult{networkError, true};
@@ -233,12 +229,8 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveBetweenCloudBoards(L
         }
         if (!*sighted) {
             // Not made: the item stays where it is.
-            if (noted) {
-                try {
-                    LocalDataService::forgetUnansweredWrites({note}, context);
-                } catch (const std::exception&) {
-                }
-            }
+            if (noted)
+                forgetNote(note, context);
             leaveRow();
             co_return MoveResult{networkError, true};
         }
@@ -356,12 +348,7 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveOffTheCloud(
             noteItemWritten(itemId);
             noteItemWritten(copy.id);
             context.insert(LocalItem::fromItem(copy));
-            markLeft = LocalDataService::applyItemChange(original, deletion, std::nullopt, context);
-            if (markLeft) {
-                note = UnansweredWrite{{ItemFields::Field::deletedAt}, LocalItem::fromItem(*markLeft),
-                                       LocalItem::fromItem(*markLeft)};
-                LocalDataService::noteUnansweredWrites({*note}, context);
-            }
+            markLeft = writeDownChange(original, deletion, {ItemFields::Field::deletedAt}, context, note);
         });
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
@@ -456,12 +443,7 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveOffTheCloud(
         co_return MoveResult{networkError, true};
     }
     // The move stands: the mark goes up with the next sync.
-    if (note) {
-        try {
-            LocalDataService::forgetUnansweredWrites({*note}, context);
-        } catch (const std::exception&) {
-        }
-    }
+    forgetNote(note, context);
     tally = {true, false};
     co_return MoveResult{QStringLiteral("Item moved. The cloud board removes it with its next sync."), false};
 }

@@ -98,22 +98,12 @@ QCoro::Task<std::optional<BoardViewModel::MoveResult>> BoardViewModel::sendStatu
     const quint64 session = m_signOutCount;
     const UpdateItemRequest request = ItemUpdateRequests::status(current, changed.status);
     const std::optional<LocalDataService::PendingChange> before = LocalDataService::fetchPendingChange(current.id, context);
-    Item waiting = changed;
-    waiting.didSync = false;
     std::optional<Item> left;
     std::optional<UnansweredWrite> sent;
     // A sync meanwhile leaves the row, and its upload, to the change.
     std::optional<ItemWriteLog::Underway> underway(std::in_place, m_itemWrites, current.id);
     try {
-        context.transaction([&] {
-            noteItemWritten(changed.id);
-            left = LocalDataService::applyItemChange(current, waiting, std::nullopt, context);
-            if (left) {
-                sent = UnansweredWrite{ItemUpdateRequests::carriedFields(request), LocalItem::fromItem(waiting),
-                                       LocalItem::fromItem(*left)};
-                LocalDataService::noteUnansweredWrites({*sent}, context);
-            }
-        });
+        left = writeDownChange(current, changed, ItemUpdateRequests::carriedFields(request), context, sent);
     } catch (...) {
         co_return refusedStatusChange(std::current_exception());
     }
@@ -139,26 +129,9 @@ QCoro::Task<std::optional<BoardViewModel::MoveResult>> BoardViewModel::sendStatu
         co_return MoveResult{QStringLiteral("Network error: could not move item"), true};
 
     if (answered) {
-        revision.reset();
+        const Item asChanged = changed;
         changed = left.value_or(changed);
-        try {
-            noteItemWritten(changed.id);
-            Item answeredChange = changed;
-            answeredChange.revision = answered->revision;
-            answeredChange.updatedAt = answered->updatedAt;
-            answeredChange.didSync = true;
-            // Over the stored item as it is now, never a stale copy.
-            if (const std::optional<Item> stored
-                = LocalDataService::applyItemChange(current, answeredChange, answered, context)) {
-                changed = *stored;
-                if (changed.boardId == board.id && changed.revision == answered->revision)
-                    revision = changed.revision;
-            }
-            forgetUnacknowledgedWrite(current.id, context);
-        } catch (...) {
-            // The change waits for upload; the next sync finds it on the
-            // service as this computer's own.
-        }
+        revision = storeAnswer(current, asChanged, *answered, board.id, changed, context);
         co_return std::nullopt;
     }
 
@@ -175,14 +148,10 @@ QCoro::Task<std::optional<BoardViewModel::MoveResult>> BoardViewModel::sendStatu
         }
     } catch (...) {
     }
-    if (outcomeUnknown(failure)) {
-        noteUnacknowledgedWrite(request, waiting, current, context);
-    } else if (sent && !takenBack) {
-        try {
-            LocalDataService::forgetUnansweredWrites({*sent}, context);
-        } catch (const std::exception&) {
-        }
-    }
+    if (outcomeUnknown(failure))
+        noteUnacknowledgedWrite(request, changed, current, context);
+    else if (!takenBack)
+        forgetNote(sent, context);
     if (!takenBack) {
         // The store kept the new status: it stays, and goes up with the next sync.
         revision.reset();

@@ -9,6 +9,7 @@
 #include "model/ItemStatus.h"
 #include "model/ItemTransfer.h"
 #include "persistence/AnalyticsEvent.h"
+#include "persistence/LocalDataService.h"
 #include "persistence/LocalItem.h"
 #include "persistence/UnansweredWrite.h"
 
@@ -440,6 +441,14 @@ private:
     QCoro::Task<bool> failSync(std::exception_ptr error, QUuid boardId, ModelContext& context, bool showToast,
                                bool syncWithServer);
 
+    // Changes of a cloud board's items, written down before they are sent.
+    std::optional<Item> writeDownChange(const Item& base, Item changed, const ItemFields& carried, ModelContext& context,
+                                        std::optional<UnansweredWrite>& note, ItemFields* overtaken = nullptr);
+    std::optional<qint64> storeAnswer(const Item& base, Item answered, const LocalDataService::ItemChangeAnswer& answer,
+                                      const QUuid& boardId, Item& stored, ModelContext& context);
+    void settleFailedRequest(const std::exception_ptr& failure, const QUuid& boardId,
+                             const std::optional<UnansweredWrite>& note, ModelContext& context);
+    void forgetNote(const std::optional<UnansweredWrite>& note, ModelContext& context);
     // What a merge sent to the service left to tell: empty when made there.
     using MergeOutcome = QString;
     QCoro::Task<std::optional<MergeOutcome>> sendMerge(Item source, Item target, Item& mergedTarget,

@@ -1,0 +1,84 @@
+#include "boards/BoardViewModel.h"
+
+#include "boards/ErrorText.h"
+#include "persistence/LocalDataService.h"
+#include "persistence/ModelContext.h"
+#include "persistence/RevisionHighlightController.h"
+
+namespace pellor {
+
+// A change of a cloud board's item is written down before its request
+// leaves: over the stored item as it is now, waiting for upload, and with the
+// request noted as one whose answer has not come. Should the answer never be
+// stored (the app ends, the store refuses it), the board's next sync carries
+// the change, and knows the service's copy of it for this computer's own.
+// Throws what the store threw: nothing may be sent then.
+std::optional<Item> BoardViewModel::writeDownChange(const Item& base, Item changed, const ItemFields& carried,
+                                                    ModelContext& context, std::optional<UnansweredWrite>& note,
+                                                    ItemFields* overtaken)
+{
+    changed.didSync = false;
+    return context.transaction([&]() -> std::optional<Item> {
+        noteItemWritten(changed.id);
+        const std::optional<Item> stored
+            = LocalDataService::applyItemChange(base, changed, std::nullopt, context, overtaken);
+        if (stored) {
+            note = UnansweredWrite{carried, LocalItem::fromItem(changed), LocalItem::fromItem(*stored)};
+            LocalDataService::noteUnansweredWrites({*note}, context);
+        }
+        return stored;
+    });
+}
+
+// The service's answer to a change written down before it was sent, over the
+// stored item as it is now (into `stored`). Gives the revision the board may
+// take from it: none when the store refused it, since only a revision this
+// computer stored may move a board's checkpoint (the change then waits for
+// upload, and the next sync settles it).
+std::optional<qint64> BoardViewModel::storeAnswer(const Item& base, Item answered,
+                                                  const LocalDataService::ItemChangeAnswer& answer,
+                                                  const QUuid& boardId, Item& stored, ModelContext& context)
+{
+    answered.revision = answer.revision;
+    answered.updatedAt = answer.updatedAt;
+    answered.didSync = true;
+    try {
+        noteItemWritten(answered.id);
+        std::optional<qint64> revision;
+        if (const std::optional<Item> result = LocalDataService::applyItemChange(base, answered, answer, context)) {
+            stored = *result;
+            if (result->boardId == boardId && result->revision == answer.revision)
+                revision = result->revision;
+        }
+        forgetUnacknowledgedWrite(answered.id, context);
+        return revision;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+// A request that failed without a revoked access. One that may have been
+// applied took a revision of the board, this computer's own; one that surely
+// was not leaves its change to go up with the next sync as a plain change
+// made here.
+void BoardViewModel::settleFailedRequest(const std::exception_ptr& failure, const QUuid& boardId,
+                                         const std::optional<UnansweredWrite>& note, ModelContext& context)
+{
+    if (outcomeUnknown(failure))
+        m_revisionHighlightController->noteOwnUnnumberedRevision(boardId);
+    else
+        forgetNote(note, context);
+}
+
+void BoardViewModel::forgetNote(const std::optional<UnansweredWrite>& note, ModelContext& context)
+{
+    if (!note)
+        return;
+    // A store that keeps it only costs the change a quicker settling.
+    try {
+        LocalDataService::forgetUnansweredWrites({*note}, context);
+    } catch (const std::exception&) {
+    }
+}
+
+} // namespace pellor
