@@ -73,20 +73,9 @@ QCoro::Task<> BoardViewModel::setItemArchived(Item item, Board board, ModelConte
         co_return;
     }
 
-    std::exception_ptr failure;
-    std::optional<LocalDataService::ItemChangeAnswer> answered;
     const QPointer<BoardViewModel> self(this);
     const std::weak_ptr<const void> store = context.lifetime();
-    {
-        const OperationInFlight inFlight(this);
-        try {
-            const ItemResponse answer = co_await m_boardRepo.updateItem(board.id, item.id, request);
-            answered = LocalDataService::ItemChangeAnswer{board.id, answer.revision, answer.updatedAt,
-                                                          ItemUpdateRequests::carriedFields(request)};
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }
+    const auto [answered, failure] = co_await sendChange(board.id, item.id, request);
     underway.reset();
     if (!self || store.expired())
         co_return; // the window closed meanwhile: the change waits for the next sync

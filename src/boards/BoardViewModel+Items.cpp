@@ -240,20 +240,9 @@ QCoro::Task<bool> BoardViewModel::updateItem(Item item, Board board, ModelContex
         co_return false;
     }
 
-    std::exception_ptr serviceFailure;
-    std::optional<LocalDataService::ItemChangeAnswer> answered;
     const QPointer<BoardViewModel> self(this);
     const std::weak_ptr<const void> store = context.lifetime();
-    {
-        const OperationInFlight inFlight(this);
-        try {
-            const ItemResponse answer = co_await m_boardRepo.updateItem(board.id, item.id, request);
-            answered = LocalDataService::ItemChangeAnswer{item.boardId, answer.revision, answer.updatedAt,
-                                                          ItemUpdateRequests::carriedFields(request)};
-        } catch (...) {
-            serviceFailure = std::current_exception();
-        }
-    }
+    const auto [answered, serviceFailure] = co_await sendChange(board.id, item.id, request);
     underway.reset();
     if (!self || store.expired())
         co_return true; // the window closed meanwhile: the edit waits for the next sync

@@ -23,6 +23,15 @@ const QString networkError = QStringLiteral("Network error: could not move item"
 const QString stillMoving
     = QStringLiteral("Failed to move. The item's last move has not ended yet; try again in a moment.");
 
+// A move the store refused before anything was sent. A full disk is no
+// network error: it says so, and what to do.
+BoardViewModel::MoveResult refusedMove(const std::exception_ptr& failure)
+{
+    if (refusedForRoom(failure))
+        return {QStringLiteral("Failed to move. ") + errorDescription(failure), true};
+    return {networkError, true};
+}
+
 } // namespace
 
 QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, Board source, Board target,
@@ -133,11 +142,7 @@ BoardViewModel::MoveResult BoardViewModel::moveBetweenLocalBoards(const LocalIte
             return {QStringLiteral("Failed to move"), true};
         }
     } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        // A full disk is no network error: it says so, and what to do.
-        if (refusedForRoom(failure))
-            return {QStringLiteral("Failed to move. ") + errorDescription(failure), true};
-        return {networkError, true};
+        return refusedMove(std::current_exception());
     }
     removeListedItem(source.id, moved.id, moved.revision);
     placeListedItem(target.id, moved, moved.revision);
@@ -351,10 +356,7 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveOffTheCloud(
             markLeft = writeDownChange(original, deletion, {ItemFields::Field::deletedAt}, context, note);
         });
     } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        co_return MoveResult{refusedForRoom(failure) ? QStringLiteral("Failed to move. ") + errorDescription(failure)
-                                                     : networkError,
-                             true};
+        co_return refusedMove(std::current_exception());
     }
     carry(copy.id);
     // The window shows what the store holds: the item on its new board.
@@ -515,10 +517,7 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveOntoTheCloud(LocalIt
             LocalDataService::deleteLocalItem(itemId, context);
         });
     } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        co_return MoveResult{refusedForRoom(failure) ? QStringLiteral("Failed to move. ") + errorDescription(failure)
-                                                     : networkError,
-                             true};
+        co_return refusedMove(std::current_exception());
     }
     carry(copy.id);
     removeListedItem(source.id, itemId, std::nullopt);

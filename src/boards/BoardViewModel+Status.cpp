@@ -108,20 +108,9 @@ QCoro::Task<std::optional<BoardViewModel::MoveResult>> BoardViewModel::sendStatu
         co_return refusedStatusChange(std::current_exception());
     }
 
-    std::exception_ptr failure;
-    std::optional<LocalDataService::ItemChangeAnswer> answered;
     const QPointer<BoardViewModel> self(this);
     const std::weak_ptr<const void> store = context.lifetime();
-    {
-        const OperationInFlight inFlight(this);
-        try {
-            const ItemResponse response = co_await m_boardRepo.updateItem(current.boardId, current.id, request);
-            answered = LocalDataService::ItemChangeAnswer{current.boardId, response.revision, response.updatedAt,
-                                                          ItemUpdateRequests::carriedFields(request)};
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }
+    const auto [answered, failure] = co_await sendChange(current.boardId, current.id, request);
     underway.reset();
     if (!self || store.expired())
         co_return MoveResult{QStringLiteral("Failed to move"), true}; // nobody is left to tell

@@ -1,6 +1,7 @@
 #include "boards/BoardViewModel.h"
 
 #include "boards/ErrorText.h"
+#include "boards/ItemUpdateRequests.h"
 #include "persistence/LocalDataService.h"
 #include "persistence/ModelContext.h"
 #include "persistence/RevisionHighlightController.h"
@@ -28,6 +29,23 @@ std::optional<Item> BoardViewModel::writeDownChange(const Item& base, Item chang
         }
         return stored;
     });
+}
+
+// Sends a change of an item on the board and waits for the service, the
+// operation counting as waiting for it meanwhile.
+QCoro::Task<BoardViewModel::SentChange> BoardViewModel::sendChange(QUuid boardId, QUuid itemId,
+                                                                   UpdateItemRequest request)
+{
+    const OperationInFlight inFlight(this);
+    SentChange sent;
+    try {
+        const ItemResponse answer = co_await m_boardRepo.updateItem(boardId, itemId, request);
+        sent.answer = LocalDataService::ItemChangeAnswer{boardId, answer.revision, answer.updatedAt,
+                                                         ItemUpdateRequests::carriedFields(request)};
+    } catch (...) {
+        sent.failure = std::current_exception();
+    }
+    co_return sent;
 }
 
 // The service's answer to a change written down before it was sent, over the

@@ -442,6 +442,11 @@ private:
                                bool syncWithServer);
 
     // Changes of a cloud board's items, written down before they are sent.
+    struct SentChange {
+        std::optional<LocalDataService::ItemChangeAnswer> answer;
+        std::exception_ptr failure;
+    };
+    QCoro::Task<SentChange> sendChange(QUuid boardId, QUuid itemId, UpdateItemRequest request);
     std::optional<Item> writeDownChange(const Item& base, Item changed, const ItemFields& carried, ModelContext& context,
                                         std::optional<UnansweredWrite>& note, ItemFields* overtaken = nullptr);
     std::optional<qint64> storeAnswer(const Item& base, Item answered, const LocalDataService::ItemChangeAnswer& answer,
