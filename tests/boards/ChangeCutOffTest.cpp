@@ -250,32 +250,96 @@ private slots:
         QCOMPARE(listedWith(alice, alice.localBoardId, content), 0);
     }
 
-    // Alice logs out while a move off the cloud waits for its answer, which
-    // is lost: the sign-out waits for it, and the deletion it left waiting
-    // goes up before the cloud boards leave. The item ends once.
+    // Alice logs out while a move waits for its answer, which is lost: the
+    // sign-out waits for it, and what the move left waiting goes up before
+    // the cloud boards leave. The item ends once, and shows where it is.
+    void aSignOutWaitsForAMoveOnItsWay_data()
+    {
+        QTest::addColumn<bool>("offTheCloud"); // Plans to her local board, else the other way
+        QTest::addColumn<Fate>("fate");
+        QTest::newRow("off the cloud, not applied") << true << Fate::notApplied;
+        QTest::newRow("off the cloud, applied") << true << Fate::applied;
+        QTest::newRow("onto the cloud, not applied") << false << Fate::notApplied;
+        QTest::newRow("onto the cloud, applied") << false << Fate::applied;
+    }
+
     void aSignOutWaitsForAMoveOnItsWay()
     {
+        QFETCH(bool, offTheCloud);
+        QFETCH(Fate, fate);
         TwoComputers world;
         Computer& alice = world.a;
         const QString content = QStringLiteral("sweep the porch");
-        const Item item = world.shared(world.plans, content);
-        const QString path = world.itemPath(world.plans, item.id);
-        world.service.failNext("DELETE", path, heldUnreadableAnswer());
+        const Item item = offTheCloud ? world.shared(world.plans, content) : alice.add(alice.localBoardId, content);
+        const QUuid source = offTheCloud ? world.plans : alice.localBoardId;
+        const QUuid target = offTheCloud ? alice.localBoardId : world.plans;
+        const QByteArray method = offTheCloud ? "DELETE" : "POST";
+        const auto carries = [&](const RecordedRequest& request) {
+            return request.method == method && request.path.contains(QStringLiteral("/items/"));
+        };
+        bool arrived = false;
+        QObject::connect(&world.service.http(), &FakeService::requestReceived, &world.service,
+                         [&](const RecordedRequest& request) {
+                             if (arrived || !carries(request))
+                                 return;
+                             arrived = true;
+                             if (fate == Fate::applied)
+                                 world.service.loseNextAnswer(request.method, request.path);
+                             else
+                                 world.service.failNext(request.method, request.path, heldUnreadableAnswer());
+                         });
 
-        QCoro::Task<BoardViewModel::MoveResult> move = alice.vm().moveItem(
-            item.id, alice.board(world.plans), alice.board(alice.localBoardId), alice.context());
-        QVERIFY(waitUntil([&] { return world.service.http().count("DELETE", path) == 1; }));
-        QVERIFY(alice.vm().itemOperationsInFlight());
+        QCoro::Task<BoardViewModel::MoveResult> move
+            = alice.vm().moveItem(item.id, alice.board(source), alice.board(target), alice.context());
+        QVERIFY(waitUntil([&] { return arrived; }));
         QCoro::Task<int> upload = alice.vm().uploadUnsyncedCloudChanges(alice.context());
-        QVERIFY(!upload.isReady());
-        world.service.releaseHeldAnswers();
-        QVERIFY(!QCoro::waitFor(std::move(move)).isError);
+        if (fate == Fate::notApplied) {
+            QVERIFY(alice.vm().itemOperationsInFlight());
+            QVERIFY(!upload.isReady());
+            world.service.releaseHeldAnswers();
+        }
+        QCoro::waitFor(std::move(move));
         QCOMPARE(QCoro::waitFor(std::move(upload)), 0);
         QVERIFY(QCoro::waitFor(alice.vm().clearCloudData(alice.context())));
 
-        QVERIFY(world.service.items(world.plans).isEmpty());
+        // Once on the service or once here, never both, never neither.
+        const int onService = onServiceWith(world, world.plans, content);
+        const int here = storedWith(alice, alice.localBoardId, content);
+        QCOMPARE(onService + here, 1);
+        QCOMPARE(listedWith(alice, alice.localBoardId, content), here);
+        QCOMPARE(here, offTheCloud ? 1 : 0);
+    }
+
+    // Signed out at once (the service turned the tokens down, say) while a
+    // move onto Plans waits for an answer that never comes: the cloud boards
+    // leave, and the item is back on Alice's local board, shown there.
+    void aSignOutThatCannotWaitGivesAMovedItemBack()
+    {
+        TwoComputers world;
+        Computer& alice = world.a;
+        const QString content = QStringLiteral("fold the towels");
+        const Item item = alice.add(alice.localBoardId, content);
+        bool arrived = false;
+        QObject::connect(&world.service.http(), &FakeService::requestReceived, &world.service,
+                         [&](const RecordedRequest& request) {
+                             if (arrived || request.method != "POST" || !request.path.contains(QStringLiteral("/items/")))
+                                 return;
+                             arrived = true;
+                             world.service.failNext(request.method, request.path, heldUnreadableAnswer());
+                         });
+
+        QCoro::Task<BoardViewModel::MoveResult> move = alice.vm().moveItem(
+            item.id, alice.board(alice.localBoardId), alice.board(world.plans), alice.context());
+        QVERIFY(waitUntil([&] { return arrived; }));
+        QCOMPARE(listedWith(alice, alice.localBoardId, content), 0);
+        QVERIFY(QCoro::waitFor(alice.vm().clearCloudData(alice.context())));
+        QCOMPARE(listedWith(alice, alice.localBoardId, content), 1);
+        world.service.releaseHeldAnswers();
+        QVERIFY(QCoro::waitFor(std::move(move)).isError);
+
         QCOMPARE(storedWith(alice, alice.localBoardId, content), 1);
         QCOMPARE(listedWith(alice, alice.localBoardId, content), 1);
+        QCOMPARE(onServiceWith(world, world.plans, content), 0);
     }
 
     // The disk fills while an archive's request is out: the service takes
