@@ -55,6 +55,7 @@ class ToastManager;
 //   BoardViewModel+Loading.cpp    loading boards and items, selection repair, local boards
 //   BoardViewModel+Sync.cpp       incremental sync of one cloud board
 //   BoardViewModel+Refresh.cpp    board list refresh, sync of all boards, sign-out clean-up
+//   BoardViewModel+WriteAhead.cpp the steps every item change of a cloud board shares
 // Item operations and cloud board creation/membership add their own files.
 class BoardViewModel : public QObject {
     Q_OBJECT
@@ -253,10 +254,13 @@ public:
     QCoro::Task<> transferOwnership(Board board, QUuid newOwnerId, ModelContext& context);
 
     // ---- Item operations -------------------------------------------------------------
-    // A local board changes the store and memory only; a cloud board goes to
-    // the service first. Add, edit, delete and archive keep a change the
-    // service could not take on this computer, unsynced, for the next sync;
-    // each reports itself through a toast and lets no error escape.
+    // A local board changes the store and memory only. A change of a cloud
+    // board is written down, waiting for upload, before its request leaves,
+    // so the next sync carries whatever the app ending or the store refusing
+    // cut off; nothing is sent that the store refused. Add, edit, delete and
+    // archive keep a change the service could not take on this computer for
+    // the next sync; each reports itself through a toast and lets no error
+    // escape.
 
     // What a status change or a move tells its caller to show.
     struct MoveResult {
