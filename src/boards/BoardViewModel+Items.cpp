@@ -200,16 +200,18 @@ QCoro::Task<bool> BoardViewModel::updateItem(Item item, Board board, ModelContex
         properties.insert(QStringLiteral("result"), result);
         track(AnalyticsEvent::itemUpdated, properties);
     };
+    const auto refused = [&](std::exception_ptr failure) {
+        showErrorToast(QStringLiteral("Couldn't update item locally. ") + errorDescription(failure), 4.0);
+        result = QStringLiteral("failed");
+        report();
+    };
 
     if (!cloud) {
         try {
             noteItemWritten(edited.id);
             LocalDataService::updateLocalItem(edited, context);
         } catch (...) {
-            showErrorToast(QStringLiteral("Couldn't update item locally. ") + errorDescription(std::current_exception()),
-                           4.0);
-            result = QStringLiteral("failed");
-            report();
+            refused(std::current_exception());
             co_return false;
         }
         showEdited(edited.revision, true);
@@ -233,10 +235,7 @@ QCoro::Task<bool> BoardViewModel::updateItem(Item item, Board board, ModelContex
                      .value_or(edited);
     } catch (...) {
         // Nothing is sent that this computer could not keep.
-        showErrorToast(QStringLiteral("Couldn't update item locally. ") + errorDescription(std::current_exception()),
-                       4.0);
-        result = QStringLiteral("failed");
-        report();
+        refused(std::current_exception());
         co_return false;
     }
 

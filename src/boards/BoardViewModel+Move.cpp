@@ -578,13 +578,4 @@ void BoardViewModel::dropMovedRow(const QUuid& itemId, const QUuid& targetId, Mo
     }
 }
 
-// The window shows a row the move left on the local board where it is.
-void BoardViewModel::listMovedRow(const QUuid& itemId, const QUuid& sourceId, const QUuid& targetId,
-                                  ModelContext& context)
-{
-    removeListedItem(sourceId, itemId, std::nullopt);
-    if (const std::optional<LocalItem> row = LocalDataService::fetchLocalItem(itemId, context))
-        placeListedItem(targetId, row->toItem(), std::nullopt);
-}
-
 } // namespace pellor

@@ -394,22 +394,17 @@ void BoardViewModel::noteItemWritten(const QUuid& itemId)
 void BoardViewModel::noteUnacknowledgedWrite(const UpdateItemRequest& request, const Item& sent, const Item& held,
                                              ModelContext& context)
 {
-    noteUnacknowledgedWrite(UnansweredWrite{ItemUpdateRequests::carriedFields(request), LocalItem::fromItem(sent),
-                                            LocalItem::fromItem(held)},
-                            context);
-    // The change took a revision of the board if it was applied: one of
-    // this computer's, not a sign that someone else changed the board.
-    m_revisionHighlightController->noteOwnUnnumberedRevision(sent.boardId);
-}
-
-void BoardViewModel::noteUnacknowledgedWrite(const UnansweredWrite& write, ModelContext& context)
-{
     // A store that cannot take the note only costs the later change its
     // protection; the operation itself goes on.
     try {
-        LocalDataService::noteUnansweredWrite(write, context);
+        LocalDataService::noteUnansweredWrite(UnansweredWrite{ItemUpdateRequests::carriedFields(request),
+                                                              LocalItem::fromItem(sent), LocalItem::fromItem(held)},
+                                              context);
     } catch (const std::exception&) {
     }
+    // The change took a revision of the board if it was applied: one of
+    // this computer's, not a sign that someone else changed the board.
+    m_revisionHighlightController->noteOwnUnnumberedRevision(sent.boardId);
 }
 
 void BoardViewModel::forgetUnacknowledgedWrite(const QUuid& itemId, ModelContext& context)

@@ -490,7 +490,6 @@ private:
     QCoro::Task<MoveResult> moveOntoTheCloud(LocalItem stored, Board source, Board target, ModelContext& context,
                                              std::function<void(const QUuid&)> carry, MoveTally& tally);
     void dropMovedRow(const QUuid& itemId, const QUuid& targetId, ModelContext& context);
-    void listMovedRow(const QUuid& itemId, const QUuid& sourceId, const QUuid& targetId, ModelContext& context);
     // Shows `item` on its board as it is now: in place of the copy listed
     // with its id, else at the end. A board no longer held is skipped.
     void placeListedItem(const QUuid& boardId, const Item& item, std::optional<qint64> revision);
@@ -508,7 +507,6 @@ private:
     // was over.
     void noteUnacknowledgedWrite(const UpdateItemRequest& request, const Item& sent, const Item& held,
                                  ModelContext& context);
-    void noteUnacknowledgedWrite(const UnansweredWrite& write, ModelContext& context);
     void forgetUnacknowledgedWrite(const QUuid& itemId, ModelContext& context);
 
     static Board makePlaceholderBoard();

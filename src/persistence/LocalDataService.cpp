@@ -502,15 +502,6 @@ ItemFields LocalDataService::PendingChange::changedFields() const
     return base ? ItemFields::differing(*base, row, ItemFields::mergeable()) : ItemFields();
 }
 
-void LocalDataService::setSyncBase(const QUuid& id, const LocalItem& base, ModelContext& context)
-{
-    context.transaction([&] {
-        const std::optional<PendingChange> change = fetchPendingChange(id, context);
-        const std::optional<LocalItem> movedFrom = change ? change->movedFrom : std::nullopt;
-        context.run(setSyncBaseSql(), {baseText(base, std::nullopt, std::nullopt, movedFrom), uuidText(id)});
-    });
-}
-
 void LocalDataService::rebaseLocalItem(const LocalItem& merged, const LocalItem& serviceCopy, ModelContext& context)
 {
     static const QString sql = QStringLiteral(

@@ -150,14 +150,12 @@ public:
     // The board's unsynced items. Throws on a failed read.
     static QHash<QUuid, PendingChange> fetchPendingChanges(const QUuid& boardId, ModelContext& context);
     // What a sync of the board uploads: its unsynced items but those that
-    // wait to be seen on it or on another board. A failed fetch gives an
+    // wait to be seen on it or on another board, and a merge's deletion
+    // whose merged text has not reached the service. A failed fetch gives an
     // empty list.
     static QList<LocalItem> fetchItemsToUpload(const QUuid& boardId, ModelContext& context);
     // One stored item, synced or not; none when it is not stored. Throws on a failed read.
     static std::optional<PendingChange> fetchPendingChange(const QUuid& id, ModelContext& context);
-    // For an item the service may hold from this computer's add alone: what
-    // it would hold is what was sent.
-    static void setSyncBase(const QUuid& id, const LocalItem& base, ModelContext& context);
     // Stores a merge of the item's pending change with the service's copy:
     // the merged fields on the copy's board and revision, still waiting for
     // upload, with the copy as the new base and the fields that differ from
