@@ -328,7 +328,12 @@ QCoro::Task<> BoardViewModel::deleteItem(Item item, Board board, ModelContext& c
     // A sync meanwhile leaves the row, and its upload, to the deletion.
     std::optional<ItemWriteLog::Underway> underway(std::in_place, m_itemWrites, item.id);
     try {
-        writeDownChange(item, deleted, {ItemFields::Field::deletedAt}, context, sent);
+        context.transaction([&] {
+            writeDownChange(item, deleted, {ItemFields::Field::deletedAt}, context, sent);
+            // The user deletes the merged text with the item: what was merged
+            // into it goes as well, whatever becomes of the merge.
+            LocalDataService::releaseMergesInto(item.id, context);
+        });
     } catch (...) {
         refused(std::current_exception());
         co_return;

@@ -132,12 +132,14 @@ QCoro::Task<> BoardViewModel::mergeItem(ItemTransfer transfer, Item target, Boar
 
 // A merge on a cloud board. Both halves are stored before anything is sent:
 // the target with the merged text and the source marked deleted, both
-// waiting for upload. Whatever becomes of the two requests (the app ends,
-// an answer is lost, the store refuses it), the board's next sync carries
-// the rest, so the merge ends whole. A change request the service surely
-// refused takes both back, and the merge is not made. None when the merge
-// stopped (told, or the board is gone); else an empty text when it is made
-// on the service, or what to tell when it waits for the next sync.
+// waiting for upload, the source's deletion held until the merge is known to
+// be made on the service. Whatever becomes of the two requests (the app
+// ends, an answer is lost, the store refuses it, someone else changes the
+// target meanwhile), the board's syncs settle the rest, so the merge ends
+// whole, or not at all with the source back. A change request the service
+// surely refused takes both back, and the merge is not made. None when the
+// merge stopped (told, or the board is gone); else an empty text when it is
+// made on the service, or what to tell when it waits for the next sync.
 QCoro::Task<std::optional<BoardViewModel::MergeOutcome>> BoardViewModel::sendMerge(
     Item source, Item target, Item& mergedTarget, bool changesTarget, Board board, ModelContext& context,
     std::optional<qint64>& revision)
@@ -184,8 +186,11 @@ QCoro::Task<std::optional<BoardViewModel::MergeOutcome>> BoardViewModel::sendMer
         mergedTarget = *targetLeft;
 
     const OperationInFlight inFlight(this);
-    bool allAnswered = true;
     std::exception_ptr failure;
+    const auto waitsForTheNextSync = [&](const std::exception_ptr& why) {
+        revision.reset();
+        return MergeOutcome(QStringLiteral("Couldn't sync the merge. Merged locally. ") + localizedErrorDescription(why));
+    };
 
     // The target first: when anything fails after it, both texts still exist.
     if (changesTarget) {
@@ -227,24 +232,43 @@ QCoro::Task<std::optional<BoardViewModel::MergeOutcome>> BoardViewModel::sendMer
                                    4.0);
                     co_return std::nullopt;
                 }
+                // Kept here: the next sync sends the merged text as a plain
+                // change, and settles the merge by what the service does with it.
                 forgetNote(targetSent, context);
-                forgetNote(sourceSent, context);
             } else {
                 m_revisionHighlightController->noteOwnUnnumberedRevision(board.id);
             }
-            // Merged here: the next sync carries both halves.
-            revision.reset();
-            co_return MergeOutcome(QStringLiteral("Couldn't sync the merge. Merged locally. ")
-                                   + localizedErrorDescription(failure));
+            co_return waitsForTheNextSync(failure);
         }
+
+        // Made on the service: the merged text is stored as answered, and
+        // the source's deletion may go, in one write. Should the store
+        // refuse it, the next sync finds the merged text on the service as
+        // sent, and lets the deletion go then.
         const LocalDataService::ItemChangeAnswer change{board.id, answer->revision, answer->updatedAt,
                                                         ItemUpdateRequests::carriedFields(request)};
-        // Not stored, it waits for upload: the next sync finds it on the service as sent.
-        const Item asMerged = mergedTarget;
-        allAnswered = storeAnswer(target, asMerged, change, board.id, mergedTarget, context).has_value();
-        revision = std::max(answer->revision, target.revision);
+        Item answered = mergedTarget;
+        answered.revision = answer->revision;
+        answered.updatedAt = answer->updatedAt;
+        answered.didSync = true;
         // The deletion that follows takes the next revision: both are this computer's.
         m_revisionHighlightController->noteOwnRevision(board.id, answer->revision);
+        try {
+            context.transaction([&] {
+                noteItemWritten(target.id);
+                noteItemWritten(source.id);
+                if (const std::optional<Item> stored
+                    = LocalDataService::applyItemChange(target, answered, change, context))
+                    mergedTarget = *stored;
+                LocalDataService::forgetUnansweredWrites(target.id, context);
+                LocalDataService::releaseMergesInto(target.id, context);
+            });
+        } catch (...) {
+            revision.reset();
+            co_return MergeOutcome(QStringLiteral("Items merged here; the next sync finishes the merge on the server. ")
+                                   + localizedErrorDescription(std::current_exception()));
+        }
+        revision = std::max(answer->revision, target.revision);
     }
 
     std::optional<ItemResponse> deletion;
@@ -263,19 +287,15 @@ QCoro::Task<std::optional<BoardViewModel::MergeOutcome>> BoardViewModel::sendMer
         settleFailedRequest(failure, board.id, sourceSent, context);
         // The source stays marked deleted, waiting for upload: the next sync
         // removes it on the service, and the merge is whole.
-        revision.reset();
-        co_return MergeOutcome(QStringLiteral("Couldn't sync the merge. Merged locally. ")
-                               + localizedErrorDescription(failure));
+        co_return waitsForTheNextSync(failure);
     }
     try {
         noteItemWritten(source.id);
         LocalDataService::deleteLocalItem(source.id, context);
         revision = std::max(deletion->revision, revision.value_or(deletion->revision));
     } catch (...) {
-        allAnswered = false; // the mark stays, and the next sync settles it
+        revision.reset(); // the mark stays, and the next sync settles it
     }
-    if (!allAnswered)
-        revision.reset();
     co_return MergeOutcome();
 }
 

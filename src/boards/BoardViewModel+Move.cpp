@@ -150,178 +150,6 @@ BoardViewModel::MoveResult BoardViewModel::moveBetweenLocalBoards(const LocalIte
     return {QStringLiteral("Item moved successfully"), false};
 }
 
-// Between two cloud boards the service moves the item in one change; the row
-// here follows its answer. Should the answer not come, the boards' syncs tell
-// where the item is: the target's is asked at once, so the move says what
-// happened rather than what may have.
-QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveBetweenCloudBoards(LocalItem stored, Board source,
-                                                                             Board target, ModelContext& context,
-                                                                             ItemWriteLog::Underway& underway,
-                                                                             MoveTally& tally)
-{
-    const quint64 session = m_signOutCount;
-    const QUuid itemId = stored.id;
-    const Item original = stored.toItem();
-    Item moved = original;
-    moved.boardId = target.id;
-    moved.updatedAt = QDateTime::currentDateTimeUtc();
-    const UpdateItemRequest request = ItemUpdateRequests::board(original, target.id);
-    // Noted before it is sent, and asked for only while the store takes
-    // changes: a move the service made and this computer could not follow
-    // would leave the item shown on a board it has left. Should the app end
-    // with the request out, the note tells the next sync that the item on
-    // the target board is this computer's own.
-    const UnansweredWrite note{ItemUpdateRequests::carriedFields(request), LocalItem::fromItem(moved), stored};
-    bool noted = false;
-    try {
-        context.checkWritable();
-        noted = LocalDataService::noteUnansweredWrites({note}, context).contains(itemId);
-    } catch (...) {
-        co_return MoveResult{QStringLiteral("Failed to move. ") + errorDescription(std::current_exception()), true};
-    }
-
-    std::optional<ItemResponse> answer;
-    std::exception_ptr failure;
-    const QPointer<BoardViewModel> self(this);
-    const std::weak_ptr<const void> store = context.lifetime();
-    try {
-        answer = co_await m_boardRepo.updateItem(target.id, itemId, request);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || store.expired())
-        co_return MoveResult{networkError, true}; // the window closed meanwhile
-    if (session != m_signOutCount) {
-        // The boards left with the account; what the service did is all there is to tell.
-        if (answer) {
-            tally = {true, original.didSync};
-            co_return MoveResult{QStringLiteral("Item moved successfully"), false};
-        }
-        if (outcomeUnknown(failure))
-            co_return MoveResult{QStringLiteral("Signed out before the server confirmed the move."), true};
-        co_return MoveResult{networkError, true};
-    }
-    // A move that leaves the row as it was lets a removal a sync held back
-    // for it go ahead: the service had the item off the source board, and
-    // the move took it nowhere the service does not know of.
-    const auto leaveRow = [&] {
-        if (underway.release())
-            removeRowLeftBehind(itemId, source.id, context);
-    };
-
-    if (failure && !outcomeUnknown(failure)) {
-        if (noted)
-            forgetNote(note, context);
-        leaveRow();
-        co_await handleBoardAccessError(failure, target.id, context);
-        co_return MoveResult{networkError, true};
-    }
-    if (failure) {
-        // Leaving took a revision of the source board too, if it was applied.
-        m_revisionHighlightController->noteOwnUnnumberedRevision(source.id);
-        m_revisionHighlightController->noteOwnUnnumberedRevision(target.id);
-        // The target board tells whether the item went there: what it
-        // holds is the answer the move did not get.
-        const std::optional<std::optional<RemoteItem>> sighted = co_await lookForItem(target.id, itemId);
-        if (!self || store.expired())
-            co_return MoveResult{networkError, true};
-        if (session != m_signOutCount)
-            co_return MoveResult{QStringLiteral("Signed out before the server confirmed the move."), true};
-        if (!sighted) {
-            co_return MoveResult{QStringLiteral("The server did not confirm the move. The next sync shows the item "
-                                                "on the board it is on."),
-                                 true};
-        }
-        if (!*sighted) {
-            // Not made: the item stays where it is.
-            if (noted)
-                forgetNote(note, context);
-            leaveRow();
-            co_return MoveResult{networkError, true};
-        }
-        answer = ItemResponse{itemId, (*sighted)->revision,
-                              WireDate::parse((*sighted)->updatedAt).value_or(QDateTime::currentDateTimeUtc())};
-    }
-
-    moved.revision = answer->revision;
-    moved.updatedAt = answer->updatedAt;
-    // The request did not carry the content: an edit made offline before it
-    // stays unsynced for the next sync.
-    moved.didSync = original.didSync;
-    std::exception_ptr storeFailure;
-    bool rowGone = false;
-    try {
-        noteItemWritten(itemId);
-        if (!LocalDataService::localBoardExists(target.id, context)) {
-            // Taken away from this computer meanwhile: the item is on a board
-            // it no longer holds, and leaves the one it holds.
-            LocalDataService::deleteLocalItemsOfBoard(source.id, {itemId}, context);
-            rowGone = true;
-        } else {
-            // Over the stored item as it is now: the move takes only the board.
-            const LocalDataService::ItemChangeAnswer change{target.id, moved.revision, moved.updatedAt,
-                                                            ItemUpdateRequests::carriedFields(request)};
-            if (const std::optional<Item> kept = LocalDataService::applyItemChange(original, moved, change, context))
-                moved = *kept;
-            else
-                rowGone = true;
-            forgetUnacknowledgedWrite(itemId, context);
-        }
-    } catch (...) {
-        storeFailure = std::current_exception();
-    }
-    if (storeFailure) {
-        // The service has moved it; wherever it is now, that board's sync
-        // brings it. So the user is told, with why this computer still shows
-        // it where it was.
-        leaveRow();
-        tally = {true, moved.didSync};
-        co_return MoveResult{QStringLiteral("Item moved. It shows on its new board after the next sync")
-                                 + (refusedForRoom(storeFailure)
-                                        ? QStringLiteral(", once there is room: the disk is full; free some space on it")
-                                        : QStringLiteral(". ") + errorDescription(storeFailure)),
-                             false};
-    }
-    if (rowGone) {
-        removeListedItem(source.id, itemId, std::nullopt);
-        if (!board(target.id)) {
-            tally = {true, moved.didSync};
-            co_return MoveResult{QStringLiteral("Item moved successfully"), false};
-        }
-        co_return MoveResult{QStringLiteral("Failed to move"), true};
-    }
-    // The item's leaving took a revision of the source board too, one the
-    // answer does not number; it is this computer's all the same. The
-    // answer's revision is the target's.
-    m_revisionHighlightController->noteOwnUnnumberedRevision(source.id);
-    removeListedItem(source.id, itemId, std::nullopt);
-    placeListedItem(target.id, moved, moved.revision);
-    tally = {true, moved.didSync};
-    co_return MoveResult{QStringLiteral("Item moved successfully"), false};
-}
-
-// What the board holds of the item on the service, asked without storing
-// anything or uploading: its copy, none when the board does not hold it, and
-// nothing at all when the service could not be asked. A board's answer lists
-// what changed since its checkpoint, where an item that has just arrived is.
-QCoro::Task<std::optional<std::optional<RemoteItem>>> BoardViewModel::lookForItem(QUuid boardId, QUuid itemId)
-{
-    const qint64 checkpoint = m_revisionHighlightController->checkpoint(boardId).value_or(0);
-    SyncResponse response;
-    try {
-        response = co_await m_boardRepo.syncBoard(boardId, {}, checkpoint);
-    } catch (...) {
-        co_return std::nullopt;
-    }
-    QList<RemoteItem> held = response.newItems;
-    held.append(response.modifiedItems);
-    for (const RemoteItem& copy : std::as_const(held)) {
-        if (copy.id == itemId)
-            co_return std::optional<RemoteItem>(copy);
-    }
-    co_return std::optional<RemoteItem>();
-}
-
 // Off the cloud, onto a local board. Before the service is asked to let the
 // item go, one write puts a copy on the local board and marks the cloud row
 // deleted, waiting for upload: whatever becomes of the request (the app ends,
@@ -354,6 +182,7 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveOffTheCloud(
             noteItemWritten(copy.id);
             context.insert(LocalItem::fromItem(copy));
             markLeft = writeDownChange(original, deletion, {ItemFields::Field::deletedAt}, context, note);
+            LocalDataService::notePendingMove(PendingMove{itemId, source.id, target.id, copy.id}, context);
         });
     } catch (...) {
         co_return refusedMove(std::current_exception());
@@ -382,7 +211,10 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveOffTheCloud(
     if (session != m_signOutCount) {
         // The cloud board's rows, the mark among them, left with the account.
         if (answer || (failure && outcomeUnknown(failure))) {
-            finishMoveOffTheCloud(itemId, copy.id, source.id, target.id, answer, context);
+            // Only an item the service surely let go of gives its id to the
+            // copy: one it may still hold could come back with the account.
+            if (answer)
+                finishMoveOffTheCloud(itemId, copy.id, source.id, target.id, answer, context);
             tally = {true, false};
             if (answer)
                 co_return MoveResult{QStringLiteral("Item moved successfully"), false};
@@ -406,10 +238,14 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveOffTheCloud(
     }
     if (co_await handleBoardAccessError(failure, source.id, context)) {
         // The cloud board is gone from this computer, the mark with it; the
-        // item stays where it was moved to.
-        finishMoveOffTheCloud(itemId, copy.id, source.id, target.id, std::nullopt, context);
+        // item stays where it was moved to. The service still holds it there,
+        // for whoever may see the board: the copy keeps an id of its own, so
+        // the two are never taken for one should the board come back.
         tally = {true, false};
-        co_return MoveResult{QStringLiteral("Item moved. ") + revokedBoardsNotice({source.name}), false};
+        co_return MoveResult{QStringLiteral("Item moved to \u201C%1\u201D. Access to \u201C%2\u201D was revoked, so "
+                                            "it could not be taken off that board: the server keeps it there too.")
+                                 .arg(target.name, source.name),
+                             false};
     }
     if (outcomeUnknown(failure)) {
         // The service may have deleted its copy or not: the mark settles it
@@ -432,6 +268,7 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveOffTheCloud(
                 LocalDataService::deleteLocalItemsOfBoard(target.id, {copy.id}, context);
                 if (!LocalDataService::takeBackChange(*before, LocalItem::fromItem(*markLeft), context))
                     throw StoreError(QStringLiteral("The item changed meanwhile"));
+                LocalDataService::forgetPendingMove(itemId, context);
             });
             takenBack = true;
         } catch (...) {
@@ -463,6 +300,7 @@ void BoardViewModel::finishMoveOffTheCloud(const QUuid& itemId, const QUuid& cop
         context.transaction([&] {
             noteItemWritten(itemId);
             noteItemWritten(copyId);
+            LocalDataService::forgetPendingMove(itemId, context);
             LocalDataService::deleteLocalItemsOfBoard(sourceId, {itemId}, context);
             if (LocalDataService::fetchLocalItem(itemId, context))
                 return; // the id lives on another board now: the copy keeps its own

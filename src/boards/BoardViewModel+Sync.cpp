@@ -1,6 +1,7 @@
 #include "boards/BoardViewModel.h"
 
 #include "boards/ErrorText.h"
+#include "boards/FirstWords.h"
 #include "boards/ItemFieldMerge.h"
 #include "persistence/BackgroundStore.h"
 #include "persistence/LocalDataService.h"
@@ -16,22 +17,6 @@
 #include <algorithm>
 
 namespace pellor {
-
-namespace {
-
-// How a toast names an item: its first words.
-QString firstWords(const QString& content)
-{
-    const QStringList words = content.simplified().split(u' ', Qt::SkipEmptyParts);
-    QString text = words.mid(0, 5).join(u' ');
-    if (text.size() > 40)
-        text = text.left(39) + QChar(0x2026);
-    else if (words.size() > 5)
-        text += QChar(0x2026);
-    return text;
-}
-
-} // namespace
 
 QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, bool showToast)
 {
@@ -61,6 +46,14 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
     int rounds = 2;
     QSet<QUuid> leftItems;
     QSet<QUuid> sought = search ? search->sought : QSet<QUuid>();
+    // Moves off the board whose outcome this computer never stored go first:
+    // the exchange then finds the items where the service has them now.
+    lost += co_await finishPendingMoves(boardId, context);
+    if (session != m_signOutCount || !this->board(boardId)) {
+        setRefreshState(std::nullopt, boardId);
+        setSyncing(boardId, false);
+        co_return false;
+    }
     for (int round = 0; round < rounds; ++round) {
         const quint64 writesBefore = m_itemWrites->serial();
         // What is uploaded, each noted as a change whose answer is yet to
@@ -171,6 +164,11 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
         wholeBoard = applied->needsWholeBoard;
         if (wholeBoard && rounds == 2)
             rounds = round + 3;
+        // A merge found made in the last exchange sends its deletion in one
+        // more: a sync ends with the merge whole on the service (a sign-out
+        // that uploads first relies on it).
+        if (applied->mergesReleased && round + 1 == rounds && rounds < 5)
+            ++rounds;
     }
 
     // A search for another board's items leaves its own to its own syncs.
@@ -182,6 +180,19 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
             setRefreshState(std::nullopt, boardId);
             setSyncing(boardId, false);
             co_return false;
+        }
+        // What the search removed may settle a merge or a move waiting on the board.
+        SyncApplied settled;
+        try {
+            settleTwoStepChanges(boardId, [this](const QUuid& itemId) { return m_itemWrites->isUnderway(itemId); },
+                                 settled, context);
+        } catch (...) {
+            // Settled by the next sync.
+        }
+        lost += settled.lost;
+        if (!settled.touched.isEmpty()) {
+            if (const std::optional<Board> current = this->board(boardId))
+                showSyncedItems(*current, current->name, settled, context);
         }
     }
 
@@ -341,17 +352,6 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
         };
 
         SyncApplied applied;
-        // Merges waiting here: each item merged into another, by that other.
-        QHash<QUuid, QList<QUuid>> mergedInto;
-        for (const LocalDataService::PendingChange& change : pending) {
-            if (change.mergedInto && change.row.deletedAt)
-                mergedInto[*change.mergedInto].append(change.row.id);
-        }
-        // A merge whose merged text gave way, or whose item was deleted
-        // elsewhere, leaves the item merged into it as it was.
-        const auto undoMergesInto = [&](const QUuid& targetId) {
-            writer.bringBack.append(mergedInto.take(targetId));
-        };
         QList<RemoteItem>& taken = writer.copies;
         taken.reserve(received.size());
         QList<SyncAnswerWriter::Rebase>& rebased = writer.rebases;
@@ -374,8 +374,6 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
                 rebased.append({outcome.merged, serviceCopy});
             else
                 taken.append(copy);
-            if (outcome.merged.content != change.row.content)
-                undoMergesInto(change.row.id);
         };
 
         for (const RemoteItem& copy : std::as_const(received)) {
@@ -494,7 +492,6 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
             }
             removed.append(itemId);
             applied.touched.insert(itemId);
-            undoMergesInto(itemId);
         }
 
         for (const LocalDataService::PendingChange& change : pending) {
@@ -514,11 +511,6 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
                 && !conflicted.contains(item.id))
                 writer.synced.insert(item.id);
         }
-        // A merged text in step now lets the merge's deletion go up.
-        for (auto merge = mergedInto.cbegin(); merge != mergedInto.cend(); ++merge) {
-            if (writer.synced.contains(merge.key()))
-                applied.needsUpload = true;
-        }
         return applied;
     });
     bool removalHeld = false;
@@ -530,6 +522,7 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
     if (!decided || !writer.write(context, writtenMeanwhile, changing))
         return std::nullopt;
     decided->removalsHeld = decided->removalsHeld || removalHeld;
+    settleTwoStepChanges(boardId, writtenMeanwhile, *decided, context);
     for (const RemoteItem& copy : std::as_const(writer.copies)) {
         if (writtenMeanwhile(copy.id))
             leftAside.insert(copy.id, copy.revision);
@@ -561,6 +554,29 @@ std::optional<qint64> BoardViewModel::checkpointLimit(const QUuid& boardId, cons
         limit = std::min(limit.value_or(copy.value() - 1), copy.value() - 1);
     }
     return limit;
+}
+
+void BoardViewModel::settleTwoStepChanges(const QUuid& boardId, const std::function<bool(const QUuid&)>& leaveAlone,
+                                          SyncApplied& applied, ModelContext& context)
+{
+    // The merges waiting on the board are settled by what is stored now,
+    // whatever this answer brought for the items merged into.
+    const LocalDataService::SettledMerges merges = LocalDataService::settleMerges(boardId, leaveAlone, context);
+    for (const LocalItem& back : merges.broughtBack) {
+        applied.lost.append({LostChange::Kind::mergeUndone, firstWords(back.content)});
+        applied.touched.insert(back.id);
+    }
+    if (!merges.released.isEmpty()) {
+        applied.needsUpload = true;
+        applied.mergesReleased = true;
+    }
+    // A move off the board onto a local one whose item the board has let go
+    // of: the copy takes the item's own id.
+    for (const LocalDataService::RenamedCopy& renamed :
+         LocalDataService::settleMovesOffTheCloud(boardId, leaveAlone, context)) {
+        applied.otherBoards.insert(renamed.boardId);
+        applied.touched.insert(renamed.itemId);
+    }
 }
 
 QCoro::Task<QList<BoardViewModel::LostChange>> BoardViewModel::findItemsThatLeft(QUuid boardId, QSet<QUuid> itemIds,
@@ -706,16 +722,27 @@ void BoardViewModel::reportLostChanges(const QList<LostChange>& lost, ItemSearch
     QString message;
     switch (first.kind) {
     case LostChange::Kind::replaced:
-        message = QStringLiteral("Your change to \u201C%1\u201D was replaced by the version on the server.");
+        message = QStringLiteral("Your change to \u201C%1\u201D was replaced by the version on the server.").arg(first.words);
         break;
     case LostChange::Kind::deletedThere:
-        message = QStringLiteral("\u201C%1\u201D was deleted on another computer, so your change to it was not kept.");
+        message = QStringLiteral("\u201C%1\u201D was deleted on another computer, so your change to it was not kept.")
+                      .arg(first.words);
         break;
     case LostChange::Kind::cameBack:
-        message = QStringLiteral("\u201C%1\u201D, which you deleted, was changed on another computer and is back.");
+        message = QStringLiteral("\u201C%1\u201D, which you deleted, was changed on another computer and is back.")
+                      .arg(first.words);
+        break;
+    case LostChange::Kind::mergeUndone:
+        message = QStringLiteral("\u201C%1\u201D is back: the item it was merged into was changed or deleted on another "
+                                 "computer.")
+                      .arg(first.words);
+        break;
+    case LostChange::Kind::moveRefused:
+        message = QStringLiteral("Network error: could not move \u201C%1\u201D to \u201C%2\u201D. It stays on "
+                                 "\u201C%3\u201D.")
+                      .arg(first.words, first.target, first.stays);
         break;
     }
-    message = message.arg(first.words);
     if (const qsizetype more = lost.size() - 1; more == 1)
         message += QStringLiteral(" 1 more change was replaced too.");
     else if (more > 1)

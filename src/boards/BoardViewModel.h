@@ -56,6 +56,7 @@ class ToastManager;
 //   BoardViewModel+Sync.cpp       incremental sync of one cloud board
 //   BoardViewModel+Refresh.cpp    board list refresh, sync of all boards, sign-out clean-up
 //   BoardViewModel+WriteAhead.cpp the steps every item change of a cloud board shares
+//   BoardViewModel+CloudMove.cpp  moves between cloud boards, and those a sync finishes
 // Item operations and cloud board creation/membership add their own files.
 class BoardViewModel : public QObject {
     Q_OBJECT
@@ -350,10 +351,16 @@ private:
     // A change made on this computer that a sync could not keep, named by
     // the item's first words: the service's copy replaced it, the item was
     // deleted on another computer, or an item deleted here came back.
+    // Besides: an item merged into another that is back because the other
+    // lost the merged text, and a move written down here that the service
+    // refused when a sync asked it again.
     struct LostChange {
-        enum class Kind { replaced, deletedThere, cameBack };
+        enum class Kind { replaced, deletedThere, cameBack, mergeUndone, moveRefused };
         Kind kind = Kind::replaced;
         QString words;
+        // A refused move: the board it was to go to, and the one it stays on.
+        QString target;
+        QString stays;
     };
     // What storing a sync's answer did: the items it received or removed,
     // the local changes it could not keep, other boards whose stored items
@@ -381,6 +388,9 @@ private:
         // A deletion the answer listed was left undone: a row of the board
         // was being changed by an operation, which may leave it as it was.
         bool removalsHeld = false;
+        // A merge waiting on the board turned out made on the service: its
+        // deletion goes up, in one exchange more.
+        bool mergesReleased = false;
     };
     // A board's sync that asks the user's other boards for items gone from
     // it: the items, those an answer held, those an answer says left its
@@ -418,6 +428,10 @@ private:
                                                  const QList<LocalItem>& sent, quint64 writesBefore,
                                                  const QHash<QUuid, QString>& settledDeletions,
                                                  const QSet<QUuid>& sought, ModelContext& context) const;
+    // After a sync stored its answer: the merges waiting on the board, and
+    // the moves off it onto a local board, settled by what is stored now.
+    static void settleTwoStepChanges(const QUuid& boardId, const std::function<bool(const QUuid&)>& leaveAlone,
+                                     SyncApplied& applied, ModelContext& context);
     // The highest checkpoint a board may take after a sync left the given
     // copies aside (item, revision): below the lowest the store lacks.
     static std::optional<qint64> checkpointLimit(const QUuid& boardId, const QHash<QUuid, qint64>& leftAside,
@@ -484,6 +498,26 @@ private:
     QCoro::Task<MoveResult> moveOffTheCloud(LocalItem stored, Board source, Board target, ModelContext& context,
                                             ItemWriteLog::Underway& underway, std::function<void(const QUuid&)> carry,
                                             MoveTally& tally);
+    // A move between cloud boards, written down before it is sent and asked
+    // for again by the source board's syncs until its outcome is stored.
+    std::optional<UnansweredWrite> writeDownCloudMove(const LocalItem& stored, const QUuid& sourceId,
+                                                      const QUuid& targetId, ModelContext& context);
+    void forgetCloudMove(const QUuid& itemId, const std::optional<UnansweredWrite>& note, ModelContext& context);
+    struct SentCloudMove {
+        enum class Fate { made, notMade, unknown };
+        Fate fate = Fate::unknown;
+        std::optional<ItemResponse> answer; // when made: the service's, or what the target board holds
+        std::exception_ptr failure;
+    };
+    QCoro::Task<SentCloudMove> sendCloudMove(LocalItem stored, QUuid targetId, bool askedAgain);
+    struct StoredCloudMove {
+        std::optional<Item> moved; // none: the row was gone, or its target board
+        std::exception_ptr failure;
+    };
+    StoredCloudMove storeCloudMove(const Item& original, const QUuid& sourceId, const QUuid& targetId,
+                                   const ItemResponse& answer, ModelContext& context);
+    // What the moves off the board that were asked for again came to.
+    QCoro::Task<QList<LostChange>> finishPendingMoves(QUuid boardId, ModelContext& context);
     QCoro::Task<std::optional<std::optional<RemoteItem>>> lookForItem(QUuid boardId, QUuid itemId);
     void finishMoveOffTheCloud(const QUuid& itemId, const QUuid& copyId, const QUuid& sourceId, const QUuid& targetId,
                                const std::optional<ItemResponse>& answer, ModelContext& context);
@@ -566,6 +600,9 @@ private:
     // Items a move carries while its request is out, its copy included: a
     // second move of either waits until the first has ended.
     QSet<QUuid> m_movesUnderway;
+    // Moves between cloud boards the service surely refused whose record the
+    // store kept: over, though written down still.
+    QSet<QUuid> m_movesGivenUp;
     int m_itemOperationsInFlight = 0;
     // Last: its destruction waits for the work it was handed, which may
     // still read the write log.

@@ -86,12 +86,26 @@ void LocalDataService::deleteBoardRecord(const QUuid& id, ModelContext& context)
     context.transaction([&] { context.deleteBoards(StorePredicate::boardById(id)); });
 }
 
+namespace {
+
+// The moves from or onto a board that leaves: a cloud board that leaves
+// this computer still holds its items on the service, and a copy never takes
+// the id of an item the service may bring back one day.
+void forgetPendingMovesOf(const QUuid& boardId, ModelContext& context)
+{
+    static const QString sql = QStringLiteral("DELETE FROM PendingMove WHERE sourceBoardId = ? OR targetBoardId = ?");
+    context.run(sql, {uuidText(boardId), uuidText(boardId)});
+}
+
+} // namespace
+
 QSet<QUuid> LocalDataService::deleteLocalBoard(const QUuid& id, ModelContext& context)
 {
     return context.transaction([&] {
         const QSet<QUuid> givenBack = giveBackMovedItems(id, context);
         context.deleteItems(StorePredicate::itemsOfBoard(id));
         deleteBoardRecord(id, context);
+        forgetPendingMovesOf(id, context);
         return givenBack;
     });
 }
@@ -106,6 +120,7 @@ bool LocalDataService::deleteCloudBoards(ModelContext& context, const ErrorRepor
                 boards.unite(giveBackMovedItems(board.id, context));
                 context.deleteItems(StorePredicate::itemsOfBoard(board.id));
                 context.deleteBoards(StorePredicate::boardById(board.id));
+                forgetPendingMovesOf(board.id, context);
             }
             return boards;
         });
@@ -470,10 +485,10 @@ QList<LocalItem> LocalDataService::fetchItemsToUpload(const QUuid& boardId, Mode
         for (const PendingChange& change : pending) {
             if (change.awaitsItsBoard() || change.leftItsBoard())
                 continue;
-            // A merge's deletion waits while the item it was merged into has
-            // not reached the service: should that item's text give way to
-            // someone else's, this one comes back rather than going.
-            if (change.mergedInto && pending.contains(*change.mergedInto))
+            // A merge's deletion waits until the merge is known to be made
+            // on the service: should the merged text give way to someone
+            // else's, this item comes back rather than going.
+            if (change.mergedInto && change.row.deletedAt)
                 continue;
             items.append(change.row);
         }
@@ -817,16 +832,71 @@ void LocalDataService::holdForMerge(const QUuid& sourceId, const QUuid& targetId
     });
 }
 
-void LocalDataService::bringBackMergedItem(const QUuid& id, ModelContext& context)
+QList<QUuid> LocalDataService::releaseMergesInto(const QUuid& targetId, ModelContext& context)
 {
-    static const QString sql = QStringLiteral("UPDATE LocalItem SET deletedAt = NULL WHERE id = ?");
-    context.transaction([&] {
-        const std::optional<PendingChange> change = fetchPendingChange(id, context);
-        if (!change || !change->mergedInto || !change->row.deletedAt)
-            return;
-        context.run(sql, {uuidText(id)});
-        context.run(setSyncBaseSql(),
-                    {baseText(change->base, change->changedHere, change->leftBoard, change->movedFrom), uuidText(id)});
+    return context.transaction([&] {
+        QList<QUuid> released;
+        const QList<LocalItem> target = context.fetchItems(StorePredicate::itemById(targetId));
+        if (target.isEmpty())
+            return released;
+        for (const PendingChange& change : fetchPendingChanges(target.first().boardId, context)) {
+            if (change.mergedInto != targetId)
+                continue;
+            context.run(setSyncBaseSql(),
+                        {baseText(change.base, change.changedHere, change.leftBoard, change.movedFrom),
+                         uuidText(change.row.id)});
+            released.append(change.row.id);
+        }
+        return released;
+    });
+}
+
+LocalDataService::SettledMerges LocalDataService::settleMerges(const QUuid& boardId,
+                                                               const std::function<bool(const QUuid&)>& leaveAlone,
+                                                               ModelContext& context)
+{
+    static const QString bringBackSql
+        = QStringLiteral("UPDATE LocalItem SET deletedAt = NULL, syncBase = ? WHERE id = ?");
+    return context.transaction([&] {
+        SettledMerges settled;
+        for (const PendingChange& change : fetchPendingChanges(boardId, context)) {
+            if (!change.mergedInto || !change.row.deletedAt)
+                continue;
+            const QUuid& targetId = *change.mergedInto;
+            if (leaveAlone && (leaveAlone(change.row.id) || leaveAlone(targetId)))
+                continue;
+            // Read so that a failed read throws: an item that could not be
+            // read must not pass for one that is gone.
+            const QList<LocalItem> targets = context.fetchItems(StorePredicate::itemById(targetId));
+            bool made = false;
+            if (!targets.isEmpty()) {
+                const LocalItem& target = targets.first();
+                if (!target.deletedAt && !target.didSync)
+                    continue; // its merged text still waits for upload
+                made = target.deletedAt || target.content.contains(change.row.content.trimmed());
+            }
+            const QVariant base = baseText(change.base, change.changedHere, change.leftBoard, change.movedFrom);
+            if (made) {
+                context.run(setSyncBaseSql(), {base, uuidText(change.row.id)});
+                settled.released.append(change.row.id);
+                continue;
+            }
+            LocalItem back = change.row;
+            back.deletedAt.reset();
+            if (change.base && ItemFields::differing(*change.base, back).isEmpty()) {
+                // Nothing else changed here since the service's copy: back as it is there.
+                LocalItem inStep = *change.base;
+                inStep.didSync = true;
+                context.update(inStep);
+                context.run(QStringLiteral("UPDATE LocalItem SET syncBase = NULL, unansweredWrites = NULL WHERE id = ?"),
+                            {uuidText(back.id)});
+                back = inStep;
+            } else {
+                context.run(bringBackSql, {base, uuidText(back.id)});
+            }
+            settled.broughtBack.append(back);
+        }
+        return settled;
     });
 }
 
@@ -834,6 +904,81 @@ bool LocalDataService::renameItem(const QUuid& from, const QUuid& to, ModelConte
 {
     static const QString sql = QStringLiteral("UPDATE LocalItem SET id = ? WHERE id = ?");
     return context.transaction([&] { return context.run(sql, {uuidText(to), uuidText(from)}) > 0; });
+}
+
+void LocalDataService::notePendingMove(const PendingMove& move, ModelContext& context)
+{
+    static const QString sql = QStringLiteral(
+        "INSERT OR REPLACE INTO PendingMove (itemId, sourceBoardId, targetBoardId, copyId) VALUES (?, ?, ?, ?)");
+    context.transaction([&] {
+        context.run(sql, {uuidText(move.itemId), uuidText(move.sourceBoardId), uuidText(move.targetBoardId),
+                          move.copyId ? QVariant(uuidText(*move.copyId)) : QVariant()});
+    });
+}
+
+void LocalDataService::forgetPendingMove(const QUuid& itemId, ModelContext& context)
+{
+    static const QString sql = QStringLiteral("DELETE FROM PendingMove WHERE itemId = ?");
+    context.transaction([&] { context.run(sql, {uuidText(itemId)}); });
+}
+
+namespace {
+
+QList<PendingMove> selectPendingMoves(const QString& condition, const QVariantList& values, ModelContext& context)
+{
+    RowReader rows = context.select(
+        QStringLiteral("SELECT itemId, sourceBoardId, targetBoardId, copyId FROM PendingMove WHERE %1").arg(condition),
+        values);
+    QList<PendingMove> moves;
+    while (rows.next()) {
+        const std::optional<QUuid> itemId = parseUuid(rows.text(0));
+        const std::optional<QUuid> source = parseUuid(rows.text(1));
+        const std::optional<QUuid> target = parseUuid(rows.text(2));
+        if (itemId && source && target)
+            moves.append(PendingMove{*itemId, *source, *target, parseUuid(rows.text(3))});
+    }
+    return moves;
+}
+
+} // namespace
+
+std::optional<PendingMove> LocalDataService::fetchPendingMove(const QUuid& itemId, ModelContext& context)
+{
+    const QList<PendingMove> moves = context.readTransaction(
+        [&] { return selectPendingMoves(QStringLiteral("itemId = ?"), {uuidText(itemId)}, context); });
+    return moves.isEmpty() ? std::nullopt : std::optional<PendingMove>(moves.first());
+}
+
+QList<PendingMove> LocalDataService::fetchPendingMoves(const QUuid& sourceBoardId, ModelContext& context)
+{
+    return context.readTransaction(
+        [&] { return selectPendingMoves(QStringLiteral("sourceBoardId = ?"), {uuidText(sourceBoardId)}, context); });
+}
+
+QList<LocalDataService::RenamedCopy> LocalDataService::settleMovesOffTheCloud(
+    const QUuid& boardId, const std::function<bool(const QUuid&)>& leaveAlone, ModelContext& context)
+{
+    return context.transaction([&] {
+        QList<RenamedCopy> renamed;
+        for (const PendingMove& move : fetchPendingMoves(boardId, context)) {
+            if (!move.copyId || (leaveAlone && (leaveAlone(move.itemId) || leaveAlone(*move.copyId))))
+                continue;
+            // Read so that a failed read throws: a row that could not be
+            // read must not pass for one that is gone.
+            const QList<LocalItem> item = context.fetchItems(StorePredicate::itemById(move.itemId));
+            if (!item.isEmpty() && item.first().boardId == boardId && item.first().deletedAt)
+                continue; // its deletion still waits for the service
+            forgetPendingMove(move.itemId, context);
+            if (!item.isEmpty())
+                continue; // back on the board, or on another one: the copy keeps its own id
+            const QList<LocalItem> copy = context.fetchItems(StorePredicate::itemById(*move.copyId));
+            if (copy.isEmpty() || copy.first().boardId != move.targetBoardId
+                || !renameItem(*move.copyId, move.itemId, context))
+                continue;
+            renamed.append({*move.copyId, move.itemId, move.targetBoardId});
+        }
+        return renamed;
+    });
 }
 
 void LocalDataService::markItemsSynced(const QUuid& boardId, const QSet<QUuid>& itemIds, ModelContext& context)

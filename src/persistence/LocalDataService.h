@@ -3,6 +3,7 @@
 #include "persistence/ItemFields.h"
 #include "persistence/LocalItem.h"
 #include "persistence/ModelContext.h"
+#include "persistence/PendingMove.h"
 #include "persistence/UnansweredWrite.h"
 
 #include "model/Board.h"
@@ -143,16 +144,16 @@ public:
         // board leave this computer first (access revoked, signed out).
         std::optional<LocalItem> movedFrom;
         // A deletion that merged the item into another one, the item it
-        // was merged into: it waits for that item's merged text to reach
-        // the service (see holdForMerge).
+        // was merged into: it waits until the merge is known to be made on
+        // the service (see settleMerges).
         std::optional<QUuid> mergedInto;
     };
     // The board's unsynced items. Throws on a failed read.
     static QHash<QUuid, PendingChange> fetchPendingChanges(const QUuid& boardId, ModelContext& context);
     // What a sync of the board uploads: its unsynced items but those that
     // wait to be seen on it or on another board, and a merge's deletion
-    // whose merged text has not reached the service. A failed fetch gives an
-    // empty list.
+    // that waits for the merge to be made on the service. A failed fetch
+    // gives an empty list.
     static QList<LocalItem> fetchItemsToUpload(const QUuid& boardId, ModelContext& context);
     // One stored item, synced or not; none when it is not stored. Throws on a failed read.
     static std::optional<PendingChange> fetchPendingChange(const QUuid& id, ModelContext& context);
@@ -225,12 +226,31 @@ public:
     // when the service has it. Gives whether it did.
     static bool takeBackChange(const PendingChange& before, const LocalItem& left, ModelContext& context);
     // Marks the stored deletion of `sourceId` as a merge into `targetId`:
-    // it is not uploaded while the target waits for upload, and comes back
-    // should the target's merged text give way to someone else's.
+    // it is not uploaded until settleMerges, or the merge itself, knows
+    // the merge made on the service; the item comes back should the merged
+    // text give way to someone else's.
     static void holdForMerge(const QUuid& sourceId, const QUuid& targetId, ModelContext& context);
-    // A merge's deletion whose target lost its merged text: the item is
-    // back, waiting for upload as it is.
-    static void bringBackMergedItem(const QUuid& id, ModelContext& context);
+    // The merge into `targetId` is made on the service, or the user deleted
+    // the item merged into: the deletions held for it are plain deletions
+    // now, uploaded by the next sync. Gives them.
+    static QList<QUuid> releaseMergesInto(const QUuid& targetId, ModelContext& context);
+
+    // What became of the merges waiting on a board.
+    struct SettledMerges {
+        QList<QUuid> released;         // their deletions go up now
+        QList<LocalItem> broughtBack;  // back on their own, as now stored
+    };
+    // Settles every merge whose deletion waits on the board, by the item
+    // merged into as stored now, in one place for every way a merge can
+    // meet a change: deleted here by the user, the deletion stands too; in
+    // step with the service and holding the merged item's text, the merge is
+    // made there and the deletion goes up; in step without that text, or
+    // gone from this computer (deleted elsewhere, or left for a board the
+    // user cannot see), the merge gave way and the merged item is back as it
+    // was. One still waiting for upload waits. Merges naming an item
+    // `leaveAlone` names wait for the next sync.
+    static SettledMerges settleMerges(const QUuid& boardId, const std::function<bool(const QUuid&)>& leaveAlone,
+                                      ModelContext& context);
     // The stored row `from` under the id `to`, with all it keeps; gives
     // whether there was one to rename.
     static bool renameItem(const QUuid& from, const QUuid& to, ModelContext& context);
@@ -256,6 +276,29 @@ public:
 
     // Before a cloud board's items are removed: see deleteLocalBoard.
     static QSet<QUuid> giveBackMovedItems(const QUuid& boardId, ModelContext& context);
+
+    // ---- Moves the service has not confirmed (see PendingMove) --------------------
+
+    // Writes the move down, in place of any other of the same item.
+    static void notePendingMove(const PendingMove& move, ModelContext& context);
+    static void forgetPendingMove(const QUuid& itemId, ModelContext& context);
+    static std::optional<PendingMove> fetchPendingMove(const QUuid& itemId, ModelContext& context);
+    // The moves off the board. Throws on a failed read.
+    static QList<PendingMove> fetchPendingMoves(const QUuid& sourceBoardId, ModelContext& context);
+    // A copy that took its item's own id again, on its local board.
+    struct RenamedCopy {
+        QUuid copyId;
+        QUuid itemId;
+        QUuid boardId;
+    };
+    // Settles the moves off the cloud board onto a local board whose item
+    // the board no longer holds here (its deletion reached the service): the
+    // copy takes the item's own id. A move whose item is back on the board
+    // (changed on another computer meanwhile) ends with the copy under its
+    // own id. Items `leaveAlone` names are left for the next sync.
+    static QList<RenamedCopy> settleMovesOffTheCloud(const QUuid& boardId,
+                                                     const std::function<bool(const QUuid&)>& leaveAlone,
+                                                     ModelContext& context);
 
     // Marks the given items of the board as known to the service, which
     // settles their bases and unanswered writes. The sync passes the items it

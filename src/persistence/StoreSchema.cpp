@@ -45,6 +45,15 @@ const char* const createStatements[] = {
         unansweredWrites TEXT,
         syncBase TEXT
     ))",
+    // Moves of items off a cloud board that the service has not confirmed
+    // yet (LocalDataService): the item, the boards, and for a move onto a
+    // local board the copy made there.
+    R"(CREATE TABLE IF NOT EXISTS PendingMove (
+        itemId TEXT NOT NULL PRIMARY KEY,
+        sourceBoardId TEXT NOT NULL,
+        targetBoardId TEXT NOT NULL,
+        copyId TEXT
+    ))",
     // A board's items, newest update first.
     "CREATE INDEX IF NOT EXISTS LocalItem_board_updatedAt ON LocalItem (boardId, updatedAt)",
     // A board's unsynced items, for the upload of a sync.

@@ -12,11 +12,12 @@ namespace pellor {
 // without getting an answer and, while it waits for upload, the copy it last
 // agreed on with the service (LocalDataService). 1.1 added the first column,
 // holding whole items; 1.2 added the second and keeps only the fields a
-// request carried. An older file is brought up to date when opened.
+// request carried; 1.3 added the table of moves the service has not
+// confirmed. An older file is brought up to date when opened.
 class StoreSchema {
 public:
-    static QString versionText() { return QStringLiteral("1.2.0"); }
-    static constexpr int userVersion = 1'02'00;
+    static QString versionText() { return QStringLiteral("1.3.0"); }
+    static constexpr int userVersion = 1'03'00;
 
     // Creates what is missing in a new file and checks the version of an
     // existing one. Throws StoreError for a file written by a newer schema

@@ -38,10 +38,6 @@ bool SyncAnswerWriter::write(ModelContext& context, const std::function<bool(con
             if (!writtenMeanwhile(itemId))
                 LocalDataService::markLeftItsBoard(itemId, boardId, context);
         }
-        for (const QUuid& itemId : bringBack) {
-            if (!writtenMeanwhile(itemId))
-                LocalDataService::bringBackMergedItem(itemId, context);
-        }
     });
     for (qsizetype start = 0; start < removals.size(); start += slice) {
         writes.append([&, start] {

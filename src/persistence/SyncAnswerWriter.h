@@ -37,7 +37,6 @@ public:
     QHash<QUuid, QUuid> relocations; // item, the board it moves to
     QList<QUuid> departures;         // changes of items gone from the board, kept to be found elsewhere
     QList<QUuid> removals;
-    QList<QUuid> bringBack; // merges' deletions undone: the item merged away is back
     QSet<QUuid> synced; // uploaded items the answer settled
 
     // The longest a part holds the store (the commit comes on top).

@@ -216,10 +216,12 @@ private slots:
             << true << true << ServiceOutcome::denied << true << QStringList{"Other"} << network;
         QTest::newRow("cloud to local fails") << true << false << ServiceOutcome::failed << true << QStringList{}
                                               << network;
-        // The cloud board is gone from this computer; the item stays where it was moved.
-        QTest::newRow("cloud to local refused") << true << false << ServiceOutcome::denied << false
-                                                << QStringList{"Team"}
-                                                << "Item moved. " + ItemWorld::revokedNotice;
+        // The cloud board is gone from this computer; the item stays where it
+        // was moved, and the words say the service keeps it on the board too.
+        QTest::newRow("cloud to local refused")
+            << true << false << ServiceOutcome::denied << false << QStringList{"Team"}
+            << QStringLiteral("Item moved to \u201CLater\u201D. Access to \u201CTeam\u201D was revoked, so it could "
+                              "not be taken off that board: the server keeps it there too.");
         QTest::newRow("local to cloud offline: kept unsynced, source deleted")
             << false << true << ServiceOutcome::failed << false << QStringList{} << "Item moved successfully";
         QTest::newRow("local to cloud refused: the source stays")
@@ -275,8 +277,12 @@ private slots:
             QVERIFY(world.stored(targetItems.first().id));
         }
         if (fromCloud && !toCloud && outcome == ServiceOutcome::denied) {
-            QCOMPARE(world.stored(item.id)->boardId, targetId);
-            QVERIFY(world.listed(targetId, item.id));
+            // Under an id of its own: the service still holds the item under its id.
+            QVERIFY(!world.stored(item.id));
+            const QList<Item> kept = world.vm().board(targetId)->items;
+            QCOMPARE(kept.size(), 1);
+            QCOMPARE(kept.first().content, item.content);
+            QCOMPARE(world.stored(kept.first().id)->boardId, targetId);
         }
         const bool success = !answer.isError;
         // Off the cloud an item is never synced: a local board keeps it.
@@ -441,8 +447,9 @@ private slots:
                          [&](const RecordedRequest& request) {
                              if (!carriesTheItem(request, world, fromCloud, toCloud))
                                  return;
-                             ++carrying;
-                             if (fills != DiskFills::beforeTheMove)
+                             // The disk fills while the move's own request is out
+                             // (a sync may ask the service again later).
+                             if (++carrying == 1 && fills != DiskFills::beforeTheMove)
                                  RefusingVfs::refuse();
                          });
         if (fills == DiskFills::beforeTheMove)

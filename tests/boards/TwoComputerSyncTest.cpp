@@ -254,9 +254,11 @@ private slots:
 
         world.syncEverywhere();
         QVERIFY(!world.service.item(world.plans, item.id).has_value());
-        QVERIFY(!world.b.stored(item.id).has_value());
         QVERIFY(!world.a.stored(item.id).has_value());
         QCOMPARE(world.b.harness->storedItems(world.b.localBoardId).size(), 1);
+        // Once the cloud board let it go, the item has its own id again.
+        QCOMPARE(world.b.stored(item.id)->boardId, world.b.localBoardId);
+        QVERIFY(world.b.listed(world.b.localBoardId, item.id).has_value());
     }
 
     void aLaterChangeSurvivesAnEarlierWriteWhoseAnswerWasLost()
