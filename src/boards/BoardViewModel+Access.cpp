@@ -50,7 +50,7 @@ QCoro::Task<> BoardViewModel::handleRevokedBoard(QUuid boardId, ModelContext& co
         }
     }
 
-    noteBoardRemoved(boardId);
+    noteBoardRemoved(boardId, BoardRemoval::revoked);
     removeBoardsWithId(boardId);
     if (m_boardRefreshStates.remove(boardId))
         emit boardRefreshStatesChanged();

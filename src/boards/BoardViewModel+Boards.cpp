@@ -103,9 +103,11 @@ QCoro::Task<BoardDetails> BoardViewModel::loadBoardDetails(QUuid boardId)
 QCoro::Task<> BoardViewModel::deleteBoard(Board board, ModelContext& context)
 {
     std::exception_ptr failure;
+    bool deletedOnService = false;
     if (board.syncWithServer) {
         try {
             co_await m_boardRepo.deleteBoard(board.id);
+            deletedOnService = true;
         } catch (...) {
             failure = std::current_exception();
         }
@@ -118,13 +120,28 @@ QCoro::Task<> BoardViewModel::deleteBoard(Board board, ModelContext& context)
             failure = std::current_exception();
         }
     }
+    if (failure && deletedOnService) {
+        // Gone on the service, though still in the store here: it leaves the
+        // window now, answers still on their way take it for gone, and the
+        // next refresh of the board list removes it from the store (giving
+        // back what was moved onto it from a local board).
+        noteBoardRemoved(board.id, BoardRemoval::deleted);
+        removeBoardsWithId(board.id);
+        clearHighlight(board.id);
+        ensureValidSelection();
+        showErrorToast(QStringLiteral("Deleted board \"%1\" on the server, but this computer could not remove it yet. ")
+                               .arg(board.name)
+                           + errorDescription(failure),
+                       4.0);
+        co_return;
+    }
     if (failure) {
         if (!co_await handleBoardAccessError(failure, board.id, context))
             showErrorToast(errorDescription(failure), 4.0);
         co_return;
     }
 
-    noteBoardRemoved(board.id);
+    noteBoardRemoved(board.id, BoardRemoval::deleted);
     removeBoardsWithId(board.id);
     // Items moved onto the board that the service never took are back where they came from.
     for (const QUuid& localId : std::as_const(givenBack))

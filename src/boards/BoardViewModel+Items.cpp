@@ -72,8 +72,11 @@ QCoro::Task<bool> BoardViewModel::addItem(Item item, Board board, ModelContext& 
 }
 
 QCoro::Task<BoardViewModel::AddOutcome> BoardViewModel::placeNewItem(Item item, Board board, ModelContext& context,
-                                                                   bool storedAlready)
+                                                                   bool storedAlready, AddAnswer* answered)
 {
+    AddAnswer notSent = AddAnswer::notSent;
+    AddAnswer& fate = answered ? *answered : notSent;
+    fate = AddAnswer::notSent;
     const bool cloud = board.syncWithServer;
     const QPointer<BoardViewModel> self(this);
     const std::weak_ptr<const void> store = context.lifetime();
@@ -137,6 +140,7 @@ QCoro::Task<BoardViewModel::AddOutcome> BoardViewModel::placeNewItem(Item item, 
     // (the window closing): the item waits in the store for the next sync.
     if (!self || store.expired())
         co_return AddOutcome::keptHere;
+    fate = answer ? AddAnswer::took : outcomeUnknown(failure) ? AddAnswer::unknown : AddAnswer::refused;
     // Signed out meanwhile: the item left with the account's boards.
     if (session != m_signOutCount)
         co_return AddOutcome::notKept;

@@ -7,6 +7,7 @@
 #include "persistence/ModelContext.h"
 #include "persistence/RevisionHighlightController.h"
 #include "persistence/StoreError.h"
+#include "persistence/StorePredicate.h"
 
 #include "model/WireDate.h"
 
@@ -23,13 +24,11 @@ const QString networkError = QStringLiteral("Network error: could not move item"
 const QString stillMoving
     = QStringLiteral("Failed to move. The item's last move has not ended yet; try again in a moment.");
 
-// A move the store refused before anything was sent. A full disk is no
-// network error: it says so, and what to do.
+// A move the store refused before anything was sent: no network was
+// involved, so the store's own words say why, and what to do.
 BoardViewModel::MoveResult refusedMove(const std::exception_ptr& failure)
 {
-    if (refusedForRoom(failure))
-        return {QStringLiteral("Failed to move. ") + errorDescription(failure), true};
-    return {networkError, true};
+    return {QStringLiteral("Failed to move. ") + errorDescription(failure), true};
 }
 
 } // namespace
@@ -362,31 +361,73 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveOntoTheCloud(LocalIt
 
     const QPointer<BoardViewModel> self(this);
     const std::weak_ptr<const void> store = context.lifetime();
-    const AddOutcome added = co_await placeNewItem(copy, target, context, true);
+    const quint64 session = m_signOutCount;
+    const quint64 removalsBefore = m_removalSerial;
+    AddAnswer answered = AddAnswer::notSent;
+    const AddOutcome added = co_await placeNewItem(copy, target, context, true, &answered);
     if (!self || store.expired())
         co_return MoveResult{networkError, true};
-    if (added != AddOutcome::notKept) {
+    const bool signedOut = session != m_signOutCount;
+    const std::optional<BoardRemoval> removal = removalSince(target.id, removalsBefore);
+    if (!signedOut && !removal && added != AddOutcome::notKept) {
         // Listed by the add.
         tally = {true, stored.didSync};
         co_return MoveResult{QStringLiteral("Item moved successfully"), false};
     }
 
-    // The target board went (access revoked, signed out), and the source
-    // came back with its removal. Should the store have refused that, the
-    // source comes back now, or with the board's removal once it can.
-    if (!LocalDataService::fetchLocalItem(itemId, context)) {
-        try {
-            context.transaction([&] {
-                noteItemWritten(itemId);
-                noteItemWritten(copy.id);
-                LocalDataService::deleteLocalItemsOfBoard(target.id, {copy.id}, context);
-                context.insert(stored);
-            });
-        } catch (...) {
-        }
+    // The target board left this computer before the move ended (its access
+    // revoked, deleted here, signed out): the item belongs on its own board
+    // again, whatever the service did with the copy. The board's removal gave
+    // it back; should the store have refused that, it comes back now, as the
+    // copy holds it.
+    std::exception_ptr refusal;
+    try {
+        context.transaction([&] {
+            noteItemWritten(itemId);
+            noteItemWritten(copy.id);
+            if (LocalDataService::fetchLocalItem(itemId, context))
+                return;
+            const QList<LocalItem> copies = context.fetchItems(StorePredicate::itemById(copy.id));
+            LocalItem back = copies.isEmpty() ? stored : copies.first();
+            back.id = itemId;
+            back.boardId = source.id;
+            back.revision = stored.revision;
+            back.didSync = stored.didSync;
+            LocalDataService::deleteLocalItemsOfBoard(target.id, {copy.id}, context);
+            context.insert(back);
+        });
+    } catch (...) {
+        refusal = std::current_exception();
     }
     loadItems(source.id, context);
-    co_return MoveResult{networkError, true};
+
+    QString why;
+    if (signedOut)
+        why = QStringLiteral("you signed out");
+    else if (removal == BoardRemoval::deleted)
+        why = QStringLiteral("\u201C%1\u201D was deleted").arg(target.name);
+    else
+        why = QStringLiteral("access to \u201C%1\u201D was revoked").arg(target.name);
+    // A deleted board took the copy with it on the service.
+    QString onService;
+    if (removal != BoardRemoval::deleted || signedOut) {
+        if (answered == AddAnswer::took)
+            onService = QStringLiteral(" The server keeps a copy on \u201C%1\u201D.").arg(target.name);
+        else if (answered == AddAnswer::unknown)
+            onService = QStringLiteral(" The server may keep a copy on \u201C%1\u201D.").arg(target.name);
+    }
+    if (!refusal) {
+        co_return MoveResult{QStringLiteral("The item stays on \u201C%1\u201D: %2 before the move ended.")
+                                     .arg(source.name, why)
+                                 + onService,
+                             true};
+    }
+    why[0] = why[0].toUpper();
+    co_return MoveResult{QStringLiteral("%1 before the move ended, and the item could not be put back on "
+                                        "\u201C%2\u201D yet. %3")
+                                 .arg(why, source.name, errorDescription(refusal))
+                             + onService,
+                         true};
 }
 
 // A row a sync found gone from the service's board and left for a move that

@@ -14,16 +14,24 @@
 
 namespace pellor {
 
-void BoardViewModel::noteBoardRemoved(const QUuid& boardId)
+void BoardViewModel::noteBoardRemoved(const QUuid& boardId, BoardRemoval why)
 {
-    m_removedBoards.insert(boardId, ++m_removalSerial);
+    m_removedBoards.insert(boardId, RemovedBoard{++m_removalSerial, why});
     if (isQuickCaptureBoard(boardId))
         setQuickCaptureBoardId(std::nullopt);
 }
 
 bool BoardViewModel::removedSince(const QUuid& boardId, quint64 serial) const
 {
-    return m_removedBoards.value(boardId, 0) > serial;
+    return removalSince(boardId, serial).has_value();
+}
+
+std::optional<BoardViewModel::BoardRemoval> BoardViewModel::removalSince(const QUuid& boardId, quint64 serial) const
+{
+    const auto removed = m_removedBoards.constFind(boardId);
+    if (removed == m_removedBoards.cend() || removed->serial <= serial)
+        return std::nullopt;
+    return removed->why;
 }
 
 QCoro::Task<bool> BoardViewModel::refreshAllBoards(ModelContext& context, bool showToast)
@@ -94,7 +102,7 @@ QCoro::Task<bool> BoardViewModel::refreshAllBoards(ModelContext& context, bool s
     QStringList removedNames;
     for (const QUuid& boardId : std::as_const(dropped)) {
         m_revisionHighlightController->removeCheckpoint(boardId);
-        noteBoardRemoved(boardId);
+        noteBoardRemoved(boardId, BoardRemoval::revoked);
         if (const std::optional<Board> shown = board(boardId))
             removedNames.append(shown->name);
     }

@@ -35,6 +35,8 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::changeItemStatus(Item it
         changed.updatedAt = QDateTime::currentDateTimeUtc();
         std::optional<qint64> revision = changed.revision;
         std::optional<MoveResult> outcome;
+        // Made here, but not on the service: what to say in place of a success.
+        QString toldInstead;
         if (!cloud) {
             try {
                 noteItemWritten(changed.id);
@@ -44,7 +46,7 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::changeItemStatus(Item it
             }
         } else {
             const QPointer<BoardViewModel> self(this);
-            outcome = co_await sendStatusChange(current, changed, changedBoard, context, revision);
+            outcome = co_await sendStatusChange(current, changed, changedBoard, context, revision, toldInstead);
             if (!self)
                 co_return *outcome; // the window closed meanwhile
         }
@@ -67,7 +69,7 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::changeItemStatus(Item it
             }
             succeeded = true;
             synced = changed.didSync;
-            answer = {QStringLiteral("Item moved successfully"), false};
+            answer = {toldInstead.isEmpty() ? QStringLiteral("Item moved successfully") : toldInstead, false};
         }
     }
 
@@ -90,10 +92,12 @@ BoardViewModel::MoveResult BoardViewModel::refusedStatusChange(std::exception_pt
 // before it is sent, so that the board's next sync carries it whatever
 // becomes of the request; taken back when the service surely did not make
 // it, since a status change keeps no change the service refused. Nothing
-// when it is made (`changed` and `revision` then say how it is stored);
+// when it is made here (`changed` and `revision` then say how it is stored,
+// and `toldInstead` what to say when the service does not have it yet);
 // else what to tell.
 QCoro::Task<std::optional<BoardViewModel::MoveResult>> BoardViewModel::sendStatusChange(
-    Item current, Item& changed, Board board, ModelContext& context, std::optional<qint64>& revision)
+    Item current, Item& changed, Board board, ModelContext& context, std::optional<qint64>& revision,
+    QString& toldInstead)
 {
     const quint64 session = m_signOutCount;
     const UpdateItemRequest request = ItemUpdateRequests::status(current, changed.status);
@@ -129,22 +133,35 @@ QCoro::Task<std::optional<BoardViewModel::MoveResult>> BoardViewModel::sendStatu
     // The service did not make it, or cannot say: the status goes back to
     // what it was. A change left unanswered stays noted, so a sync that finds
     // the new status on the service knows it for this computer's own.
-    bool takenBack = !left;
-    try {
-        if (before && left) {
+    bool takenBack = !left || !before;
+    std::exception_ptr refusal;
+    // A write refused once is tried once more: the status the service did
+    // not take should not stay here by a store's passing refusal.
+    for (int attempt = 0; attempt < 2 && !takenBack; ++attempt) {
+        try {
             noteItemWritten(current.id);
             takenBack = LocalDataService::takeBackChange(*before, LocalItem::fromItem(*left), context);
+            if (!takenBack)
+                break; // changed meanwhile: the change made since stands on it
+        } catch (...) {
+            refusal = std::current_exception();
         }
-    } catch (...) {
     }
     if (outcomeUnknown(failure))
         noteUnacknowledgedWrite(request, changed, current, context);
     else if (!takenBack)
         forgetNote(sent, context);
     if (!takenBack) {
-        // The store kept the new status: it stays, and goes up with the next sync.
+        // The store kept the new status: it stays, and goes up with the next
+        // sync, which the words say rather than a success.
         revision.reset();
         changed = left.value_or(changed);
+        const QString why = refusal ? QStringLiteral(" This computer could not take it back: ") + errorDescription(refusal)
+                                    : QString();
+        toldInstead = QStringLiteral("The server did not take the move now (%1). It is kept here and goes up with "
+                                     "the next sync.")
+                          .arg(errorDescription(failure))
+                      + why;
         co_return std::nullopt;
     }
     co_return MoveResult{QStringLiteral("Failed to move"), true};

@@ -330,6 +330,10 @@ private:
     // waiting for upload, or nobody keeps it (refused by the store, the
     // board taken away, signed out).
     enum class AddOutcome { added, keptHere, notKept };
+    // What the service did with an add's request, as far as this computer knows.
+    enum class AddAnswer { notSent, took, refused, unknown };
+    // Why a board left this computer.
+    enum class BoardRemoval { revoked, deleted };
 
     // Writers that run the change handlers.
     void setBoards(QList<Board> boards);
@@ -339,8 +343,10 @@ private:
     void setSyncing(const QUuid& boardId, bool syncing);
     void removeBoardsWithId(const QUuid& boardId);
     void repairSelection();
-    void noteBoardRemoved(const QUuid& boardId);
+    void noteBoardRemoved(const QUuid& boardId, BoardRemoval why);
     bool removedSince(const QUuid& boardId, quint64 serial) const;
+    // Why the board left this computer after `serial`; none when it did not.
+    std::optional<BoardRemoval> removalSince(const QUuid& boardId, quint64 serial) const;
     QList<Item> loadStoredItems(const QUuid& boardId, ModelContext& context);
     std::optional<QList<Board>> fetchListedBoards(ModelContext& context, bool isLoggedIn);
     QList<Board> makeBoards(const QList<Board>& storedBoards, ModelContext& context, bool readsItems);
@@ -479,11 +485,14 @@ private:
                                                        std::optional<qint64>& revision);
     static MoveResult refusedStatusChange(std::exception_ptr failure);
     QCoro::Task<std::optional<MoveResult>> sendStatusChange(Item current, Item& changed, Board board,
-                                                            ModelContext& context, std::optional<qint64>& revision);
+                                                            ModelContext& context, std::optional<qint64>& revision,
+                                                            QString& toldInstead);
     // Item operations: the add reports how it ended, which a move needs.
     // `storedAlready`: the item's row is written, waiting for upload (a move
     // wrote it together with the source's removal).
-    QCoro::Task<AddOutcome> placeNewItem(Item item, Board board, ModelContext& context, bool storedAlready = false);
+    // `answered`, when given, learns what the service did with the request.
+    QCoro::Task<AddOutcome> placeNewItem(Item item, Board board, ModelContext& context, bool storedAlready = false,
+                                         AddAnswer* answered = nullptr);
     bool replaceListedItem(const QUuid& boardId, const Item& item, std::optional<qint64> revision);
     Item listedOrStoredItem(const QUuid& boardId, const Item& item, ModelContext& context) const;
     // How a move ended, for its analytics event.
@@ -576,7 +585,11 @@ private:
     // Lets answers that were on their way see what changed meanwhile: each
     // board removed on this computer with the serial of its removal, and the
     // number of sign-outs.
-    QHash<QUuid, quint64> m_removedBoards;
+    struct RemovedBoard {
+        quint64 serial = 0;
+        BoardRemoval why = BoardRemoval::revoked;
+    };
+    QHash<QUuid, RemovedBoard> m_removedBoards;
     // Names of boards removed as revoked since the board list was last
     // refreshed, for the summary of the sync of all boards.
     QStringList m_revokedSinceSummary;

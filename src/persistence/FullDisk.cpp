@@ -67,4 +67,14 @@ bool FullDisk::causedLastFailure(sqlite3* connection)
     return (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN) && isNoRoom(sqlite3_system_errno(connection));
 }
 
+QString FullDisk::readOnlyReason()
+{
+    return QStringLiteral("its file can only be read; allow writing to it and its folder, then try again");
+}
+
+bool FullDisk::refusedAsReadOnly(sqlite3* connection)
+{
+    return connection && (sqlite3_extended_errcode(connection) & 0xff) == SQLITE_READONLY;
+}
+
 } // namespace pellor

@@ -40,6 +40,12 @@ public:
     static bool isNoRoom(int systemError);
     // Whether the failure SQLite last reported on `connection` was for lack of room.
     static bool causedLastFailure(sqlite3* connection);
+
+    // A store whose file (or folder) this user may only read refuses every
+    // change too, though not for lack of room: it is told in the same plain
+    // way, with what to do about it.
+    static QString readOnlyReason();
+    static bool refusedAsReadOnly(sqlite3* connection);
 };
 
 } // namespace pellor

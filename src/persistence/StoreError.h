@@ -31,6 +31,8 @@ public:
     {
         if (FullDisk::causedLastFailure(connection))
             return fullDisk(FullDisk::Remedy::tryAgain, access);
+        if (FullDisk::refusedAsReadOnly(connection))
+            return StoreError(QStringLiteral("%1: %2").arg(lead, FullDisk::readOnlyReason()));
         return StoreError(QStringLiteral("%1: %2").arg(lead, libraryWords));
     }
     // A change (or a read) the disk has no room for.

@@ -311,6 +311,8 @@ private slots:
         QVERIFY2(verdict.problem.isEmpty(),
                  qPrintable(QStringLiteral("%1 request(s) of the change had reached the service; ").arg(child.requestsArrived)
                             + verdict.problem));
+        // Written down, or on its way: the next start carries it to its end.
+        QVERIFY2(nothingLeft || verdict.made, qPrintable(QStringLiteral("the change was dropped; ") + child.summary()));
         QVERIFY2(leftRunning.isEmpty(), qPrintable(leftRunning));
     }
 
@@ -350,6 +352,8 @@ private slots:
         QString leftRunning;
         const ChangeVerdict verdict = computer.relaunchAndJudge(change, false, leftRunning);
         QVERIFY2(verdict.problem.isEmpty(), qPrintable(verdict.problem));
+        // Written down before it was sent: the next start carries it to its end.
+        QVERIFY2(verdict.made, qPrintable(QStringLiteral("the change was dropped; ") + child.summary()));
         QVERIFY2(leftRunning.isEmpty(), qPrintable(leftRunning));
     }
 };

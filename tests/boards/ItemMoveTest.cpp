@@ -225,7 +225,9 @@ private slots:
         QTest::newRow("local to cloud offline: kept unsynced, source deleted")
             << false << true << ServiceOutcome::failed << false << QStringList{} << "Item moved successfully";
         QTest::newRow("local to cloud refused: the source stays")
-            << false << true << ServiceOutcome::denied << true << QStringList{"Other"} << network;
+            << false << true << ServiceOutcome::denied << true << QStringList{"Other"}
+            << QStringLiteral("The item stays on \u201CNotes\u201D: access to \u201COther\u201D was revoked before the "
+                              "move ended.");
     }
 
     void failures()
@@ -260,7 +262,8 @@ private slots:
             world.vm().moveItem(item.id, world.board(fromCloud), *world.vm().board(targetId), world.context()));
 
         QCOMPARE(answer.message, message);
-        QCOMPARE(answer.isError, message == QStringLiteral("Network error: could not move item"));
+        QCOMPARE(answer.isError, message == QStringLiteral("Network error: could not move item")
+                                     || message.startsWith(QStringLiteral("The item stays on")));
         for (const QString& name : {QStringLiteral("Team"), QStringLiteral("Other"), QStringLiteral("Notes"),
                                     QStringLiteral("Later")}) {
             QCOMPARE(world.vm().board(world.boardFor(name)).has_value(), !removed.contains(name));

@@ -1,5 +1,6 @@
 #include "EngineHarness.h"
 #include "support/RefusingVfs.h"
+#include "persistence/FullDisk.h"
 
 #include <QTest>
 
@@ -142,7 +143,7 @@ private slots:
                     = world.vm().createLocalBoard(QStringLiteral("Nope"), world.context());
                 QVERIFY(!created.board);
                 QVERIFY(created.failure.contains(QStringLiteral("full"))
-                        || created.failure.contains(QStringLiteral("readonly")));
+                        || created.failure.contains(FullDisk::readOnlyReason()));
                 QCOMPARE(world.vm().boards().size(), 1);
                 QCOMPARE(world.vm().selectedBoard().id, world.home.id);
             }, homeAsItWas, QStringLiteral("Couldn't create board \"Nope\". "));
@@ -180,7 +181,7 @@ private slots:
             QCOMPARE(world.harness.toastType(), std::optional(ToastType::Error));
             QVERIFY2(world.harness.toastText().startsWith(told), qPrintable(world.harness.toastText()));
             const QString text = world.harness.toastText();
-            QVERIFY2(text.contains(QStringLiteral("full")) || text.contains(QStringLiteral("readonly")),
+            QVERIFY2(text.contains(QStringLiteral("full")) || text.contains(FullDisk::readOnlyReason()),
                      qPrintable(text));
         } else {
             QVERIFY2(told.isEmpty(), "the refusal was not told");

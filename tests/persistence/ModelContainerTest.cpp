@@ -3,6 +3,7 @@
 
 #include "persistence/BackgroundStore.h"
 #include "persistence/LocalDataService.h"
+#include "persistence/FullDisk.h"
 #include "persistence/ModelContainer.h"
 #include "persistence/StorePredicate.h"
 #include "persistence/StoreSchema.h"
@@ -502,9 +503,11 @@ private slots:
                 QCOMPARE(checked, toldOfRoom);
                 QCOMPARE(written, toldOfRoom);
             } else {
-                QVERIFY2(single.startsWith(QStringLiteral("not told as a full disk: ")) && single.contains(u"readonly"),
+                // Plain words, never SQLite's raw ones.
+                QVERIFY2(single.startsWith(QStringLiteral("not told as a full disk: "))
+                             && single.endsWith(FullDisk::readOnlyReason()) && !single.contains(u"readonly"),
                          qPrintable(single));
-                QVERIFY2(checked.contains(u"readonly"), qPrintable(checked));
+                QVERIFY2(checked.endsWith(FullDisk::readOnlyReason()), qPrintable(checked));
             }
             if (noRoom && closedCleanly)
                 QCOMPARE(besideTheStore(), before);
