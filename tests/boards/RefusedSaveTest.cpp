@@ -1,5 +1,6 @@
 #include "EngineHarness.h"
 #include "support/RefusingVfs.h"
+
 #include "persistence/FullDisk.h"
 
 #include <QTest>
