@@ -5,6 +5,8 @@
 #include "ui/RowHeightTransitions.h"
 #include "ui/SpringCurve.h"
 
+#include "support/SteppedAnimationClock.h"
+
 #include <QPropertyAnimation>
 #include <QSignalSpy>
 #include <QTest>
@@ -12,6 +14,7 @@
 #include <cmath>
 
 using namespace pellor;
+using pellor::test::SteppedAnimationClock;
 
 // Something with a number that animations move.
 class Dial : public QObject {
@@ -25,6 +28,20 @@ public:
 private:
     qreal m_value = 0;
 };
+
+namespace {
+
+// Steps `clock` a frame at a time until `done` holds; a guard of frames
+// well past the longest motion here keeps a fault from stepping for ever.
+template <typename Done>
+bool stepUntil(SteppedAnimationClock& clock, Done done)
+{
+    for (int frame = 0; frame < 120 && !done(); ++frame)
+        clock.step();
+    return done();
+}
+
+} // namespace
 
 class MotionTest : public QObject {
     Q_OBJECT
@@ -165,6 +182,7 @@ private slots:
     void rowHeightsMoveFromWhatTheyShow()
     {
         Animations::setEnabled(true);
+        SteppedAnimationClock clock;
         RowHeightTransitions heights(Motion::easeInOut(0.2));
         const QUuid row = QUuid::createUuid();
         heights.moveTo(row, 300);
@@ -175,12 +193,12 @@ private slots:
         heights.moveTo(row, 300);
         QVERIFY(heights.isMoving(row));
         QCOMPARE(heights.height(row, 300), 100);
-        QTRY_VERIFY(heights.height(row, 300) > 120);
+        QVERIFY(stepUntil(clock, [&] { return heights.height(row, 300) > 120; }));
         const int midway = heights.height(row, 300);
         QVERIFY(midway < 300);
         heights.moveTo(row, 50);
-        QVERIFY(std::abs(heights.height(row, 50) - midway) <= 2);
-        QTRY_VERIFY(!heights.isMoving(row));
+        QCOMPARE(heights.height(row, 50), midway);
+        QVERIFY(stepUntil(clock, [&] { return !heights.isMoving(row); }));
         QCOMPARE(heights.height(row, 50), 50);
         QVERIFY(steps.count() > 2);
 
