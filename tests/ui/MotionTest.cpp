@@ -116,31 +116,36 @@ private slots:
     void laterChangeTakesOverFromWhereTheFirstStands()
     {
         Animations::setEnabled(true);
+        SteppedAnimationClock clock;
         Dial dial;
         Animations::animate(&dial, "value", 100.0, Motion::easeInOut(0.3));
-        QTRY_VERIFY(dial.value() > 20);
+        QVERIFY(stepUntil(clock, [&] { return dial.value() > 20; }));
         const qreal midway = dial.value();
+        QVERIFY(midway < 100);
         QPropertyAnimation* second = Animations::animate(&dial, "value", -50.0, Motion::spring(0.26, 0.88));
         QVERIFY(second);
         // It sets off from the value reached, not from either end.
         QVERIFY(std::abs(dial.value() - midway) < 15);
-        QTRY_COMPARE(dial.value(), -50.0);
-        QCOMPARE(dial.findChildren<QPropertyAnimation*>().size(), 0);
+        QVERIFY(stepUntil(clock, [&] { return dial.value() == -50.0; }));
+        // A finished animation goes once the event loop deletes what waits for it.
+        QTRY_COMPARE(dial.findChildren<QPropertyAnimation*>().size(), 0);
     }
 
     void levelFollowsItsFlagAndJumpsWhenAnimationsAreOff()
     {
         Animations::setEnabled(true);
+        SteppedAnimationClock clock;
         AnimatedLevel level(Motion::easeInOut(0.15), Motion::easeOut(0.2));
         QSignalSpy changes(&level, &AnimatedLevel::changed);
         level.setOn(true);
         QVERIFY(level.isOn());
-        QTRY_COMPARE(level.level(), 1.0);
+        QVERIFY(stepUntil(clock, [&] { return level.level() == 1.0; }));
         QVERIFY(changes.count() > 1);
         level.setOn(false);
-        QTRY_VERIFY(level.level() < 1.0 && level.level() > 0.0);
+        QVERIFY(stepUntil(clock, [&] { return level.level() < 1.0; }));
+        QVERIFY(level.level() > 0.0);
         level.setOn(true); // back before it got to 0
-        QTRY_COMPARE(level.level(), 1.0);
+        QVERIFY(stepUntil(clock, [&] { return level.level() == 1.0; }));
 
         Animations::setEnabled(false);
         level.setOn(false);
@@ -155,20 +160,21 @@ private slots:
     void keyedLevelsMoveEachRowOnItsOwn()
     {
         Animations::setEnabled(true);
+        SteppedAnimationClock clock;
         KeyedLevels levels(Motion::easeInOut(0.15));
         const QUuid a = QUuid::createUuid();
         const QUuid b = QUuid::createUuid();
         levels.setOnly(a);
-        QTRY_COMPARE(levels.level(a), 1.0);
+        QVERIFY(stepUntil(clock, [&] { return levels.level(a) == 1.0; }));
         QCOMPARE(levels.level(b), 0.0);
         levels.setOnly(b);
-        QTRY_VERIFY(levels.level(a) < 1.0 && levels.level(b) > 0.0);
+        QVERIFY(stepUntil(clock, [&] { return levels.level(a) < 1.0 && levels.level(b) > 0.0; }));
+        QVERIFY(levels.level(b) < 1.0);
         levels.setOn(a, true);
-        QTRY_COMPARE(levels.level(a), 1.0);
-        QTRY_COMPARE(levels.level(b), 1.0);
+        QVERIFY(stepUntil(clock, [&] { return levels.level(a) == 1.0 && levels.level(b) == 1.0; }));
         QVERIFY(!levels.isMoving());
         levels.setOnly(std::nullopt);
-        QTRY_VERIFY(!levels.isMoving());
+        QVERIFY(stepUntil(clock, [&] { return !levels.isMoving(); }));
         QCOMPARE(levels.level(a), 0.0);
         QVERIFY(!levels.isOn(b));
         levels.jump(a, true);
@@ -211,11 +217,14 @@ private slots:
     void jumpIgnoresAnyMotionOnItsWay()
     {
         Animations::setEnabled(true);
+        SteppedAnimationClock clock;
         AnimatedLevel level(Motion::easeInOut(0.3));
         level.setOn(true);
         level.jumpTo(false);
         QCOMPARE(level.level(), 0.0);
-        QTest::qWait(60);
+        // Frames past the end of the motion it would have made.
+        for (int frame = 0; frame < 30; ++frame)
+            clock.step();
         QCOMPARE(level.level(), 0.0);
         QVERIFY(!level.isOn());
         Animations::setEnabled(false);
