@@ -27,6 +27,20 @@ namespace {
 // test decides, it decides by what happened, never by how long it took.
 constexpr int hangGuardMs = 120000;
 
+// Where the scratch folder goes: in the usual temporary folder where that is
+// short, in /tmp otherwise. Sockets lie below it (the bus's, the app's own in
+// a home's runtime folder), at most 48 characters further down, and the
+// path of a socket has room for 107.
+QString scratchFolderTemplate()
+{
+    constexpr qsizetype socketPathRoom = 107;
+    constexpr qsizetype deepestSocket = 48;
+    const QString name = QStringLiteral("/pellor-wm-XXXXXX");
+    const QString temporary = QDir::tempPath();
+    const bool fits = QFile::encodeName(temporary + name).size() + deepestSocket <= socketPathRoom;
+    return (fits ? temporary : QStringLiteral("/tmp")) + name;
+}
+
 } // namespace
 
 // The real `pellor` started as a user starts it: on an X server of its own
@@ -214,7 +228,7 @@ private slots:
     {
         if (!haveTools())
             QSKIP("Needs Xvfb, openbox, dbus-daemon and the X utilities (scripts/install-deps.sh installs them)");
-        m_scratch.emplace();
+        m_scratch.emplace(scratchFolderTemplate());
         QVERIFY(m_scratch->isValid());
         startSessionBus();
         if (QTest::currentTestFailed())

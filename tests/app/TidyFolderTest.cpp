@@ -111,6 +111,29 @@ private slots:
         QVERIFY(test.readAllStandardOutput().contains("mainWindowAppearsOnceEveryTime()"));
         QCOMPARE(entriesOf(temporary.path()), QStringList());
     }
+
+    // A long temporary folder leaves the start-up test's sockets (its bus's,
+    // the app's own) room for their paths, and it leaves nothing there.
+    void startupTestRunsUnderALongTemporaryFolder()
+    {
+        const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/StartupUnderWindowManagerTest");
+        if (!QFile::exists(program))
+            QSKIP("StartupUnderWindowManagerTest is not built");
+        QTemporaryDir temporary;
+        const QString longFolder = temporary.filePath(QString(80, u'x'));
+        QVERIFY(QDir().mkpath(longFolder));
+        QProcess test;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), longFolder);
+        test.setProcessEnvironment(environment);
+        test.setProcessChannelMode(QProcess::MergedChannels);
+        test.start(program, {QStringLiteral("terminationSignalsQuit:SIGTERM")});
+        // It starts an X server, a window manager and the app, each in its turn.
+        QVERIFY(test.waitForFinished(3 * hangGuardMs));
+        const QByteArray said = test.readAll();
+        QVERIFY2(test.exitStatus() == QProcess::NormalExit && test.exitCode() == 0, said.constData());
+        QCOMPARE(entriesOf(longFolder), QStringList());
+    }
 };
 
 int main(int argc, char* argv[])

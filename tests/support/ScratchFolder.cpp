@@ -1,5 +1,7 @@
 #include "ScratchFolder.h"
 
+#include "TidyFolder.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -24,6 +26,13 @@ bool inMemoryWithRoom(const QString& folder)
     return long(info.f_type) == tmpfsMagic && qint64(info.f_bavail) * qint64(info.f_bsize) >= roomNeeded;
 }
 
+// Without its program's folder a scratch folder still works; only a kill leaves it behind.
+QString scratchTemplate()
+{
+    const QString programFolder = ScratchFolder::programFolder().path();
+    return (programFolder.isEmpty() ? ScratchFolder::root() : programFolder) + QStringLiteral("/scratch-XXXXXX");
+}
+
 } // namespace
 
 QString ScratchFolder::root()
@@ -38,8 +47,18 @@ QString ScratchFolder::root()
     return chosen;
 }
 
+const TidyFolder& ScratchFolder::programFolder()
+{
+    // It goes at the program's exit, after every scratch folder made in it
+    // (each was made after it), or through its watcher when the program is
+    // ended without one.
+    static const TidyFolder folder(root() + QLatin1Char('/') + QCoreApplication::applicationName()
+                                   + QStringLiteral("-XXXXXX"));
+    return folder;
+}
+
 ScratchFolder::ScratchFolder()
-    : m_folder(root() + QLatin1Char('/') + QCoreApplication::applicationName() + QStringLiteral("-XXXXXX"))
+    : m_folder(scratchTemplate())
 {
 }
 

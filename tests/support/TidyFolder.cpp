@@ -36,6 +36,17 @@ bool TidyFolder::runs(qint64 process)
 
 TidyFolder::TidyFolder()
 {
+    watch();
+}
+
+TidyFolder::TidyFolder(const QString& folderTemplate)
+    : m_folder(folderTemplate)
+{
+    watch();
+}
+
+void TidyFolder::watch()
+{
     int ends[2];
     if (!m_folder.isValid() || ::pipe2(ends, O_CLOEXEC) != 0)
         return;

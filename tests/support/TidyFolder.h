@@ -5,7 +5,7 @@
 
 namespace pellor::test {
 
-// A temporary folder (named after the test, in the usual temporary folder)
+// A temporary folder (by default named after the test, in the usual temporary folder)
 // that leaves nothing behind however its test ends: at the end of its
 // scope, and also when the test ends without running destructors (exit()
 // from a Qt Test option, a crash, or CTest's SIGKILL when time runs out).
@@ -16,7 +16,10 @@ namespace pellor::test {
 // for what the test's own children write as they end.
 class TidyFolder {
 public:
+    // In the usual temporary folder, named after the test.
     TidyFolder();
+    // At `folderTemplate`, a path whose trailing XXXXXX are made unique.
+    explicit TidyFolder(const QString& folderTemplate);
     // Removes the folder, lets the watcher go and waits for it to end.
     ~TidyFolder();
     TidyFolder(const TidyFolder&) = delete;
@@ -33,6 +36,8 @@ public:
     static bool runs(qint64 process);
 
 private:
+    void watch();
+
     QTemporaryDir m_folder;
     int m_testAlive = -1; // the pipe's end the test holds
     qint64 m_watcher = 0;

@@ -5,6 +5,8 @@
 #include "ui/RowHeightTransitions.h"
 #include "ui/SpringCurve.h"
 
+#include "support/SteppedAnimationClock.h"
+
 #include <QPropertyAnimation>
 #include <QSignalSpy>
 #include <QTest>
@@ -12,6 +14,7 @@
 #include <cmath>
 
 using namespace pellor;
+using pellor::test::SteppedAnimationClock;
 
 // Something with a number that animations move.
 class Dial : public QObject {
@@ -25,6 +28,20 @@ public:
 private:
     qreal m_value = 0;
 };
+
+namespace {
+
+// Steps `clock` a frame at a time until `done` holds; a guard of frames
+// well past the longest motion here keeps a fault from stepping for ever.
+template <typename Done>
+bool stepUntil(SteppedAnimationClock& clock, Done done)
+{
+    for (int frame = 0; frame < 120 && !done(); ++frame)
+        clock.step();
+    return done();
+}
+
+} // namespace
 
 class MotionTest : public QObject {
     Q_OBJECT
@@ -99,31 +116,36 @@ private slots:
     void laterChangeTakesOverFromWhereTheFirstStands()
     {
         Animations::setEnabled(true);
+        SteppedAnimationClock clock;
         Dial dial;
         Animations::animate(&dial, "value", 100.0, Motion::easeInOut(0.3));
-        QTRY_VERIFY(dial.value() > 20);
+        QVERIFY(stepUntil(clock, [&] { return dial.value() > 20; }));
         const qreal midway = dial.value();
+        QVERIFY(midway < 100);
         QPropertyAnimation* second = Animations::animate(&dial, "value", -50.0, Motion::spring(0.26, 0.88));
         QVERIFY(second);
         // It sets off from the value reached, not from either end.
         QVERIFY(std::abs(dial.value() - midway) < 15);
-        QTRY_COMPARE(dial.value(), -50.0);
-        QCOMPARE(dial.findChildren<QPropertyAnimation*>().size(), 0);
+        QVERIFY(stepUntil(clock, [&] { return dial.value() == -50.0; }));
+        // A finished animation goes once the event loop deletes what waits for it.
+        QTRY_COMPARE(dial.findChildren<QPropertyAnimation*>().size(), 0);
     }
 
     void levelFollowsItsFlagAndJumpsWhenAnimationsAreOff()
     {
         Animations::setEnabled(true);
+        SteppedAnimationClock clock;
         AnimatedLevel level(Motion::easeInOut(0.15), Motion::easeOut(0.2));
         QSignalSpy changes(&level, &AnimatedLevel::changed);
         level.setOn(true);
         QVERIFY(level.isOn());
-        QTRY_COMPARE(level.level(), 1.0);
+        QVERIFY(stepUntil(clock, [&] { return level.level() == 1.0; }));
         QVERIFY(changes.count() > 1);
         level.setOn(false);
-        QTRY_VERIFY(level.level() < 1.0 && level.level() > 0.0);
+        QVERIFY(stepUntil(clock, [&] { return level.level() < 1.0; }));
+        QVERIFY(level.level() > 0.0);
         level.setOn(true); // back before it got to 0
-        QTRY_COMPARE(level.level(), 1.0);
+        QVERIFY(stepUntil(clock, [&] { return level.level() == 1.0; }));
 
         Animations::setEnabled(false);
         level.setOn(false);
@@ -138,20 +160,21 @@ private slots:
     void keyedLevelsMoveEachRowOnItsOwn()
     {
         Animations::setEnabled(true);
+        SteppedAnimationClock clock;
         KeyedLevels levels(Motion::easeInOut(0.15));
         const QUuid a = QUuid::createUuid();
         const QUuid b = QUuid::createUuid();
         levels.setOnly(a);
-        QTRY_COMPARE(levels.level(a), 1.0);
+        QVERIFY(stepUntil(clock, [&] { return levels.level(a) == 1.0; }));
         QCOMPARE(levels.level(b), 0.0);
         levels.setOnly(b);
-        QTRY_VERIFY(levels.level(a) < 1.0 && levels.level(b) > 0.0);
+        QVERIFY(stepUntil(clock, [&] { return levels.level(a) < 1.0 && levels.level(b) > 0.0; }));
+        QVERIFY(levels.level(b) < 1.0);
         levels.setOn(a, true);
-        QTRY_COMPARE(levels.level(a), 1.0);
-        QTRY_COMPARE(levels.level(b), 1.0);
+        QVERIFY(stepUntil(clock, [&] { return levels.level(a) == 1.0 && levels.level(b) == 1.0; }));
         QVERIFY(!levels.isMoving());
         levels.setOnly(std::nullopt);
-        QTRY_VERIFY(!levels.isMoving());
+        QVERIFY(stepUntil(clock, [&] { return !levels.isMoving(); }));
         QCOMPARE(levels.level(a), 0.0);
         QVERIFY(!levels.isOn(b));
         levels.jump(a, true);
@@ -165,6 +188,7 @@ private slots:
     void rowHeightsMoveFromWhatTheyShow()
     {
         Animations::setEnabled(true);
+        SteppedAnimationClock clock;
         RowHeightTransitions heights(Motion::easeInOut(0.2));
         const QUuid row = QUuid::createUuid();
         heights.moveTo(row, 300);
@@ -175,12 +199,12 @@ private slots:
         heights.moveTo(row, 300);
         QVERIFY(heights.isMoving(row));
         QCOMPARE(heights.height(row, 300), 100);
-        QTRY_VERIFY(heights.height(row, 300) > 120);
+        QVERIFY(stepUntil(clock, [&] { return heights.height(row, 300) > 120; }));
         const int midway = heights.height(row, 300);
         QVERIFY(midway < 300);
         heights.moveTo(row, 50);
-        QVERIFY(std::abs(heights.height(row, 50) - midway) <= 2);
-        QTRY_VERIFY(!heights.isMoving(row));
+        QCOMPARE(heights.height(row, 50), midway);
+        QVERIFY(stepUntil(clock, [&] { return !heights.isMoving(row); }));
         QCOMPARE(heights.height(row, 50), 50);
         QVERIFY(steps.count() > 2);
 
@@ -193,11 +217,14 @@ private slots:
     void jumpIgnoresAnyMotionOnItsWay()
     {
         Animations::setEnabled(true);
+        SteppedAnimationClock clock;
         AnimatedLevel level(Motion::easeInOut(0.3));
         level.setOn(true);
         level.jumpTo(false);
         QCOMPARE(level.level(), 0.0);
-        QTest::qWait(60);
+        // Frames past the end of the motion it would have made.
+        for (int frame = 0; frame < 30; ++frame)
+            clock.step();
         QCOMPARE(level.level(), 0.0);
         QVERIFY(!level.isOn());
         Animations::setEnabled(false);

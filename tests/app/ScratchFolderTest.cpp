@@ -1,0 +1,144 @@
+#include "support/ScratchFolder.h"
+#include "support/TidyFolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+using pellor::test::ScratchFolder;
+using pellor::test::TidyFolder;
+
+namespace {
+
+// Long enough for a machine starved by a heavy load; nothing is decided by it.
+constexpr int hangGuardMs = 60000;
+
+const QByteArray notes = "kept while its program runs";
+
+// What the subprocess does: makes a scratch folder with a file in it, says
+// where they are and which process watches its program's folder, and waits
+// for its input to end (or for a signal) to end as a test program ends.
+int makeScratchFolderAndWait()
+{
+    const ScratchFolder folder;
+    QFile file(folder.filePath(QStringLiteral("notes.txt")));
+    if (!folder.isValid() || !file.open(QIODevice::WriteOnly) || file.write(notes) != notes.size())
+        return 2;
+    file.close();
+    const TidyFolder& programFolder = ScratchFolder::programFolder();
+    std::printf("%s %s %lld\n", qPrintable(file.fileName()), qPrintable(programFolder.path()), programFolder.watcher());
+    std::fflush(stdout);
+    char line[16];
+    while (std::fgets(line, sizeof line, stdin)) {
+    }
+    return 0;
+}
+
+// A test program that made a scratch folder, run as a child of this test.
+struct Program {
+    QProcess process;
+    QString file;   // in its scratch folder
+    QString folder; // its folder of scratch folders
+    qint64 watcher = 0;
+
+    // Starts it with its scratch folders made in `root`, and reads where they went.
+    bool start(const QString& root)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root); // in memory, as the one it lies in
+        environment.insert(QStringLiteral("TMPDIR"), root); // where no file system in memory has room
+        process.setProcessEnvironment(environment);
+        process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--make-scratch-folder-and-wait")});
+        if (!process.waitForStarted(hangGuardMs))
+            return false;
+        while (!process.canReadLine() && process.state() != QProcess::NotRunning)
+            process.waitForReadyRead(hangGuardMs);
+        const QStringList said = QString::fromLocal8Bit(process.readLine()).trimmed().split(u' ');
+        if (said.size() != 3)
+            return false;
+        file = said.at(0);
+        folder = said.at(1);
+        watcher = said.at(2).toLongLong();
+        return watcher > 0;
+    }
+};
+
+QStringList entriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+}
+
+QByteArray contentsOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// Test programs run side by side, and any of them may end by a signal: CTest
+// kills one that runs out of time, a developer presses Ctrl+C. The stores
+// of one that ends so go with it, and those of another still running stay.
+class ScratchFolderTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void killedProgramsFoldersGoAndLiveOnesStay_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("killed") << int(SIGKILL);
+        QTest::newRow("interrupted") << int(SIGINT);
+    }
+    void killedProgramsFoldersGoAndLiveOnesStay()
+    {
+        QFETCH(int, signal);
+        const ScratchFolder root;
+        QVERIFY(root.isValid());
+        Program ended;
+        Program live;
+        QVERIFY(ended.start(root.path()));
+        QVERIFY(live.start(root.path()));
+        for (const Program* program : {&ended, &live}) {
+            QVERIFY2(program->folder.startsWith(root.path() + u'/'), qPrintable(program->folder));
+            QVERIFY2(program->file.startsWith(program->folder + u'/'), qPrintable(program->file));
+        }
+        QVERIFY(ended.folder != live.folder);
+
+        QCOMPARE(::kill(pid_t(ended.process.processId()), signal), 0);
+        QVERIFY(ended.process.waitForFinished(hangGuardMs));
+        QCOMPARE(ended.process.exitStatus(), QProcess::CrashExit);
+        // Its watcher ends once it has done its work.
+        QTRY_VERIFY_WITH_TIMEOUT(!TidyFolder::runs(ended.watcher), hangGuardMs);
+        QVERIFY(!QFileInfo::exists(ended.folder));
+        QCOMPARE(entriesOf(root.path()), QStringList{QFileInfo(live.folder).fileName()});
+        QCOMPARE(contentsOf(live.file), notes);
+        QVERIFY(TidyFolder::runs(live.watcher));
+
+        // The live one ends as a program does, and takes its folders with it.
+        live.process.closeWriteChannel();
+        QVERIFY(live.process.waitForFinished(hangGuardMs));
+        QCOMPARE(live.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(live.process.exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!TidyFolder::runs(live.watcher), hangGuardMs);
+        QCOMPARE(entriesOf(root.path()), QStringList());
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication application(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--make-scratch-folder-and-wait") == 0)
+        return makeScratchFolderAndWait();
+    ScratchFolderTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "ScratchFolderTest.moc"
