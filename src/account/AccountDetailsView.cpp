@@ -61,6 +61,9 @@ AccountDetailsView::AccountDetailsView(AccountDetailsViewModel::Dependencies dep
                         &UserViewModel::boardEntitlementsStatusChanged,
                         &UserViewModel::aiTokenEntitlementsStatusChanged})
         connect(&user, signal, this, &AccountDetailsView::showProfile);
+    connect(m_model, &AccountDetailsViewModel::signOutProgressChanged, this, [this] {
+        m_signOut->showSignOutProgress(m_model->isSigningOut(), m_model->signOutStatus());
+    });
     m_model->setLossConfirmation([this](int unsyncedChanges) { return confirmLosingChanges(unsyncedChanges); });
     connect(m_model, &AccountDetailsViewModel::dismissRequested, this, [this] {
         // Only this window closes; the main window keeps the sign-out toast.

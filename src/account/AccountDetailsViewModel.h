@@ -44,11 +44,18 @@ public:
     void appear();
 
     // Signs out, removes the cloud boards and their sync state from this
-    // computer, then asks for the window to close. Each call is a run of its
-    // own; the steps after the window has gone still run. Changes to cloud
-    // boards not yet on the service are synced first; when some still cannot
-    // reach it, the confirmation decides, and without one nothing is lost.
+    // computer, then asks for the window to close. The steps after the window
+    // has gone still run. Changes to cloud boards not yet on the service are
+    // synced first; when some still cannot reach it, the confirmation
+    // decides, and without one nothing is lost. A call while a sign-out runs
+    // does nothing: that one goes on.
     QCoro::Task<> logOut();
+
+    // From the press until the sign-out ends or is given up.
+    bool isSigningOut() const { return m_signOutStep != SignOutStep::idle; }
+    // What the sign-out waits for, in words; empty when it waits for nothing
+    // (idle, or while the user is asked).
+    QString signOutStatus() const;
 
     // Asks whether to log out although this many changes would be lost.
     using LossConfirmation = std::function<QCoro::Task<bool>(int unsyncedChanges)>;
@@ -61,13 +68,27 @@ public:
 signals:
     // The sign-out is done: close this window (and only this one).
     void dismissRequested();
+    // The sign-out's step or status changed.
+    void signOutProgressChanged();
 
 private:
+    // Where a running sign-out is; `idle` when none runs.
+    enum class SignOutStep {
+        idle,
+        waitingForChanges, // item changes whose requests are out
+        sendingChanges,    // the syncs of the boards holding unsynced changes
+        confirmingLoss,
+        signingOut,
+    };
+
     void runProfileTask();
+    void setSignOutStep(SignOutStep step);
+    static QString waitingForChangesText(int changes);
 
     Dependencies m_deps;
     LossConfirmation m_confirmLosingChanges;
     bool m_appeared = false;
+    SignOutStep m_signOutStep = SignOutStep::idle;
 };
 
 } // namespace pellor

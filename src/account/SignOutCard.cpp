@@ -9,6 +9,7 @@
 #include "ui/Palette.h"
 #include "ui/Popover.h"
 #include "ui/PrimaryActionColor.h"
+#include "ui/Spinner.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -55,6 +56,8 @@ const QString& SignOutCard::logoutInfoText()
 SignOutCard::SignOutCard(std::function<void()> onLogOut, QWidget* parent)
     : QWidget(parent)
     , m_logOut(new ActionButton(tr("Log Out"), ActionButtonStyle::Variant::Primary))
+    , m_spinner(new Spinner(nullptr, 14))
+    , m_status(new AccountLabel(QString(), AccountFonts::callout(), Palette::secondaryLabel()))
     , m_help(new HelpButton(nullptr))
 {
     auto* card = new SectionCard(SectionCard::Shape::Row, this);
@@ -74,13 +77,44 @@ SignOutCard::SignOutCard(std::function<void()> onLogOut, QWidget* parent)
     });
     connect(m_help, &QAbstractButton::clicked, this, &SignOutCard::toggleLogoutInfo);
 
+    // The status takes the room between the two buttons, wrapping in a
+    // narrow window rather than pushing the help button out.
+    auto* progress = new QWidget;
+    auto* progressLayout = new QHBoxLayout(progress);
+    progressLayout->setContentsMargins(0, 0, 0, 0);
+    progressLayout->setSpacing(8);
+    progressLayout->addWidget(m_spinner, 0, Qt::AlignVCenter);
+    progressLayout->addWidget(m_status, 1, Qt::AlignVCenter);
+    m_status->setWordWrap(true);
+    m_spinner->hide();
+    m_status->hide();
+
     card->contentLayout()->addWidget(m_logOut);
-    card->contentLayout()->addStretch(1);
+    card->contentLayout()->addWidget(progress, 1);
     card->contentLayout()->addWidget(m_help);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(card);
+}
+
+void SignOutCard::showSignOutProgress(bool signingOut, const QString& status)
+{
+    m_logOut->setEnabled(!signingOut);
+    m_status->setColor(Palette::secondaryLabel()); // in the appearance of the moment
+    m_status->setText(status);
+    const bool shown = !status.isEmpty();
+    m_status->setVisible(shown);
+    m_spinner->setVisible(shown);
+    if (shown)
+        m_spinner->start();
+    else
+        m_spinner->stop();
+}
+
+QString SignOutCard::shownStatus() const
+{
+    return m_status->isVisibleTo(this) ? m_status->text() : QString();
 }
 
 void SignOutCard::toggleLogoutInfo()

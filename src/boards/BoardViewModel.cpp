@@ -371,11 +371,16 @@ BoardViewModel::OperationInFlight::OperationInFlight(BoardViewModel* engine)
     : m_engine(engine)
 {
     ++engine->m_itemOperationsInFlight;
+    emit engine->itemOperationsInFlightChanged();
 }
 
 BoardViewModel::OperationInFlight::~OperationInFlight()
 {
-    if (m_engine && --m_engine->m_itemOperationsInFlight == 0)
+    if (!m_engine)
+        return;
+    --m_engine->m_itemOperationsInFlight;
+    emit m_engine->itemOperationsInFlightChanged();
+    if (m_engine && m_engine->m_itemOperationsInFlight == 0)
         emit m_engine->itemOperationsSettled();
 }
 

@@ -296,6 +296,7 @@ public:
     // Whether an item operation waits for the service. Its change is stored
     // already, waiting for upload, and its own request carries it.
     bool itemOperationsInFlight() const { return m_itemOperationsInFlight > 0; }
+    int itemOperationsInFlightCount() const { return m_itemOperationsInFlight; }
     // Returns once no item operation waits for the service: what a sync then
     // uploads includes what they left waiting.
     QCoro::Task<> waitForItemOperations();
@@ -313,6 +314,8 @@ signals:
     void searchQueryChanged();
     void quickCaptureBoardIdChanged();
     void itemOperationsSettled();
+    // An item operation began or stopped waiting for the service.
+    void itemOperationsInFlightChanged();
 
 private:
     // Counts an item operation as waiting for the service while it lives.
