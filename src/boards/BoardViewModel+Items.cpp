@@ -235,8 +235,14 @@ QCoro::Task<bool> BoardViewModel::updateItem(Item item, Board board, ModelContex
     // A sync meanwhile leaves the row, and its upload, to the edit.
     std::optional<ItemWriteLog::Underway> underway(std::in_place, m_itemWrites, item.id);
     try {
-        edited = writeDownChange(base, waiting, ItemUpdateRequests::carriedFields(request), context, sent, &overtaken)
-                     .value_or(edited);
+        context.transaction([&] {
+            edited = writeDownChange(base, waiting, ItemUpdateRequests::carriedFields(request), context, sent,
+                                     &overtaken)
+                         .value_or(edited);
+            // Merges waiting on the item wait for this text now.
+            if (item.content != base.content)
+                LocalDataService::noteEditOfMergedText(item.id, edited.content, context);
+        });
     } catch (...) {
         // Nothing is sent that this computer could not keep.
         refused(std::current_exception());

@@ -173,7 +173,7 @@ QCoro::Task<std::optional<BoardViewModel::MergeOutcome>> BoardViewModel::sendMer
             }
             sourceLeft = writeDownChange(source, deletedSource, {ItemFields::Field::deletedAt}, context, sourceSent);
             if (sourceLeft && changesTarget)
-                LocalDataService::holdForMerge(source.id, target.id, context);
+                LocalDataService::holdForMerge(source.id, target.id, mergedTarget.content, context);
         });
     } catch (...) {
         // Nothing is sent that this computer could not keep.

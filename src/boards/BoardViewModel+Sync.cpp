@@ -710,7 +710,7 @@ void BoardViewModel::reportOvertakenChange(const Item& item)
     reportLostChanges({{LostChange::Kind::replaced, firstWords(item.content)}});
 }
 
-void BoardViewModel::reportLostChanges(const QList<LostChange>& lost, ItemSearch* search)
+void BoardViewModel::reportLostChanges(QList<LostChange> lost, ItemSearch* search)
 {
     if (search) {
         search->lost += lost; // the sync that asked reports them with its own
@@ -718,6 +718,11 @@ void BoardViewModel::reportLostChanges(const QList<LostChange>& lost, ItemSearch
     }
     if (lost.isEmpty())
         return;
+    // An item back on the board, or a card that stays where it was, shows
+    // most plainly: said first, the rest counted.
+    std::stable_partition(lost.begin(), lost.end(), [](const LostChange& change) {
+        return change.kind == LostChange::Kind::moveRefused || change.kind == LostChange::Kind::mergeUndone;
+    });
     const LostChange& first = lost.first();
     QString message;
     switch (first.kind) {

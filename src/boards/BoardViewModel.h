@@ -461,7 +461,7 @@ private:
     // items it moved.
     void showSyncedItems(Board board, const QString& name, const SyncApplied& applied, ModelContext& context);
     // Shown as one toast, or handed to the search the sync was made for.
-    void reportLostChanges(const QList<LostChange>& lost, ItemSearch* search = nullptr);
+    void reportLostChanges(QList<LostChange> lost, ItemSearch* search = nullptr);
     // A change that reached nobody lost a field to a newer value a sync
     // brought while it was on its way.
     void reportOvertakenChange(const Item& item);

@@ -312,8 +312,10 @@ const QLatin1String changedHereKey("changedHere");
 const QLatin1String leftBoardKey("leftBoard");
 // And the row of a local board the item was moved from, until the service has it.
 const QLatin1String movedFromKey("movedFrom");
-// And, for a deletion that merged the item into another, that item.
+// And, for a deletion that merged the item into another, that item, and the
+// text this computer last gave it.
 const QLatin1String mergedIntoKey("mergedInto");
+const QLatin1String mergedTextKey("mergedText");
 
 QJsonObject rowJson(const LocalItem& row)
 {
@@ -337,7 +339,7 @@ std::optional<LocalItem> rowFromJson(const QJsonObject& object)
 QVariant baseText(const std::optional<LocalItem>& base, const std::optional<ItemFields>& changedHere,
                   const std::optional<QUuid>& leftBoard = std::nullopt,
                   const std::optional<LocalItem>& movedFrom = std::nullopt,
-                  const std::optional<QUuid>& mergedInto = std::nullopt)
+                  const std::optional<LocalDataService::PendingChange::MergeMark>& mergedInto = std::nullopt)
 {
     if (!base && !leftBoard && !movedFrom && !mergedInto)
         return QVariant();
@@ -348,8 +350,10 @@ QVariant baseText(const std::optional<LocalItem>& base, const std::optional<Item
         object.insert(leftBoardKey, uuidText(*leftBoard));
     if (movedFrom)
         object.insert(movedFromKey, rowJson(*movedFrom));
-    if (mergedInto)
-        object.insert(mergedIntoKey, uuidText(*mergedInto));
+    if (mergedInto) {
+        object.insert(mergedIntoKey, uuidText(mergedInto->target));
+        object.insert(mergedTextKey, mergedInto->text);
+    }
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
@@ -363,6 +367,8 @@ void readBase(const QString& text, LocalDataService::PendingChange& change)
     const JsonObjectView object(tape, 0);
     quint32 changedHere = 0;
     bool holdsItem = false;
+    std::optional<QUuid> mergeTarget;
+    QString mergeText; // none kept by an older version: the text holding the merged item's is all that counts
     for (quint32 key = object.firstKey(); key < object.endOfMembers(); key = object.nextKey(key)) {
         if (tape->spells(tape->token(key), changedHereKey))
             changedHere = key + 1;
@@ -371,10 +377,14 @@ void readBase(const QString& text, LocalDataService::PendingChange& change)
         else if (tape->spells(tape->token(key), movedFromKey) && tape->token(key + 1).type == JsonTape::Type::object)
             change.movedFrom = rowFromJson(tape->toJsonValue(key + 1).toObject());
         else if (tape->spells(tape->token(key), mergedIntoKey) && tape->token(key + 1).type == JsonTape::Type::string)
-            change.mergedInto = parseUuid(tape->string(tape->token(key + 1)));
+            mergeTarget = parseUuid(tape->string(tape->token(key + 1)));
+        else if (tape->spells(tape->token(key), mergedTextKey) && tape->token(key + 1).type == JsonTape::Type::string)
+            mergeText = tape->string(tape->token(key + 1));
         else
             holdsItem = true;
     }
+    if (mergeTarget)
+        change.mergedInto = LocalDataService::PendingChange::MergeMark{*mergeTarget, mergeText};
     if (!holdsItem)
         return; // no base was known
     try {
@@ -525,7 +535,7 @@ void LocalDataService::rebaseLocalItem(const LocalItem& merged, const LocalItem&
     const ItemFields changedHere = ItemFields::differing(merged, serviceCopy, ItemFields::mergeable());
     context.transaction([&] {
         // A merge's deletion kept over the service's copy still waits for its merged text.
-        std::optional<QUuid> mergedInto;
+        std::optional<PendingChange::MergeMark> mergedInto;
         if (merged.deletedAt) {
             if (const std::optional<PendingChange> change = fetchPendingChange(merged.id, context))
                 mergedInto = change->mergedInto;
@@ -766,7 +776,7 @@ std::optional<Item> LocalDataService::applyItemChange(const Item& base, const It
         const std::optional<LocalItem> movedFrom = answer ? std::nullopt : pending->movedFrom;
         context.update(LocalItem::fromItem(result));
         // A deletion that merged the item into another stays one while it waits.
-        const std::optional<QUuid> mergedInto = result.didSync ? std::nullopt : pending->mergedInto;
+        const std::optional<PendingChange::MergeMark> mergedInto = result.didSync ? std::nullopt : pending->mergedInto;
         context.run(setSyncBaseSql(),
                     {baseText(newBase, changedHere, leftBoard, movedFrom, mergedInto), uuidText(result.id)});
         if (result.didSync)
@@ -820,15 +830,46 @@ bool LocalDataService::takeBackChange(const PendingChange& before, const LocalIt
     });
 }
 
-void LocalDataService::holdForMerge(const QUuid& sourceId, const QUuid& targetId, ModelContext& context)
+void LocalDataService::holdForMerge(const QUuid& sourceId, const QUuid& targetId, const QString& mergedText,
+                                    ModelContext& context)
 {
     context.transaction([&] {
         const std::optional<PendingChange> change = fetchPendingChange(sourceId, context);
         if (!change || change->row.didSync)
             return;
-        context.run(setSyncBaseSql(),
-                    {baseText(change->base, change->changedHere, change->leftBoard, change->movedFrom, targetId),
-                     uuidText(sourceId)});
+        context.run(setSyncBaseSql(), {baseText(change->base, change->changedHere, change->leftBoard, change->movedFrom,
+                                                PendingChange::MergeMark{targetId, mergedText}),
+                                       uuidText(sourceId)});
+    });
+}
+
+namespace {
+
+// The merges waiting for `targetId`, on its board.
+QList<LocalDataService::PendingChange> mergesWaitingFor(const QUuid& targetId, ModelContext& context)
+{
+    QList<LocalDataService::PendingChange> waiting;
+    const QList<LocalItem> target = context.fetchItems(StorePredicate::itemById(targetId));
+    if (target.isEmpty())
+        return waiting;
+    for (const LocalDataService::PendingChange& change :
+         LocalDataService::fetchPendingChanges(target.first().boardId, context)) {
+        if (change.mergedInto && change.mergedInto->target == targetId)
+            waiting.append(change);
+    }
+    return waiting;
+}
+
+} // namespace
+
+void LocalDataService::noteEditOfMergedText(const QUuid& targetId, const QString& text, ModelContext& context)
+{
+    context.transaction([&] {
+        for (const PendingChange& change : mergesWaitingFor(targetId, context)) {
+            context.run(setSyncBaseSql(), {baseText(change.base, change.changedHere, change.leftBoard, change.movedFrom,
+                                                    PendingChange::MergeMark{targetId, text}),
+                                           uuidText(change.row.id)});
+        }
     });
 }
 
@@ -836,12 +877,7 @@ QList<QUuid> LocalDataService::releaseMergesInto(const QUuid& targetId, ModelCon
 {
     return context.transaction([&] {
         QList<QUuid> released;
-        const QList<LocalItem> target = context.fetchItems(StorePredicate::itemById(targetId));
-        if (target.isEmpty())
-            return released;
-        for (const PendingChange& change : fetchPendingChanges(target.first().boardId, context)) {
-            if (change.mergedInto != targetId)
-                continue;
+        for (const PendingChange& change : mergesWaitingFor(targetId, context)) {
             context.run(setSyncBaseSql(),
                         {baseText(change.base, change.changedHere, change.leftBoard, change.movedFrom),
                          uuidText(change.row.id)});
@@ -862,7 +898,7 @@ LocalDataService::SettledMerges LocalDataService::settleMerges(const QUuid& boar
         for (const PendingChange& change : fetchPendingChanges(boardId, context)) {
             if (!change.mergedInto || !change.row.deletedAt)
                 continue;
-            const QUuid& targetId = *change.mergedInto;
+            const QUuid& targetId = change.mergedInto->target;
             if (leaveAlone && (leaveAlone(change.row.id) || leaveAlone(targetId)))
                 continue;
             // Read so that a failed read throws: an item that could not be
@@ -872,8 +908,10 @@ LocalDataService::SettledMerges LocalDataService::settleMerges(const QUuid& boar
             if (!targets.isEmpty()) {
                 const LocalItem& target = targets.first();
                 if (!target.deletedAt && !target.didSync)
-                    continue; // its merged text still waits for upload
-                made = target.deletedAt || target.content.contains(change.row.content.trimmed());
+                    continue; // what this computer gave it still waits for upload
+                const QString& given = change.mergedInto->text;
+                made = target.deletedAt || (!given.isEmpty() && target.content == given)
+                       || target.content.contains(change.row.content.trimmed());
             }
             const QVariant base = baseText(change.base, change.changedHere, change.leftBoard, change.movedFrom);
             if (made) {
@@ -881,19 +919,11 @@ LocalDataService::SettledMerges LocalDataService::settleMerges(const QUuid& boar
                 settled.released.append(change.row.id);
                 continue;
             }
+            // Back as it was, waiting for upload: the service may never have
+            // had it (added here and merged before it went up).
+            context.run(bringBackSql, {base, uuidText(change.row.id)});
             LocalItem back = change.row;
             back.deletedAt.reset();
-            if (change.base && ItemFields::differing(*change.base, back).isEmpty()) {
-                // Nothing else changed here since the service's copy: back as it is there.
-                LocalItem inStep = *change.base;
-                inStep.didSync = true;
-                context.update(inStep);
-                context.run(QStringLiteral("UPDATE LocalItem SET syncBase = NULL, unansweredWrites = NULL WHERE id = ?"),
-                            {uuidText(back.id)});
-                back = inStep;
-            } else {
-                context.run(bringBackSql, {base, uuidText(back.id)});
-            }
             settled.broughtBack.append(back);
         }
         return settled;

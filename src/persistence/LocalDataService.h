@@ -143,10 +143,15 @@ public:
         // the row it came from, which goes back to its board should this
         // board leave this computer first (access revoked, signed out).
         std::optional<LocalItem> movedFrom;
-        // A deletion that merged the item into another one, the item it
-        // was merged into: it waits until the merge is known to be made on
-        // the service (see settleMerges).
-        std::optional<QUuid> mergedInto;
+        // A deletion that merged the item into another one: it waits until
+        // the merge is known to be made on the service (see settleMerges).
+        struct MergeMark {
+            QUuid target; // the item merged into
+            // The text this computer last gave that item: the merged text,
+            // or the user's later edit of it.
+            QString text;
+        };
+        std::optional<MergeMark> mergedInto;
     };
     // The board's unsynced items. Throws on a failed read.
     static QHash<QUuid, PendingChange> fetchPendingChanges(const QUuid& boardId, ModelContext& context);
@@ -229,7 +234,11 @@ public:
     // it is not uploaded until settleMerges, or the merge itself, knows
     // the merge made on the service; the item comes back should the merged
     // text give way to someone else's.
-    static void holdForMerge(const QUuid& sourceId, const QUuid& targetId, ModelContext& context);
+    static void holdForMerge(const QUuid& sourceId, const QUuid& targetId, const QString& mergedText,
+                             ModelContext& context);
+    // The user edited an item that merges wait on: the text they wait to
+    // see on the service is the edited one now.
+    static void noteEditOfMergedText(const QUuid& targetId, const QString& text, ModelContext& context);
     // The merge into `targetId` is made on the service, or the user deleted
     // the item merged into: the deletions held for it are plain deletions
     // now, uploaded by the next sync. Gives them.
@@ -238,17 +247,19 @@ public:
     // What became of the merges waiting on a board.
     struct SettledMerges {
         QList<QUuid> released;         // their deletions go up now
-        QList<LocalItem> broughtBack;  // back on their own, as now stored
+        QList<LocalItem> broughtBack;  // back on their own, waiting for upload
     };
     // Settles every merge whose deletion waits on the board, by the item
     // merged into as stored now, in one place for every way a merge can
     // meet a change: deleted here by the user, the deletion stands too; in
-    // step with the service and holding the merged item's text, the merge is
-    // made there and the deletion goes up; in step without that text, or
-    // gone from this computer (deleted elsewhere, or left for a board the
-    // user cannot see), the merge gave way and the merged item is back as it
-    // was. One still waiting for upload waits. Merges naming an item
-    // `leaveAlone` names wait for the next sync.
+    // step with the service and holding the text this computer gave it, or
+    // any text that still holds the merged item's, the merge is made there
+    // and the deletion goes up; in step with some other text (someone
+    // else's edit won over the merge), or gone from this computer (deleted
+    // elsewhere, or left for a board the user cannot see), the merge gave
+    // way and the merged item is back, waiting for upload. One still waiting
+    // for upload waits. Merges naming an item `leaveAlone` names wait for
+    // the next sync.
     static SettledMerges settleMerges(const QUuid& boardId, const std::function<bool(const QUuid&)>& leaveAlone,
                                       ModelContext& context);
     // The stored row `from` under the id `to`, with all it keeps; gives

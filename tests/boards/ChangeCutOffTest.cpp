@@ -1,4 +1,5 @@
 #include "TwoComputers.h"
+#include "support/OneWriteRefused.h"
 #include "support/RefusingVfs.h"
 #include "support/WaitUntil.h"
 
@@ -6,8 +7,6 @@
 
 #include <QJsonObject>
 #include <QTest>
-
-#include <sqlite3.h>
 
 #include <algorithm>
 
@@ -21,89 +20,6 @@ enum class Ending { quit, kill };
 
 // What the service does with the request that is out.
 enum class Fate { applied, notApplied };
-
-ScriptedResponse heldUnreadableAnswer()
-{
-    // Not applied, and what comes back at last is a gateway's page.
-    return ScriptedResponse::text(200, "<html><body>Gateway timeout</body></html>", "text/html").heldBack();
-}
-
-ScriptedResponse heldFailure(int status, const QString& code)
-{
-    return ScriptedResponse::json(status, QJsonObject{{QStringLiteral("code"), code},
-                                                      {QStringLiteral("message"), QStringLiteral("No luck")}})
-        .heldBack();
-}
-
-// Each item of the board whose text is `content`, as stored (deleted rows left out).
-int storedWith(Computer& computer, const QUuid& boardId, const QString& content)
-{
-    const QList<LocalItem> items = computer.harness->storedItems(boardId);
-    return int(std::count_if(items.cbegin(), items.cend(),
-                             [&](const LocalItem& item) { return item.content == content && !item.deletedAt; }));
-}
-
-int listedWith(Computer& computer, const QUuid& boardId, const QString& content)
-{
-    const std::optional<Board> board = computer.vm().board(boardId);
-    if (!board)
-        return 0;
-    return int(std::count_if(board->items.cbegin(), board->items.cend(),
-                             [&](const Item& item) { return item.content == content; }));
-}
-
-int onServiceWith(TwoComputers& world, const QUuid& boardId, const QString& content)
-{
-    const QList<RemoteItem> items = world.service.items(boardId);
-    return int(std::count_if(items.cbegin(), items.cend(),
-                             [&](const RemoteItem& item) { return item.content == content; }));
-}
-
-// The computer's whole view of its boards after a start: the board list
-// from the service, and every cloud board synced.
-void refreshEverything(Computer& computer, const QList<QUuid>& cloudBoards)
-{
-    QVERIFY(QCoro::waitFor(computer.vm().refreshAllBoards(computer.context(), false)));
-    for (const QUuid& boardId : cloudBoards)
-        QVERIFY(computer.sync(boardId));
-}
-
-// Refuses one write of a store connection, the `nth` from now (a commit:
-// a transaction, or a change outside one), as a store that fails it does.
-class OneWriteRefused {
-public:
-    OneWriteRefused(sqlite3* connection, int nth)
-        : m_connection(connection)
-        , m_countdown(nth)
-    {
-        sqlite3_commit_hook(m_connection, &OneWriteRefused::commit, this);
-    }
-    ~OneWriteRefused() { sqlite3_commit_hook(m_connection, nullptr, nullptr); }
-    OneWriteRefused(const OneWriteRefused&) = delete;
-    OneWriteRefused& operator=(const OneWriteRefused&) = delete;
-
-    bool refused() const { return m_refused; }
-
-private:
-    static int commit(void* self)
-    {
-        auto* refusing = static_cast<OneWriteRefused*>(self);
-        if (--refusing->m_countdown != 0)
-            return 0;
-        refusing->m_refused = true;
-        return 1; // the commit becomes a rollback
-    }
-
-    sqlite3* m_connection;
-    int m_countdown;
-    bool m_refused = false;
-};
-
-bool told(const Computer& computer, const QString& words)
-{
-    return std::any_of(computer.toastLog.cbegin(), computer.toastLog.cend(),
-                       [&](const Toast& toast) { return toast.message.contains(words); });
-}
 
 } // namespace
 
@@ -177,17 +93,17 @@ private slots:
             alicesText = alices.content = QStringLiteral("varnish the front door");
             QVERIFY(QCoro::waitFor(alice.vm().updateItem(alices, *local, alice.context())));
         }
-        refreshEverything(alice, {world.plans, world.chores});
+        QVERIFY(alice.refreshEverything({world.plans, world.chores}));
         world.syncEverywhere(2);
 
         // Alice's item is on her local board once, as she left it.
-        QCOMPARE(storedWith(alice, alice.localBoardId, alicesText), 1);
-        QCOMPARE(listedWith(alice, alice.localBoardId, alicesText), 1);
+        QCOMPARE(alice.storedWith(alice.localBoardId, alicesText), 1);
+        QCOMPARE(alice.listedWith(alice.localBoardId, alicesText), 1);
         if (bobEdits) {
             // Bob's edit brings his copy back on Plans, and Alice hears of it.
-            QCOMPARE(onServiceWith(world, world.plans, bobsText), 1);
-            QCOMPARE(storedWith(alice, world.plans, bobsText), 1);
-            QVERIFY(told(alice, QStringLiteral("is back")));
+            QCOMPARE(world.onServiceWith(world.plans, bobsText), 1);
+            QCOMPARE(alice.storedWith(world.plans, bobsText), 1);
+            QVERIFY(alice.told(QStringLiteral("is back")));
         } else {
             QVERIFY(world.service.items(world.plans).isEmpty());
             QVERIFY(alice.harness->storedItems(world.plans).isEmpty());
@@ -242,12 +158,12 @@ private slots:
                                                         alice.board(world.plans), alice.context()))
                          .isError);
         }
-        refreshEverything(alice, {world.plans, world.chores});
-        QCOMPARE(onServiceWith(world, world.plans, content), 1);
-        QCOMPARE(storedWith(alice, world.plans, content), 1);
-        QCOMPARE(listedWith(alice, world.plans, content), 1);
-        QCOMPARE(storedWith(alice, alice.localBoardId, content), 0);
-        QCOMPARE(listedWith(alice, alice.localBoardId, content), 0);
+        QVERIFY(alice.refreshEverything({world.plans, world.chores}));
+        QCOMPARE(world.onServiceWith(world.plans, content), 1);
+        QCOMPARE(alice.storedWith(world.plans, content), 1);
+        QCOMPARE(alice.listedWith(world.plans, content), 1);
+        QCOMPARE(alice.storedWith(alice.localBoardId, content), 0);
+        QCOMPARE(alice.listedWith(alice.localBoardId, content), 0);
     }
 
     // Alice logs out while a move waits for its answer, which is lost: the
@@ -303,10 +219,10 @@ private slots:
         QVERIFY(QCoro::waitFor(alice.vm().clearCloudData(alice.context())));
 
         // Once on the service or once here, never both, never neither.
-        const int onService = onServiceWith(world, world.plans, content);
-        const int here = storedWith(alice, alice.localBoardId, content);
+        const int onService = world.onServiceWith(world.plans, content);
+        const int here = alice.storedWith(alice.localBoardId, content);
         QCOMPARE(onService + here, 1);
-        QCOMPARE(listedWith(alice, alice.localBoardId, content), here);
+        QCOMPARE(alice.listedWith(alice.localBoardId, content), here);
         QCOMPARE(here, offTheCloud ? 1 : 0);
     }
 
@@ -331,15 +247,15 @@ private slots:
         QCoro::Task<BoardViewModel::MoveResult> move = alice.vm().moveItem(
             item.id, alice.board(alice.localBoardId), alice.board(world.plans), alice.context());
         QVERIFY(waitUntil([&] { return arrived; }));
-        QCOMPARE(listedWith(alice, alice.localBoardId, content), 0);
+        QCOMPARE(alice.listedWith(alice.localBoardId, content), 0);
         QVERIFY(QCoro::waitFor(alice.vm().clearCloudData(alice.context())));
-        QCOMPARE(listedWith(alice, alice.localBoardId, content), 1);
+        QCOMPARE(alice.listedWith(alice.localBoardId, content), 1);
         world.service.releaseHeldAnswers();
         QVERIFY(QCoro::waitFor(std::move(move)).isError);
 
-        QCOMPARE(storedWith(alice, alice.localBoardId, content), 1);
-        QCOMPARE(listedWith(alice, alice.localBoardId, content), 1);
-        QCOMPARE(onServiceWith(world, world.plans, content), 0);
+        QCOMPARE(alice.storedWith(alice.localBoardId, content), 1);
+        QCOMPARE(alice.listedWith(alice.localBoardId, content), 1);
+        QCOMPARE(world.onServiceWith(world.plans, content), 0);
     }
 
     // The disk fills while an archive's request is out: the service takes
@@ -417,7 +333,7 @@ private slots:
         QVERIFY(!alice.stored(item.id).has_value());
         QVERIFY(!alice.listed(world.plans, item.id).has_value());
         QVERIFY(!world.service.item(world.plans, item.id).has_value());
-        QVERIFY(told(alice, QStringLiteral("was deleted on another computer")));
+        QVERIFY(alice.told(QStringLiteral("was deleted on another computer")));
     }
 
     // Bob deletes an item while Alice's move of it to Chores is out; her
@@ -510,14 +426,14 @@ private slots:
 
         QVERIFY(QCoro::waitFor(alice.vm().refreshAllBoards(alice.context(), false)));
         QVERIFY(alice.sync(world.plans));
-        QCOMPARE(storedWith(alice, alice.localBoardId, content), 1);
-        QCOMPARE(listedWith(alice, alice.localBoardId, content), 1);
+        QCOMPARE(alice.storedWith(alice.localBoardId, content), 1);
+        QCOMPARE(alice.listedWith(alice.localBoardId, content), 1);
         QVERIFY(!alice.vm().board(world.chores));
         QVERIFY(!alice.harness->boardStored(world.chores));
-        QCOMPARE(onServiceWith(world, world.chores, content), 0);
+        QCOMPARE(world.onServiceWith(world.chores, content), 0);
         alice.restart();
-        QCOMPARE(storedWith(alice, alice.localBoardId, content), 1);
-        QCOMPARE(listedWith(alice, alice.localBoardId, content), 1);
+        QCOMPARE(alice.storedWith(alice.localBoardId, content), 1);
+        QCOMPARE(alice.listedWith(alice.localBoardId, content), 1);
     }
 
     // Alice merges one item into another while her connection drops every
@@ -565,7 +481,10 @@ private slots:
             QCOMPARE(targetThere->content, bobsText);
             QVERIFY(sourceThere.has_value());
             QCOMPARE(sourceThere->content, source.content);
-            QVERIFY(told(alice, QStringLiteral("replaced by the version on the server")));
+            // Said first: what shows, the item merged away back on the board.
+            QVERIFY2(alice.told(QStringLiteral("\u201Cbook the ferry\u201D is back: the item it was merged into was "
+                                               "changed or deleted on another computer. 1 more change was replaced too.")),
+                     qPrintable(alice.lastToast()));
         } else {
             QCOMPARE(targetThere->content, merged);
             QVERIFY(!sourceThere.has_value());

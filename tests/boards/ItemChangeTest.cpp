@@ -1,4 +1,6 @@
 #include "ItemWorld.h"
+#include "support/OneWriteRefused.h"
+#include "support/RefusingVfs.h"
 
 #include "model/ItemResponse.h"
 #include "model/WireDate.h"
@@ -488,6 +490,61 @@ private slots:
         QCOMPARE(world.requestsTo(world.itemPath(world.cloudId, item.id)).size(), 0);
         QCOMPARE(world.harness->eventsNamed(AnalyticsEvent::itemStatusChanged).first().properties.value("result"),
                  QVariant(QStringLiteral("failed")));
+    }
+
+    // The service refuses a status change, and the store refuses the write
+    // that takes it back. Once, it is tried again: the change is taken back,
+    // and said to have failed. On a full disk it stays here, the words say
+    // so, and it goes up with the next sync once there is room.
+    void statusRefusedWhoseTakeBackTheStoreRefuses_data()
+    {
+        QTest::addColumn<bool>("fullDisk");
+        QTest::newRow("refused once") << false;
+        QTest::newRow("on a full disk") << true;
+    }
+
+    void statusRefusedWhoseTakeBackTheStoreRefuses()
+    {
+        QFETCH(bool, fullDisk);
+        const RefusingVfs::Allowing allowing;
+        ItemWorld world;
+        const Item item = world.seedItem(true, QStringLiteral("task"));
+        world.vm().setSelectedBoard(world.board(true));
+        const QString path = world.itemPath(world.cloudId, item.id);
+        world.prepare(ServiceOutcome::failed, "PATCH", path);
+        std::unique_ptr<OneWriteRefused> once;
+        QObject::connect(&world.service.http(), &FakeService::requestReceived, &world.service,
+                         [&](const RecordedRequest& request) {
+                             if (request.method != "PATCH" || request.path != path)
+                                 return;
+                             if (fullDisk)
+                                 RefusingVfs::refuse();
+                             else // the next write: the take-back
+                                 once = std::make_unique<OneWriteRefused>(world.context().handle(), 1);
+                         });
+
+        const BoardViewModel::MoveResult answer
+            = QCoro::waitFor(world.vm().changeItemStatus(item, ItemStatus::done, world.context()));
+        QObject::disconnect(&world.service.http(), &FakeService::requestReceived, &world.service, nullptr);
+        RefusingVfs::allow();
+
+        const QString status = itemStatusText(fullDisk ? ItemStatus::done : ItemStatus::todo);
+        QCOMPARE(itemStatusText(world.stored(item.id)->status), status);
+        QCOMPARE(itemStatusText(world.listed(world.cloudId, item.id)->status), status);
+        if (!fullDisk) {
+            QVERIFY(once && once->refused());
+            QCOMPARE(answer.message, QStringLiteral("Failed to move"));
+            QVERIFY(answer.isError);
+            return;
+        }
+        QVERIFY(!answer.isError);
+        QVERIFY2(answer.message.startsWith(QStringLiteral("The server did not take the move now (Server exploded). It is "
+                                                          "kept here and goes up with the next sync. This computer could "
+                                                          "not take it back: ")),
+                 qPrintable(answer.message));
+        QVERIFY(QCoro::waitFor(world.vm().syncBoard(world.board(true), world.context(), false)));
+        QCOMPARE(world.service.item(world.cloudId, item.id)->status, QStringLiteral("DONE"));
+        QVERIFY(world.stored(item.id)->didSync);
     }
 
     // The answer arrives after another board was selected: the change and

@@ -1,6 +1,8 @@
 #include "ItemWorld.h"
 #include "support/RefusingVfs.h"
 
+#include "persistence/FullDisk.h"
+
 #include <QJsonObject>
 #include <QTest>
 
@@ -544,6 +546,26 @@ private slots:
         QCoro::waitFor(world.vm().updateItem(edited, world.board(true), world.context()));
         QVERIFY(world.vm().highlightedBoards().isEmpty());
         QVERIFY(!world.vm().shouldHighlightRefresh());
+    }
+
+    // A store whose file can only be read refuses a move between two local
+    // boards: no network is involved, and the words say what is.
+    void aStoreThatCannotBeWrittenRefusesAMoveInPlainWords()
+    {
+        const RefusingVfs::Allowing allowing;
+        MoveWorld world;
+        const Item item = world.seedItem(false, QStringLiteral("stays put"));
+        RefusingVfs::refuse(RefusingVfs::Refusal::readOnly);
+
+        const BoardViewModel::MoveResult answer = QCoro::waitFor(
+            world.vm().moveItem(item.id, world.board(false), *world.vm().board(world.otherLocalId), world.context()));
+        RefusingVfs::allow();
+
+        QVERIFY(answer.isError);
+        QCOMPARE(answer.message, QStringLiteral("Failed to move. The store could not save the change: ")
+                                     + FullDisk::readOnlyReason());
+        QCOMPARE(world.stored(item.id)->boardId, world.localId);
+        QVERIFY(world.listed(world.localId, item.id));
     }
 };
 

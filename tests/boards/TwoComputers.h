@@ -17,6 +17,7 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace pellor::test {
@@ -51,6 +52,15 @@ struct Computer {
     {
         const std::optional<Board> held = vm().board(boardId);
         return held && QCoro::waitFor(vm().syncBoard(*held, context(), false));
+    }
+
+    // The computer's whole view of its boards after a start: the board list
+    // from the service, and every given cloud board synced.
+    bool refreshEverything(const QList<QUuid>& cloudBoards)
+    {
+        if (!QCoro::waitFor(vm().refreshAllBoards(context(), false)))
+            return false;
+        return std::all_of(cloudBoards.cbegin(), cloudBoards.cend(), [&](const QUuid& boardId) { return sync(boardId); });
     }
 
     // A new engine over the same store and settings, loaded as at launch.
@@ -93,7 +103,47 @@ struct Computer {
     }
 
     QString lastToast() const { return toastLog.isEmpty() ? QString() : toastLog.last().message; }
+    // Whether a toast shown so far said `words`.
+    bool told(const QString& words) const
+    {
+        return std::any_of(toastLog.cbegin(), toastLog.cend(),
+                           [&](const Toast& toast) { return toast.message.contains(words); });
+    }
+
+    // The items of the board whose text is `content`: stored (deleted rows
+    // left out), and listed.
+    int storedWith(const QUuid& boardId, const QString& content)
+    {
+        const QList<LocalItem> items = harness->storedItems(boardId);
+        return int(std::count_if(items.cbegin(), items.cend(),
+                                 [&](const LocalItem& item) { return item.content == content && !item.deletedAt; }));
+    }
+    int listedWith(const QUuid& boardId, const QString& content)
+    {
+        const std::optional<Board> held = vm().board(boardId);
+        if (!held)
+            return 0;
+        return int(std::count_if(held->items.cbegin(), held->items.cend(),
+                                 [&](const Item& item) { return item.content == content; }));
+    }
+    // Every item stored on cloud boards that waits for upload.
+    int unsyncedCloudItems() { return vm().unsyncedCloudChangeCount(context()); }
 };
+
+// An answer that comes only when the test releases it: not applied, and
+// what comes back at last is a gateway's page the client cannot read.
+inline ScriptedResponse heldUnreadableAnswer()
+{
+    return ScriptedResponse::text(200, "<html><body>Gateway timeout</body></html>", "text/html").heldBack();
+}
+
+// A refusal that comes only when the test releases it.
+inline ScriptedResponse heldFailure(int status, const QString& code)
+{
+    return ScriptedResponse::json(status, QJsonObject{{QStringLiteral("code"), code},
+                                                      {QStringLiteral("message"), QStringLiteral("No luck")}})
+        .heldBack();
+}
 
 struct TwoComputers {
     StatefulFakeService service;
@@ -160,6 +210,13 @@ struct TwoComputers {
                 computer->sync(chores);
             }
         }
+    }
+
+    int onServiceWith(const QUuid& boardId, const QString& content) const
+    {
+        const QList<RemoteItem> items = service.items(boardId);
+        return int(std::count_if(items.cbegin(), items.cend(),
+                                 [&](const RemoteItem& item) { return item.content == content; }));
     }
 
     // An item both computers hold, synced, on a cloud board.

@@ -1,0 +1,528 @@
+#include "TwoComputers.h"
+#include "support/OneWriteRefused.h"
+#include "support/RefusedWrites.h"
+#include "support/RefusingVfs.h"
+#include "support/WaitUntil.h"
+
+#include "model/ItemTransfer.h"
+
+#include <QJsonObject>
+#include <QTest>
+
+#include <algorithm>
+
+using namespace pellor;
+using namespace pellor::test;
+
+namespace {
+
+// How the app ends while a change's request is out.
+enum class Ending { quit, kill };
+
+// What the service does with the request that is out.
+enum class Fate { applied, notApplied };
+
+// What becomes of a merge's change of the item merged into.
+enum class MergeFate {
+    answerLost,      // applied, and its answer lost
+    neverApplied,    // not applied, and no answer the client can read
+    refusedKeptHere, // 500, and the write that would take the merge back refused
+    answeredNotStored, // applied and answered, and the write of the answer refused
+    killedApplied,   // the app killed while it is out; the service applies it
+    killedNotApplied,
+};
+
+// What meets the merge before the boards sync again.
+enum class Meeting {
+    bobDeletesTarget,
+    bobEditsTarget,
+    aliceDeletesTarget, // her deletion of the merged item, answered 500
+    aliceEditsTarget,   // her own edit of the merged text, made offline, dropping what was merged
+};
+
+// How the board a move goes to leaves this computer while the move is out.
+enum class Leaving { revoked, deletedHere, signedOut };
+
+ScriptedResponse serverError()
+{
+    return ScriptedResponse::json(500, QJsonObject{{QStringLiteral("code"), QStringLiteral("SERVER_ERROR")},
+                                                   {QStringLiteral("message"), QStringLiteral("Server exploded")}});
+}
+
+// Where a computer's view of the board differs from the service's, as
+// text; empty when its store holds what the service holds, waits for no
+// upload, and its list shows what it stores.
+QString differsFromService(TwoComputers& world, Computer& computer, const QUuid& boardId)
+{
+    QStringList onService;
+    for (const RemoteItem& item : world.service.items(boardId))
+        onService.append(uuidText(item.id).left(8) + u' ' + item.content);
+    QStringList stored;
+    for (const LocalItem& item : computer.harness->storedItems(boardId)) {
+        if (!item.didSync || item.deletedAt)
+            return QStringLiteral("it waits to upload \"%1\"").arg(item.content);
+        stored.append(uuidText(item.id).left(8) + u' ' + item.content);
+    }
+    QStringList listed;
+    for (const Item& item : computer.board(boardId).items)
+        listed.append(uuidText(item.id).left(8) + u' ' + item.content);
+    onService.sort();
+    stored.sort();
+    listed.sort();
+    if (stored != onService)
+        return QStringLiteral("it stores [%1], the service holds [%2]")
+            .arg(stored.join(QStringLiteral(" | ")), onService.join(QStringLiteral(" | ")));
+    if (listed != stored)
+        return QStringLiteral("it lists [%1], it stores [%2]")
+            .arg(listed.join(QStringLiteral(" | ")), stored.join(QStringLiteral(" | ")));
+    return {};
+}
+
+// The items on the service's board whose text holds `words`.
+int holdingOnService(TwoComputers& world, const QUuid& boardId, const QString& words)
+{
+    const QList<RemoteItem> items = world.service.items(boardId);
+    return int(std::count_if(items.cbegin(), items.cend(),
+                             [&](const RemoteItem& item) { return item.content.contains(words); }));
+}
+
+bool carriesAnAdd(const RecordedRequest& request, const QUuid& boardId)
+{
+    return request.method == "POST" && request.path.startsWith(QStringLiteral("/api/boards/%1/items/").arg(uuidText(boardId)));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Ending)
+Q_DECLARE_METATYPE(Fate)
+Q_DECLARE_METATYPE(MergeFate)
+Q_DECLARE_METATYPE(Meeting)
+Q_DECLARE_METATYPE(Leaving)
+
+// Changes of two steps, or met by someone else's change while they are out:
+// a move between cloud boards cut off by a quit or a kill, a merge that
+// meets a deletion or an edit of the item merged into, or a sign-out, and a
+// move onto a cloud board that leaves this computer before the move ends.
+// Once the boards have synced the change is made or not, never half, never
+// twice; nothing typed is lost, and what the user was told is true.
+class TwoStepChangeTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        RefusedWrites::install(); // the store writers' connections count too
+    }
+
+    // Alice drags a card from Plans onto Chores; the app ends while the
+    // move's request is out, which the service applies or never does. The
+    // next start finishes the move. Should Bob have edited the card in the
+    // meantime, the service refuses the move asked for again: the card stays
+    // on Plans with Bob's text, and Alice is told in the move's own words.
+    void aMoveBetweenCloudBoardsCutOffIsMadeAfterTheNextStart_data()
+    {
+        QTest::addColumn<Ending>("ending");
+        QTest::addColumn<Fate>("fate");
+        QTest::addColumn<bool>("bobEdits");
+        for (const Ending ending : {Ending::quit, Ending::kill}) {
+            const char* how = ending == Ending::quit ? "quit" : "kill";
+            QTest::addRow("%s, applied", how) << ending << Fate::applied << false;
+            QTest::addRow("%s, not applied", how) << ending << Fate::notApplied << false;
+            QTest::addRow("%s, not applied, Bob edits it meanwhile", how) << ending << Fate::notApplied << true;
+        }
+    }
+
+    void aMoveBetweenCloudBoardsCutOffIsMadeAfterTheNextStart()
+    {
+        QFETCH(Ending, ending);
+        QFETCH(Fate, fate);
+        QFETCH(bool, bobEdits);
+        TwoComputers world;
+        Computer& alice = world.a;
+        const QString content = QStringLiteral("tune the piano");
+        const Item item = world.shared(world.plans, content);
+        QVERIFY(alice.sync(world.chores));
+        const QString path = world.itemPath(world.chores, item.id);
+        if (fate == Fate::applied)
+            world.service.holdNextAnswer("PATCH", path);
+        else
+            world.service.failNext("PATCH", path, heldUnreadableAnswer());
+        const QMetaObject::Connection killing = QObject::connect(
+            &world.service.http(), &FakeService::requestReceived, &world.service, [&](const RecordedRequest& request) {
+                if (ending == Ending::kill && request.method == "PATCH" && request.path == path)
+                    alice.keepWhatAKillLeaves();
+            });
+
+        QCoro::Task<BoardViewModel::MoveResult> move
+            = alice.vm().moveItem(item.id, alice.board(world.plans), alice.board(world.chores), alice.context());
+        QVERIFY(waitUntil([&] { return world.service.http().count("PATCH", path) == 1; }));
+        QObject::disconnect(killing);
+        // Nothing of this launch goes on, nor sends anything more.
+        if (ending == Ending::quit)
+            alice.harness->engine.reset();
+        else
+            alice.restartAfterKill();
+        world.service.releaseHeldAnswers();
+        QCoro::waitFor(std::move(move));
+        if (ending == Ending::quit)
+            alice.restart();
+
+        const QString bobsText = QStringLiteral("tune the piano and the harp");
+        if (bobEdits) {
+            Item bobs = world.b.item(world.plans, item.id);
+            bobs.content = bobsText;
+            QVERIFY(QCoro::waitFor(world.b.vm().updateItem(bobs, world.b.board(world.plans), world.b.context())));
+        }
+        QVERIFY(alice.refreshEverything({world.plans, world.chores}));
+        world.syncEverywhere(2);
+
+        const QUuid endsOn = bobEdits ? world.plans : world.chores;
+        const QUuid leftBehind = bobEdits ? world.chores : world.plans;
+        const QString text = bobEdits ? bobsText : content;
+        QCOMPARE(world.onServiceWith(endsOn, text), 1);
+        QCOMPARE(world.service.item(leftBehind, item.id).has_value(), false);
+        for (Computer* computer : {&world.a, &world.b}) {
+            QCOMPARE(computer->stored(item.id)->boardId, endsOn);
+            QCOMPARE(computer->listedWith(endsOn, text), 1);
+            QCOMPARE(computer->listedWith(leftBehind, text), 0);
+            for (const QUuid& boardId : {world.plans, world.chores}) {
+                const QString wrong = differsFromService(world, *computer, boardId);
+                QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+            }
+        }
+        if (bobEdits) {
+            QVERIFY2(alice.told(QStringLiteral("Network error: could not move \u201Ctune the piano\u201D to "
+                                               "\u201CChores\u201D. It stays on \u201CPlans\u201D.")),
+                     qPrintable(alice.lastToast()));
+        }
+    }
+
+    // Alice merges "book the ferry" into "plan the trip" on Plans; the
+    // merge's change of "plan the trip" is cut off one way or another, and
+    // before the boards sync again Bob deletes or edits "plan the trip", or
+    // Alice deletes it herself. After the syncs the merge is whole, or not
+    // made at all with "book the ferry" back and Alice told: the text of
+    // "book the ferry" is on the service once, never lost and never twice;
+    // only Alice's own deletion takes it away, with the item it was merged
+    // into. Both computers hold what the service holds.
+    void aMergeMetByAnotherChangeEndsWholeOrNotAtAll_data()
+    {
+        QTest::addColumn<MergeFate>("fate");
+        QTest::addColumn<Meeting>("meeting");
+        const QList<std::pair<MergeFate, const char*>> fates{
+            {MergeFate::answerLost, "its answer lost"},
+            {MergeFate::neverApplied, "never applied"},
+            {MergeFate::refusedKeptHere, "refused, the take-back refused by the store"},
+            {MergeFate::answeredNotStored, "answered, the answer refused by the store"},
+            {MergeFate::killedApplied, "killed while out, applied"},
+            {MergeFate::killedNotApplied, "killed while out, not applied"},
+        };
+        const QList<std::pair<Meeting, const char*>> meetings{
+            {Meeting::bobDeletesTarget, "Bob deletes the item merged into"},
+            {Meeting::bobEditsTarget, "Bob edits the item merged into"},
+            {Meeting::aliceDeletesTarget, "Alice deletes the item merged into, answered 500"},
+            {Meeting::aliceEditsTarget, "Alice rewrites the merged text offline"},
+        };
+        for (const auto& [fate, fateName] : fates) {
+            for (const auto& [meeting, meetingName] : meetings)
+                QTest::addRow("%s, %s", fateName, meetingName) << fate << meeting;
+        }
+    }
+
+    void aMergeMetByAnotherChangeEndsWholeOrNotAtAll()
+    {
+        QFETCH(MergeFate, fate);
+        QFETCH(Meeting, meeting);
+        TwoComputers world;
+        Computer& alice = world.a;
+        Computer& bob = world.b;
+        const QString targetText = QStringLiteral("plan the trip");
+        const QString sourceText = QStringLiteral("book the ferry");
+        const Item target = world.shared(world.plans, targetText);
+        const Item source = world.shared(world.plans, sourceText);
+        const QString path = world.itemPath(world.plans, target.id);
+        const bool killed = fate == MergeFate::killedApplied || fate == MergeFate::killedNotApplied;
+        const QString rewritten = QStringLiteral("plan the trip: ferry booked");
+
+        std::unique_ptr<OneWriteRefused> takeBackRefused;
+        switch (fate) {
+        case MergeFate::answerLost: world.service.loseNextAnswer("PATCH", path); break;
+        case MergeFate::neverApplied: world.service.stallNext("PATCH", path); break;
+        case MergeFate::refusedKeptHere: world.service.failNext("PATCH", path, serverError()); break;
+        case MergeFate::answeredNotStored: break;
+        case MergeFate::killedApplied: world.service.holdNextAnswer("PATCH", path); break;
+        case MergeFate::killedNotApplied: world.service.failNext("PATCH", path, heldUnreadableAnswer()); break;
+        }
+        const QMetaObject::Connection watching = QObject::connect(
+            &world.service.http(), &FakeService::requestReceived, &world.service, [&](const RecordedRequest& request) {
+                if (request.method != "PATCH" || request.path != path)
+                    return;
+                if (killed)
+                    alice.keepWhatAKillLeaves();
+                // The next write: the take-back, or the answer.
+                if ((fate == MergeFate::refusedKeptHere || fate == MergeFate::answeredNotStored) && !takeBackRefused)
+                    takeBackRefused = std::make_unique<OneWriteRefused>(alice.context().handle(), 1);
+            });
+        QCoro::Task<> merge = alice.vm().mergeItem(ItemTransfer::fromItem(alice.item(world.plans, source.id)),
+                                                   alice.item(world.plans, target.id), alice.board(world.plans),
+                                                   alice.context());
+        QVERIFY(waitUntil([&] { return world.service.http().count("PATCH", path) == 1; }));
+        QObject::disconnect(watching);
+        // Killed: nothing of this launch goes on, nor sends anything more.
+        if (killed)
+            alice.restartAfterKill();
+        world.service.releaseHeldAnswers();
+        QCoro::waitFor(std::move(merge));
+        if (fate == MergeFate::refusedKeptHere || fate == MergeFate::answeredNotStored)
+            QVERIFY(takeBackRefused && takeBackRefused->refused());
+        takeBackRefused.reset();
+        if (fate == MergeFate::answeredNotStored) {
+            QVERIFY2(alice.lastToast().startsWith(QStringLiteral("Items merged here; the next sync finishes the merge on "
+                                                                 "the server.")),
+                     qPrintable(alice.lastToast()));
+            QVERIFY(world.service.item(world.plans, source.id).has_value()); // its deletion waits for the sync
+        } else if (!killed) {
+            QVERIFY2(alice.lastToast().startsWith(QStringLiteral("Couldn't sync the merge. Merged locally.")),
+                     qPrintable(alice.lastToast()));
+        }
+
+        switch (meeting) {
+        case Meeting::bobDeletesTarget:
+            QCoro::waitFor(bob.vm().deleteItem(bob.item(world.plans, target.id), bob.board(world.plans), bob.context()));
+            QVERIFY(!world.service.item(world.plans, target.id).has_value());
+            break;
+        case Meeting::bobEditsTarget: {
+            // On whatever the service holds now.
+            QVERIFY(bob.sync(world.plans));
+            Item edited = bob.item(world.plans, target.id);
+            edited.content += QStringLiteral(" by Friday");
+            QVERIFY(QCoro::waitFor(bob.vm().updateItem(edited, bob.board(world.plans), bob.context())));
+            break;
+        }
+        case Meeting::aliceDeletesTarget:
+            world.service.failNext("DELETE", path, serverError());
+            QCoro::waitFor(
+                alice.vm().deleteItem(alice.item(world.plans, target.id), alice.board(world.plans), alice.context()));
+            break;
+        case Meeting::aliceEditsTarget: {
+            world.service.setOffline(alice.token, true);
+            Item edited = alice.item(world.plans, target.id);
+            edited.content = rewritten;
+            QVERIFY(QCoro::waitFor(alice.vm().updateItem(edited, alice.board(world.plans), alice.context())));
+            world.service.setOffline(alice.token, false);
+            break;
+        }
+        }
+        QVERIFY(alice.refreshEverything({world.plans, world.chores}));
+        world.syncEverywhere(3);
+
+        if (meeting == Meeting::aliceDeletesTarget) {
+            // Her deletion takes what was merged into the item with it.
+            QCOMPARE(holdingOnService(world, world.plans, targetText), 0);
+            QCOMPARE(holdingOnService(world, world.plans, sourceText), 0);
+            QVERIFY(!alice.told(QStringLiteral("is back")));
+        } else if (meeting == Meeting::aliceEditsTarget) {
+            // Her own text stands for both: the merge is hers to rewrite.
+            QCOMPARE(world.service.item(world.plans, target.id)->content, rewritten);
+            QVERIFY(!world.service.item(world.plans, source.id).has_value());
+            QVERIFY(!alice.told(QStringLiteral("is back")));
+        } else {
+            QCOMPARE(holdingOnService(world, world.plans, sourceText), 1);
+            const bool sourceBack = world.service.item(world.plans, source.id).has_value();
+            if (meeting == Meeting::bobDeletesTarget)
+                QVERIFY(sourceBack); // its text went with nothing else
+            if (sourceBack) {
+                QCOMPARE(world.service.item(world.plans, source.id)->content, sourceText);
+                QVERIFY2(alice.told(QStringLiteral("\u201Cbook the ferry\u201D is back")), qPrintable(alice.lastToast()));
+            }
+        }
+        for (Computer* computer : {&world.a, &world.b}) {
+            const QString wrong = differsFromService(world, *computer, world.plans);
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        }
+    }
+
+    // Alice logs out while a merge's change is out; its answer comes only
+    // after the sign-out stopped waiting for it (the request timed out),
+    // whether the service applied it or not. What the sign-out uploads
+    // leaves the merge whole on the service.
+    void aSignOutWhileAMergeIsOutLeavesItWhole_data()
+    {
+        QTest::addColumn<Fate>("fate");
+        QTest::newRow("applied") << Fate::applied;
+        QTest::newRow("not applied") << Fate::notApplied;
+    }
+
+    void aSignOutWhileAMergeIsOutLeavesItWhole()
+    {
+        QFETCH(Fate, fate);
+        TwoComputers world;
+        world.lateRequestsTimeOutAtOnce = false; // the test times the request out itself
+        Computer& alice = world.a;
+        const Item target = world.shared(world.plans, QStringLiteral("plan the trip"));
+        const Item source = world.shared(world.plans, QStringLiteral("book the ferry"));
+        const QString path = world.itemPath(world.plans, target.id);
+        if (fate == Fate::applied)
+            world.service.faultNextRequest(alice.token, StatefulFakeService::Fault::answerLate);
+        else
+            world.service.failNext("PATCH", path, heldUnreadableAnswer());
+
+        QCoro::Task<> merge = alice.vm().mergeItem(ItemTransfer::fromItem(alice.item(world.plans, source.id)),
+                                                   alice.item(world.plans, target.id), alice.board(world.plans),
+                                                   alice.context());
+        QVERIFY(waitUntil([&] { return world.service.http().count("PATCH", path) == 1; }));
+        QCoro::Task<int> upload = alice.vm().uploadUnsyncedCloudChanges(alice.context());
+        QVERIFY(!upload.isReady()); // the sign-out waits for the merge
+        if (fate == Fate::applied)
+            QCOMPARE(alice.timeouts.timeOut("PATCH", path), 1);
+        else
+            world.service.releaseHeldAnswers();
+        QCoro::waitFor(std::move(merge));
+        QCOMPARE(QCoro::waitFor(std::move(upload)), 0);
+        QVERIFY(QCoro::waitFor(alice.vm().clearCloudData(alice.context())));
+
+        QCOMPARE(world.service.item(world.plans, target.id)->content, QStringLiteral("plan the trip\n\nbook the ferry"));
+        QVERIFY(!world.service.item(world.plans, source.id).has_value());
+        QVERIFY(world.b.sync(world.plans));
+        const QString wrong = differsFromService(world, world.b, world.plans);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+
+    // Alice moves a card from her local board onto Chores; before the
+    // service answers, Chores leaves her computer: her access is revoked,
+    // she deletes the board, or she signs out. The service applies the add
+    // or never does, and the store refuses one of the writes on the way, or
+    // none. The card is back on her local board once, whatever the store
+    // refused, and the move says so: not "moved", and whether the service
+    // keeps a copy on the board she lost.
+    void aMoveOntoABoardThatLeavesEndsOnOneBoardAndSaysWhere_data()
+    {
+        QTest::addColumn<Leaving>("leaving");
+        QTest::addColumn<Fate>("fate");
+        QTest::addColumn<int>("refusedWrite"); // 0: none
+        const QList<std::pair<Leaving, const char*>> leavings{{Leaving::revoked, "revoked"},
+                                                              {Leaving::deletedHere, "deleted here"},
+                                                              {Leaving::signedOut, "signed out"}};
+        for (const auto& [leaving, leavingName] : leavings) {
+            for (const Fate fate : {Fate::applied, Fate::notApplied}) {
+                const char* fateName = fate == Fate::applied ? "applied" : "not applied";
+                const int writes = countWritesOfALeavingMove(leaving, fate);
+                for (int write = 0; write <= writes; ++write) {
+                    QTest::addRow("%s, %s, %s", leavingName, fateName,
+                                  write == 0 ? "nothing refused" : qPrintable(QStringLiteral("write %1 refused").arg(write)))
+                        << leaving << fate << write;
+                }
+            }
+        }
+    }
+
+    void aMoveOntoABoardThatLeavesEndsOnOneBoardAndSaysWhere()
+    {
+        QFETCH(Leaving, leaving);
+        QFETCH(Fate, fate);
+        QFETCH(int, refusedWrite);
+        const RefusingVfs::Allowing allowing;
+        TwoComputers world;
+        Computer& alice = world.a;
+        const QString content = QStringLiteral("fetch the parcel");
+        const Item item = alice.add(alice.localBoardId, content);
+        QVERIFY(alice.sync(world.chores));
+
+        BoardViewModel::MoveResult answer;
+        const qsizetype requestsBefore = world.service.http().requests().size();
+        {
+            RefusedWrites writes(alice.context());
+            if (refusedWrite > 0)
+                writes.refuse(refusedWrite, RefusedWrites::Refusal::alone);
+            answer = moveWhileTheTargetLeaves(world, item.id, leaving, fate);
+            writes.allow();
+        }
+        QVERIFY(answer.isError);
+        QCOMPARE(alice.storedWith(alice.localBoardId, content), 1);
+        QCOMPARE(alice.listedWith(alice.localBoardId, content), 1);
+        if (world.service.http().requests().size() == requestsBefore) {
+            // Refused by the store before anything was sent.
+            QVERIFY2(answer.message.startsWith(QStringLiteral("Failed to move. ")), qPrintable(answer.message));
+            return;
+        }
+        const bool copyOnService = world.onServiceWith(world.chores, content) > 0;
+        QCOMPARE(copyOnService, fate == Fate::applied && leaving != Leaving::deletedHere);
+        QVERIFY2(answer.message.startsWith(QStringLiteral("The item stays on \u201C")), qPrintable(answer.message));
+        // A copy the service surely keeps is named; one it may keep (the
+        // answer never came) may be.
+        if (copyOnService)
+            QVERIFY2(answer.message.contains(QStringLiteral("keeps a copy on \u201CChores\u201D")), qPrintable(answer.message));
+        else
+            QVERIFY2(!answer.message.contains(QStringLiteral("keeps a copy")), qPrintable(answer.message));
+
+        // And so it stays, once the boards are in step again, and after a start.
+        if (leaving == Leaving::signedOut) {
+            alice.harness->restartEngine();
+            QVERIFY(alice.vm().loadBoards(alice.context(), false));
+        } else {
+            QVERIFY(alice.refreshEverything({world.plans}));
+            alice.restart();
+            QVERIFY(!alice.harness->boardStored(world.chores));
+        }
+        QVERIFY(!alice.vm().board(world.chores));
+        QCOMPARE(alice.storedWith(alice.localBoardId, content), 1);
+        QCOMPARE(alice.listedWith(alice.localBoardId, content), 1);
+    }
+
+private:
+    // The move of the test above, the target leaving while its add is out.
+    static BoardViewModel::MoveResult moveWhileTheTargetLeaves(TwoComputers& world, const QUuid& itemId,
+                                                               Leaving leaving, Fate fate)
+    {
+        Computer& alice = world.a;
+        bool arrived = false;
+        const QMetaObject::Connection holding = QObject::connect(
+            &world.service.http(), &FakeService::requestReceived, &world.service, [&](const RecordedRequest& request) {
+                if (arrived || !carriesAnAdd(request, world.chores))
+                    return;
+                arrived = true;
+                if (fate == Fate::applied)
+                    world.service.holdNextAnswer(request.method, request.path);
+                else
+                    world.service.failNext(request.method, request.path, heldUnreadableAnswer());
+            });
+        QCoro::Task<BoardViewModel::MoveResult> move = alice.vm().moveItem(
+            itemId, alice.board(alice.localBoardId), alice.board(world.chores), alice.context());
+        if (!waitUntil([&] { return arrived || move.isReady(); }))
+            qFatal("The move's add never reached the service");
+        QObject::disconnect(holding);
+        if (!arrived)
+            return QCoro::waitFor(std::move(move)); // refused before anything was sent
+        switch (leaving) {
+        case Leaving::revoked:
+            world.service.removeMember(world.chores, world.alice);
+            alice.sync(world.chores); // refused: Chores leaves
+            break;
+        case Leaving::deletedHere:
+            QCoro::waitFor(alice.vm().deleteBoard(alice.board(world.chores), alice.context()));
+            break;
+        case Leaving::signedOut:
+            QCoro::waitFor(alice.vm().clearCloudData(alice.context()));
+            break;
+        }
+        world.service.releaseHeldAnswers();
+        return QCoro::waitFor(std::move(move));
+    }
+
+    // The writes such a move makes, the target's leaving included, counted
+    // by a run that refuses none.
+    static int countWritesOfALeavingMove(Leaving leaving, Fate fate)
+    {
+        const RefusingVfs::Allowing allowing;
+        TwoComputers world;
+        const Item item = world.a.add(world.a.localBoardId, QStringLiteral("fetch the parcel"));
+        if (!world.a.sync(world.chores))
+            qFatal("Chores could not be synced");
+        RefusedWrites writes(world.a.context());
+        moveWhileTheTargetLeaves(world, item.id, leaving, fate);
+        return writes.writes();
+    }
+};
+
+QTEST_GUILESS_MAIN(TwoStepChangeTest)
+#include "TwoStepChangeTest.moc"
