@@ -845,18 +845,32 @@ void LocalDataService::holdForMerge(const QUuid& sourceId, const QUuid& targetId
 
 namespace {
 
+// The merges waiting on the board: deletions waiting for upload, with a
+// mark. Only those are read: a board back from a long offline spell may hold
+// thousands of other changes.
+QList<LocalDataService::PendingChange> mergesWaitingOn(const QUuid& boardId, ModelContext& context)
+{
+    static const QString sql = QStringLiteral("SELECT id, syncBase, unansweredWrites FROM LocalItem "
+                                              "WHERE boardId = ? AND didSync = 0 AND deletedAt IS NOT NULL");
+    QList<LocalDataService::PendingChange> waiting;
+    const QList<LocalItem> rows = context.fetchItems(StorePredicate::unsyncedDeletionsOfBoard(boardId));
+    if (rows.isEmpty())
+        return waiting;
+    for (const LocalDataService::PendingChange& change : withPendingParts(rows, sql, {uuidText(boardId)}, context)) {
+        if (change.mergedInto)
+            waiting.append(change);
+    }
+    return waiting;
+}
+
 // The merges waiting for `targetId`, on its board.
 QList<LocalDataService::PendingChange> mergesWaitingFor(const QUuid& targetId, ModelContext& context)
 {
-    QList<LocalDataService::PendingChange> waiting;
     const QList<LocalItem> target = context.fetchItems(StorePredicate::itemById(targetId));
     if (target.isEmpty())
-        return waiting;
-    for (const LocalDataService::PendingChange& change :
-         LocalDataService::fetchPendingChanges(target.first().boardId, context)) {
-        if (change.mergedInto && change.mergedInto->target == targetId)
-            waiting.append(change);
-    }
+        return {};
+    QList<LocalDataService::PendingChange> waiting = mergesWaitingOn(target.first().boardId, context);
+    waiting.removeIf([&](const LocalDataService::PendingChange& change) { return change.mergedInto->target != targetId; });
     return waiting;
 }
 
@@ -895,9 +909,7 @@ LocalDataService::SettledMerges LocalDataService::settleMerges(const QUuid& boar
         = QStringLiteral("UPDATE LocalItem SET deletedAt = NULL, syncBase = ? WHERE id = ?");
     return context.transaction([&] {
         SettledMerges settled;
-        for (const PendingChange& change : fetchPendingChanges(boardId, context)) {
-            if (!change.mergedInto || !change.row.deletedAt)
-                continue;
+        for (const PendingChange& change : mergesWaitingOn(boardId, context)) {
             const QUuid& targetId = change.mergedInto->target;
             if (leaveAlone && (leaveAlone(change.row.id) || leaveAlone(targetId)))
                 continue;

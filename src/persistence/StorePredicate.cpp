@@ -39,6 +39,11 @@ StorePredicate StorePredicate::unsyncedItemsOfBoard(const QUuid& boardId)
     return {QStringLiteral("boardId = ? AND didSync = 0"), {uuidText(boardId)}};
 }
 
+StorePredicate StorePredicate::unsyncedDeletionsOfBoard(const QUuid& boardId)
+{
+    return {QStringLiteral("boardId = ? AND didSync = 0 AND deletedAt IS NOT NULL"), {uuidText(boardId)}};
+}
+
 StorePredicate StorePredicate::itemById(const QUuid& id)
 {
     return {QStringLiteral("id = ?"), {uuidText(id)}};

@@ -20,6 +20,8 @@ struct StorePredicate {
     static StorePredicate itemsOfBoard(const QUuid& boardId);
     static StorePredicate itemsOfBoardFromRevision(const QUuid& boardId, qint64 minimumRevision);
     static StorePredicate unsyncedItemsOfBoard(const QUuid& boardId);
+    // The deletions made here on the board that wait for upload.
+    static StorePredicate unsyncedDeletionsOfBoard(const QUuid& boardId);
     static StorePredicate itemById(const QUuid& id);
 
     // Both conditions.

@@ -96,9 +96,12 @@ private slots:
         QVERIFY(alice.refreshEverything({world.plans, world.chores}));
         world.syncEverywhere(2);
 
-        // Alice's item is on her local board once, as she left it.
+        // Alice's item is on her local board once, as she left it; with its
+        // own id again once the cloud board let it go.
         QCOMPARE(alice.storedWith(alice.localBoardId, alicesText), 1);
         QCOMPARE(alice.listedWith(alice.localBoardId, alicesText), 1);
+        if (!bobEdits)
+            QCOMPARE(alice.stored(item.id)->boardId, alice.localBoardId);
         if (bobEdits) {
             // Bob's edit brings his copy back on Plans, and Alice hears of it.
             QCOMPARE(world.onServiceWith(world.plans, bobsText), 1);

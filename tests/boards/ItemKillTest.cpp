@@ -196,7 +196,14 @@ struct KilledComputer : ItemChangeWorld {
         if (!relaunch())
             return {false, QStringLiteral("the next launch could not read the store")};
         recoverBoards(vm(), context());
-        const ChangeVerdict verdict = judgeItemChange(change, ItemSurvey::take(service, vm(), context(), ids), mayBeLost);
+        const ItemSurvey survey = ItemSurvey::take(service, vm(), context(), ids);
+        ChangeVerdict verdict = judgeItemChange(change, survey, mayBeLost);
+        // Moved off the cloud, the item takes its own id again once the
+        // cloud board has let it go.
+        if (verdict.problem.isEmpty() && verdict.made && change == ItemChange::moveTeamToNotes
+            && survey.withId(ids.tent).isEmpty())
+            verdict.problem = survey.report(QStringLiteral("the item moved off the cloud kept an id of its own"), {},
+                                            {texts::tent});
         if (!vm().syncingBoards().isEmpty())
             leftRunning = QStringLiteral("a sync is still running after the recovery");
         return verdict;

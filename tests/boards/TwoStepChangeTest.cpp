@@ -342,6 +342,37 @@ private slots:
         }
     }
 
+    // Alice merges "book the ferry" into "plan the trip"; the merge's change
+    // is applied and its answer lost, and so is the answer of her next sync.
+    // She then deletes "plan the trip", the deletion answered 500. Her
+    // deletion stands, and takes the merged text with it: after the syncs
+    // neither item is anywhere, and nothing comes back.
+    void theUsersOwnDeletionOfAMergedItemStands()
+    {
+        TwoComputers world;
+        Computer& alice = world.a;
+        const Item target = world.shared(world.plans, QStringLiteral("plan the trip"));
+        const Item source = world.shared(world.plans, QStringLiteral("book the ferry"));
+        const QString path = world.itemPath(world.plans, target.id);
+        world.service.loseNextAnswer("PATCH", path);
+        QCoro::waitFor(alice.vm().mergeItem(ItemTransfer::fromItem(alice.item(world.plans, source.id)),
+                                            alice.item(world.plans, target.id), alice.board(world.plans),
+                                            alice.context()));
+        world.service.faultNextRequest(alice.token, StatefulFakeService::Fault::answerLost);
+        QVERIFY(!alice.sync(world.plans));
+        world.service.failNext("DELETE", path, serverError());
+        QCoro::waitFor(
+            alice.vm().deleteItem(alice.item(world.plans, target.id), alice.board(world.plans), alice.context()));
+        world.syncEverywhere(3);
+
+        for (const QUuid& itemId : {target.id, source.id}) {
+            QVERIFY(!world.service.item(world.plans, itemId).has_value());
+            QVERIFY(!alice.stored(itemId).has_value());
+            QVERIFY(!world.b.stored(itemId).has_value());
+        }
+        QVERIFY(!alice.told(QStringLiteral("is back")));
+    }
+
     // Alice logs out while a merge's change is out; its answer comes only
     // after the sign-out stopped waiting for it (the request timed out),
     // whether the service applied it or not. What the sign-out uploads
