@@ -182,6 +182,7 @@ int BoardViewModel::unsyncedCloudChangeCount(ModelContext& context) const
     try {
         for (const Board& board : LocalDataService::fetchCloudBoards(context))
             count += static_cast<int>(LocalDataService::fetchUnsyncedItems(board.id, context).size());
+        count += LocalDataService::countMovesBetweenCloudBoards(context);
     } catch (...) {
         // An unreadable store cannot say: count what it cannot read as at risk.
         return std::max(count, 1);
@@ -196,8 +197,10 @@ QCoro::Task<int> BoardViewModel::uploadUnsyncedCloudChanges(ModelContext& contex
     co_await waitForItemOperations();
     QList<Board> pending;
     try {
+        // Boards holding changes, or moves off them the service has not confirmed.
         for (const Board& stored : LocalDataService::fetchCloudBoards(context)) {
-            if (!LocalDataService::fetchUnsyncedItems(stored.id, context).isEmpty())
+            if (!LocalDataService::fetchUnsyncedItems(stored.id, context).isEmpty()
+                || !LocalDataService::fetchPendingMoves(stored.id, context).isEmpty())
                 pending.append(board(stored.id).value_or(stored));
         }
     } catch (...) {

@@ -232,7 +232,8 @@ public:
     QCoro::Task<> syncAllCloudBoards(ModelContext& context, bool isActive);
     QCoro::Task<> clearCloudDataAfterSignOut(ModelContext& context);
     // Changes to cloud boards that have not reached the service: their
-    // unsynced items (a store that cannot be read counts as holding some).
+    // unsynced items and the moves between them the service has not
+    // confirmed (a store that cannot be read counts as holding some).
     int unsyncedCloudChangeCount(ModelContext& context) const;
     // Syncs, without toasts, every cloud board that holds unsynced changes;
     // gives how many changes are still unsynced afterwards.

@@ -997,6 +997,15 @@ QList<PendingMove> LocalDataService::fetchPendingMoves(const QUuid& sourceBoardI
         [&] { return selectPendingMoves(QStringLiteral("sourceBoardId = ?"), {uuidText(sourceBoardId)}, context); });
 }
 
+int LocalDataService::countMovesBetweenCloudBoards(ModelContext& context)
+{
+    static const QString sql = QStringLiteral("SELECT count(*) FROM PendingMove WHERE copyId IS NULL");
+    return context.readTransaction([&] {
+        RowReader rows = context.select(sql);
+        return rows.next() ? int(rows.integer(0)) : 0;
+    });
+}
+
 QList<LocalDataService::RenamedCopy> LocalDataService::settleMovesOffTheCloud(
     const QUuid& boardId, const std::function<bool(const QUuid&)>& leaveAlone, ModelContext& context)
 {

@@ -296,6 +296,10 @@ public:
     static std::optional<PendingMove> fetchPendingMove(const QUuid& itemId, ModelContext& context);
     // The moves off the board. Throws on a failed read.
     static QList<PendingMove> fetchPendingMoves(const QUuid& sourceBoardId, ModelContext& context);
+    // The moves between cloud boards still to be asked of the service: a
+    // change that has not reached it, as an unsynced item is. Throws on a
+    // failed read.
+    static int countMovesBetweenCloudBoards(ModelContext& context);
     // A copy that took its item's own id again, on its local board.
     struct RenamedCopy {
         QUuid copyId;

@@ -126,8 +126,6 @@ struct Computer {
         return int(std::count_if(held->items.cbegin(), held->items.cend(),
                                  [&](const Item& item) { return item.content == content; }));
     }
-    // Every item stored on cloud boards that waits for upload.
-    int unsyncedCloudItems() { return vm().unsyncedCloudChangeCount(context()); }
 };
 
 // An answer that comes only when the test releases it: not applied, and

@@ -419,6 +419,41 @@ private slots:
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
+    // A move between cloud boards whose answer was lost, and whose target
+    // could not be asked, is a change the service may not have: the
+    // sign-out counts it, asks the service again before the boards go, and
+    // leaves the card where the service holds it.
+    void aSignOutFinishesAMoveTheServiceDidNotConfirm_data()
+    {
+        QTest::addColumn<Fate>("fate");
+        QTest::newRow("applied") << Fate::applied;
+        QTest::newRow("not applied") << Fate::notApplied;
+    }
+
+    void aSignOutFinishesAMoveTheServiceDidNotConfirm()
+    {
+        QFETCH(Fate, fate);
+        TwoComputers world;
+        Computer& alice = world.a;
+        const Item item = world.shared(world.plans, QStringLiteral("tune the piano"));
+        QVERIFY(alice.sync(world.chores));
+        if (fate == Fate::applied) {
+            world.loseMoveUnconfirmed(world.chores, item.id);
+        } else {
+            world.service.stallNext("PATCH", world.itemPath(world.chores, item.id));
+            world.service.failNext("POST", QStringLiteral("/api/boards/%1/sync").arg(uuidText(world.chores)), serverError());
+        }
+        const BoardViewModel::MoveResult moved = QCoro::waitFor(
+            alice.vm().moveItem(item.id, alice.board(world.plans), alice.board(world.chores), alice.context()));
+        QVERIFY2(moved.message.startsWith(QStringLiteral("The server did not confirm the move.")), qPrintable(moved.message));
+        QCOMPARE(alice.vm().unsyncedCloudChangeCount(alice.context()), 1);
+
+        QCOMPARE(QCoro::waitFor(alice.vm().uploadUnsyncedCloudChanges(alice.context())), 0);
+        QVERIFY(QCoro::waitFor(alice.vm().clearCloudData(alice.context())));
+        QVERIFY(world.service.item(world.chores, item.id).has_value());
+        QVERIFY(!world.service.item(world.plans, item.id).has_value());
+    }
+
     // Alice moves a card from her local board onto Chores; before the
     // service answers, Chores leaves her computer: her access is revoked,
     // she deletes the board, or she signs out. The service applies the add
