@@ -338,7 +338,7 @@ QCoro::Task<QList<BoardViewModel::LostChange>> BoardViewModel::finishPendingMove
         }
         if (underway.release())
             removeRowLeftBehind(move.itemId, boardId, context);
-        lost.append({LostChange::Kind::moveRefused, firstWords(stored->content), target, stays});
+        lost.append({LostChange::Kind::moveRefused, firstWords(stored->content), target, stays, move.itemId});
     }
     co_return lost;
 }

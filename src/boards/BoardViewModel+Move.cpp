@@ -9,8 +9,6 @@
 #include "persistence/StoreError.h"
 #include "persistence/StorePredicate.h"
 
-#include "model/WireDate.h"
-
 #include <QPointer>
 #include <QScopeGuard>
 
@@ -213,7 +211,7 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveOffTheCloud(
             // Only an item the service surely let go of gives its id to the
             // copy: one it may still hold could come back with the account.
             if (answer)
-                finishMoveOffTheCloud(itemId, copy.id, source.id, target.id, answer, context);
+                finishMoveOffTheCloud(itemId, copy.id, source.id, target.id, *answer, context);
             tally = {true, false};
             if (answer)
                 co_return MoveResult{QStringLiteral("Item moved successfully"), false};
@@ -231,7 +229,7 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveOffTheCloud(
 
     if (answer) {
         // Gone from the cloud board: the copy takes the item's own id again.
-        finishMoveOffTheCloud(itemId, copy.id, source.id, target.id, answer, context);
+        finishMoveOffTheCloud(itemId, copy.id, source.id, target.id, *answer, context);
         tally = {true, false};
         co_return MoveResult{QStringLiteral("Item moved successfully"), false};
     }
@@ -291,7 +289,7 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveOffTheCloud(
 // revision. Should the store refuse, both stay as they are, and the next
 // sync of the cloud board settles the mark.
 void BoardViewModel::finishMoveOffTheCloud(const QUuid& itemId, const QUuid& copyId, const QUuid& sourceId,
-                                           const QUuid& targetId, const std::optional<ItemResponse>& answer,
+                                           const QUuid& targetId, const ItemResponse& answer,
                                            ModelContext& context)
 {
     std::optional<LocalItem> finished;
@@ -306,9 +304,9 @@ void BoardViewModel::finishMoveOffTheCloud(const QUuid& itemId, const QUuid& cop
             if (!LocalDataService::renameItem(copyId, itemId, context))
                 return; // the copy was deleted here meanwhile
             finished = LocalDataService::fetchLocalItem(itemId, context);
-            if (finished && answer) {
-                finished->revision = answer->revision;
-                finished->updatedAt = answer->updatedAt;
+            if (finished) {
+                finished->revision = answer.revision;
+                finished->updatedAt = answer.updatedAt;
                 context.update(*finished);
             }
         });
@@ -320,7 +318,7 @@ void BoardViewModel::finishMoveOffTheCloud(const QUuid& itemId, const QUuid& cop
     removeListedItem(targetId, copyId, std::nullopt);
     if (std::optional<Board> current = board(sourceId)) {
         current->items.removeIf([&](const Item& listed) { return listed.id == itemId; });
-        upsertBoard(*current, answer ? std::optional<qint64>(answer->revision) : std::nullopt);
+        upsertBoard(*current, answer.revision);
     }
     placeListedItem(targetId, finished->toItem(), finished->revision);
 }

@@ -199,6 +199,12 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
     clearHighlight(boardId);
     if (showToast)
         showSuccessToast(QStringLiteral("Board refreshed"), 2.5);
+    // A move the service refused because the item was deleted there: the
+    // exchange took the item away, and it stays nowhere.
+    for (LostChange& change : lost) {
+        if (change.kind == LostChange::Kind::moveRefused && !LocalDataService::fetchLocalItem(change.itemId, context))
+            change.kind = LostChange::Kind::deletedThere;
+    }
     reportLostChanges(lost, search);
     setRefreshState(BoardRefreshState::success, boardId, 3.0);
     track(AnalyticsEvent::boardRefreshCompleted, {{QStringLiteral("storage"), storageName(syncWithServer)},

@@ -368,9 +368,11 @@ private:
         enum class Kind { replaced, deletedThere, cameBack, mergeUndone, moveRefused };
         Kind kind = Kind::replaced;
         QString words;
-        // A refused move: the board it was to go to, and the one it stays on.
+        // A refused move: the board it was to go to, the one it stays on,
+        // and the item.
         QString target;
         QString stays;
+        QUuid itemId;
     };
     // What storing a sync's answer did: the items it received or removed,
     // the local changes it could not keep, other boards whose stored items
@@ -533,7 +535,7 @@ private:
     QCoro::Task<QList<LostChange>> finishPendingMoves(QUuid boardId, ModelContext& context);
     QCoro::Task<std::optional<std::optional<RemoteItem>>> lookForItem(QUuid boardId, QUuid itemId);
     void finishMoveOffTheCloud(const QUuid& itemId, const QUuid& copyId, const QUuid& sourceId, const QUuid& targetId,
-                               const std::optional<ItemResponse>& answer, ModelContext& context);
+                               const ItemResponse& answer, ModelContext& context);
     QCoro::Task<MoveResult> moveOntoTheCloud(LocalItem stored, Board source, Board target, ModelContext& context,
                                              std::function<void(const QUuid&)> carry, MoveTally& tally);
     void dropMovedRow(const QUuid& itemId, const QUuid& targetId, ModelContext& context);

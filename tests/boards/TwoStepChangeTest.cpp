@@ -40,6 +40,9 @@ enum class Meeting {
     aliceEditsTarget,   // her own edit of the merged text, made offline, dropping what was merged
 };
 
+// What another member does meanwhile.
+enum class Meanwhile { nothing, bobEdits, bobDeletes };
+
 // How the board a move goes to leaves this computer while the move is out.
 enum class Leaving { revoked, deletedHere, signedOut };
 
@@ -98,6 +101,7 @@ Q_DECLARE_METATYPE(Fate)
 Q_DECLARE_METATYPE(MergeFate)
 Q_DECLARE_METATYPE(Meeting)
 Q_DECLARE_METATYPE(Leaving)
+Q_DECLARE_METATYPE(Meanwhile)
 
 // Changes of two steps, or met by someone else's change while they are out:
 // a move between cloud boards cut off by a quit or a kill, a merge that
@@ -118,17 +122,21 @@ private slots:
     // move's request is out, which the service applies or never does. The
     // next start finishes the move. Should Bob have edited the card in the
     // meantime, the service refuses the move asked for again: the card stays
-    // on Plans with Bob's text, and Alice is told in the move's own words.
+    // on Plans with Bob's text, and Alice is told in the move's own words;
+    // should he have deleted it, she is told so.
     void aMoveBetweenCloudBoardsCutOffIsMadeAfterTheNextStart_data()
     {
         QTest::addColumn<Ending>("ending");
         QTest::addColumn<Fate>("fate");
-        QTest::addColumn<bool>("bobEdits");
+        QTest::addColumn<Meanwhile>("meanwhile");
         for (const Ending ending : {Ending::quit, Ending::kill}) {
             const char* how = ending == Ending::quit ? "quit" : "kill";
-            QTest::addRow("%s, applied", how) << ending << Fate::applied << false;
-            QTest::addRow("%s, not applied", how) << ending << Fate::notApplied << false;
-            QTest::addRow("%s, not applied, Bob edits it meanwhile", how) << ending << Fate::notApplied << true;
+            QTest::addRow("%s, applied", how) << ending << Fate::applied << Meanwhile::nothing;
+            QTest::addRow("%s, not applied", how) << ending << Fate::notApplied << Meanwhile::nothing;
+            QTest::addRow("%s, not applied, Bob edits it meanwhile", how)
+                << ending << Fate::notApplied << Meanwhile::bobEdits;
+            QTest::addRow("%s, not applied, Bob deletes it meanwhile", how)
+                << ending << Fate::notApplied << Meanwhile::bobDeletes;
         }
     }
 
@@ -136,7 +144,8 @@ private slots:
     {
         QFETCH(Ending, ending);
         QFETCH(Fate, fate);
-        QFETCH(bool, bobEdits);
+        QFETCH(Meanwhile, meanwhile);
+        const bool bobEdits = meanwhile == Meanwhile::bobEdits;
         TwoComputers world;
         Computer& alice = world.a;
         const QString content = QStringLiteral("tune the piano");
@@ -172,9 +181,22 @@ private slots:
             Item bobs = world.b.item(world.plans, item.id);
             bobs.content = bobsText;
             QVERIFY(QCoro::waitFor(world.b.vm().updateItem(bobs, world.b.board(world.plans), world.b.context())));
+        } else if (meanwhile == Meanwhile::bobDeletes) {
+            QCoro::waitFor(world.b.vm().deleteItem(world.b.item(world.plans, item.id), world.b.board(world.plans),
+                                                   world.b.context()));
         }
         QVERIFY(alice.refreshEverything({world.plans, world.chores}));
         world.syncEverywhere(2);
+
+        if (meanwhile == Meanwhile::bobDeletes) {
+            for (const QUuid& boardId : {world.plans, world.chores})
+                QVERIFY(!world.service.item(boardId, item.id).has_value());
+            for (Computer* computer : {&world.a, &world.b})
+                QVERIFY(!computer->stored(item.id).has_value());
+            QVERIFY2(alice.told(QStringLiteral("\u201Ctune the piano\u201D was deleted on another computer")),
+                     qPrintable(alice.lastToast()));
+            return;
+        }
 
         const QUuid endsOn = bobEdits ? world.plans : world.chores;
         const QUuid leftBehind = bobEdits ? world.chores : world.plans;
