@@ -456,8 +456,9 @@ const QString& pendingPartsOfBoardSql()
 } // namespace
 
 // Before a cloud board's items go: those moved there from a local board that
-// the service never took go back to it, as they were, unless that board is
-// gone or the row is there again. Gives the boards that took items back.
+// the service never took go back to it, unless that board is gone or the row
+// is there again: under their own id, as the copy holds them now (an edit
+// made since stays). Gives the boards that took items back.
 QSet<QUuid> LocalDataService::giveBackMovedItems(const QUuid& boardId, ModelContext& context)
 {
     QSet<QUuid> givenBack;
@@ -471,7 +472,13 @@ QSet<QUuid> LocalDataService::giveBackMovedItems(const QUuid& boardId, ModelCont
         if (home.isEmpty() || home.first().syncWithServer
             || !context.fetchItems(StorePredicate::itemById(change.movedFrom->id)).isEmpty())
             continue;
-        context.insert(*change.movedFrom);
+        LocalItem back = change.row;
+        back.id = change.movedFrom->id;
+        back.boardId = change.movedFrom->boardId;
+        back.createdAt = change.movedFrom->createdAt;
+        back.revision = change.movedFrom->revision;
+        back.didSync = change.movedFrom->didSync;
+        context.insert(back);
         givenBack.insert(change.movedFrom->boardId);
     }
     return givenBack;

@@ -54,7 +54,8 @@ public:
     static void deleteBoardRecord(const QUuid& id, ModelContext& context);
     // The board and every item that names it, together. An item moved there
     // from a local board that the service never took goes back to that
-    // board (see PendingChange::movedFrom). Gives the boards that took items back.
+    // board, as it is now (see PendingChange::movedFrom). Gives the boards
+    // that took items back.
     static QSet<QUuid> deleteLocalBoard(const QUuid& id, ModelContext& context);
     // Every cloud board with its items, after sign-out; local boards stay,
     // and take back the items moved from them that the service never took

@@ -264,9 +264,10 @@ private slots:
         context().transaction([&] {
             LocalDataService::storeNewItem(copy, UnansweredWrite{ItemFields::all(), copy, copy}, source, context());
         });
+        const QString edit = QStringLiteral("water the ferns twice");
         if (meanwhile == QLatin1String("edited")) {
             Item edited = copy.toItem();
-            edited.content = QStringLiteral("water the ferns twice");
+            edited.content = edit;
             LocalDataService::applyItemChange(copy.toItem(), edited, std::nullopt, context());
         } else if (meanwhile == QLatin1String("synced")) {
             LocalDataService::markItemsSynced(cloud.id, {copy.id}, context());
@@ -285,8 +286,9 @@ private slots:
         QCOMPARE(back.has_value(), givenBack);
         QCOMPARE(tookBack, givenBack ? QSet<QUuid>{home.id} : QSet<QUuid>{});
         if (givenBack) {
+            // As the copy holds it now: nothing typed since is lost.
             QCOMPARE(back->boardId, home.id);
-            QCOMPARE(back->content, source.content);
+            QCOMPARE(back->content, meanwhile == QLatin1String("edited") ? edit : source.content);
             QCOMPARE(back->revision, source.revision);
             QCOMPARE(back->archivedAt, source.archivedAt);
             QCOMPARE(back->createdAt, source.createdAt);

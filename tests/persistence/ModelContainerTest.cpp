@@ -2,8 +2,8 @@
 #include "support/TaskOutcome.h"
 
 #include "persistence/BackgroundStore.h"
-#include "persistence/LocalDataService.h"
 #include "persistence/FullDisk.h"
+#include "persistence/LocalDataService.h"
 #include "persistence/ModelContainer.h"
 #include "persistence/StorePredicate.h"
 #include "persistence/StoreSchema.h"
@@ -424,6 +424,40 @@ private slots:
             }
         }
         QCOMPARE(pragma(path, QStringLiteral("user_version")).toInt(), StoreSchema::userVersion);
+    }
+
+    // A store of schema 1.2 gains the table of unconfirmed moves, and a merge
+    // it held back, marked without the merged text, is still read as one.
+    void storeOfTheThirdSchemaIsUpgraded()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("default.store"));
+        const QUuid boardId = QUuid::createUuid();
+        const QUuid mergedInto = QUuid::createUuid();
+        LocalItem merged = sampleItem(boardId);
+        merged.deletedAt = QDateTime::fromMSecsSinceEpoch(1'700'000'200'000, Qt::UTC);
+        merged.didSync = false;
+        {
+            ModelContainer container(path);
+            ModelContext& context = container.mainContext();
+            context.insert(merged);
+            context.run(QStringLiteral("UPDATE LocalItem SET syncBase = ? WHERE id = ?"),
+                        {QStringLiteral("{\"mergedInto\":\"%1\"}").arg(uuidText(mergedInto)), uuidText(merged.id)});
+            context.run(QStringLiteral("DROP TABLE PendingMove"));
+            context.run(QStringLiteral("PRAGMA user_version = 10200"));
+        }
+
+        ModelContainer container(path);
+        ModelContext& context = container.mainContext();
+        QCOMPARE(pragma(path, QStringLiteral("user_version")).toInt(), StoreSchema::userVersion);
+        const std::optional<LocalDataService::PendingChange> change
+            = LocalDataService::fetchPendingChange(merged.id, context);
+        QVERIFY(change && change->mergedInto);
+        QCOMPARE(change->mergedInto->target, mergedInto);
+        QVERIFY(change->mergedInto->text.isEmpty());
+        const PendingMove move{QUuid::createUuid(), boardId, QUuid::createUuid(), std::nullopt};
+        LocalDataService::notePendingMove(move, context);
+        QCOMPARE(LocalDataService::fetchPendingMove(move.itemId, context), std::optional<PendingMove>(move));
     }
 
     // A full disk or a store the user may not write still opens, so what it
