@@ -154,7 +154,6 @@ void BoardViewModel::forgetCloudMove(const QUuid& itemId, const std::optional<Un
 QCoro::Task<BoardViewModel::SentCloudMove> BoardViewModel::sendCloudMove(LocalItem stored, QUuid targetId,
                                                                        bool askedAgain)
 {
-    const OperationInFlight inFlight(this);
     const QPointer<BoardViewModel> self(this);
     SentCloudMove sent;
     try {
@@ -308,6 +307,8 @@ QCoro::Task<QList<BoardViewModel::LostChange>> BoardViewModel::finishPendingMove
             if (self)
                 m_movesUnderway.remove(move.itemId);
         });
+        // A sign-out waits for it as for any change on its way.
+        const OperationInFlight inFlight(this);
         ItemWriteLog::Underway underway(m_itemWrites, move.itemId);
         std::optional<UnansweredWrite> note;
         try {

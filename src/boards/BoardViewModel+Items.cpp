@@ -128,7 +128,10 @@ QCoro::Task<BoardViewModel::AddOutcome> BoardViewModel::placeNewItem(Item item, 
         }
     }
 
-    const OperationInFlight inFlight(this);
+    // A move that adds the item counts itself as one change on its way.
+    std::optional<OperationInFlight> inFlight;
+    if (!storedAlready)
+        inFlight.emplace(this);
     std::optional<ItemResponse> answer;
     std::exception_ptr failure;
     try {

@@ -213,7 +213,8 @@ private slots:
         QVERIFY(waitUntil([&] { return arrived; }));
         QCoro::Task<int> upload = alice.vm().uploadUnsyncedCloudChanges(alice.context());
         if (fate == Fate::notApplied) {
-            QVERIFY(alice.vm().itemOperationsInFlight());
+            // One change on its way, as the sign-out says.
+            QCOMPARE(alice.vm().itemOperationsInFlightCount(), 1);
             QVERIFY(!upload.isReady());
             world.service.releaseHeldAnswers();
         }
