@@ -236,7 +236,7 @@ BoardViewModel::StoredCloudMove BoardViewModel::storeCloudMove(const Item& origi
                 const LocalDataService::ItemChangeAnswer change{targetId, moved.revision, moved.updatedAt,
                                                                 ItemUpdateRequests::carriedFields(request)};
                 kept.moved = LocalDataService::applyItemChange(original, moved, change, context);
-                forgetUnacknowledgedWrite(itemId, context);
+                LocalDataService::forgetUnansweredWrites(itemId, context);
             }
             LocalDataService::forgetPendingMove(itemId, context);
         });

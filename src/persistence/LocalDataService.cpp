@@ -914,6 +914,9 @@ LocalDataService::SettledMerges LocalDataService::settleMerges(const QUuid& boar
 {
     static const QString bringBackSql
         = QStringLiteral("UPDATE LocalItem SET deletedAt = NULL, syncBase = ? WHERE id = ?");
+    // Every sync asks; most boards hold no merge waiting, and a look takes no write lock.
+    if (context.readTransaction([&] { return mergesWaitingOn(boardId, context).isEmpty(); }))
+        return {};
     return context.transaction([&] {
         SettledMerges settled;
         for (const PendingChange& change : mergesWaitingOn(boardId, context)) {
@@ -1016,6 +1019,10 @@ int LocalDataService::countMovesBetweenCloudBoards(ModelContext& context)
 QList<LocalDataService::RenamedCopy> LocalDataService::settleMovesOffTheCloud(
     const QUuid& boardId, const std::function<bool(const QUuid&)>& leaveAlone, ModelContext& context)
 {
+    // Every sync asks; most boards have no move off them waiting, and a look takes no write lock.
+    const QList<PendingMove> waiting = fetchPendingMoves(boardId, context);
+    if (std::none_of(waiting.cbegin(), waiting.cend(), [](const PendingMove& move) { return move.copyId.has_value(); }))
+        return {};
     return context.transaction([&] {
         QList<RenamedCopy> renamed;
         for (const PendingMove& move : fetchPendingMoves(boardId, context)) {
