@@ -36,12 +36,16 @@ enum class MergeFate {
 enum class Meeting {
     bobDeletesTarget,
     bobEditsTarget,
+    bobMovesTarget, // to Chores
+    bobDeletesSource,
+    bobEditsSource,
+    bobMovesSource, // to Chores
     aliceDeletesTarget, // her deletion of the merged item, answered 500
     aliceEditsTarget,   // her own edit of the merged text, made offline, dropping what was merged
 };
 
 // What another member does meanwhile.
-enum class Meanwhile { nothing, bobEdits, bobDeletes };
+enum class Meanwhile { nothing, bobEdits, bobDeletes, bobMoves };
 
 // How the board a move goes to leaves this computer while the move is out.
 enum class Leaving { revoked, deletedHere, signedOut };
@@ -137,6 +141,8 @@ private slots:
                 << ending << Fate::notApplied << Meanwhile::bobEdits;
             QTest::addRow("%s, not applied, Bob deletes it meanwhile", how)
                 << ending << Fate::notApplied << Meanwhile::bobDeletes;
+            QTest::addRow("%s, not applied, Bob moves it there himself", how)
+                << ending << Fate::notApplied << Meanwhile::bobMoves;
         }
     }
 
@@ -184,6 +190,11 @@ private slots:
         } else if (meanwhile == Meanwhile::bobDeletes) {
             QCoro::waitFor(world.b.vm().deleteItem(world.b.item(world.plans, item.id), world.b.board(world.plans),
                                                    world.b.context()));
+        } else if (meanwhile == Meanwhile::bobMoves) {
+            QVERIFY(world.b.sync(world.chores));
+            QVERIFY(!QCoro::waitFor(world.b.vm().moveItem(item.id, world.b.board(world.plans),
+                                                          world.b.board(world.chores), world.b.context()))
+                         .isError);
         }
         QVERIFY(alice.refreshEverything({world.plans, world.chores}));
         world.syncEverywhere(2);
@@ -212,6 +223,8 @@ private slots:
                 QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
             }
         }
+        if (!bobEdits)
+            QVERIFY2(!alice.told(QStringLiteral("could not move")), qPrintable(alice.lastToast()));
         if (bobEdits) {
             QVERIFY2(alice.told(QStringLiteral("Network error: could not move \u201Ctune the piano\u201D to "
                                                "\u201CChores\u201D. It stays on \u201CPlans\u201D.")),
@@ -242,6 +255,10 @@ private slots:
         const QList<std::pair<Meeting, const char*>> meetings{
             {Meeting::bobDeletesTarget, "Bob deletes the item merged into"},
             {Meeting::bobEditsTarget, "Bob edits the item merged into"},
+            {Meeting::bobMovesTarget, "Bob moves the item merged into to Chores"},
+            {Meeting::bobDeletesSource, "Bob deletes the item merged away"},
+            {Meeting::bobEditsSource, "Bob edits the item merged away"},
+            {Meeting::bobMovesSource, "Bob moves the item merged away to Chores"},
             {Meeting::aliceDeletesTarget, "Alice deletes the item merged into, answered 500"},
             {Meeting::aliceEditsTarget, "Alice rewrites the merged text offline"},
         };
@@ -265,6 +282,7 @@ private slots:
         const QString path = world.itemPath(world.plans, target.id);
         const bool killed = fate == MergeFate::killedApplied || fate == MergeFate::killedNotApplied;
         const QString rewritten = QStringLiteral("plan the trip: ferry booked");
+        const QString bobsSourceText = QStringLiteral("take the night ferry");
 
         std::unique_ptr<OneWriteRefused> takeBackRefused;
         switch (fate) {
@@ -321,6 +339,26 @@ private slots:
             QVERIFY(QCoro::waitFor(bob.vm().updateItem(edited, bob.board(world.plans), bob.context())));
             break;
         }
+        case Meeting::bobMovesTarget:
+        case Meeting::bobMovesSource: {
+            QVERIFY(bob.sync(world.plans));
+            QVERIFY(bob.sync(world.chores));
+            const QUuid moved = meeting == Meeting::bobMovesTarget ? target.id : source.id;
+            QVERIFY(!QCoro::waitFor(bob.vm().moveItem(moved, bob.board(world.plans), bob.board(world.chores),
+                                                      bob.context()))
+                         .isError);
+            break;
+        }
+        case Meeting::bobDeletesSource:
+            QCoro::waitFor(bob.vm().deleteItem(bob.item(world.plans, source.id), bob.board(world.plans), bob.context()));
+            QVERIFY(!world.service.item(world.plans, source.id).has_value());
+            break;
+        case Meeting::bobEditsSource: {
+            Item edited = bob.item(world.plans, source.id);
+            edited.content = bobsSourceText;
+            QVERIFY(QCoro::waitFor(bob.vm().updateItem(edited, bob.board(world.plans), bob.context())));
+            break;
+        }
         case Meeting::aliceDeletesTarget:
             world.service.failNext("DELETE", path, serverError());
             QCoro::waitFor(
@@ -348,19 +386,32 @@ private slots:
             QCOMPARE(world.service.item(world.plans, target.id)->content, rewritten);
             QVERIFY(!world.service.item(world.plans, source.id).has_value());
             QVERIFY(!alice.told(QStringLiteral("is back")));
+        } else if (meeting == Meeting::bobEditsSource) {
+            // Bob's later edit of the item merged away outweighs its deletion:
+            // it is back with his text, and Alice hears of it.
+            QCOMPARE(world.service.item(world.plans, source.id)->content, bobsSourceText);
+            QVERIFY2(alice.told(QStringLiteral("\u201Cbook the ferry\u201D, which you deleted, was changed on another "
+                                               "computer and is back.")),
+                     qPrintable(alice.lastToast()));
         } else {
-            QCOMPARE(holdingOnService(world, world.plans, sourceText), 1);
-            const bool sourceBack = world.service.item(world.plans, source.id).has_value();
+            // Once, on whichever board holds it.
+            const int held = holdingOnService(world, world.plans, sourceText) + holdingOnService(world, world.chores, sourceText);
+            QCOMPARE(held, 1);
+            const std::optional<RemoteItem> sourceThere = world.service.item(world.plans, source.id)
+                                                              ? world.service.item(world.plans, source.id)
+                                                              : world.service.item(world.chores, source.id);
             if (meeting == Meeting::bobDeletesTarget)
-                QVERIFY(sourceBack); // its text went with nothing else
-            if (sourceBack) {
-                QCOMPARE(world.service.item(world.plans, source.id)->content, sourceText);
+                QVERIFY(sourceThere.has_value()); // its text went with nothing else
+            if (sourceThere) {
+                QCOMPARE(sourceThere->content, sourceText);
                 QVERIFY2(alice.told(QStringLiteral("\u201Cbook the ferry\u201D is back")), qPrintable(alice.lastToast()));
             }
         }
         for (Computer* computer : {&world.a, &world.b}) {
-            const QString wrong = differsFromService(world, *computer, world.plans);
-            QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+            for (const QUuid& boardId : {world.plans, world.chores}) {
+                const QString wrong = differsFromService(world, *computer, boardId);
+                QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+            }
         }
     }
 
