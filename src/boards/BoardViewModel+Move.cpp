@@ -1,6 +1,7 @@
 #include "boards/BoardViewModel.h"
 
 #include "boards/ErrorText.h"
+#include "boards/FirstWords.h"
 #include "boards/ItemUpdateRequests.h"
 #include "persistence/LocalDataService.h"
 #include "persistence/LocalItem.h"
@@ -110,6 +111,7 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
     if (!stored || (fromCloud && stored->boardId != source.id))
         co_return finish({QStringLiteral("Failed to move"), true});
 
+    const QString words = firstWords(stored->content);
     MoveResult result;
     if (!fromCloud && !toCloud)
         result = moveBetweenLocalBoards(*stored, source, target, context, tally);
@@ -121,6 +123,13 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
         result = co_await moveOntoTheCloud(*stored, source, target, context, carry, tally);
     if (!self)
         co_return result;
+    if (result.isError) {
+        emit changeNotKept(result.message == networkError
+                               ? QStringLiteral("Your move of \u201C%1\u201D to \u201C%2\u201D did not reach the "
+                                                "server: it stays on \u201C%3\u201D.")
+                                     .arg(words, target.name, source.name)
+                               : result.message);
+    }
     co_return finish(result);
 }
 

@@ -759,6 +759,7 @@ void BoardViewModel::reportLostChanges(QList<LostChange> lost, ItemSearch* searc
     else if (more > 1)
         message += QStringLiteral(" %1 more changes were replaced too.").arg(more);
     showInfoToast(message, 4.0);
+    emit changeNotKept(message);
 }
 
 QCoro::Task<bool> BoardViewModel::failSync(std::exception_ptr error, QUuid boardId, ModelContext& context,

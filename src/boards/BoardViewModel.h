@@ -317,6 +317,11 @@ signals:
     void itemOperationsSettled();
     // An item operation began or stopped waiting for the service.
     void itemOperationsInFlightChanged();
+    // A change made here did not end as the user made it: a move the
+    // service did not make, or changes a sync could not keep. Shown as a
+    // toast too; a sign-out says it again before the boards leave, as its
+    // toast may be gone before anyone read it.
+    void changeNotKept(const QString& words);
 
 private:
     // Counts an item operation as waiting for the service while it lives.
