@@ -2,6 +2,7 @@
 
 #include "boards/ErrorText.h"
 #include "boards/FirstWords.h"
+#include "boards/ItemFieldMerge.h"
 #include "boards/ItemUpdateRequests.h"
 #include "persistence/LocalDataService.h"
 #include "persistence/LocalItem.h"
@@ -25,9 +26,9 @@ const QString networkError = QStringLiteral("Network error: could not move item"
 // Between two cloud boards the service moves the item in one change; the row
 // here follows its answer. The move is written down before it is sent, so
 // that whatever cuts it off (the app ending, an answer lost or refused by
-// the store), the source board's next sync asks the service again. Should
-// the answer not come, the target board's sync tells where the item is: it
-// is asked at once, so the move says what happened rather than what may have.
+// the store), the source board's next sync settles it. Should the answer not
+// come, the target board tells where the item is: it is asked at once, so
+// the move says what happened rather than what may have.
 QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveBetweenCloudBoards(LocalItem stored, Board source,
                                                                              Board target, ModelContext& context,
                                                                              ItemWriteLog::Underway& underway,
@@ -38,14 +39,14 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveBetweenCloudBoards(L
     const Item original = stored.toItem();
     std::optional<UnansweredWrite> note;
     try {
-        note = writeDownCloudMove(stored, source.id, target.id, context);
+        note = writeDownCloudMove(stored, stored, source.id, target.id, context);
     } catch (...) {
         co_return MoveResult{QStringLiteral("Failed to move. ") + errorDescription(std::current_exception()), true};
     }
 
     const QPointer<BoardViewModel> self(this);
     const std::weak_ptr<const void> store = context.lifetime();
-    const SentCloudMove sent = co_await sendCloudMove(stored, target.id, false);
+    const SentCloudMove sent = co_await sendCloudMove(stored, target.id);
     if (!self || store.expired())
         co_return MoveResult{networkError, true}; // the window closed meanwhile: the next sync finishes the move
     if (session != m_signOutCount) {
@@ -79,12 +80,14 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveBetweenCloudBoards(L
     if (sent.fate == SentCloudMove::Fate::notMade) {
         forgetCloudMove(itemId, note, context);
         leaveRow();
-        if (sent.failure)
-            co_await handleBoardAccessError(sent.failure, target.id, context);
+        co_await removeBoardRefusingMove(sent.failure, source.id, target.id, context);
         co_return MoveResult{networkError, true};
     }
 
-    const StoredCloudMove kept = storeCloudMove(original, source.id, target.id, *sent.answer, context);
+    // Made: by the answer, over the row as it is now; or, the answer lost,
+    // as the target board holds it, which may hold more than the move.
+    const StoredCloudMove kept = sent.answer ? storeCloudMove(original, source.id, target.id, *sent.answer, context)
+                                             : storeFoundMove(itemId, source.id, *sent.found, context);
     if (kept.failure) {
         // The service has moved it; wherever it is now, that board's sync
         // brings it. So the user is told, with why this computer still shows
@@ -97,6 +100,8 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveBetweenCloudBoards(L
                                         : QStringLiteral(". ") + errorDescription(kept.failure)),
                              false};
     }
+    if (kept.replaced)
+        reportLostChanges({*kept.replaced});
     if (!kept.moved) {
         removeListedItem(source.id, itemId, std::nullopt);
         if (!board(target.id)) {
@@ -112,16 +117,17 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveBetweenCloudBoards(L
 // Notes the move as a change whose answer has not come, and as a move the
 // service has not confirmed, in one write: should the app end with the
 // request out, the note tells the next sync that the item on the target
-// board is this computer's own, and the move is asked for again. Throws
-// what the store threw: nothing may be sent then.
-std::optional<UnansweredWrite> BoardViewModel::writeDownCloudMove(const LocalItem& stored, const QUuid& sourceId,
-                                                                 const QUuid& targetId, ModelContext& context)
+// board is this computer's own, and the move is settled then. Throws what
+// the store threw: nothing may be sent then.
+std::optional<UnansweredWrite> BoardViewModel::writeDownCloudMove(const LocalItem& asSent, const LocalItem& stored,
+                                                                 const QUuid& sourceId, const QUuid& targetId,
+                                                                 ModelContext& context)
 {
-    Item moved = stored.toItem();
+    LocalItem moved = asSent;
     moved.boardId = targetId;
     moved.updatedAt = QDateTime::currentDateTimeUtc();
-    const UpdateItemRequest request = ItemUpdateRequests::board(stored.toItem(), targetId);
-    const UnansweredWrite note{ItemUpdateRequests::carriedFields(request), LocalItem::fromItem(moved), stored};
+    const UpdateItemRequest request = ItemUpdateRequests::board(asSent.toItem(), targetId);
+    const UnansweredWrite note{ItemUpdateRequests::carriedFields(request), moved, stored};
     return context.transaction([&]() -> std::optional<UnansweredWrite> {
         context.checkWritable();
         const bool noted = LocalDataService::noteUnansweredWrites({note}, context).contains(stored.id);
@@ -148,17 +154,15 @@ void BoardViewModel::forgetCloudMove(const QUuid& itemId, const std::optional<Un
     }
 }
 
-// Sends the move and learns how it ended. An answer lost on the way, or, for
-// a move asked for again, a refusal (the first request may have been made
-// after all), is settled by what the target board holds now.
-QCoro::Task<BoardViewModel::SentCloudMove> BoardViewModel::sendCloudMove(LocalItem stored, QUuid targetId,
-                                                                       bool askedAgain)
+// Sends the move and learns how it ended. An answer lost on the way is
+// settled by what the target board holds now.
+QCoro::Task<BoardViewModel::SentCloudMove> BoardViewModel::sendCloudMove(LocalItem asSent, QUuid targetId)
 {
     const QPointer<BoardViewModel> self(this);
     SentCloudMove sent;
     try {
-        sent.answer = co_await m_boardRepo.updateItem(targetId, stored.id,
-                                                      ItemUpdateRequests::board(stored.toItem(), targetId));
+        sent.answer = co_await m_boardRepo.updateItem(targetId, asSent.id,
+                                                      ItemUpdateRequests::board(asSent.toItem(), targetId));
         sent.fate = SentCloudMove::Fate::made;
         co_return sent;
     } catch (...) {
@@ -166,48 +170,85 @@ QCoro::Task<BoardViewModel::SentCloudMove> BoardViewModel::sendCloudMove(LocalIt
     }
     if (!self)
         co_return sent;
-    const std::optional<ApiError> refusal = apiErrorIn(sent.failure);
-    const bool accessDenied = refusal && refusal->code == QLatin1String("BOARD_ACCESS_DENIED");
-    const bool unknown = outcomeUnknown(sent.failure);
-    if (accessDenied || (!unknown && !askedAgain)) {
+    if (!outcomeUnknown(sent.failure)) {
         sent.fate = SentCloudMove::Fate::notMade;
         co_return sent;
     }
     // The target board tells whether the item went there: what it holds is
     // the answer the move did not get.
-    const std::optional<std::optional<RemoteItem>> sighted = co_await lookForItem(targetId, stored.id);
-    if (!sighted) {
+    const BoardLook there = co_await lookAtBoard(targetId);
+    RemoteItem copy;
+    switch (there.seen(asSent.id, &copy)) {
+    case BoardLook::Seen::unasked:
         sent.fate = SentCloudMove::Fate::unknown;
-    } else if (!*sighted) {
-        sent.fate = SentCloudMove::Fate::notMade;
-    } else {
+        break;
+    case BoardLook::Seen::held:
         sent.fate = SentCloudMove::Fate::made;
-        sent.answer = ItemResponse{stored.id, (*sighted)->revision,
-                                   WireDate::parse((*sighted)->updatedAt).value_or(QDateTime::currentDateTimeUtc())};
+        sent.found = copy;
+        break;
+    case BoardLook::Seen::unchanged:
+    case BoardLook::Seen::gone:
+        sent.fate = SentCloudMove::Fate::notMade;
+        break;
     }
     co_return sent;
 }
 
-// What the board holds of the item on the service, asked without storing
-// anything or uploading: its copy, none when the board does not hold it, and
-// nothing at all when the service could not be asked. A board's answer lists
-// what changed since its checkpoint, where an item that has just arrived is.
-QCoro::Task<std::optional<std::optional<RemoteItem>>> BoardViewModel::lookForItem(QUuid boardId, QUuid itemId)
+BoardViewModel::BoardLook::Seen BoardViewModel::BoardLook::seen(const QUuid& itemId, RemoteItem* copy) const
 {
-    const qint64 checkpoint = m_revisionHighlightController->checkpoint(boardId).value_or(0);
-    SyncResponse response;
+    if (!changes)
+        return Seen::unasked;
+    for (const QList<RemoteItem>* list : {&changes->newItems, &changes->modifiedItems}) {
+        for (const RemoteItem& held : *list) {
+            if (held.id != itemId)
+                continue;
+            if (copy)
+                *copy = held;
+            return Seen::held;
+        }
+    }
+    return changes->deletedItems.contains(itemId) ? Seen::gone : Seen::unchanged;
+}
+
+bool BoardViewModel::BoardLook::refusedAccess() const
+{
+    const std::optional<ApiError> refusal = apiErrorIn(failure);
+    return refusal && refusal->code == QLatin1String("BOARD_ACCESS_DENIED");
+}
+
+bool BoardViewModel::BoardLook::boardMissing() const
+{
+    const std::optional<ApiError> refusal = apiErrorIn(failure);
+    return refusal && refusal->status == 404;
+}
+
+QCoro::Task<BoardViewModel::BoardLook> BoardViewModel::lookAtBoard(QUuid boardId, bool wholeBoard)
+{
+    const qint64 checkpoint = wholeBoard ? 0 : m_revisionHighlightController->checkpoint(boardId).value_or(0);
+    BoardLook look;
     try {
-        response = co_await m_boardRepo.syncBoard(boardId, {}, checkpoint);
+        look.changes = co_await m_boardRepo.syncBoard(boardId, {}, checkpoint);
     } catch (...) {
+        look.failure = std::current_exception();
+    }
+    co_return look;
+}
+
+QCoro::Task<std::optional<QUuid>> BoardViewModel::removeBoardRefusingMove(std::exception_ptr failure, QUuid sourceId,
+                                                                         QUuid targetId, ModelContext& context)
+{
+    const std::optional<ApiError> refusal = apiErrorIn(failure);
+    if (!refusal || refusal->code != QLatin1String("BOARD_ACCESS_DENIED"))
         co_return std::nullopt;
+    const QPointer<BoardViewModel> self(this);
+    for (const QUuid& boardId : {sourceId, targetId}) {
+        const BoardLook look = co_await lookAtBoard(boardId);
+        if (!self)
+            co_return std::nullopt;
+        if (look.refusedAccess() && co_await handleBoardAccessError(look.failure, boardId, context))
+            co_return boardId;
     }
-    QList<RemoteItem> held = response.newItems;
-    held.append(response.modifiedItems);
-    for (const RemoteItem& copy : std::as_const(held)) {
-        if (copy.id == itemId)
-            co_return std::optional<RemoteItem>(copy);
-    }
-    co_return std::optional<RemoteItem>();
+    co_return std::nullopt;
 }
 
 // The service's answer to a move between cloud boards, over the stored item
@@ -256,12 +297,60 @@ BoardViewModel::StoredCloudMove BoardViewModel::storeCloudMove(const Item& origi
     return kept;
 }
 
-// The moves off the board between cloud boards whose answer was never
-// stored: each is asked of the service again, as the row holds the item
-// now. One the service made, then or now, is stored; one it refuses now
-// goes, and the user hears of it; one it does not answer waits for the next
-// sync. A move whose item has left the board, or was deleted here, since,
-// is over.
+BoardViewModel::StoredCloudMove BoardViewModel::storeFoundMove(const QUuid& itemId, const QUuid& sourceId,
+                                                               const RemoteItem& copy, ModelContext& context)
+{
+    StoredCloudMove kept;
+    try {
+        context.transaction([&] {
+            noteItemWritten(itemId);
+            const std::optional<LocalDataService::PendingChange> change
+                = LocalDataService::fetchPendingChange(itemId, context);
+            LocalDataService::forgetPendingMove(itemId, context);
+            if (!change || change->row.boardId != sourceId)
+                return; // settled meanwhile, or gone
+            if (!LocalDataService::localBoardExists(copy.boardId, context)) {
+                LocalDataService::deleteLocalItemsOfBoard(sourceId, {itemId}, context);
+                return;
+            }
+            const LocalItem serviceCopy = LocalItem::fromRemote(copy);
+            if (change->row.didSync) {
+                LocalDataService::storeServiceCopies({copy}, context);
+            } else {
+                // What was changed here since, and not sent, goes on from
+                // the service's copy as a sync would take it on.
+                const ItemFieldMerge::Outcome outcome = ItemFieldMerge::merge(
+                    change->base, change->row, serviceCopy, change->writes, change->changedHere);
+                if (outcome.deletionLost)
+                    kept.replaced = LostChange(LostChange::Kind::cameBack, firstWords(change->row.content));
+                else if (outcome.replacedLocalChange)
+                    kept.replaced = LostChange(LostChange::Kind::replaced, firstWords(change->row.content));
+                if (outcome.keepsLocalChange)
+                    LocalDataService::rebaseLocalItem(outcome.merged, serviceCopy, context);
+                else
+                    LocalDataService::storeServiceCopies({copy}, context);
+            }
+            if (const std::optional<LocalItem> stored = LocalDataService::fetchLocalItem(itemId, context))
+                kept.moved = stored->toItem();
+        });
+    } catch (...) {
+        kept.failure = std::current_exception();
+        kept.moved.reset();
+        kept.replaced.reset();
+        return kept;
+    }
+    removeListedItem(sourceId, itemId, std::nullopt);
+    if (kept.moved)
+        placeListedItem(kept.moved->boardId, *kept.moved, std::nullopt);
+    return kept;
+}
+
+// The moves off the board between cloud boards whose outcome this computer
+// never stored. Each is settled by where the service holds the item now, as
+// this board's changes since its checkpoint tell, then the target's: still
+// here, it is asked for again, of the item as the service holds it; on the
+// target already, that copy is stored there; moved on or deleted by another
+// member since, their change stands. What each came to is told.
 QCoro::Task<QList<BoardViewModel::LostChange>> BoardViewModel::finishPendingMoves(QUuid boardId,
                                                                                   ModelContext& context)
 {
@@ -271,77 +360,295 @@ QCoro::Task<QList<BoardViewModel::LostChange>> BoardViewModel::finishPendingMove
     } catch (...) {
         co_return {}; // asked again by the next sync
     }
+    moves.removeIf([&](const PendingMove& move) {
+        // Off the cloud the sync's answer settles it; and one whose own request is out waits.
+        if (move.copyId || m_movesUnderway.contains(move.itemId) || m_itemWrites->isUnderway(move.itemId))
+            return true;
+        if (m_movesGivenUp.contains(move.itemId)) {
+            forgetCloudMove(move.itemId, std::nullopt, context);
+            return true;
+        }
+        return false;
+    });
+    if (moves.isEmpty())
+        co_return {};
+
     const quint64 session = m_signOutCount;
     const QPointer<BoardViewModel> self(this);
     const std::weak_ptr<const void> store = context.lifetime();
-    QList<LostChange> lost;
+    // Each is carried until it ends: a move of the item by the user waits,
+    // a sign-out waits for it as for any change on its way, and another
+    // board's sync leaves its row to it.
+    std::vector<std::unique_ptr<ItemWriteLog::Underway>> underway;
     for (const PendingMove& move : std::as_const(moves)) {
-        if (move.copyId || m_movesUnderway.contains(move.itemId) || m_itemWrites->isUnderway(move.itemId))
-            continue; // off the cloud (the sync's answer settles it), or its own request is out
-        if (m_movesGivenUp.contains(move.itemId)) {
-            forgetCloudMove(move.itemId, std::nullopt, context);
-            continue;
-        }
-        std::optional<LocalItem> stored;
-        bool targetHeld = false;
-        try {
-            context.readTransaction([&] {
-                const QList<LocalItem> rows = context.fetchItems(StorePredicate::itemById(move.itemId));
-                if (!rows.isEmpty())
-                    stored = rows.first();
-                targetHeld = LocalDataService::localBoardExists(move.targetBoardId, context);
-            });
-        } catch (...) {
-            continue;
-        }
-        if (!stored || stored->boardId != boardId || stored->deletedAt || !targetHeld) {
-            try {
-                LocalDataService::forgetPendingMove(move.itemId, context);
-            } catch (...) {
-            }
-            continue;
-        }
-
         m_movesUnderway.insert(move.itemId);
-        const auto unmark = qScopeGuard([&] {
-            if (self)
+        underway.push_back(std::make_unique<ItemWriteLog::Underway>(m_itemWrites, move.itemId));
+    }
+    const auto unmark = qScopeGuard([&] {
+        if (self) {
+            for (const PendingMove& move : std::as_const(moves))
                 m_movesUnderway.remove(move.itemId);
-        });
-        // A sign-out waits for it as for any change on its way.
-        const OperationInFlight inFlight(this);
-        ItemWriteLog::Underway underway(m_itemWrites, move.itemId);
-        std::optional<UnansweredWrite> note;
-        try {
-            note = writeDownCloudMove(*stored, boardId, move.targetBoardId, context);
-        } catch (...) {
-            continue;
         }
-        const SentCloudMove sent = co_await sendCloudMove(*stored, move.targetBoardId, true);
+    });
+    const OperationInFlight inFlight(this);
+
+    const BoardLook here = co_await lookAtBoard(boardId);
+    if (!self || store.expired() || session != m_signOutCount)
+        co_return {};
+    // The exchange that follows meets the same failure, a revoked board
+    // included; the moves wait for the next sync.
+    if (!here.changes)
+        co_return {};
+    QHash<QUuid, BoardLook> looks{{boardId, here}};
+    QList<LostChange> told;
+    for (qsizetype index = 0; index < moves.size(); ++index) {
+        const std::optional<LostChange> outcome = co_await finishPendingMove(moves.at(index), here, looks, context);
         if (!self || store.expired() || session != m_signOutCount)
             co_return {};
-        if (sent.fate == SentCloudMove::Fate::unknown) {
-            m_revisionHighlightController->noteOwnUnnumberedRevision(boardId);
-            m_revisionHighlightController->noteOwnUnnumberedRevision(move.targetBoardId);
-            continue;
-        }
-        if (sent.fate == SentCloudMove::Fate::made) {
-            storeCloudMove(stored->toItem(), boardId, move.targetBoardId, *sent.answer, context);
-            continue;
-        }
-        forgetCloudMove(move.itemId, note, context);
-        const QString stays = board(boardId).value_or(Board()).name;
-        QString target;
-        if (const std::optional<Board> held = board(move.targetBoardId))
-            target = held->name;
-        if (sent.failure && co_await handleBoardAccessError(sent.failure, move.targetBoardId, context)) {
-            if (!self || session != m_signOutCount)
-                co_return {};
-        }
-        if (underway.release())
-            removeRowLeftBehind(move.itemId, boardId, context);
-        lost.append({LostChange::Kind::moveRefused, firstWords(stored->content), target, stays, move.itemId});
+        if (outcome)
+            told.append(*outcome);
+        if (underway.at(index)->release())
+            removeRowLeftBehind(moves.at(index).itemId, boardId, context);
     }
-    co_return lost;
+    co_return told;
+}
+
+QCoro::Task<std::optional<BoardViewModel::LostChange>> BoardViewModel::finishPendingMove(
+    PendingMove move, const BoardLook& here, QHash<QUuid, BoardLook>& looks, ModelContext& context)
+{
+    std::optional<LocalDataService::PendingChange> change;
+    bool targetHeld = false;
+    try {
+        context.readTransaction([&] {
+            change = LocalDataService::fetchPendingChange(move.itemId, context);
+            targetHeld = LocalDataService::localBoardExists(move.targetBoardId, context);
+        });
+    } catch (...) {
+        co_return std::nullopt;
+    }
+    if (!change || change->row.boardId != move.sourceBoardId || change->row.deletedAt || !targetHeld) {
+        // Left the board here, or deleted here, since; or its target left
+        // this computer: the sync's answer settles the row.
+        try {
+            LocalDataService::forgetPendingMove(move.itemId, context);
+        } catch (...) {
+        }
+        co_return std::nullopt;
+    }
+    const LocalItem& stored = change->row;
+    RemoteItem copy;
+    switch (here.seen(move.itemId, &copy)) {
+    case BoardLook::Seen::unasked:
+        co_return std::nullopt;
+    case BoardLook::Seen::held:
+        co_return co_await askMoveAgain(move, stored, LocalItem::fromRemote(copy), context);
+    case BoardLook::Seen::unchanged: {
+        // As this computer last agreed on it with the service.
+        const bool baseHere = change->base && change->base->boardId == move.sourceBoardId;
+        co_return co_await askMoveAgain(move, stored, baseHere ? *change->base : stored, context);
+    }
+    case BoardLook::Seen::gone:
+        break;
+    }
+    co_return co_await settleMoveOvertaken(move, stored, looks, context);
+}
+
+// The item is still on the board on the service: the move is asked for
+// again, of the item as the service holds it (its revision, assignee and
+// archive date), so nothing another member set since is written over.
+QCoro::Task<std::optional<BoardViewModel::LostChange>> BoardViewModel::askMoveAgain(PendingMove move, LocalItem stored,
+                                                                                    LocalItem serviceCopy,
+                                                                                    ModelContext& context)
+{
+    const QUuid sourceId = move.sourceBoardId;
+    const QUuid targetId = move.targetBoardId;
+    const QString words = firstWords(stored.content);
+    const QString targetName = board(targetId).value_or(Board()).name;
+    const QString sourceName = board(sourceId).value_or(Board()).name;
+    std::optional<UnansweredWrite> note;
+    try {
+        note = writeDownCloudMove(serviceCopy, stored, sourceId, targetId, context);
+    } catch (...) {
+        co_return std::nullopt; // asked again by the next sync
+    }
+    const QPointer<BoardViewModel> self(this);
+    const quint64 session = m_signOutCount;
+    const SentCloudMove sent = co_await sendCloudMove(serviceCopy, targetId);
+    if (!self || session != m_signOutCount)
+        co_return std::nullopt;
+    if (sent.fate == SentCloudMove::Fate::unknown) {
+        m_revisionHighlightController->noteOwnUnnumberedRevision(sourceId);
+        m_revisionHighlightController->noteOwnUnnumberedRevision(targetId);
+        co_return std::nullopt;
+    }
+    if (sent.fate == SentCloudMove::Fate::made) {
+        RemoteItem there;
+        if (sent.found) {
+            there = *sent.found;
+        } else {
+            // What the service holds now: its copy, moved.
+            LocalItem moved = serviceCopy;
+            moved.boardId = targetId;
+            moved.revision = sent.answer->revision;
+            moved.updatedAt = sent.answer->updatedAt;
+            there = moved.toRemoteItem();
+            m_revisionHighlightController->noteOwnUnnumberedRevision(sourceId);
+        }
+        const StoredCloudMove kept = storeFoundMove(stored.id, sourceId, there, context);
+        if (kept.failure)
+            co_return std::nullopt; // the next sync finds it on the target
+        co_return LostChange(LostChange::Kind::moveSettled, words,
+                             QStringLiteral("\u201C%1\u201D is on \u201C%2\u201D now, where you moved it.")
+                                 .arg(words, targetName),
+                             QStringLiteral("\u201C%1\u201D is on \u201C%2\u201D now").arg(words, targetName));
+    }
+    forgetCloudMove(stored.id, note, context);
+    const std::optional<QUuid> removed = co_await removeBoardRefusingMove(sent.failure, sourceId, targetId, context);
+    if (!self || session != m_signOutCount)
+        co_return std::nullopt;
+    const QString stays = QStringLiteral("\u201C%1\u201D stays on \u201C%2\u201D").arg(words, sourceName);
+    if (removed == sourceId) {
+        // The item left with the board; its removal said so.
+        co_return std::nullopt;
+    }
+    if (removed == targetId) {
+        co_return LostChange(LostChange::Kind::moveSettled, words,
+                             QStringLiteral("Access to \u201C%1\u201D was revoked, so \u201C%2\u201D could not move "
+                                            "there. It stays on \u201C%3\u201D.")
+                                 .arg(targetName, words, sourceName),
+                             stays);
+    }
+    const std::optional<ApiError> refusal = apiErrorIn(sent.failure);
+    if (refusal && refusal->status == 404 && !(co_await lookAtBoard(targetId)).changes) {
+        co_return LostChange(LostChange::Kind::moveSettled, words,
+                             QStringLiteral("\u201C%1\u201D is no longer on the server, so \u201C%2\u201D could not "
+                                            "move there. It stays on \u201C%3\u201D.")
+                                 .arg(targetName, words, sourceName),
+                             stays);
+    }
+    co_return LostChange(LostChange::Kind::moveSettled, words,
+                         QStringLiteral("Network error: could not move \u201C%1\u201D to \u201C%2\u201D. It stays on "
+                                        "\u201C%3\u201D.")
+                             .arg(words, targetName, sourceName),
+                         stays);
+}
+
+// The item left the board on the service since its checkpoint: moved by
+// this computer's request, or moved on or deleted by another member. The
+// target board tells which; should it not hold the item, the user's other
+// boards tell where it went, and that change stands.
+QCoro::Task<std::optional<BoardViewModel::LostChange>> BoardViewModel::settleMoveOvertaken(
+    PendingMove move, LocalItem stored, QHash<QUuid, BoardLook>& looks, ModelContext& context)
+{
+    const QUuid itemId = move.itemId;
+    const QUuid sourceId = move.sourceBoardId;
+    const QUuid targetId = move.targetBoardId;
+    const QString words = firstWords(stored.content);
+    const QString targetName = board(targetId).value_or(Board()).name;
+    const QString sourceName = board(sourceId).value_or(Board()).name;
+    const QPointer<BoardViewModel> self(this);
+    const quint64 session = m_signOutCount;
+    // Each board is asked once a sync, whichever move asks.
+    const auto look = [&](const QUuid& boardId) -> QCoro::Task<BoardLook> {
+        if (!looks.contains(boardId))
+            looks.insert(boardId, co_await lookAtBoard(boardId));
+        co_return looks.value(boardId);
+    };
+    const auto gone = [&](const QString& told, const QString& brief) -> std::optional<LostChange> {
+        return LostChange(LostChange::Kind::moveSettled, words, told, brief);
+    };
+    const auto forget = [&] {
+        try {
+            LocalDataService::forgetPendingMove(itemId, context);
+        } catch (...) {
+        }
+    };
+
+    BoardLook there = co_await look(targetId);
+    if (!self || session != m_signOutCount)
+        co_return std::nullopt;
+    RemoteItem copy;
+    BoardLook::Seen seenThere = there.seen(itemId, &copy);
+    if (seenThere == BoardLook::Seen::unchanged || seenThere == BoardLook::Seen::gone) {
+        // Its checkpoint may have passed the item's arrival, counted as a
+        // revision of this computer's own: the whole board says for sure.
+        there = co_await lookAtBoard(targetId, true);
+        if (!self || session != m_signOutCount)
+            co_return std::nullopt;
+        seenThere = there.seen(itemId, &copy);
+        if (seenThere == BoardLook::Seen::unchanged)
+            seenThere = BoardLook::Seen::gone; // not among the board's items
+    }
+    if (seenThere == BoardLook::Seen::held) {
+        const StoredCloudMove kept = storeFoundMove(itemId, sourceId, copy, context);
+        if (kept.failure)
+            co_return std::nullopt; // found again by the next sync
+        co_return gone(QStringLiteral("\u201C%1\u201D is on \u201C%2\u201D now, where you moved it.").arg(words, targetName),
+                       QStringLiteral("\u201C%1\u201D is on \u201C%2\u201D now").arg(words, targetName));
+    }
+    if (seenThere == BoardLook::Seen::unasked) {
+        if (there.refusedAccess() && co_await handleBoardAccessError(there.failure, targetId, context)) {
+            forget();
+            co_return gone(QStringLiteral("\u201C%1\u201D is no longer on \u201C%2\u201D, and access to \u201C%3\u201D, "
+                                          "where you moved it, was revoked.")
+                               .arg(words, sourceName, targetName),
+                           QStringLiteral("\u201C%1\u201D left \u201C%2\u201D").arg(words, sourceName));
+        }
+        if (there.boardMissing()) {
+            forget();
+            co_return gone(QStringLiteral("\u201C%1\u201D is no longer on \u201C%2\u201D, and \u201C%3\u201D, where you "
+                                          "moved it, is no longer on the server.")
+                               .arg(words, sourceName, targetName),
+                           QStringLiteral("\u201C%1\u201D left \u201C%2\u201D").arg(words, sourceName));
+        }
+        co_return std::nullopt; // asked again by the next sync
+    }
+
+    // Not on the target: another member moved it elsewhere, or deleted it.
+    QList<Board> others;
+    try {
+        others = LocalDataService::fetchCloudBoards(context);
+    } catch (...) {
+        co_return std::nullopt;
+    }
+    bool everyBoardAnswered = true;
+    for (const Board& other : std::as_const(others)) {
+        if (other.id == sourceId || other.id == targetId)
+            continue;
+        const BoardLook elsewhere = co_await look(other.id);
+        if (!self || session != m_signOutCount)
+            co_return std::nullopt;
+        if (elsewhere.seen(itemId, &copy) != BoardLook::Seen::held) {
+            everyBoardAnswered = everyBoardAnswered && elsewhere.changes.has_value();
+            continue;
+        }
+        const StoredCloudMove kept = storeFoundMove(itemId, sourceId, copy, context);
+        if (kept.failure)
+            co_return std::nullopt;
+        const QString name = board(other.id).value_or(other).name;
+        co_return gone(QStringLiteral("\u201C%1\u201D was moved to \u201C%2\u201D on another computer, so it was not "
+                                      "moved to \u201C%3\u201D.")
+                           .arg(words, name, targetName),
+                       QStringLiteral("\u201C%1\u201D was moved to \u201C%2\u201D").arg(words, name));
+    }
+    if (!everyBoardAnswered)
+        co_return std::nullopt; // the next sync asks the boards again
+    // On none of the user's boards: deleted, or moved where this user
+    // cannot follow. The row goes with the move's record.
+    try {
+        context.transaction([&] {
+            noteItemWritten(itemId);
+            LocalDataService::deleteLocalItemsOfBoard(sourceId, {itemId}, context);
+            LocalDataService::forgetPendingMove(itemId, context);
+        });
+    } catch (...) {
+        co_return std::nullopt;
+    }
+    removeListedItem(sourceId, itemId, std::nullopt);
+    co_return gone(QStringLiteral("\u201C%1\u201D was deleted on another computer, so it was not moved to \u201C%2\u201D%3.")
+                       .arg(words, targetName,
+                            stored.didSync ? QString() : QStringLiteral(", and your change to it was not kept")),
+                   QStringLiteral("\u201C%1\u201D was deleted on another computer").arg(words));
 }
 
 } // namespace pellor

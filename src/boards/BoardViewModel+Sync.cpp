@@ -199,12 +199,6 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
     clearHighlight(boardId);
     if (showToast)
         showSuccessToast(QStringLiteral("Board refreshed"), 2.5);
-    // A move the service refused because the item was deleted there: the
-    // exchange took the item away, and it stays nowhere.
-    for (LostChange& change : lost) {
-        if (change.kind == LostChange::Kind::moveRefused && !LocalDataService::fetchLocalItem(change.itemId, context))
-            change.kind = LostChange::Kind::deletedThere;
-    }
     reportLostChanges(lost, search);
     setRefreshState(BoardRefreshState::success, boardId, 3.0);
     track(AnalyticsEvent::boardRefreshCompleted, {{QStringLiteral("storage"), storageName(syncWithServer)},
@@ -373,9 +367,9 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
             const ItemFieldMerge::Outcome outcome
                 = ItemFieldMerge::merge(change.base, change.row, serviceCopy, writes, change.changedHere);
             if (outcome.deletionLost)
-                applied.lost.append({LostChange::Kind::cameBack, firstWords(change.row.content)});
+                applied.lost.append(LostChange(LostChange::Kind::cameBack, firstWords(change.row.content)));
             else if (outcome.replacedLocalChange)
-                applied.lost.append({LostChange::Kind::replaced, firstWords(change.row.content)});
+                applied.lost.append(LostChange(LostChange::Kind::replaced, firstWords(change.row.content)));
             if (outcome.keepsLocalChange)
                 rebased.append({outcome.merged, serviceCopy});
             else
@@ -386,7 +380,7 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
             const auto state = states.constFind(copy.id);
             if (state == states.constEnd()) {
                 if (const auto settled = settledDeletions.constFind(copy.id); settled != settledDeletions.constEnd())
-                    applied.lost.append({LostChange::Kind::cameBack, *settled});
+                    applied.lost.append(LostChange(LostChange::Kind::cameBack, *settled));
                 taken.append(copy);
                 applied.touched.insert(copy.id);
                 continue;
@@ -569,7 +563,7 @@ void BoardViewModel::settleTwoStepChanges(const QUuid& boardId, const std::funct
     // whatever this answer brought for the items merged into.
     const LocalDataService::SettledMerges merges = LocalDataService::settleMerges(boardId, leaveAlone, context);
     for (const LocalItem& back : merges.broughtBack) {
-        applied.lost.append({LostChange::Kind::mergeUndone, firstWords(back.content)});
+        applied.lost.append(LostChange(LostChange::Kind::mergeUndone, firstWords(back.content)));
         applied.touched.insert(back.id);
     }
     if (!merges.released.isEmpty()) {
@@ -681,7 +675,7 @@ QCoro::Task<QList<BoardViewModel::LostChange>> BoardViewModel::findItemsThatLeft
                 if (change->row.deletedAt)
                     deletedHere.insert(itemId, words);
                 else
-                    deletedThere.append({LostChange::Kind::deletedThere, words});
+                    deletedThere.append(LostChange(LostChange::Kind::deletedThere, words));
                 gone.append(itemId);
             }
             for (const QUuid& itemId : std::as_const(gone))
@@ -713,7 +707,7 @@ void BoardViewModel::forgetSearchesSettled(const QUuid& boardId, const QSet<QUui
 
 void BoardViewModel::reportOvertakenChange(const Item& item)
 {
-    reportLostChanges({{LostChange::Kind::replaced, firstWords(item.content)}});
+    reportLostChanges({LostChange(LostChange::Kind::replaced, firstWords(item.content))});
 }
 
 void BoardViewModel::reportLostChanges(QList<LostChange> lost, ItemSearch* search)
@@ -724,42 +718,62 @@ void BoardViewModel::reportLostChanges(QList<LostChange> lost, ItemSearch* searc
     }
     if (lost.isEmpty())
         return;
-    // An item back on the board, or a card that stays where it was, shows
-    // most plainly: said first, the rest counted.
+    // An item back on the board, or a card that moved or stayed, shows most
+    // plainly: said first. A few more are named, the rest counted.
     std::stable_partition(lost.begin(), lost.end(), [](const LostChange& change) {
-        return change.kind == LostChange::Kind::moveRefused || change.kind == LostChange::Kind::mergeUndone;
+        return change.kind == LostChange::Kind::moveSettled || change.kind == LostChange::Kind::mergeUndone;
     });
-    const LostChange& first = lost.first();
-    QString message;
-    switch (first.kind) {
-    case LostChange::Kind::replaced:
-        message = QStringLiteral("Your change to \u201C%1\u201D was replaced by the version on the server.").arg(first.words);
-        break;
-    case LostChange::Kind::deletedThere:
-        message = QStringLiteral("\u201C%1\u201D was deleted on another computer, so your change to it was not kept.")
-                      .arg(first.words);
-        break;
-    case LostChange::Kind::cameBack:
-        message = QStringLiteral("\u201C%1\u201D, which you deleted, was changed on another computer and is back.")
-                      .arg(first.words);
-        break;
-    case LostChange::Kind::mergeUndone:
-        message = QStringLiteral("\u201C%1\u201D is back: the item it was merged into was changed or deleted on another "
-                                 "computer.")
-                      .arg(first.words);
-        break;
-    case LostChange::Kind::moveRefused:
-        message = QStringLiteral("Network error: could not move \u201C%1\u201D to \u201C%2\u201D. It stays on "
-                                 "\u201C%3\u201D.")
-                      .arg(first.words, first.target, first.stays);
-        break;
-    }
-    if (const qsizetype more = lost.size() - 1; more == 1)
-        message += QStringLiteral(" 1 more change was replaced too.");
+    constexpr qsizetype namedAfterFirst = 2;
+    QString message = lost.first().sentence();
+    QStringList named;
+    for (qsizetype index = 1; index < lost.size() && index <= namedAfterFirst; ++index)
+        named.append(lost.at(index).phrase());
+    if (const qsizetype more = lost.size() - 1 - named.size(); more == 1)
+        named.append(QStringLiteral("1 more change"));
     else if (more > 1)
-        message += QStringLiteral(" %1 more changes were replaced too.").arg(more);
+        named.append(QStringLiteral("%1 more changes").arg(more));
+    if (!named.isEmpty())
+        message += QStringLiteral(" Also: ") + named.join(QStringLiteral("; ")) + u'.';
     showInfoToast(message, 4.0);
     emit changeNotKept(message);
+}
+
+QString BoardViewModel::LostChange::sentence() const
+{
+    switch (kind) {
+    case Kind::replaced:
+        return QStringLiteral("Your change to \u201C%1\u201D was replaced by the version on the server.").arg(words);
+    case Kind::deletedThere:
+        return QStringLiteral("\u201C%1\u201D was deleted on another computer, so your change to it was not kept.")
+            .arg(words);
+    case Kind::cameBack:
+        return QStringLiteral("\u201C%1\u201D, which you deleted, was changed on another computer and is back.")
+            .arg(words);
+    case Kind::mergeUndone:
+        return QStringLiteral("\u201C%1\u201D is back: the item it was merged into was changed or deleted on another "
+                              "computer.")
+            .arg(words);
+    case Kind::moveSettled:
+        return told;
+    }
+    return {};
+}
+
+QString BoardViewModel::LostChange::phrase() const
+{
+    switch (kind) {
+    case Kind::replaced:
+        return QStringLiteral("your change to \u201C%1\u201D was replaced").arg(words);
+    case Kind::deletedThere:
+        return QStringLiteral("\u201C%1\u201D was deleted on another computer").arg(words);
+    case Kind::cameBack:
+        return QStringLiteral("\u201C%1\u201D, which you deleted, is back").arg(words);
+    case Kind::mergeUndone:
+        return QStringLiteral("\u201C%1\u201D is back from a merge").arg(words);
+    case Kind::moveSettled:
+        return brief;
+    }
+    return {};
 }
 
 QCoro::Task<bool> BoardViewModel::failSync(std::exception_ptr error, QUuid boardId, ModelContext& context,

@@ -11,6 +11,7 @@
 #include "persistence/AnalyticsEvent.h"
 #include "persistence/LocalDataService.h"
 #include "persistence/LocalItem.h"
+#include "persistence/PendingMove.h"
 #include "persistence/UnansweredWrite.h"
 
 #include <QDateTime>
@@ -367,17 +368,28 @@ private:
     // the item's first words: the service's copy replaced it, the item was
     // deleted on another computer, or an item deleted here came back.
     // Besides: an item merged into another that is back because the other
-    // lost the merged text, and a move written down here that the service
-    // refused when a sync asked it again.
+    // lost the merged text, and a move between cloud boards that a sync
+    // settled after the move itself could not: made, refused, or overtaken
+    // by another member's change, told in words of its own.
     struct LostChange {
-        enum class Kind { replaced, deletedThere, cameBack, mergeUndone, moveRefused };
-        Kind kind = Kind::replaced;
+        enum class Kind { replaced, deletedThere, cameBack, mergeUndone, moveSettled };
+        LostChange(Kind kind, QString words, QString told = {}, QString brief = {})
+            : kind(kind)
+            , words(std::move(words))
+            , told(std::move(told))
+            , brief(std::move(brief))
+        {
+        }
+        Kind kind;
         QString words;
-        // A refused move: the board it was to go to, the one it stays on,
-        // and the item.
-        QString target;
-        QString stays;
-        QUuid itemId;
+        // A settled move: what became of it, whole, and in a few words for
+        // a toast that names it after another change.
+        QString told;
+        QString brief;
+
+        // What the toast says when the change comes first, and after another.
+        QString sentence() const;
+        QString phrase() const;
     };
     // What storing a sync's answer did: the items it received or removed,
     // the local changes it could not keep, other boards whose stored items
@@ -520,25 +532,63 @@ private:
                                             MoveTally& tally);
     // A move between cloud boards, written down before it is sent and asked
     // for again by the source board's syncs until its outcome is stored.
-    std::optional<UnansweredWrite> writeDownCloudMove(const LocalItem& stored, const QUuid& sourceId,
-                                                      const QUuid& targetId, ModelContext& context);
+    // `asSent` is the item as the request moves it: the row here for a
+    // move the user makes, the service's copy for one asked again.
+    std::optional<UnansweredWrite> writeDownCloudMove(const LocalItem& asSent, const LocalItem& stored,
+                                                      const QUuid& sourceId, const QUuid& targetId,
+                                                      ModelContext& context);
     void forgetCloudMove(const QUuid& itemId, const std::optional<UnansweredWrite>& note, ModelContext& context);
+    // A board's changes on the service since its checkpoint, asked without
+    // uploading or storing anything: what it says of an item that arrived
+    // there, changed or left since.
+    struct BoardLook {
+        std::optional<SyncResponse> changes; // none: the service could not be asked
+        std::exception_ptr failure;
+        enum class Seen { unasked, unchanged, held, gone };
+        // `copy` takes the service's copy of an item the board holds.
+        Seen seen(const QUuid& itemId, RemoteItem* copy = nullptr) const;
+        bool refusedAccess() const;
+        bool boardMissing() const;
+    };
+    // `wholeBoard`: every item the board holds, whatever its checkpoint.
+    QCoro::Task<BoardLook> lookAtBoard(QUuid boardId, bool wholeBoard = false);
     struct SentCloudMove {
         enum class Fate { made, notMade, unknown };
         Fate fate = Fate::unknown;
-        std::optional<ItemResponse> answer; // when made: the service's, or what the target board holds
+        std::optional<ItemResponse> answer; // made, answered: the service's answer
+        std::optional<RemoteItem> found;     // made, its answer lost: the target board's copy
         std::exception_ptr failure;
     };
-    QCoro::Task<SentCloudMove> sendCloudMove(LocalItem stored, QUuid targetId, bool askedAgain);
+    QCoro::Task<SentCloudMove> sendCloudMove(LocalItem asSent, QUuid targetId);
+    // A refusal of a move for a revoked access names no board: the source is
+    // asked first, then the target, and the one that refuses is removed
+    // here. Gives it; none when the refusal was not about access, or
+    // neither board refuses now.
+    QCoro::Task<std::optional<QUuid>> removeBoardRefusingMove(std::exception_ptr failure, QUuid sourceId,
+                                                             QUuid targetId, ModelContext& context);
     struct StoredCloudMove {
         std::optional<Item> moved; // none: the row was gone, or its target board
         std::exception_ptr failure;
+        std::optional<LostChange> replaced; // a change made here that gave way to the service's copy
     };
     StoredCloudMove storeCloudMove(const Item& original, const QUuid& sourceId, const QUuid& targetId,
                                    const ItemResponse& answer, ModelContext& context);
+    // The service's copy of an item that left `sourceId`, found on another
+    // board: stored there in place of the row, with what was changed here
+    // and not sent merged as a sync merges it, and the move's record gone,
+    // in one write; then shown.
+    StoredCloudMove storeFoundMove(const QUuid& itemId, const QUuid& sourceId, const RemoteItem& copy,
+                                   ModelContext& context);
     // What the moves off the board that were asked for again came to.
     QCoro::Task<QList<LostChange>> finishPendingMoves(QUuid boardId, ModelContext& context);
-    QCoro::Task<std::optional<std::optional<RemoteItem>>> lookForItem(QUuid boardId, QUuid itemId);
+    // One of them, by where the board's changes put the item now; none
+    // when it waits for the next sync, or ended with nothing to tell.
+    QCoro::Task<std::optional<LostChange>> finishPendingMove(PendingMove move, const BoardLook& here,
+                                                             QHash<QUuid, BoardLook>& looks, ModelContext& context);
+    QCoro::Task<std::optional<LostChange>> askMoveAgain(PendingMove move, LocalItem stored, LocalItem serviceCopy,
+                                                        ModelContext& context);
+    QCoro::Task<std::optional<LostChange>> settleMoveOvertaken(PendingMove move, LocalItem stored,
+                                                               QHash<QUuid, BoardLook>& looks, ModelContext& context);
     void finishMoveOffTheCloud(const QUuid& itemId, const QUuid& copyId, const QUuid& sourceId, const QUuid& targetId,
                                const ItemResponse& answer, ModelContext& context);
     QCoro::Task<MoveResult> moveOntoTheCloud(LocalItem stored, Board source, Board target, ModelContext& context,

@@ -487,7 +487,8 @@ private slots:
             QCOMPARE(sourceThere->content, source.content);
             // Said first: what shows, the item merged away back on the board.
             QVERIFY2(alice.told(QStringLiteral("\u201Cbook the ferry\u201D is back: the item it was merged into was "
-                                               "changed or deleted on another computer. 1 more change was replaced too.")),
+                                               "changed or deleted on another computer. Also: your change to \u201Cplan the "
+                                               "trip book the\u2026\u201D was replaced.")),
                      qPrintable(alice.lastToast()));
         } else {
             QCOMPARE(targetThere->content, merged);

@@ -214,8 +214,10 @@ private slots:
         const QString network = QStringLiteral("Network error: could not move item");
         QTest::newRow("cloud to cloud fails") << true << true << ServiceOutcome::failed << true << QStringList{}
                                               << network;
-        QTest::newRow("cloud to cloud refused: only the target goes")
+        QTest::newRow("cloud to cloud refused by the target: only the target goes")
             << true << true << ServiceOutcome::denied << true << QStringList{"Other"} << network;
+        QTest::newRow("cloud to cloud refused by the source: only the source goes")
+            << true << true << ServiceOutcome::denied << false << QStringList{"Team"} << network;
         QTest::newRow("cloud to local fails") << true << false << ServiceOutcome::failed << true << QStringList{}
                                               << network;
         // The cloud board is gone from this computer; the item stays where it
@@ -259,6 +261,15 @@ private slots:
         } else {
             world.prepare(outcome, "DELETE", world.itemPath(sourceId, item.id));
         }
+        // A refusal is the service's own: the boards it is about no longer
+        // have Alice as a member once the move's own request arrives.
+        QObject::connect(&world.service.http(), &FakeService::requestReceived, &world.service,
+                         [&](const RecordedRequest& request) {
+                             if (outcome != ServiceOutcome::denied || request.path.endsWith(QStringLiteral("/sync")))
+                                 return;
+                             for (const QString& name : std::as_const(removed))
+                                 world.service.removeMember(world.boardFor(name), world.alice);
+                         });
 
         const BoardViewModel::MoveResult answer = QCoro::waitFor(
             world.vm().moveItem(item.id, world.board(fromCloud), *world.vm().board(targetId), world.context()));

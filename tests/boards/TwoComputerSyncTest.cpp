@@ -1042,7 +1042,11 @@ private slots:
         const QString told = world.b.lastToast();
         QVERIFY2(told.contains(QStringLiteral("was deleted on another computer")), qPrintable(told));
         QVERIFY2(!told.contains(QStringLiteral("replaced by the version on the server")), qPrintable(told));
-        QVERIFY2(told.endsWith(QStringLiteral(" 1 more change was replaced too.")), qPrintable(told));
+        // The other one is named for what became of it.
+        QVERIFY2(told.endsWith(QStringLiteral(" Also: \u201Coil the hinges today\u201D was deleted on another computer."))
+                     || told.endsWith(QStringLiteral(" Also: \u201Cfix the shed door today\u201D was deleted on another "
+                                                     "computer.")),
+                 qPrintable(told));
     }
 
     void anItemDeletedHereThatComesBackOnAnotherBoardIsNamed()

@@ -124,10 +124,9 @@ private slots:
 
     // Alice drags a card from Plans onto Chores; the app ends while the
     // move's request is out, which the service applies or never does. The
-    // next start finishes the move. Should Bob have edited the card in the
-    // meantime, the service refuses the move asked for again: the card stays
-    // on Plans with Bob's text, and Alice is told in the move's own words;
-    // should he have deleted it, she is told so.
+    // next start finishes the move and says so. Should Bob have edited the
+    // card in the meantime, the card moves with his text; should he have
+    // deleted it, she is told so.
     void aMoveBetweenCloudBoardsCutOffIsMadeAfterTheNextStart_data()
     {
         QTest::addColumn<Ending>("ending");
@@ -209,8 +208,10 @@ private slots:
             return;
         }
 
-        const QUuid endsOn = bobEdits ? world.plans : world.chores;
-        const QUuid leftBehind = bobEdits ? world.chores : world.plans;
+        // Bob's edit goes with the card: the move is asked again of the card
+        // as the service holds it.
+        const QUuid endsOn = world.chores;
+        const QUuid leftBehind = world.plans;
         const QString text = bobEdits ? bobsText : content;
         QCOMPARE(world.onServiceWith(endsOn, text), 1);
         QCOMPARE(world.service.item(leftBehind, item.id).has_value(), false);
@@ -223,13 +224,9 @@ private slots:
                 QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
             }
         }
-        if (!bobEdits)
-            QVERIFY2(!alice.told(QStringLiteral("could not move")), qPrintable(alice.lastToast()));
-        if (bobEdits) {
-            QVERIFY2(alice.told(QStringLiteral("Network error: could not move \u201Ctune the piano\u201D to "
-                                               "\u201CChores\u201D. It stays on \u201CPlans\u201D.")),
-                     qPrintable(alice.lastToast()));
-        }
+        QVERIFY2(!alice.told(QStringLiteral("could not move")), qPrintable(alice.lastToast()));
+        QVERIFY2(alice.told(QStringLiteral("\u201Ctune the piano\u201D is on \u201CChores\u201D now, where you moved it.")),
+                 qPrintable(alice.lastToast()));
     }
 
     // Alice merges "book the ferry" into "plan the trip" on Plans; the
