@@ -426,18 +426,35 @@ QCoro::Task<std::optional<BoardViewModel::LostChange>> BoardViewModel::finishPen
     } catch (...) {
         co_return std::nullopt;
     }
-    if (!change || change->row.boardId != move.sourceBoardId || change->row.deletedAt || !targetHeld) {
-        // Left the board here, or deleted here, since; or its target left
-        // this computer: the sync's answer settles the row.
+    const auto forget = [&] {
         try {
             LocalDataService::forgetPendingMove(move.itemId, context);
         } catch (...) {
         }
+    };
+    if (!change || change->row.boardId != move.sourceBoardId || change->row.deletedAt) {
+        // Left the board here, or deleted here, since: the sync's answer settles the row.
+        forget();
         co_return std::nullopt;
     }
     const LocalItem& stored = change->row;
     RemoteItem copy;
-    switch (here.seen(move.itemId, &copy)) {
+    const BoardLook::Seen seenHere = here.seen(move.itemId, &copy);
+    if (!targetHeld) {
+        // The board it was to go to left this computer (revoked, or gone
+        // from the service's list): the sync's answer settles the row.
+        forget();
+        if (seenHere != BoardLook::Seen::held && seenHere != BoardLook::Seen::unchanged)
+            co_return std::nullopt;
+        const QString words = firstWords(stored.content);
+        const QString sourceName = board(move.sourceBoardId).value_or(Board()).name;
+        co_return LostChange(LostChange::Kind::moveSettled, words,
+                             QStringLiteral("\u201C%1\u201D stays on \u201C%2\u201D: the board you moved it to is no "
+                                            "longer on this computer.")
+                                 .arg(words, sourceName),
+                             QStringLiteral("\u201C%1\u201D stays on \u201C%2\u201D").arg(words, sourceName));
+    }
+    switch (seenHere) {
     case BoardLook::Seen::unasked:
         co_return std::nullopt;
     case BoardLook::Seen::held:
@@ -494,9 +511,9 @@ QCoro::Task<std::optional<BoardViewModel::LostChange>> BoardViewModel::askMoveAg
             there = moved.toRemoteItem();
             m_revisionHighlightController->noteOwnUnnumberedRevision(sourceId);
         }
-        const StoredCloudMove kept = storeFoundMove(stored.id, sourceId, there, context);
-        if (kept.failure)
-            co_return std::nullopt; // the next sync finds it on the target
+        // Should the store refuse it, the target board's sync brings the
+        // item all the same: the move is made on the service.
+        storeFoundMove(stored.id, sourceId, there, context);
         co_return LostChange(LostChange::Kind::moveSettled, words,
                              QStringLiteral("\u201C%1\u201D is on \u201C%2\u201D now, where you moved it.")
                                  .arg(words, targetName),
@@ -580,9 +597,7 @@ QCoro::Task<std::optional<BoardViewModel::LostChange>> BoardViewModel::settleMov
             seenThere = BoardLook::Seen::gone; // not among the board's items
     }
     if (seenThere == BoardLook::Seen::held) {
-        const StoredCloudMove kept = storeFoundMove(itemId, sourceId, copy, context);
-        if (kept.failure)
-            co_return std::nullopt; // found again by the next sync
+        storeFoundMove(itemId, sourceId, copy, context); // refused: the target board's sync brings it
         co_return gone(QStringLiteral("\u201C%1\u201D is on \u201C%2\u201D now, where you moved it.").arg(words, targetName),
                        QStringLiteral("\u201C%1\u201D is on \u201C%2\u201D now").arg(words, targetName));
     }
@@ -622,32 +637,33 @@ QCoro::Task<std::optional<BoardViewModel::LostChange>> BoardViewModel::settleMov
             everyBoardAnswered = everyBoardAnswered && elsewhere.changes.has_value();
             continue;
         }
-        const StoredCloudMove kept = storeFoundMove(itemId, sourceId, copy, context);
-        if (kept.failure)
-            co_return std::nullopt;
+        storeFoundMove(itemId, sourceId, copy, context); // refused: that board's sync brings it
         const QString name = board(other.id).value_or(other).name;
-        co_return gone(QStringLiteral("\u201C%1\u201D was moved to \u201C%2\u201D on another computer, so it was not "
-                                      "moved to \u201C%3\u201D.")
-                           .arg(words, name, targetName),
+        co_return gone(QStringLiteral("\u201C%1\u201D is on \u201C%2\u201D now: it was moved there on another "
+                                      "computer.")
+                           .arg(words, name),
                        QStringLiteral("\u201C%1\u201D was moved to \u201C%2\u201D").arg(words, name));
     }
     if (!everyBoardAnswered)
         co_return std::nullopt; // the next sync asks the boards again
     // On none of the user's boards: deleted, or moved where this user
-    // cannot follow. The row goes with the move's record.
+    // cannot follow. The row goes with the move's record. Should the store
+    // refuse, the sync's answer removes it: a change made here is then
+    // sought on the other boards, and told of, by the sync.
     try {
         context.transaction([&] {
             noteItemWritten(itemId);
             LocalDataService::deleteLocalItemsOfBoard(sourceId, {itemId}, context);
             LocalDataService::forgetPendingMove(itemId, context);
         });
+        removeListedItem(sourceId, itemId, std::nullopt);
     } catch (...) {
-        co_return std::nullopt;
+        if (!stored.didSync)
+            co_return std::nullopt;
     }
-    removeListedItem(sourceId, itemId, std::nullopt);
-    co_return gone(QStringLiteral("\u201C%1\u201D was deleted on another computer, so it was not moved to \u201C%2\u201D%3.")
-                       .arg(words, targetName,
-                            stored.didSync ? QString() : QStringLiteral(", and your change to it was not kept")),
+    if (!stored.didSync)
+        co_return LostChange(LostChange::Kind::deletedThere, words);
+    co_return gone(QStringLiteral("\u201C%1\u201D was deleted on another computer.").arg(words),
                    QStringLiteral("\u201C%1\u201D was deleted on another computer").arg(words));
 }
 

@@ -183,6 +183,28 @@ struct TwoComputers {
             qFatal("The computer of %s never got its boards from the service", qPrintable(token));
     }
 
+    // A third board both share, listed on both computers; `filler` items on
+    // it first put its revisions ahead of the other boards'.
+    QUuid addSharedBoard(const QString& name, int filler = 0)
+    {
+        const QUuid boardId = service.addBoard(name, alice);
+        service.addMember(boardId, bob);
+        for (int index = 0; index < filler; ++index) {
+            RemoteItem item;
+            item.id = QUuid::createUuid();
+            item.content = QStringLiteral("filler %1").arg(index + 1);
+            item.status = QStringLiteral("todo");
+            item.createdBy = alice;
+            item.createdAt = item.updatedAt = QStringLiteral("2026-01-01T00:00:00Z");
+            service.putItem(boardId, item);
+        }
+        for (Computer* computer : {&a, &b}) {
+            if (!QCoro::waitFor(computer->vm().refreshAllBoards(computer->context(), false)))
+                qFatal("The computer of %s never got the board %s", qPrintable(computer->token), qPrintable(name));
+        }
+        return boardId;
+    }
+
     QString itemPath(const QUuid& boardId, const QUuid& itemId) const
     {
         return QStringLiteral("/api/boards/%1/items/%2").arg(uuidText(boardId), uuidText(itemId));

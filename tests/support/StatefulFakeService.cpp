@@ -94,6 +94,12 @@ void StatefulFakeService::renameBoard(const QUuid& boardId, const QString& name)
     m_boards[boardId].updatedAt = now();
 }
 
+void StatefulFakeService::removeBoard(const QUuid& boardId)
+{
+    m_boards.remove(boardId);
+    m_boardOrder.removeAll(boardId);
+}
+
 void StatefulFakeService::setBoardActive(const QUuid& boardId, bool active)
 {
     m_boards[boardId].active = active;

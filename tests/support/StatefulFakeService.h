@@ -62,8 +62,14 @@ public:
     // The user loses access: every later call about the board is refused.
     void removeMember(const QUuid& boardId, const QUuid& userId);
     void renameBoard(const QUuid& boardId, const QString& name);
+    // Deleted by its owner on another computer: gone with its items.
+    void removeBoard(const QUuid& boardId);
     void setBoardActive(const QUuid& boardId, bool active);
     bool hasBoard(const QUuid& boardId) const { return m_boards.contains(boardId); }
+    bool hasMember(const QUuid& boardId, const QUuid& userId) const
+    {
+        return m_boards.contains(boardId) && isMember(m_boards[boardId], userId);
+    }
     std::optional<QString> boardName(const QUuid& boardId) const;
     std::optional<QString> boardInfo(const QUuid& boardId) const;
     std::optional<bool> boardActive(const QUuid& boardId) const;

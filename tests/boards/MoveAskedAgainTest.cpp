@@ -1,0 +1,484 @@
+#include "TwoComputers.h"
+#include "support/OneWriteRefused.h"
+#include "support/RefusedWrites.h"
+#include "support/WaitUntil.h"
+
+#include <QJsonObject>
+#include <QTest>
+
+using namespace pellor;
+using namespace pellor::test;
+
+namespace {
+
+// How the move is cut off before its outcome is stored.
+enum class Cut {
+    kill,       // the app is killed while the move's request is out
+    answerLost, // its answer is lost, and the target board cannot be asked either
+};
+
+// What the service does with the move's request.
+enum class Fate { applied, notApplied };
+
+// What happens before Alice's computer syncs Plans again.
+enum class Later {
+    nothing,
+    bobEdits,             // Bob rewrites the card, on the board it is on
+    bobDeletes,
+    bobMovesOn,           // Bob moves it to Third, whose revisions run ahead of the other boards'
+    bobMovesOnAlike,      // the same, Third's revisions numbered as Plans' are
+    aliceLeavesPlans,     // Alice is removed from Plans; she has an unsent edit on Chores
+    aliceLeavesChores,    // Alice is removed from Chores
+    choresDeleted,        // Chores is deleted on the service
+    aliceEditsOffline,    // Alice rewrites the card while offline
+};
+
+// How Alice's computer meets the service again.
+enum class Finish { sync, signOut };
+
+ScriptedResponse serverError()
+{
+    return ScriptedResponse::json(500, QJsonObject{{QStringLiteral("code"), QStringLiteral("SERVER_ERROR")},
+                                                   {QStringLiteral("message"), QStringLiteral("Server exploded")}});
+}
+
+const QString alpha = QStringLiteral("Alpha task");
+const QString bobsText = QStringLiteral("Alpha task, rewritten elsewhere");
+const QString alicesText = QStringLiteral("Alpha task, rewritten offline");
+const QString bravo = QStringLiteral("Bravo task");
+const QString bravoEdited = QStringLiteral("Bravo task, edited offline");
+
+// Where the card ends on the service, with which text, and what Alice is told.
+struct Outcome {
+    std::optional<QString> board; // the board's name; none: deleted
+    QString text;
+    QString told;
+
+    // The card is named by its words when it is told of: its text then.
+    bool toldTo(const Computer& computer) const
+    {
+        return computer.told(told) || computer.told(QString(told).replace(alpha, text));
+    }
+};
+
+Outcome expectedOutcome(Later later, Fate fate)
+{
+    const bool applied = fate == Fate::applied;
+    const QString onChores = QStringLiteral("\u201CAlpha task\u201D is on \u201CChores\u201D now, where you moved it.");
+    switch (later) {
+    case Later::nothing: return {QStringLiteral("Chores"), alpha, onChores};
+    case Later::bobEdits: return {QStringLiteral("Chores"), bobsText, onChores};
+    case Later::aliceEditsOffline: return {QStringLiteral("Chores"), alicesText, onChores};
+    case Later::bobDeletes:
+        return {std::nullopt, alpha, QStringLiteral("\u201CAlpha task\u201D was deleted on another computer.")};
+    case Later::bobMovesOn:
+    case Later::bobMovesOnAlike:
+        return {QStringLiteral("Third"), alpha,
+                QStringLiteral("\u201CAlpha task\u201D is on \u201CThird\u201D now: it was moved there on another computer.")};
+    case Later::aliceLeavesPlans:
+        return {applied ? QStringLiteral("Chores") : QStringLiteral("Plans"), alpha,
+                QStringLiteral("Access to \"Plans\" was revoked. The board has been removed.")};
+    case Later::aliceLeavesChores:
+        if (applied)
+            return {QStringLiteral("Chores"), alpha,
+                    QStringLiteral("\u201CAlpha task\u201D is no longer on \u201CPlans\u201D, and access to \u201CChores\u201D, "
+                                   "where you moved it, was revoked.")};
+        return {QStringLiteral("Plans"), alpha,
+                QStringLiteral("Access to \u201CChores\u201D was revoked, so \u201CAlpha task\u201D could not move there. "
+                               "It stays on \u201CPlans\u201D.")};
+    case Later::choresDeleted:
+        if (applied)
+            return {std::nullopt, alpha,
+                    QStringLiteral("\u201CAlpha task\u201D is no longer on \u201CPlans\u201D, and \u201CChores\u201D, where "
+                                   "you moved it, is no longer on the server.")};
+        return {QStringLiteral("Plans"), alpha,
+                QStringLiteral("\u201CChores\u201D is no longer on the server, so \u201CAlpha task\u201D could not move "
+                               "there. It stays on \u201CPlans\u201D.")};
+    }
+    return {};
+}
+
+// Where a computer's view of a board differs from the service's, as text;
+// empty when its store holds what the service holds, item by item with
+// text and revision, waits for no upload, and its list shows what it stores.
+QString differsFromService(TwoComputers& world, Computer& computer, const QUuid& boardId)
+{
+    const auto line = [](const QUuid& id, const QString& content, qint64 revision) {
+        return QStringLiteral("%1 %2 @%3").arg(uuidText(id).left(8), content).arg(revision);
+    };
+    QStringList onService;
+    for (const RemoteItem& item : world.service.items(boardId))
+        onService.append(line(item.id, item.content, item.revision));
+    QStringList stored;
+    for (const LocalItem& item : computer.harness->storedItems(boardId)) {
+        if (!item.didSync || item.deletedAt)
+            return QStringLiteral("it waits to upload \"%1\"").arg(item.content);
+        stored.append(line(item.id, item.content, item.revision));
+    }
+    QStringList listed;
+    for (const Item& item : computer.board(boardId).items)
+        listed.append(line(item.id, item.content, item.revision));
+    onService.sort();
+    stored.sort();
+    listed.sort();
+    if (stored != onService)
+        return QStringLiteral("it stores [%1], the service holds [%2]")
+            .arg(stored.join(QStringLiteral(" | ")), onService.join(QStringLiteral(" | ")));
+    if (listed != stored)
+        return QStringLiteral("it lists [%1], it stores [%2]")
+            .arg(listed.join(QStringLiteral(" | ")), stored.join(QStringLiteral(" | ")));
+    return {};
+}
+
+// Alice, Bob, Plans, Chores and Third, and the card "Alpha task" on Plans
+// that Alice moves to Chores.
+struct MoveWorld {
+    TwoComputers world;
+    QUuid third;
+    Item alphaItem;
+    Item bravoItem;
+
+    explicit MoveWorld(bool revisionsAlike)
+    {
+        // A card is Plans' first: its revision there is 1, and so is the
+        // first arrival's on a Third without filler.
+        third = world.addSharedBoard(QStringLiteral("Third"), revisionsAlike ? 0 : 3);
+        alphaItem = world.shared(world.plans, alpha);
+        bravoItem = world.shared(world.chores, bravo);
+        for (const QUuid& boardId : {world.chores, third}) {
+            if (!world.a.sync(boardId))
+                qFatal("Alice's computer could not sync a board");
+        }
+    }
+
+    Computer& alice() { return world.a; }
+    Computer& bob() { return world.b; }
+    QString movePath() const { return world.itemPath(world.chores, alphaItem.id); }
+    QUuid boardNamed(const QString& name) const
+    {
+        return name == QStringLiteral("Plans") ? world.plans : name == QStringLiteral("Chores") ? world.chores : third;
+    }
+
+    // Alice drags the card onto Chores, and the move is cut off.
+    bool cutMove(Cut cut, Fate fate)
+    {
+        Computer& a = alice();
+        const QString path = movePath();
+        if (cut == Cut::answerLost) {
+            if (fate == Fate::applied)
+                world.loseMoveUnconfirmed(world.chores, alphaItem.id);
+            else {
+                world.service.stallNext("PATCH", path);
+                world.service.failNext("POST", QStringLiteral("/api/boards/%1/sync").arg(uuidText(world.chores)),
+                                       serverError());
+            }
+            const BoardViewModel::MoveResult result
+                = QCoro::waitFor(a.vm().moveItem(alphaItem.id, a.board(world.plans), a.board(world.chores), a.context()));
+            return result.message.startsWith(QStringLiteral("The server did not confirm the move."));
+        }
+        if (fate == Fate::applied)
+            world.service.holdNextAnswer("PATCH", path);
+        else
+            world.service.failNext("PATCH", path, heldUnreadableAnswer());
+        const QMetaObject::Connection killing = QObject::connect(
+            &world.service.http(), &FakeService::requestReceived, &world.service, [&](const RecordedRequest& request) {
+                if (request.method == "PATCH" && request.path == path)
+                    a.keepWhatAKillLeaves();
+            });
+        QCoro::Task<BoardViewModel::MoveResult> move
+            = a.vm().moveItem(alphaItem.id, a.board(world.plans), a.board(world.chores), a.context());
+        const bool sent = waitUntil([&] { return world.service.http().count("PATCH", path) == 1; });
+        QObject::disconnect(killing);
+        a.restartAfterKill(); // nothing of that launch goes on, nor sends anything more
+        world.service.releaseHeldAnswers();
+        QCoro::waitFor(std::move(move));
+        return sent;
+    }
+
+    // What happens before Alice's computer syncs Plans again.
+    bool happenLater(Later later, Fate fate)
+    {
+        Computer& a = alice();
+        Computer& b = bob();
+        const QUuid where = fate == Fate::applied ? world.chores : world.plans;
+        switch (later) {
+        case Later::nothing: return true;
+        case Later::bobEdits: {
+            if (!b.sync(where))
+                return false;
+            Item edited = b.item(where, alphaItem.id);
+            edited.content = bobsText;
+            return QCoro::waitFor(b.vm().updateItem(edited, b.board(where), b.context()));
+        }
+        case Later::bobDeletes:
+            if (!b.sync(where))
+                return false;
+            QCoro::waitFor(b.vm().deleteItem(b.item(where, alphaItem.id), b.board(where), b.context()));
+            return !world.service.item(where, alphaItem.id).has_value();
+        case Later::bobMovesOn:
+        case Later::bobMovesOnAlike:
+            if (!b.sync(where) || !b.sync(third))
+                return false;
+            return !QCoro::waitFor(b.vm().moveItem(alphaItem.id, b.board(where), b.board(third), b.context())).isError;
+        case Later::aliceLeavesPlans: {
+            // An edit of hers on Chores waits to go up meanwhile.
+            world.service.setOffline(a.token, true);
+            Item edited = a.item(world.chores, bravoItem.id);
+            edited.content = bravoEdited;
+            QCoro::waitFor(a.vm().updateItem(edited, a.board(world.chores), a.context()));
+            world.service.setOffline(a.token, false);
+            world.service.removeMember(world.plans, world.alice);
+            return !a.stored(bravoItem.id)->didSync;
+        }
+        case Later::aliceLeavesChores: world.service.removeMember(world.chores, world.alice); return true;
+        case Later::choresDeleted: world.service.removeBoard(world.chores); return true;
+        case Later::aliceEditsOffline: {
+            world.service.setOffline(a.token, true);
+            Item edited = a.item(world.plans, alphaItem.id);
+            edited.content = alicesText;
+            QCoro::waitFor(a.vm().updateItem(edited, a.board(world.plans), a.context()));
+            world.service.setOffline(a.token, false);
+            return !a.stored(alphaItem.id)->didSync;
+        }
+        }
+        return false;
+    }
+
+    // Alice's computer syncs Plans first, as the issue of the move is its;
+    // then her list and every board she holds; then both computers, until
+    // nothing changes.
+    void syncAfterwards()
+    {
+        Computer& a = alice();
+        QCoro::waitFor(a.vm().refreshAllBoards(a.context(), false));
+        for (int round = 0; round < 2; ++round) {
+            for (Computer* computer : {&world.a, &world.b}) {
+                QCoro::waitFor(computer->vm().refreshAllBoards(computer->context(), false));
+                for (const QUuid& boardId : {world.plans, world.chores, third})
+                    computer->sync(boardId);
+            }
+        }
+    }
+
+    // What every place holds once the boards have synced, against what
+    // should; empty when all is well.
+    QString judge(const Outcome& expected, bool signedOut)
+    {
+        QStringList problems;
+        // On the service: the card once, where the last change put it.
+        for (const QString& name : {QStringLiteral("Plans"), QStringLiteral("Chores"), QStringLiteral("Third")}) {
+            const std::optional<RemoteItem> held = world.service.item(boardNamed(name), alphaItem.id);
+            if (held.has_value() != (expected.board == name))
+                problems.append(QStringLiteral("the service %1 the card on %2").arg(held ? "holds" : "lacks", name));
+            else if (held && held->content != expected.text)
+                problems.append(QStringLiteral("the card on %1 reads \"%2\"").arg(name, held->content));
+        }
+        if (std::optional<RemoteItem> bravoThere = world.service.item(world.chores, bravoItem.id);
+            bravoThere && bravoThere->content != bravo && bravoThere->content != bravoEdited)
+            problems.append(QStringLiteral("Bravo reads \"%1\"").arg(bravoThere->content));
+        if (signedOut)
+            return problems.join(QStringLiteral("; "));
+
+        for (Computer* computer : {&world.a, &world.b}) {
+            const QUuid user = computer == &world.a ? world.alice : world.bob;
+            for (const QUuid& boardId : {world.plans, world.chores, third}) {
+                const bool member = world.service.hasMember(boardId, user);
+                if (computer->vm().board(boardId).has_value() != member) {
+                    problems.append(QStringLiteral("%1 %2 %3")
+                                        .arg(computer->token, member ? "lost a board it has:" : "keeps a board it lost:",
+                                             world.service.boardName(boardId).value_or(QStringLiteral("Chores"))));
+                    continue;
+                }
+                if (!member)
+                    continue;
+                if (const QString wrong = differsFromService(world, *computer, boardId); !wrong.isEmpty())
+                    problems.append(QStringLiteral("%1 on %2: %3")
+                                        .arg(computer->token, *world.service.boardName(boardId), wrong));
+            }
+        }
+        return problems.join(QStringLiteral("; "));
+    }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Cut)
+Q_DECLARE_METATYPE(Fate)
+Q_DECLARE_METATYPE(Later)
+Q_DECLARE_METATYPE(Finish)
+
+// Alice moves the card "Alpha task" from Plans to Chores, and the move is
+// cut off before its outcome is stored: the app killed while the request is
+// out, or the answer lost; the service made the move or did not. Before
+// Alice's computer meets the service again, Bob edits, deletes or moves the
+// card on, Alice loses a board, Chores is deleted, or Alice edits the card
+// offline. Her next sync of Plans settles the move by what the service
+// holds then: the card ends where the last change put it, with the last
+// text, each computer holds what the service holds, nobody loses a board
+// they still have, and Alice hears what became of her move.
+class MoveAskedAgainTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        RefusedWrites::install(); // the store writers' connections count too
+    }
+
+    void aMoveCutOffIsSettledByWhatTheServiceHoldsNow_data()
+    {
+        QTest::addColumn<Cut>("cut");
+        QTest::addColumn<Fate>("fate");
+        QTest::addColumn<Later>("later");
+        QTest::addColumn<Finish>("finish");
+        const QList<std::pair<Later, const char*>> laters{
+            {Later::nothing, "nothing else"},
+            {Later::bobEdits, "Bob edits it"},
+            {Later::bobDeletes, "Bob deletes it"},
+            {Later::bobMovesOn, "Bob moves it on to Third"},
+            {Later::bobMovesOnAlike, "Bob moves it on to Third, revisions alike"},
+            {Later::aliceLeavesPlans, "Alice is removed from Plans"},
+            {Later::aliceLeavesChores, "Alice is removed from Chores"},
+            {Later::choresDeleted, "Chores is deleted"},
+            {Later::aliceEditsOffline, "Alice edits it offline"},
+        };
+        for (const Cut cut : {Cut::kill, Cut::answerLost}) {
+            for (const Fate fate : {Fate::applied, Fate::notApplied}) {
+                for (const auto& [later, laterName] : laters) {
+                    QTest::addRow("%s, %s, %s", cut == Cut::kill ? "killed" : "answer lost",
+                                  fate == Fate::applied ? "applied" : "not applied", laterName)
+                        << cut << fate << later << Finish::sync;
+                }
+            }
+        }
+        // A sign-out in place of the sync: it finishes the move before the boards go.
+        for (const Fate fate : {Fate::applied, Fate::notApplied}) {
+            for (const auto& [later, laterName] : laters) {
+                if (later == Later::aliceLeavesPlans || later == Later::aliceEditsOffline)
+                    continue;
+                QTest::addRow("killed, %s, %s, then a sign-out", fate == Fate::applied ? "applied" : "not applied",
+                              laterName)
+                    << Cut::kill << fate << later << Finish::signOut;
+            }
+        }
+    }
+
+    void aMoveCutOffIsSettledByWhatTheServiceHoldsNow()
+    {
+        QFETCH(Cut, cut);
+        QFETCH(Fate, fate);
+        QFETCH(Later, later);
+        QFETCH(Finish, finish);
+        MoveWorld world(later == Later::bobMovesOnAlike);
+        QVERIFY(world.cutMove(cut, fate));
+        QVERIFY(world.happenLater(later, fate));
+        Computer& alice = world.alice();
+
+        if (finish == Finish::signOut) {
+            QCoro::waitFor(alice.vm().uploadUnsyncedCloudChanges(alice.context()));
+            QCOMPARE(alice.vm().unsyncedCloudChangeCount(alice.context()), 0);
+            QVERIFY(QCoro::waitFor(alice.vm().clearCloudData(alice.context())));
+        } else {
+            alice.sync(world.world.plans);
+            world.syncAfterwards();
+        }
+
+        const Outcome expected = expectedOutcome(later, fate);
+        const QString problems = world.judge(expected, finish == Finish::signOut);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+        QVERIFY2(expected.toldTo(alice), qPrintable(QStringLiteral("she was told: ") + alice.lastToast()));
+        if (later == Later::aliceLeavesPlans)
+            QCOMPARE(world.world.service.item(world.world.chores, world.bravoItem.id)->content, bravoEdited);
+    }
+
+    // The same, with each write of the sync that settles the move refused
+    // in turn: a later sync settles it all the same.
+    void eachWriteOfTheSettlingSyncRefused_data()
+    {
+        QTest::addColumn<Fate>("fate");
+        QTest::addColumn<Later>("later");
+        for (const Fate fate : {Fate::applied, Fate::notApplied}) {
+            const char* fateName = fate == Fate::applied ? "applied" : "not applied";
+            QTest::addRow("%s, nothing else", fateName) << fate << Later::nothing;
+            QTest::addRow("%s, Bob edits it", fateName) << fate << Later::bobEdits;
+            QTest::addRow("%s, Bob moves it on", fateName) << fate << Later::bobMovesOnAlike;
+            QTest::addRow("%s, Bob deletes it", fateName) << fate << Later::bobDeletes;
+            QTest::addRow("%s, Alice edits it offline", fateName) << fate << Later::aliceEditsOffline;
+        }
+    }
+
+    void eachWriteOfTheSettlingSyncRefused()
+    {
+        QFETCH(Fate, fate);
+        QFETCH(Later, later);
+        const Outcome expected = expectedOutcome(later, fate);
+        for (int write = 1;; ++write) {
+            MoveWorld world(later == Later::bobMovesOnAlike);
+            QVERIFY(world.cutMove(Cut::kill, fate));
+            QVERIFY(world.happenLater(later, fate));
+            Computer& alice = world.alice();
+            bool refused = false;
+            {
+                RefusedWrites writes(alice.context());
+                writes.refuse(write, RefusedWrites::Refusal::alone);
+                alice.sync(world.world.plans);
+                refused = writes.refused() > 0;
+            }
+            if (!refused)
+                break; // the sync made fewer writes: each has been refused
+            world.syncAfterwards();
+            const QString problems = world.judge(expected, false);
+            QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("write %1 refused: ").arg(write) + problems));
+            QVERIFY2(expected.toldTo(alice),
+                     qPrintable(QStringLiteral("write %1 refused; she was told: ").arg(write) + alice.lastToast()));
+        }
+    }
+
+    // The move is refused (500), and the store refuses the write that would
+    // forget it: Alice hears that it failed. A sync in the same launch lets
+    // it go, and it stays failed; should the app end first, the next
+    // launch's sync makes it after all, and says so.
+    void aMoveToldAsFailedStaysSoOrItsMakingIsTold_data()
+    {
+        QTest::addColumn<bool>("restartFirst");
+        QTest::newRow("synced before a restart") << false;
+        QTest::newRow("restarted first") << true;
+    }
+
+    void aMoveToldAsFailedStaysSoOrItsMakingIsTold()
+    {
+        QFETCH(bool, restartFirst);
+        MoveWorld world(false);
+        Computer& alice = world.alice();
+        const QString path = world.movePath();
+        world.world.service.failNext("PATCH", path, serverError());
+        std::unique_ptr<OneWriteRefused> forgettingRefused;
+        const QMetaObject::Connection watching = QObject::connect(
+            &world.world.service.http(), &FakeService::requestReceived, &world.world.service,
+            [&](const RecordedRequest& request) {
+                if (request.method == "PATCH" && request.path == path && !forgettingRefused)
+                    forgettingRefused = std::make_unique<OneWriteRefused>(alice.context().handle(), 1);
+            });
+        const BoardViewModel::MoveResult result = QCoro::waitFor(alice.vm().moveItem(
+            world.alphaItem.id, alice.board(world.world.plans), alice.board(world.world.chores), alice.context()));
+        QObject::disconnect(watching);
+        QCOMPARE(result.message, QStringLiteral("Network error: could not move item"));
+        QVERIFY(forgettingRefused && forgettingRefused->refused());
+        forgettingRefused.reset();
+
+        if (!restartFirst)
+            QVERIFY(alice.sync(world.world.plans));
+        alice.restart();
+        QVERIFY(alice.sync(world.world.plans));
+        world.syncAfterwards();
+
+        const Outcome made = expectedOutcome(Later::nothing, Fate::notApplied);
+        const Outcome expected = restartFirst ? made : Outcome{QStringLiteral("Plans"), alpha, QString()};
+        const QString problems = world.judge(expected, false);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+        QCOMPARE(alice.told(made.told), restartFirst);
+    }
+};
+
+QTEST_GUILESS_MAIN(MoveAskedAgainTest)
+#include "MoveAskedAgainTest.moc"
