@@ -128,9 +128,9 @@ struct RequestKill {
 // The world of the item changes, with the app on this computer closed
 // between the launches: the one the test kills runs in a child process.
 struct KilledComputer : ItemChangeWorld {
-    bool buildAndQuit()
+    bool buildAndQuit(ItemChange change)
     {
-        if (!build())
+        if (!build(change))
             return false;
         launched.reset();
         ids.save(folder.filePath(QStringLiteral("world.json"))); // for the child
@@ -230,7 +230,7 @@ DryRun dryRun(ItemChange change)
         return dryRuns().value(change);
     DryRun run;
     KilledComputer computer;
-    if (!computer.buildAndQuit()) {
+    if (!computer.buildAndQuit(change)) {
         run.failure = QStringLiteral("the world could not be built");
     } else {
         const ChildRun child = computer.run(change, std::nullopt);
@@ -266,7 +266,7 @@ private slots:
     {
         QFETCH(ItemChange, change);
         KilledComputer computer;
-        QVERIFY(computer.buildAndQuit());
+        QVERIFY(computer.buildAndQuit(change));
 
         const ChildRun child = computer.run(change, std::nullopt);
 
@@ -304,7 +304,7 @@ private slots:
         QFETCH(int, commit);
         QVERIFY2(write > 0, qPrintable(QStringLiteral("the run that counts the writes failed: ") + dryRun(change).failure));
         KilledComputer computer;
-        QVERIFY(computer.buildAndQuit());
+        QVERIFY(computer.buildAndQuit(change));
 
         const ChildRun child = computer.run(change, commit);
 
@@ -349,7 +349,7 @@ private slots:
         QFETCH(int, request);
         QFETCH(bool, applied);
         KilledComputer computer;
-        QVERIFY(computer.buildAndQuit());
+        QVERIFY(computer.buildAndQuit(change));
 
         const ChildRun child = computer.run(change, std::nullopt, RequestKill{request, applied});
 

@@ -29,7 +29,7 @@ Counted countWrites(ItemChange change)
     if (counted.contains(change))
         return counted.value(change);
     RefusalWorld world;
-    if (!world.build())
+    if (!world.build(change))
         qFatal("The world of the item changes could not be built");
     world.prepare(change);
     Counted run;
@@ -215,7 +215,7 @@ private:
         QFETCH(int, write);
         QFETCH(bool, restart);
         RefusalWorld world;
-        QVERIFY(world.build());
+        QVERIFY(world.build(change));
         world.prepare(change);
         const qsizetype toastsBefore = world.launched->toastLog.size();
 

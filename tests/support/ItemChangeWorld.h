@@ -261,6 +261,11 @@ enum class ItemChange {
     moveNotesToTeam,
     moveTeamToOther,
     moveNotesToLater,
+    // The sync of Team that settles a move of the tent to Other cut off
+    // before this launch: its request not applied, or applied, its answer
+    // lost either way, and Other not answering then.
+    settleMoveNotMade,
+    settleMoveMade,
 };
 
 inline const QList<ItemChange>& allItemChanges()
@@ -269,7 +274,8 @@ inline const QList<ItemChange>& allItemChanges()
                                        ItemChange::statusChange, ItemChange::archive,         ItemChange::unarchive,
                                        ItemChange::deletion,     ItemChange::mergeOnTeam,     ItemChange::mergeOnNotes,
                                        ItemChange::moveTeamToNotes, ItemChange::moveNotesToTeam,
-                                       ItemChange::moveTeamToOther, ItemChange::moveNotesToLater};
+                                       ItemChange::moveTeamToOther, ItemChange::moveNotesToLater,
+                                       ItemChange::settleMoveNotMade, ItemChange::settleMoveMade};
     return all;
 }
 
@@ -290,8 +296,15 @@ inline QString changeName(ItemChange change)
     case ItemChange::moveNotesToTeam: return QStringLiteral("move Notes to Team");
     case ItemChange::moveTeamToOther: return QStringLiteral("move Team to Other");
     case ItemChange::moveNotesToLater: return QStringLiteral("move Notes to Later");
+    case ItemChange::settleMoveNotMade: return QStringLiteral("settle a move not made");
+    case ItemChange::settleMoveMade: return QStringLiteral("settle a move made");
     }
     return {};
+}
+
+inline bool settlesAMove(ItemChange change)
+{
+    return change == ItemChange::settleMoveNotMade || change == ItemChange::settleMoveMade;
 }
 
 inline QString changeKey(ItemChange change)
@@ -318,7 +331,9 @@ inline MoveBoards moveBoards(ItemChange change, const ItemChangeIds& ids)
     switch (change) {
     case ItemChange::moveTeamToNotes: return {ids.team, ids.notes};
     case ItemChange::moveNotesToTeam: return {ids.notes, ids.team};
-    case ItemChange::moveTeamToOther: return {ids.team, ids.other};
+    case ItemChange::moveTeamToOther:
+    case ItemChange::settleMoveNotMade:
+    case ItemChange::settleMoveMade: return {ids.team, ids.other};
     case ItemChange::moveNotesToLater: return {ids.notes, ids.later};
     default: return {};
     }
@@ -354,7 +369,9 @@ inline QList<CarryingRequest> carryingRequests(ItemChange change, const ItemChan
     case ItemChange::mergeOnTeam: return {{"PATCH", ids.team}, {"DELETE", ids.team}};
     case ItemChange::moveTeamToNotes: return {{"DELETE", ids.team}};
     case ItemChange::moveNotesToTeam: return {{"POST", ids.team}};
-    case ItemChange::moveTeamToOther: return {{"PATCH", ids.other}};
+    case ItemChange::moveTeamToOther:
+    case ItemChange::settleMoveNotMade: return {{"PATCH", ids.other}}; // asked again
+    case ItemChange::settleMoveMade:
     case ItemChange::mergeOnNotes:
     case ItemChange::moveNotesToLater: return {};
     }
@@ -452,6 +469,10 @@ inline QCoro::Task<ChangeAnswer> makeItemChange(ItemChange change, BoardViewMode
         answer.moved = co_await vm.moveItem(itemId, heldBoard(vm, boards.source), heldBoard(vm, boards.target), context);
         break;
     }
+    case ItemChange::settleMoveNotMade:
+    case ItemChange::settleMoveMade:
+        co_await vm.syncBoard(heldBoard(vm, ids.team), context, false);
+        break;
     }
     co_return answer;
 }
@@ -483,6 +504,24 @@ struct ItemChangeWorld {
     {
         launched = std::make_unique<LaunchedEngine>(folder.path(), service.baseUrl(), token);
         return seedItemChangeWorld(service, *launched, ids);
+    }
+    // The world as it is before `change`: for one that settles a move,
+    // with the move cut off in this launch.
+    bool build(ItemChange change) { return build() && (!settlesAMove(change) || cutOffMove(change)); }
+
+    bool cutOffMove(ItemChange change)
+    {
+        const QString path = QStringLiteral("/api/boards/%1/items/%2").arg(uuidText(ids.other), uuidText(ids.tent));
+        if (change == ItemChange::settleMoveMade)
+            service.loseNextAnswer("PATCH", path);
+        else
+            service.stallNext("PATCH", path);
+        service.failNext("POST", QStringLiteral("/api/boards/%1/sync").arg(uuidText(ids.other)),
+                         ScriptedResponse::json(500, QJsonObject{{QStringLiteral("code"), QStringLiteral("SERVER_ERROR")},
+                                                                 {QStringLiteral("message"), QStringLiteral("Busy")}}));
+        const BoardViewModel::MoveResult moved = QCoro::waitFor(
+            vm().moveItem(ids.tent, heldBoard(vm(), ids.team), heldBoard(vm(), ids.other), context()));
+        return moved.message.startsWith(QStringLiteral("The server did not confirm the move."));
     }
     BoardViewModel& vm() { return launched->vm(); }
     ModelContext& context() { return launched->context(); }
@@ -777,7 +816,9 @@ inline ChangeVerdict judgeItemChange(ItemChange change, const ItemSurvey& survey
     case ItemChange::moveTeamToNotes:
     case ItemChange::moveNotesToTeam:
     case ItemChange::moveTeamToOther:
-    case ItemChange::moveNotesToLater: {
+    case ItemChange::moveNotesToLater:
+    case ItemChange::settleMoveNotMade:
+    case ItemChange::settleMoveMade: {
         // The text exactly once across every board the user can see, the
         // service and the store agreeing on which cloud board holds it.
         const MoveBoards boards = moveBoards(change, ids);
