@@ -242,8 +242,13 @@ private:
                     const QString& message = computer->toastLog.at(seen).message;
                     if (message.contains(QStringLiteral("replaced")) || message.contains(QStringLiteral("another computer")))
                         notices[nameOf(*computer)].append(stepIndex);
-                    if (message.contains(QStringLiteral("was deleted on another computer")))
-                        toldDeleted.insert(nameOf(*computer) + u' ' + firstToken(message));
+                    // One change is told whole, the others named after "Also:", each by its own words.
+                    QStringList clauses{message.section(QStringLiteral(" Also: "), 0, 0)};
+                    clauses += message.section(QStringLiteral(" Also: "), 1).split(QStringLiteral("; "));
+                    for (const QString& clause : std::as_const(clauses)) {
+                        if (clause.contains(QStringLiteral("was deleted on another computer")))
+                            toldDeleted.insert(nameOf(*computer) + u' ' + firstToken(clause));
+                    }
                 }
             }
         }
