@@ -98,38 +98,6 @@ Outcome expectedOutcome(Later later, Fate fate)
     return {};
 }
 
-// Where a computer's view of a board differs from the service's, as text;
-// empty when its store holds what the service holds, item by item with
-// text and revision, waits for no upload, and its list shows what it stores.
-QString differsFromService(TwoComputers& world, Computer& computer, const QUuid& boardId)
-{
-    const auto line = [](const QUuid& id, const QString& content, qint64 revision) {
-        return QStringLiteral("%1 %2 @%3").arg(uuidText(id).left(8), content).arg(revision);
-    };
-    QStringList onService;
-    for (const RemoteItem& item : world.service.items(boardId))
-        onService.append(line(item.id, item.content, item.revision));
-    QStringList stored;
-    for (const LocalItem& item : computer.harness->storedItems(boardId)) {
-        if (!item.didSync || item.deletedAt)
-            return QStringLiteral("it waits to upload \"%1\"").arg(item.content);
-        stored.append(line(item.id, item.content, item.revision));
-    }
-    QStringList listed;
-    for (const Item& item : computer.board(boardId).items)
-        listed.append(line(item.id, item.content, item.revision));
-    onService.sort();
-    stored.sort();
-    listed.sort();
-    if (stored != onService)
-        return QStringLiteral("it stores [%1], the service holds [%2]")
-            .arg(stored.join(QStringLiteral(" | ")), onService.join(QStringLiteral(" | ")));
-    if (listed != stored)
-        return QStringLiteral("it lists [%1], it stores [%2]")
-            .arg(listed.join(QStringLiteral(" | ")), stored.join(QStringLiteral(" | ")));
-    return {};
-}
-
 // Alice, Bob, Plans, Chores and Third, and the card "Alpha task" on Plans
 // that Alice moves to Chores.
 struct MoveWorld {
@@ -220,28 +188,30 @@ struct MoveWorld {
             if (!b.sync(where) || !b.sync(third))
                 return false;
             return !QCoro::waitFor(b.vm().moveItem(alphaItem.id, b.board(where), b.board(third), b.context())).isError;
-        case Later::aliceLeavesPlans: {
+        case Later::aliceLeavesPlans:
             // An edit of hers on Chores waits to go up meanwhile.
-            world.service.setOffline(a.token, true);
-            Item edited = a.item(world.chores, bravoItem.id);
-            edited.content = bravoEdited;
-            QCoro::waitFor(a.vm().updateItem(edited, a.board(world.chores), a.context()));
-            world.service.setOffline(a.token, false);
+            if (!editOffline(world.chores, bravoItem.id, bravoEdited))
+                return false;
             world.service.removeMember(world.plans, world.alice);
-            return !a.stored(bravoItem.id)->didSync;
-        }
+            return true;
         case Later::aliceLeavesChores: world.service.removeMember(world.chores, world.alice); return true;
         case Later::choresDeleted: world.service.removeBoard(world.chores); return true;
-        case Later::aliceEditsOffline: {
-            world.service.setOffline(a.token, true);
-            Item edited = a.item(world.plans, alphaItem.id);
-            edited.content = alicesText;
-            QCoro::waitFor(a.vm().updateItem(edited, a.board(world.plans), a.context()));
-            world.service.setOffline(a.token, false);
-            return !a.stored(alphaItem.id)->didSync;
-        }
+        case Later::aliceEditsOffline: return editOffline(world.plans, alphaItem.id, alicesText);
         }
         return false;
+    }
+
+    // Alice rewrites an item while her computer reaches nothing: the edit
+    // waits to go up.
+    bool editOffline(const QUuid& boardId, const QUuid& itemId, const QString& text)
+    {
+        Computer& a = alice();
+        world.service.setOffline(a.token, true);
+        Item edited = a.item(boardId, itemId);
+        edited.content = text;
+        QCoro::waitFor(a.vm().updateItem(edited, a.board(boardId), a.context()));
+        world.service.setOffline(a.token, false);
+        return !a.stored(itemId)->didSync;
     }
 
     // Alice's computer syncs Plans first, as the issue of the move is its;

@@ -249,4 +249,36 @@ struct TwoComputers {
     }
 };
 
+// Where a computer's view of a board differs from the service's, as text;
+// empty when its store holds what the service holds, item by item with
+// text and revision, waits for no upload, and its list shows what it stores.
+inline QString differsFromService(TwoComputers& world, Computer& computer, const QUuid& boardId)
+{
+    const auto line = [](const QUuid& id, const QString& content, qint64 revision) {
+        return QStringLiteral("%1 %2 @%3").arg(uuidText(id).left(8), content).arg(revision);
+    };
+    QStringList onService;
+    for (const RemoteItem& item : world.service.items(boardId))
+        onService.append(line(item.id, item.content, item.revision));
+    QStringList stored;
+    for (const LocalItem& item : computer.harness->storedItems(boardId)) {
+        if (!item.didSync || item.deletedAt)
+            return QStringLiteral("it waits to upload \"%1\"").arg(item.content);
+        stored.append(line(item.id, item.content, item.revision));
+    }
+    QStringList listed;
+    for (const Item& item : computer.board(boardId).items)
+        listed.append(line(item.id, item.content, item.revision));
+    onService.sort();
+    stored.sort();
+    listed.sort();
+    if (stored != onService)
+        return QStringLiteral("it stores [%1], the service holds [%2]")
+            .arg(stored.join(QStringLiteral(" | ")), onService.join(QStringLiteral(" | ")));
+    if (listed != stored)
+        return QStringLiteral("it lists [%1], it stores [%2]")
+            .arg(listed.join(QStringLiteral(" | ")), stored.join(QStringLiteral(" | ")));
+    return {};
+}
+
 } // namespace pellor::test

@@ -56,35 +56,6 @@ ScriptedResponse serverError()
                                                    {QStringLiteral("message"), QStringLiteral("Server exploded")}});
 }
 
-// Where a computer's view of the board differs from the service's, as
-// text; empty when its store holds what the service holds, waits for no
-// upload, and its list shows what it stores.
-QString differsFromService(TwoComputers& world, Computer& computer, const QUuid& boardId)
-{
-    QStringList onService;
-    for (const RemoteItem& item : world.service.items(boardId))
-        onService.append(uuidText(item.id).left(8) + u' ' + item.content);
-    QStringList stored;
-    for (const LocalItem& item : computer.harness->storedItems(boardId)) {
-        if (!item.didSync || item.deletedAt)
-            return QStringLiteral("it waits to upload \"%1\"").arg(item.content);
-        stored.append(uuidText(item.id).left(8) + u' ' + item.content);
-    }
-    QStringList listed;
-    for (const Item& item : computer.board(boardId).items)
-        listed.append(uuidText(item.id).left(8) + u' ' + item.content);
-    onService.sort();
-    stored.sort();
-    listed.sort();
-    if (stored != onService)
-        return QStringLiteral("it stores [%1], the service holds [%2]")
-            .arg(stored.join(QStringLiteral(" | ")), onService.join(QStringLiteral(" | ")));
-    if (listed != stored)
-        return QStringLiteral("it lists [%1], it stores [%2]")
-            .arg(listed.join(QStringLiteral(" | ")), stored.join(QStringLiteral(" | ")));
-    return {};
-}
-
 // The items on the service's board whose text holds `words`.
 int holdingOnService(TwoComputers& world, const QUuid& boardId, const QString& words)
 {
