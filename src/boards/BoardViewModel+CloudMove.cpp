@@ -23,6 +23,16 @@ const QString networkError = QStringLiteral("Network error: could not move item"
 
 } // namespace
 
+// A move a sync found made, or made when it asked again: the card is where
+// the user put it, which the user hears of, as the move itself could not say.
+BoardViewModel::LostChange BoardViewModel::moveMade(const QString& words, const QString& targetName)
+{
+    return LostChange(
+        LostChange::Kind::moveMade, words,
+        QStringLiteral("\u201C%1\u201D is on \u201C%2\u201D now, where you moved it.").arg(words, targetName),
+        QStringLiteral("\u201C%1\u201D is on \u201C%2\u201D now").arg(words, targetName));
+}
+
 // Between two cloud boards the service moves the item in one change; the row
 // here follows its answer. The move is written down before it is sent, so
 // that whatever cuts it off (the app ending, an answer lost or refused by
@@ -514,10 +524,7 @@ QCoro::Task<std::optional<BoardViewModel::LostChange>> BoardViewModel::askMoveAg
         // Should the store refuse it, the target board's sync brings the
         // item all the same: the move is made on the service.
         storeFoundMove(stored.id, sourceId, there, context);
-        co_return LostChange(LostChange::Kind::moveSettled, words,
-                             QStringLiteral("\u201C%1\u201D is on \u201C%2\u201D now, where you moved it.")
-                                 .arg(words, targetName),
-                             QStringLiteral("\u201C%1\u201D is on \u201C%2\u201D now").arg(words, targetName));
+        co_return moveMade(words, targetName);
     }
     forgetCloudMove(stored.id, note, context);
     const std::optional<QUuid> removed = co_await removeBoardRefusingMove(sent.failure, sourceId, targetId, context);
@@ -598,8 +605,7 @@ QCoro::Task<std::optional<BoardViewModel::LostChange>> BoardViewModel::settleMov
     }
     if (seenThere == BoardLook::Seen::held) {
         storeFoundMove(itemId, sourceId, copy, context); // refused: the target board's sync brings it
-        co_return gone(QStringLiteral("\u201C%1\u201D is on \u201C%2\u201D now, where you moved it.").arg(words, targetName),
-                       QStringLiteral("\u201C%1\u201D is on \u201C%2\u201D now").arg(words, targetName));
+        co_return moveMade(words, targetName);
     }
     if (seenThere == BoardLook::Seen::unasked) {
         if (there.refusedAccess() && co_await handleBoardAccessError(there.failure, targetId, context)) {

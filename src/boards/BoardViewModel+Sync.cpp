@@ -721,8 +721,18 @@ void BoardViewModel::reportLostChanges(QList<LostChange> lost, ItemSearch* searc
     // An item back on the board, or a card that moved or stayed, shows most
     // plainly: said first. A few more are named, the rest counted.
     std::stable_partition(lost.begin(), lost.end(), [](const LostChange& change) {
-        return change.kind == LostChange::Kind::moveSettled || change.kind == LostChange::Kind::mergeUndone;
+        return change.kind == LostChange::Kind::moveSettled || change.kind == LostChange::Kind::moveMade
+               || change.kind == LostChange::Kind::mergeUndone;
     });
+    showInfoToast(lostChangesMessage(lost), 4.0);
+    // A move made after all is no change lost.
+    lost.removeIf([](const LostChange& change) { return change.kind == LostChange::Kind::moveMade; });
+    if (!lost.isEmpty())
+        emit changeNotKept(lostChangesMessage(lost));
+}
+
+QString BoardViewModel::lostChangesMessage(const QList<LostChange>& lost)
+{
     constexpr qsizetype namedAfterFirst = 2;
     QString message = lost.first().sentence();
     QStringList named;
@@ -734,8 +744,7 @@ void BoardViewModel::reportLostChanges(QList<LostChange> lost, ItemSearch* searc
         named.append(QStringLiteral("%1 more changes").arg(more));
     if (!named.isEmpty())
         message += QStringLiteral(" Also: ") + named.join(QStringLiteral("; ")) + u'.';
-    showInfoToast(message, 4.0);
-    emit changeNotKept(message);
+    return message;
 }
 
 QString BoardViewModel::LostChange::sentence() const
@@ -754,6 +763,7 @@ QString BoardViewModel::LostChange::sentence() const
                               "computer.")
             .arg(words);
     case Kind::moveSettled:
+    case Kind::moveMade:
         return told;
     }
     return {};
@@ -771,6 +781,7 @@ QString BoardViewModel::LostChange::phrase() const
     case Kind::mergeUndone:
         return QStringLiteral("\u201C%1\u201D is back from a merge").arg(words);
     case Kind::moveSettled:
+    case Kind::moveMade:
         return brief;
     }
     return {};

@@ -369,10 +369,11 @@ private:
     // deleted on another computer, or an item deleted here came back.
     // Besides: an item merged into another that is back because the other
     // lost the merged text, and a move between cloud boards that a sync
-    // settled after the move itself could not: made, refused, or overtaken
-    // by another member's change, told in words of its own.
+    // settled after the move itself could not: refused, or overtaken by
+    // another member's change, told in words of its own; or made after all,
+    // which is no loss, but told with them.
     struct LostChange {
-        enum class Kind { replaced, deletedThere, cameBack, mergeUndone, moveSettled };
+        enum class Kind { replaced, deletedThere, cameBack, mergeUndone, moveSettled, moveMade };
         LostChange(Kind kind, QString words, QString told = {}, QString brief = {})
             : kind(kind)
             , words(std::move(words))
@@ -482,6 +483,10 @@ private:
     void showSyncedItems(Board board, const QString& name, const SyncApplied& applied, ModelContext& context);
     // Shown as one toast, or handed to the search the sync was made for.
     void reportLostChanges(QList<LostChange> lost, ItemSearch* search = nullptr);
+    // A move a sync found made, or made when it asked again.
+    static LostChange moveMade(const QString& words, const QString& targetName);
+    // The first change told whole, a few more named, the rest counted.
+    static QString lostChangesMessage(const QList<LostChange>& lost);
     // A change that reached nobody lost a field to a newer value a sync
     // brought while it was on its way.
     void reportOvertakenChange(const Item& item);

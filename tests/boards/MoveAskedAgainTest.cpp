@@ -166,7 +166,6 @@ struct MoveWorld {
     // What happens before Alice's computer syncs Plans again.
     bool happenLater(Later later, Fate fate)
     {
-        Computer& a = alice();
         Computer& b = bob();
         const QUuid where = fate == Fate::applied ? world.chores : world.plans;
         switch (later) {
