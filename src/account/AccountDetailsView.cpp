@@ -64,7 +64,8 @@ AccountDetailsView::AccountDetailsView(AccountDetailsViewModel::Dependencies dep
     connect(m_model, &AccountDetailsViewModel::signOutProgressChanged, this, [this] {
         m_signOut->showSignOutProgress(m_model->isSigningOut(), m_model->signOutStatus());
     });
-    m_model->setLossConfirmation([this](int unsyncedChanges) { return confirmLosingChanges(unsyncedChanges); });
+    m_model->setLossConfirmation(
+        [this](AccountDetailsViewModel::SignOutLoss loss) { return confirmLosingChanges(std::move(loss)); });
     connect(m_model, &AccountDetailsViewModel::dismissRequested, this, [this] {
         // Only this window closes; the main window keeps the sign-out toast.
         if (isWindow())
@@ -75,13 +76,14 @@ AccountDetailsView::AccountDetailsView(AccountDetailsViewModel::Dependencies dep
     showProfile();
 }
 
-QCoro::Task<bool> AccountDetailsView::confirmLosingChanges(int unsyncedChanges)
+QCoro::Task<bool> AccountDetailsView::confirmLosingChanges(AccountDetailsViewModel::SignOutLoss loss)
 {
     // Window-modal and not waited on in a nested loop: the rest of the app
     // keeps running while the question is open.
-    auto* box = new QMessageBox(QMessageBox::Warning, tr("Log Out"),
-                                AccountDetailsViewModel::lossQuestion(unsyncedChanges), QMessageBox::NoButton, this);
-    box->setTextFormat(Qt::PlainText);
+    const AccountDetailsViewModel::LossQuestion question = AccountDetailsViewModel::lossQuestion(loss);
+    auto* box = new QMessageBox(QMessageBox::Warning, tr("Log Out"), question.text, QMessageBox::NoButton, this);
+    if (!question.details.isEmpty())
+        box->setInformativeText(question.details);
     box->setWindowModality(Qt::WindowModal);
     QPushButton* logOut = box->addButton(tr("Log Out"), QMessageBox::DestructiveRole);
     QPushButton* cancel = box->addButton(QMessageBox::Cancel);

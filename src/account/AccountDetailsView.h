@@ -46,8 +46,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // "Log Out" with changes that cannot reach the service: asks, Cancel first.
-    QCoro::Task<bool> confirmLosingChanges(int unsyncedChanges);
+    // "Log Out" with changes that cannot reach the service, or that were not
+    // kept: asks, Cancel first.
+    QCoro::Task<bool> confirmLosingChanges(AccountDetailsViewModel::SignOutLoss loss);
     void showProfile();
     QWidget* makeSectionColumn();
 
