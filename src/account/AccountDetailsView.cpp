@@ -63,7 +63,12 @@ AccountDetailsView::AccountDetailsView(AccountDetailsViewModel::Dependencies dep
         connect(&user, signal, this, &AccountDetailsView::showProfile);
     connect(m_model, &AccountDetailsViewModel::signOutProgressChanged, this, [this] {
         m_signOut->showSignOutProgress(m_model->isSigningOut(), m_model->signOutStatus());
+        if (!m_model->isSigningOut())
+            m_heldSignOutCardTop.reset();
     });
+    // The column's height changes after the body has, once the layout has run.
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+            &AccountDetailsView::keepSignOutCardInPlace);
     m_model->setLossConfirmation(
         [this](AccountDetailsViewModel::SignOutLoss loss) { return confirmLosingChanges(std::move(loss)); });
     connect(m_model, &AccountDetailsViewModel::dismissRequested, this, [this] {
@@ -121,10 +126,21 @@ void AccountDetailsView::showEvent(QShowEvent* event)
     m_model->appear();
 }
 
+void AccountDetailsView::keepSignOutCardInPlace()
+{
+    if (m_heldSignOutCardTop)
+        m_scroll->verticalScrollBar()->setValue(m_signOut->y() - *m_heldSignOutCardTop);
+}
+
 void AccountDetailsView::showProfile()
 {
     const std::optional<User>& user = m_model->userViewModel().user();
     m_header->setUser(user);
+
+    // Signing out empties the profile above the card that tells how the
+    // sign-out goes: the body's new height must not scroll the card away.
+    if (m_model->isSigningOut() && !m_heldSignOutCardTop)
+        m_heldSignOutCardTop = m_signOut->y() - m_scroll->verticalScrollBar()->value();
 
     if (m_body) {
         m_bodyLayout->removeWidget(m_body);

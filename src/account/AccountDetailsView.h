@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 class QScrollArea;
 class QVBoxLayout;
 
@@ -53,6 +55,7 @@ private:
     QWidget* makeSectionColumn();
 
     void fitWidthToContent();
+    void keepSignOutCardInPlace();
 
     AccountDetailsViewModel* m_model;
     QWidget* m_content;
@@ -68,6 +71,9 @@ private:
     QStringList m_rowTitles;
     bool m_showsPlaceholder = true;
     bool m_appeared = false;
+    // While a sign-out runs, where the sign-out card showed in the viewport
+    // when the body above it changed: the status stays where it was read.
+    std::optional<int> m_heldSignOutCardTop;
 };
 
 } // namespace pellor

@@ -100,7 +100,6 @@ SignOutCard::SignOutCard(std::function<void()> onLogOut, QWidget* parent)
 
 void SignOutCard::showSignOutProgress(bool signingOut, const QString& status)
 {
-    m_logOut->setEnabled(!signingOut);
     m_status->setColor(Palette::secondaryLabel()); // in the appearance of the moment
     m_status->setText(status);
     const bool shown = !status.isEmpty();
@@ -110,6 +109,18 @@ void SignOutCard::showSignOutProgress(bool signingOut, const QString& status)
         m_spinner->start();
     else
         m_spinner->stop();
+
+    // A disabled button hands its focus on to the next control, the help
+    // button, where the Space that pressed "Log Out" would open the help. The
+    // focus waits on the card instead, which takes no key, and goes back to
+    // the button once it can be pressed again.
+    // (The window's focus widget, also while a question has the keyboard.)
+    if (signingOut && window()->focusWidget() == m_logOut)
+        setFocus(Qt::OtherFocusReason);
+    const bool focusWaitsHere = window()->focusWidget() == this;
+    m_logOut->setEnabled(!signingOut);
+    if (!signingOut && focusWaitsHere)
+        m_logOut->setFocus(Qt::OtherFocusReason);
 }
 
 QString SignOutCard::shownStatus() const

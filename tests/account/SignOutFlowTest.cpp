@@ -219,6 +219,14 @@ class SignOutFlowTest : public QObject {
         return true;
     }
 
+    // Whether `widget` shows whole in the account window's scrolled column.
+    static bool inView(AccountDetailsView* window, const QWidget* widget)
+    {
+        const QWidget* viewport = window->findChild<QScrollArea*>()->viewport();
+        const QRect shown(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
+        return widget->isVisible() && viewport->rect().contains(shown);
+    }
+
     static ScriptedResponse serverError()
     {
         return AccountFixture::serviceError(500, QStringLiteral("SERVER_ERROR"), QStringLiteral("Server exploded"));
@@ -635,6 +643,58 @@ private slots:
         QTRY_VERIFY(!window || !window->isVisible());
         QVERIFY(!w.f.auth->isLoggedIn());
         QCOMPARE(w.serviceContents(w.team), QStringList{alpha.content});
+    }
+
+    // "Log Out" pressed with the keyboard: the focus waits where a second
+    // Space does nothing, and the status stays in view until the window
+    // closes, also once the profile gives way to its placeholder.
+    void byKeysTheFocusWaitsAndTheStatusStaysInView()
+    {
+        World w;
+        const Item item = w.f.engine.storeItem(w.cloud.id, QStringLiteral("water the plants"));
+        w.f.engine.vm().loadBoards(w.f.engine.context(), true);
+        FakeService& service = w.f.account.service;
+        service.clearScripts();
+        w.f.account.scriptProfile(AccountFixture::profile());
+        w.holdEditAnswer(item);
+        service.script("POST", QStringLiteral("/auth/logout"), ScriptedResponse::empty(200).heldBack());
+        QPointer<AccountDetailsView> window = openSettledAccountWindow(w);
+        QVERIFY(window);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        SignOutCard* card = window->signOutCard();
+        QWindow* keys = window->windowHandle();
+        for (int step = 0; step < 40 && window->focusWidget() != card->logOutButton(); ++step)
+            QTest::keyClick(keys, Qt::Key_Tab, Qt::NoModifier, 10);
+        QCOMPARE(window->focusWidget(), card->logOutButton());
+        QVERIFY(inView(window, card->logOutButton()));
+
+        QCoro::Task<bool> edit = w.edit(item);
+        QTRY_COMPARE(service.heldAnswerCount(), 1);
+        QTest::keyClick(keys, Qt::Key_Space, Qt::NoModifier, 10);
+        QCOMPARE(card->shownStatus(), QStringLiteral("Waiting for 1 change to reach the server…"));
+        QVERIFY(!card->logOutButton()->isEnabled());
+        QVERIFY(window->focusWidget() != card->helpButton());
+        QTest::keyClick(keys, Qt::Key_Space, Qt::NoModifier, 10);
+        QVERIFY(!card->isLogoutInfoPresented());
+
+        service.releaseHeldAnswers(); // the edit's answer; the sign-out's own is held next
+        QVERIFY(QCoro::waitFor(std::move(edit)));
+        QTRY_COMPARE(service.count("POST", QStringLiteral("/auth/logout")), 1);
+        QCOMPARE(card->shownStatus(), QStringLiteral("Logging out…"));
+        QVERIFY(window->showsPlaceholder());
+        // Once the column has taken the placeholder's height.
+        QWidget* column = card->parentWidget();
+        QTRY_COMPARE(column->height(), std::max(column->minimumSizeHint().height(),
+                                                window->findChild<QScrollArea*>()->viewport()->height()));
+        QCoreApplication::processEvents();
+        QVERIFY(inView(window, card));
+        QTest::keyClick(keys, Qt::Key_Space, Qt::NoModifier, 10);
+        QVERIFY(!card->isLogoutInfoPresented());
+
+        service.releaseHeldAnswers();
+        QTRY_VERIFY(!window || !window->isVisible());
+        QVERIFY(!w.f.auth->isLoggedIn());
     }
 
     void noCloudBoardsStillToastsAndCloses()
