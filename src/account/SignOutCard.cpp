@@ -6,6 +6,7 @@
 #include "account/SectionCard.h"
 #include "ui/ActionButton.h"
 #include "ui/HoverHighlightModifier.h"
+#include "ui/KeyboardFocusRing.h"
 #include "ui/Palette.h"
 #include "ui/Popover.h"
 #include "ui/PrimaryActionColor.h"
@@ -60,6 +61,10 @@ SignOutCard::SignOutCard(std::function<void()> onLogOut, QWidget* parent)
     , m_status(new AccountLabel(QString(), AccountFonts::callout(), Palette::secondaryLabel()))
     , m_help(new HelpButton(nullptr))
 {
+    // The card holds the focus only while the button rests (see
+    // showSignOutProgress), and shows no ring round itself meanwhile.
+    setProperty(KeyboardFocusRing::ownRingProperty, true);
+
     auto* card = new SectionCard(SectionCard::Shape::Row, this);
     card->contentLayout()->setContentsMargins(16, 16, 16, 16);
 
