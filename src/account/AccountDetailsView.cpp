@@ -63,8 +63,14 @@ AccountDetailsView::AccountDetailsView(AccountDetailsViewModel::Dependencies dep
         connect(&user, signal, this, &AccountDetailsView::showProfile);
     connect(m_model, &AccountDetailsViewModel::signOutProgressChanged, this, [this] {
         m_signOut->showSignOutProgress(m_model->isSigningOut(), m_model->signOutStatus());
+        if (!m_model->isSigningOut())
+            m_heldSignOutCardTop.reset();
     });
-    m_model->setLossConfirmation([this](int unsyncedChanges) { return confirmLosingChanges(unsyncedChanges); });
+    // The column's height changes after the body has, once the layout has run.
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+            &AccountDetailsView::keepSignOutCardInPlace);
+    m_model->setLossConfirmation(
+        [this](AccountDetailsViewModel::SignOutLoss loss) { return confirmLosingChanges(std::move(loss)); });
     connect(m_model, &AccountDetailsViewModel::dismissRequested, this, [this] {
         // Only this window closes; the main window keeps the sign-out toast.
         if (isWindow())
@@ -75,13 +81,14 @@ AccountDetailsView::AccountDetailsView(AccountDetailsViewModel::Dependencies dep
     showProfile();
 }
 
-QCoro::Task<bool> AccountDetailsView::confirmLosingChanges(int unsyncedChanges)
+QCoro::Task<bool> AccountDetailsView::confirmLosingChanges(AccountDetailsViewModel::SignOutLoss loss)
 {
     // Window-modal and not waited on in a nested loop: the rest of the app
     // keeps running while the question is open.
-    auto* box = new QMessageBox(QMessageBox::Warning, tr("Log Out"),
-                                AccountDetailsViewModel::lossQuestion(unsyncedChanges), QMessageBox::NoButton, this);
-    box->setTextFormat(Qt::PlainText);
+    const AccountDetailsViewModel::LossQuestion question = AccountDetailsViewModel::lossQuestion(loss);
+    auto* box = new QMessageBox(QMessageBox::Warning, tr("Log Out"), question.text, QMessageBox::NoButton, this);
+    if (!question.details.isEmpty())
+        box->setInformativeText(question.details);
     box->setWindowModality(Qt::WindowModal);
     QPushButton* logOut = box->addButton(tr("Log Out"), QMessageBox::DestructiveRole);
     QPushButton* cancel = box->addButton(QMessageBox::Cancel);
@@ -119,10 +126,21 @@ void AccountDetailsView::showEvent(QShowEvent* event)
     m_model->appear();
 }
 
+void AccountDetailsView::keepSignOutCardInPlace()
+{
+    if (m_heldSignOutCardTop)
+        m_scroll->verticalScrollBar()->setValue(m_signOut->y() - *m_heldSignOutCardTop);
+}
+
 void AccountDetailsView::showProfile()
 {
     const std::optional<User>& user = m_model->userViewModel().user();
     m_header->setUser(user);
+
+    // Signing out empties the profile above the card that tells how the
+    // sign-out goes: the body's new height must not scroll the card away.
+    if (m_model->isSigningOut() && !m_heldSignOutCardTop)
+        m_heldSignOutCardTop = m_signOut->y() - m_scroll->verticalScrollBar()->value();
 
     if (m_body) {
         m_bodyLayout->removeWidget(m_body);

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 class QScrollArea;
 class QVBoxLayout;
 
@@ -46,12 +48,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // "Log Out" with changes that cannot reach the service: asks, Cancel first.
-    QCoro::Task<bool> confirmLosingChanges(int unsyncedChanges);
+    // "Log Out" with changes that cannot reach the service, or that were not
+    // kept: asks, Cancel first.
+    QCoro::Task<bool> confirmLosingChanges(AccountDetailsViewModel::SignOutLoss loss);
     void showProfile();
     QWidget* makeSectionColumn();
 
     void fitWidthToContent();
+    void keepSignOutCardInPlace();
 
     AccountDetailsViewModel* m_model;
     QWidget* m_content;
@@ -67,6 +71,9 @@ private:
     QStringList m_rowTitles;
     bool m_showsPlaceholder = true;
     bool m_appeared = false;
+    // While a sign-out runs, where the sign-out card showed in the viewport
+    // when the body above it changed: the status stays where it was read.
+    std::optional<int> m_heldSignOutCardTop;
 };
 
 } // namespace pellor

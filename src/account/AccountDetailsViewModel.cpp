@@ -5,6 +5,10 @@
 #include "boards/BoardViewModel.h"
 
 #include <QPointer>
+#include <QScopeGuard>
+
+#include <algorithm>
+#include <memory>
 
 namespace pellor {
 
@@ -56,31 +60,53 @@ QCoro::Task<> AccountDetailsViewModel::logOut()
         if (self)
             self->setSignOutStep(step);
     };
+    // What the engine could not keep while this runs (a move the service did
+    // not make, changes a sync gave up) concerns boards about to go, and its
+    // toast may be gone before anyone read it: the question says it again.
+    const auto notKept = std::make_shared<QStringList>();
+    const QMetaObject::Connection listening
+        = connect(&boards, &BoardViewModel::changeNotKept, &boards, [notKept](const QString& words) {
+              if (!notKept->contains(words))
+                  notKept->append(words);
+          });
+    const auto stopListening = qScopeGuard([listening] { QObject::disconnect(listening); });
+
     // Signing out clears the cloud boards: what has not reached the service
-    // goes up first, while the tokens still work, and whatever cannot is
-    // lost only if the user says so.
-    if (boards.itemOperationsInFlight() || boards.unsyncedCloudChangeCount(context) > 0) {
-        if (boards.itemOperationsInFlight()) {
-            show(SignOutStep::waitingForChanges);
-            co_await boards.waitForItemOperations();
-        }
-        show(SignOutStep::sendingChanges);
-        const int unsynced = co_await boards.uploadUnsyncedCloudChanges(context);
-        if (unsynced > 0) {
-            // Without anyone to ask (the window went meanwhile), nothing is lost.
-            if (!self)
-                co_return;
-            if (!self->m_confirmLosingChanges) {
-                show(SignOutStep::idle);
-                co_return;
+    // goes up first, while the tokens still work, and whatever cannot, or
+    // did not end as the user made it, is given up only if the user says so.
+    for (;;) {
+        SignOutLoss loss;
+        if (boards.itemOperationsInFlight() || boards.unsyncedCloudChangeCount(context) > 0) {
+            if (boards.itemOperationsInFlight()) {
+                show(SignOutStep::waitingForChanges);
+                co_await boards.waitForItemOperations();
             }
-            show(SignOutStep::confirmingLoss);
-            const LossConfirmation confirm = self->m_confirmLosingChanges;
-            if (!co_await confirm(unsynced)) {
-                show(SignOutStep::idle);
-                co_return;
-            }
+            show(SignOutStep::sendingChanges);
+            loss.unsyncedChanges = co_await boards.uploadUnsyncedCloudChanges(context);
         }
+        loss.notKept = *notKept;
+        if (loss.isEmpty())
+            break;
+        loss.movesKeptHere = std::min(boards.unsyncedMovesKeptHereCount(context), loss.unsyncedChanges);
+        // Without anyone to ask (the window went meanwhile), nothing is given up.
+        if (!self)
+            co_return;
+        if (!self->m_confirmLosingChanges) {
+            show(SignOutStep::idle);
+            co_return;
+        }
+        show(SignOutStep::confirmingLoss);
+        const LossConfirmation confirm = self->m_confirmLosingChanges;
+        if (!co_await confirm(loss)) {
+            show(SignOutStep::idle);
+            co_return;
+        }
+        // The answer holds for what the question said. Anything that came up
+        // while it was open (a change made, or not kept, meanwhile) is sent
+        // and asked about in its turn.
+        if (notKept->size() == loss.notKept.size() && !boards.itemOperationsInFlight()
+            && boards.unsyncedCloudChangeCount(context) <= loss.unsyncedChanges)
+            break;
     }
     show(SignOutStep::signingOut);
     co_await auth.signOut();
@@ -121,12 +147,41 @@ QString AccountDetailsViewModel::waitingForChangesText(int changes)
     return tr("Waiting for %1 changes to reach the server…").arg(changes);
 }
 
-QString AccountDetailsViewModel::lossQuestion(int unsyncedChanges)
+AccountDetailsViewModel::LossQuestion AccountDetailsViewModel::lossQuestion(const SignOutLoss& loss)
 {
-    if (unsyncedChanges == 1)
-        return tr("1 change on a cloud board has not reached the service and will be lost. Log Out anyway?");
-    return tr("%1 changes on cloud boards have not reached the service and will be lost. Log Out anyway?")
-        .arg(unsyncedChanges);
+    QStringList headline;
+    const int kept = std::clamp(loss.movesKeptHere, 0, loss.unsyncedChanges);
+    const int lost = loss.unsyncedChanges - kept;
+    if (lost == 1)
+        headline.append(tr("1 change on a cloud board has not reached the service and will be lost."));
+    else if (lost > 1)
+        headline.append(tr("%1 changes on cloud boards have not reached the service and will be lost.").arg(lost));
+    // The user's copy of a half-made move stays here: nothing of it is lost,
+    // but it may be found twice after the next sign-in.
+    if (kept == 1)
+        headline.append(tr("1 move between a local and a cloud board has not reached the service: its item stays "
+                           "on this computer's local board, and may also stay on the cloud board."));
+    else if (kept > 1)
+        headline.append(tr("%1 moves between local and cloud boards have not reached the service: their items stay "
+                           "on this computer's local boards, and may also stay on the cloud boards.")
+                            .arg(kept));
+    if (!loss.notKept.isEmpty())
+        headline.append(tr("Not all of your changes went through."));
+    headline.append(tr("Log Out anyway?"));
+
+    // Each note is the engine's own sentence; a long run of them is cut
+    // short rather than growing the question past the screen.
+    constexpr qsizetype notesShown = 4;
+    QStringList details;
+    for (const QString& words : loss.notKept.mid(0, notesShown))
+        details.append(QStringLiteral("\u2022 ") + words);
+    if (const qsizetype more = loss.notKept.size() - notesShown; more == 1)
+        details.append(tr("\u2022 1 more did not go through."));
+    else if (more > 1)
+        details.append(tr("\u2022 %1 more did not go through.").arg(more));
+    if (!details.isEmpty())
+        details.append(tr("Cancel keeps you signed in, so that you can try again."));
+    return {headline.join(QLatin1Char(' ')), details.join(QStringLiteral("\n\n"))};
 }
 
 void AccountDetailsViewModel::upgradeTapped(const QString& currentPlan, const QString& targetPlan)

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <qcoro/qcorotask.h>
@@ -46,9 +47,10 @@ public:
     // Signs out, removes the cloud boards and their sync state from this
     // computer, then asks for the window to close. The steps after the window
     // has gone still run. Changes to cloud boards not yet on the service are
-    // synced first; when some still cannot reach it, the confirmation
-    // decides, and without one nothing is lost. A call while a sign-out runs
-    // does nothing: that one goes on.
+    // synced first; when some still cannot reach it, or a change was not
+    // kept while the sign-out ran (a move the service did not make), the
+    // confirmation decides, and without one the user stays signed in. A call
+    // while a sign-out runs does nothing: that one goes on.
     QCoro::Task<> logOut();
 
     // From the press until the sign-out ends or is given up.
@@ -57,10 +59,29 @@ public:
     // (idle, or while the user is asked).
     QString signOutStatus() const;
 
-    // Asks whether to log out although this many changes would be lost.
-    using LossConfirmation = std::function<QCoro::Task<bool>(int unsyncedChanges)>;
+    // What the user is told before the cloud boards go.
+    struct SignOutLoss {
+        // Changes to cloud boards that have not reached the service.
+        int unsyncedChanges = 0;
+        // Of those, moves whose item stays on a local board of this computer.
+        int movesKeptHere = 0;
+        // What the board engine said of changes it did not keep while the
+        // sign-out ran, each once, in order.
+        QStringList notKept;
+
+        bool isEmpty() const { return unsyncedChanges == 0 && notKept.isEmpty(); }
+    };
+    // The question's headline, ending in the question, and its details
+    // (empty when there are none).
+    struct LossQuestion {
+        QString text;
+        QString details;
+    };
+    static LossQuestion lossQuestion(const SignOutLoss& loss);
+
+    // Asks whether to log out all the same.
+    using LossConfirmation = std::function<QCoro::Task<bool>(SignOutLoss)>;
     void setLossConfirmation(LossConfirmation confirm) { m_confirmLosingChanges = std::move(confirm); }
-    static QString lossQuestion(int unsyncedChanges);
 
     // "Upgrade" was pressed: only recorded, nothing can be bought yet.
     void upgradeTapped(const QString& currentPlan, const QString& targetPlan);

@@ -6,6 +6,7 @@
 #include "account/SectionCard.h"
 #include "ui/ActionButton.h"
 #include "ui/HoverHighlightModifier.h"
+#include "ui/KeyboardFocusRing.h"
 #include "ui/Palette.h"
 #include "ui/Popover.h"
 #include "ui/PrimaryActionColor.h"
@@ -60,6 +61,10 @@ SignOutCard::SignOutCard(std::function<void()> onLogOut, QWidget* parent)
     , m_status(new AccountLabel(QString(), AccountFonts::callout(), Palette::secondaryLabel()))
     , m_help(new HelpButton(nullptr))
 {
+    // The card holds the focus only while the button rests (see
+    // showSignOutProgress), and shows no ring round itself meanwhile.
+    setProperty(KeyboardFocusRing::ownRingProperty, true);
+
     auto* card = new SectionCard(SectionCard::Shape::Row, this);
     card->contentLayout()->setContentsMargins(16, 16, 16, 16);
 
@@ -100,7 +105,6 @@ SignOutCard::SignOutCard(std::function<void()> onLogOut, QWidget* parent)
 
 void SignOutCard::showSignOutProgress(bool signingOut, const QString& status)
 {
-    m_logOut->setEnabled(!signingOut);
     m_status->setColor(Palette::secondaryLabel()); // in the appearance of the moment
     m_status->setText(status);
     const bool shown = !status.isEmpty();
@@ -110,6 +114,18 @@ void SignOutCard::showSignOutProgress(bool signingOut, const QString& status)
         m_spinner->start();
     else
         m_spinner->stop();
+
+    // A disabled button hands its focus on to the next control, the help
+    // button, where the Space that pressed "Log Out" would open the help. The
+    // focus waits on the card instead, which takes no key, and goes back to
+    // the button once it can be pressed again.
+    // (The window's focus widget, also while a question has the keyboard.)
+    if (signingOut && window()->focusWidget() == m_logOut)
+        setFocus(Qt::OtherFocusReason);
+    const bool focusWaitsHere = window()->focusWidget() == this;
+    m_logOut->setEnabled(!signingOut);
+    if (!signingOut && focusWaitsHere)
+        m_logOut->setFocus(Qt::OtherFocusReason);
 }
 
 QString SignOutCard::shownStatus() const

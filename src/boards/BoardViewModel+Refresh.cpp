@@ -190,6 +190,42 @@ int BoardViewModel::unsyncedCloudChangeCount(ModelContext& context) const
     return count;
 }
 
+int BoardViewModel::unsyncedMovesKeptHereCount(ModelContext& context) const
+{
+    int count = 0;
+    try {
+        QSet<QUuid> localBoards;
+        QList<Board> cloudBoards;
+        for (const Board& board : LocalDataService::fetchBoards(context)) {
+            if (board.syncWithServer)
+                cloudBoards.append(board);
+            else
+                localBoards.insert(board.id);
+        }
+        for (const Board& board : std::as_const(cloudBoards)) {
+            const QHash<QUuid, LocalDataService::PendingChange> changes
+                = LocalDataService::fetchPendingChanges(board.id, context);
+            // Off the cloud: the copy is on the local board already, while
+            // the cloud board's row still waits to be deleted there.
+            for (const PendingMove& move : LocalDataService::fetchPendingMoves(board.id, context)) {
+                if (move.copyId && changes.contains(move.itemId)
+                    && LocalDataService::fetchLocalItem(*move.copyId, context))
+                    ++count;
+            }
+            // Onto the cloud: the row goes back to its local board when the
+            // cloud board's rows go, unless that board or the row is gone.
+            for (const LocalDataService::PendingChange& change : changes) {
+                if (change.movedFrom && localBoards.contains(change.movedFrom->boardId)
+                    && !LocalDataService::fetchLocalItem(change.movedFrom->id, context))
+                    ++count;
+            }
+        }
+    } catch (...) {
+        return 0; // nothing known to be kept
+    }
+    return count;
+}
+
 QCoro::Task<int> BoardViewModel::uploadUnsyncedCloudChanges(ModelContext& context)
 {
     // A change whose request is out is stored already, waiting for upload:

@@ -236,6 +236,12 @@ public:
     // unsynced items and the moves between them the service has not
     // confirmed (a store that cannot be read counts as holding some).
     int unsyncedCloudChangeCount(ModelContext& context) const;
+    // Of those, the moves between a local and a cloud board whose item stays
+    // on this computer's local board whatever becomes of the cloud board's
+    // rows: a move off the cloud whose removal there has not gone up, and a
+    // move onto it the service has not confirmed. None when the store
+    // cannot be read.
+    int unsyncedMovesKeptHereCount(ModelContext& context) const;
     // Syncs, without toasts, every cloud board that holds unsynced changes;
     // gives how many changes are still unsynced afterwards.
     QCoro::Task<int> uploadUnsyncedCloudChanges(ModelContext& context);

@@ -18,7 +18,7 @@ namespace pellor::test {
 
 struct AccountWindowFixture {
     AccountFixture account;
-    EngineHarness engine{account.service.baseUrl()};
+    EngineHarness engine;
     std::unique_ptr<AuthState> auth;
     std::unique_ptr<UserViewModel> user;
     AppearanceController appearance{*engine.settings, false};
@@ -26,9 +26,26 @@ struct AccountWindowFixture {
 
     // Signed in with `profile` answering every profile request.
     explicit AccountWindowFixture(const CurrentUserResponse& profile = AccountFixture::profile())
+        : engine(account.service.baseUrl())
     {
-        account.scriptProfile(profile);
-        account.service.script("POST", QStringLiteral("/auth/logout"), ScriptedResponse::empty(200));
+        signIn(account.service, profile);
+    }
+
+    // Against a service of the test's own, in front of which `front` answers
+    // the profile and sign-out calls; the engine signs its calls with
+    // `engineToken`.
+    AccountWindowFixture(FakeService& front, const QString& engineToken,
+                         const CurrentUserResponse& profile = AccountFixture::profile())
+        : account(front.baseUrl())
+        , engine(front.baseUrl(), engineToken)
+    {
+        signIn(front, profile);
+    }
+
+    void signIn(FakeService& front, const CurrentUserResponse& profile)
+    {
+        front.script("GET", QStringLiteral("/api/users/me"), ScriptedResponse::json(200, profile.toJson()));
+        front.script("POST", QStringLiteral("/auth/logout"), ScriptedResponse::empty(200));
         account.storeTokens(QStringLiteral("access"), QStringLiteral("refresh"));
         auth = std::make_unique<AuthState>(account.services());
         user = std::make_unique<UserViewModel>(*account.api);

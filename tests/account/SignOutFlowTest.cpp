@@ -4,7 +4,9 @@
 #include "model/ItemResponse.h"
 #include "model/SyncResponse.h"
 #include "model/UuidText.h"
+#include "persistence/LocalDataService.h"
 #include "persistence/LocalStoreKey.h"
+#include "support/StatefulFakeService.h"
 #include "ui/ActionButton.h"
 #include "ui/Animations.h"
 #include "ui/WindowManager.h"
@@ -14,6 +16,7 @@
 #include <QPushButton>
 #include <QPointer>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -76,6 +79,75 @@ class SignOutFlowTest : public QObject {
         }
     };
 
+    // Boards the service keeps, shared with another member: cloud boards
+    // "Team" and "Other", and a local board "Notes". The engine signs its
+    // calls as Alice.
+    struct SharedBoardsWorld {
+        static inline const QString engineToken = QStringLiteral("token-a");
+        StatefulFakeService service;
+        QUuid alice = service.addUser(QStringLiteral("alice@example.com"), engineToken);
+        QUuid team = service.addBoard(QStringLiteral("Team"), alice);
+        QUuid other = service.addBoard(QStringLiteral("Other"), alice);
+        AccountWindowFixture f{service.http(), engineToken};
+        QUuid notes = f.engine.storeBoard(QStringLiteral("Notes"), false).id;
+        QWidget mainWindow;
+        WindowManager windows;
+
+        SharedBoardsWorld()
+        {
+            QCoro::waitFor(vm().refreshAllBoards(context(), false));
+            vm().loadBoards(context(), true);
+            mainWindow.setWindowTitle(QStringLiteral("Pellor"));
+            mainWindow.resize(400, 300);
+            mainWindow.show();
+            windows.registerWindow(WindowID::AccountDetails, [this](const std::optional<QString>&) -> QWidget* {
+                return f.makeView().release();
+            });
+        }
+
+        BoardViewModel& vm() { return f.engine.vm(); }
+        ModelContext& context() { return f.engine.context(); }
+        Board board(const QUuid& id) { return *vm().board(id); }
+
+        // An item on `boardId`, held alike here and (on a cloud board) on the service.
+        Item seedItem(const QUuid& boardId, const QString& content)
+        {
+            Item item = EngineHarness::makeItem(boardId, content, true);
+            if (boardId != notes) {
+                item.revision = service.putItem(boardId, LocalItem::fromItem(item).toRemoteItem());
+                item.updatedAt = QDateTime::currentDateTimeUtc();
+            }
+            context().insert(LocalItem::fromItem(item));
+            vm().loadItems(boardId, context());
+            return item;
+        }
+
+        QString itemPath(const QUuid& boardId, const QUuid& itemId) const
+        {
+            return QStringLiteral("/api/boards/%1/items/%2").arg(uuidText(boardId), uuidText(itemId));
+        }
+
+        // The contents of the board's items this computer holds, deleted ones left out.
+        QStringList storedContents(const QUuid& boardId)
+        {
+            QStringList contents;
+            for (const LocalItem& item : f.engine.storedItems(boardId)) {
+                if (!item.deletedAt)
+                    contents.append(item.content);
+            }
+            contents.sort();
+            return contents;
+        }
+        QStringList serviceContents(const QUuid& boardId) const
+        {
+            QStringList contents;
+            for (const RemoteItem& item : service.items(boardId))
+                contents.append(item.content);
+            contents.sort();
+            return contents;
+        }
+    };
+
     // Where "Log Out" shows in the window, when it shows there.
     static std::optional<QPoint> logOutPoint(AccountDetailsView* window)
     {
@@ -88,9 +160,11 @@ class SignOutFlowTest : public QObject {
 
     // The account window opened with its profile in, and scrolled with the
     // wheel until "Log Out", the last card, shows.
-    static QPointer<AccountDetailsView> openSettledAccountWindow(World& w)
+    template<typename AnyWorld>
+    static QPointer<AccountDetailsView> openSettledAccountWindow(AnyWorld& w)
     {
-        QPointer<AccountDetailsView> window = w.openAccountWindow();
+        QPointer<AccountDetailsView> window
+            = qobject_cast<AccountDetailsView*>(w.windows.open(WindowID::AccountDetails));
         if (!QTest::qWaitForWindowExposed(window))
             return nullptr;
         // The profile's sections replace the placeholder, and the column
@@ -130,6 +204,32 @@ class SignOutFlowTest : public QObject {
                 return box;
         }
         return nullptr;
+    }
+
+    // Answers the open question with a click on its "Log Out".
+    [[nodiscard]] static bool clickLogOutAnyway(QMessageBox* question)
+    {
+        const QList<QAbstractButton*> buttons = question->buttons();
+        const auto logOut = std::find_if(buttons.begin(), buttons.end(), [](QAbstractButton* button) {
+            return button->text() == QStringLiteral("Log Out");
+        });
+        if (logOut == buttons.end())
+            return false;
+        QTest::mouseClick(*logOut, Qt::LeftButton);
+        return true;
+    }
+
+    // Whether `widget` shows whole in the account window's scrolled column.
+    static bool inView(AccountDetailsView* window, const QWidget* widget)
+    {
+        const QWidget* viewport = window->findChild<QScrollArea*>()->viewport();
+        const QRect shown(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
+        return widget->isVisible() && viewport->rect().contains(shown);
+    }
+
+    static ScriptedResponse serverError()
+    {
+        return AccountFixture::serviceError(500, QStringLiteral("SERVER_ERROR"), QStringLiteral("Server exploded"));
     }
 
 private slots:
@@ -358,6 +458,243 @@ private slots:
         QTRY_VERIFY(!w.f.engine.boardStored(w.cloud.id));
         QVERIFY(!w.f.auth->isLoggedIn());
         QCOMPARE(w.f.engine.toastText(), QStringLiteral("Signed out. Local sync data cleared."));
+    }
+
+    // Moves between cloud boards that the service does not make while the
+    // sign-out waits for them are told in the question, before the boards
+    // go: Cancel keeps the user signed in to make them again.
+    void moveNotMadeIsToldBeforeTheBoardsGo_data()
+    {
+        QTest::addColumn<int>("moves");
+        QTest::addColumn<bool>("logOutAnyway");
+        QTest::newRow("one move, Return takes Cancel") << 1 << false;
+        QTest::newRow("one move, Log Out anyway") << 1 << true;
+        QTest::newRow("two moves, Log Out anyway") << 2 << true;
+    }
+    void moveNotMadeIsToldBeforeTheBoardsGo()
+    {
+        QFETCH(int, moves);
+        QFETCH(bool, logOutAnyway);
+        SharedBoardsWorld w;
+        const QStringList names = QStringList{QStringLiteral("Alpha task"), QStringLiteral("Beta task")}.mid(0, moves);
+        QList<Item> items;
+        for (const QString& name : names) {
+            items.append(w.seedItem(w.team, name));
+            // Held, then refused unapplied.
+            w.service.failNext("PATCH", w.itemPath(w.other, items.last().id), serverError().heldBack());
+        }
+        QPointer<AccountDetailsView> window = openSettledAccountWindow(w);
+        QVERIFY(window);
+        QSignalSpy notKept(&w.vm(), &BoardViewModel::changeNotKept);
+        std::vector<QCoro::Task<BoardViewModel::MoveResult>> moving;
+        for (const Item& item : std::as_const(items))
+            moving.push_back(w.vm().moveItem(item.id, w.board(w.team), w.board(w.other), w.context()));
+        QTRY_COMPARE(w.service.http().heldAnswerCount(), moves);
+
+        QVERIFY(clickLogOut(window));
+        QCOMPARE(window->signOutCard()->shownStatus(),
+                 moves == 1 ? QStringLiteral("Waiting for 1 change to reach the server…")
+                            : QStringLiteral("Waiting for 2 changes to reach the server…"));
+        w.service.releaseHeldAnswers();
+        QTRY_VERIFY(findQuestion() != nullptr);
+        for (auto& move : moving)
+            QVERIFY(QCoro::waitFor(std::move(move)).isError);
+
+        // The engine's own words on each move, all of them, in the order said.
+        QCOMPARE(notKept.size(), moves);
+        QStringList details;
+        for (const QList<QVariant>& note : std::as_const(notKept))
+            details.append(QStringLiteral("\u2022 ") + note.first().toString());
+        for (const QString& name : names) {
+            QVERIFY(std::any_of(details.cbegin(), details.cend(),
+                                [&](const QString& line) { return line.contains(name); }));
+        }
+        details.append(QStringLiteral("Cancel keeps you signed in, so that you can try again."));
+        QMessageBox* question = findQuestion();
+        QCOMPARE(question->text(), QStringLiteral("Not all of your changes went through. Log Out anyway?"));
+        QCOMPARE(question->informativeText(), details.join(QStringLiteral("\n\n")));
+        QCOMPARE(question->defaultButton(), question->button(QMessageBox::Cancel));
+        QVERIFY(w.f.auth->isLoggedIn());
+        QVERIFY(w.f.engine.boardStored(w.team));
+
+        if (!logOutAnyway) {
+            QTest::keyClick(question, Qt::Key_Return);
+            QTRY_VERIFY(findQuestion() == nullptr);
+            QTRY_VERIFY(window->signOutCard()->logOutButton()->isEnabled());
+            QVERIFY(w.f.auth->isLoggedIn());
+            QVERIFY(window && window->isVisible());
+            QVERIFY(window->signOutCard()->shownStatus().isEmpty());
+            QCOMPARE(w.storedContents(w.team), names);
+            // Made again, now that the service takes it.
+            QVERIFY(!QCoro::waitFor(w.vm().moveItem(items.first().id, w.board(w.team), w.board(w.other), w.context()))
+                         .isError);
+            QCOMPARE(w.serviceContents(w.other), names);
+            return;
+        }
+        QVERIFY(clickLogOutAnyway(question));
+        QTRY_VERIFY(!window || !window->isVisible());
+        QVERIFY(!w.f.auth->isLoggedIn());
+        QVERIFY(!w.f.engine.boardStored(w.team));
+        QVERIFY(!w.f.engine.boardStored(w.other));
+        // Nothing was moved: the items wait on Team for the next sign-in.
+        QCOMPARE(w.serviceContents(w.team), names);
+        QVERIFY(w.serviceContents(w.other).isEmpty());
+        QCOMPARE(w.f.engine.toastText(), QStringLiteral("Signed out. Local sync data cleared."));
+    }
+
+    // A move between a local and a cloud board that the service has not
+    // confirmed is no loss: the question says its item stays on the local
+    // board here, and may stay on the cloud board too.
+    void questionSaysWhereHalfMadeMovesLeaveTheirItems_data()
+    {
+        QTest::addColumn<bool>("offTheCloud");
+        QTest::addColumn<bool>("ontoTheCloud");
+        QTest::addColumn<bool>("addedOffline");
+        QTest::addColumn<QString>("question");
+        const QString one = QStringLiteral(
+            "1 move between a local and a cloud board has not reached the service: its item stays on this "
+            "computer's local board, and may also stay on the cloud board. Log Out anyway?");
+        QTest::newRow("off the cloud, its removal never went up") << true << false << false << one;
+        QTest::newRow("onto the cloud, its answer lost") << false << true << false << one;
+        QTest::newRow("both, and an item added offline")
+            << true << true << true
+            << QStringLiteral("1 change on a cloud board has not reached the service and will be lost. 2 moves "
+                              "between local and cloud boards have not reached the service: their items stay on "
+                              "this computer's local boards, and may also stay on the cloud boards. Log Out anyway?");
+    }
+    void questionSaysWhereHalfMadeMovesLeaveTheirItems()
+    {
+        QFETCH(bool, offTheCloud);
+        QFETCH(bool, ontoTheCloud);
+        QFETCH(bool, addedOffline);
+        QFETCH(QString, question);
+        SharedBoardsWorld w;
+        const QString& token = SharedBoardsWorld::engineToken;
+        QStringList keptHere;
+        if (offTheCloud) {
+            const Item item = w.seedItem(w.team, QStringLiteral("Leaving the cloud"));
+            // Not applied, and no answer the client can read.
+            w.service.stallNext("DELETE", w.itemPath(w.team, item.id));
+            QVERIFY(!QCoro::waitFor(w.vm().moveItem(item.id, w.board(w.team), w.board(w.notes), w.context())).isError);
+            keptHere.append(item.content);
+        }
+        if (ontoTheCloud) {
+            const Item item = w.seedItem(w.notes, QStringLiteral("Joining the cloud"));
+            // Applied, and its answer lost.
+            w.service.faultNextRequest(token, StatefulFakeService::Fault::answerLost);
+            QCoro::waitFor(w.vm().moveItem(item.id, w.board(w.notes), w.board(w.team), w.context()));
+            keptHere.append(item.content);
+        }
+        if (addedOffline)
+            w.f.engine.storeItem(w.other, QStringLiteral("Added offline"), false);
+        w.service.setOffline(token, true);
+        QPointer<AccountDetailsView> window = openSettledAccountWindow(w);
+        QVERIFY(window);
+
+        QVERIFY(clickLogOut(window));
+        QTRY_VERIFY(findQuestion() != nullptr);
+        QCOMPARE(findQuestion()->text(), question);
+        QVERIFY(findQuestion()->informativeText().isEmpty());
+        QVERIFY(clickLogOutAnyway(findQuestion()));
+        QTRY_VERIFY(!window || !window->isVisible());
+        QVERIFY(!w.f.auth->isLoggedIn());
+        // As the question said: on the local board here, and on the cloud board there.
+        keptHere.sort();
+        QCOMPARE(w.storedContents(w.notes), keptHere);
+        QCOMPARE(w.serviceContents(w.team), keptHere);
+    }
+
+    // The answer holds for what the question said: a change not kept while
+    // it was open is waited for and asked about in its turn.
+    void whatComesUpWhileAskedIsAskedToo()
+    {
+        SharedBoardsWorld w;
+        w.f.engine.storeItem(w.other, QStringLiteral("Added offline"), false);
+        const QString otherSync = QStringLiteral("/api/boards/%1/sync").arg(uuidText(w.other));
+        for (int sync = 0; sync < 2; ++sync)
+            w.service.failNext("POST", otherSync, serverError());
+        const Item alpha = w.seedItem(w.team, QStringLiteral("Alpha task"));
+        w.service.failNext("PATCH", w.itemPath(w.other, alpha.id), serverError().heldBack());
+        QPointer<AccountDetailsView> window = openSettledAccountWindow(w);
+        QVERIFY(window);
+        QVERIFY(clickLogOut(window));
+        QTRY_VERIFY(findQuestion() != nullptr);
+        const QString lost = QStringLiteral("1 change on a cloud board has not reached the service and will be lost.");
+        QCOMPARE(findQuestion()->text(), lost + QStringLiteral(" Log Out anyway?"));
+
+        // Meanwhile the user drags a card in the main window; the service holds the move.
+        QSignalSpy notKept(&w.vm(), &BoardViewModel::changeNotKept);
+        QCoro::Task<BoardViewModel::MoveResult> move
+            = w.vm().moveItem(alpha.id, w.board(w.team), w.board(w.other), w.context());
+        QTRY_COMPARE(w.service.http().heldAnswerCount(), 1);
+        QVERIFY(clickLogOutAnyway(findQuestion()));
+        QTRY_COMPARE(window->signOutCard()->shownStatus(), QStringLiteral("Waiting for 1 change to reach the server…"));
+        QVERIFY(w.f.auth->isLoggedIn());
+
+        w.service.releaseHeldAnswers();
+        QVERIFY(QCoro::waitFor(std::move(move)).isError);
+        QTRY_VERIFY(findQuestion() != nullptr);
+        QCOMPARE(notKept.size(), 1);
+        QCOMPARE(findQuestion()->text(),
+                 lost + QStringLiteral(" Not all of your changes went through. Log Out anyway?"));
+        QVERIFY(findQuestion()->informativeText().contains(notKept.first().first().toString()));
+        QVERIFY(w.f.auth->isLoggedIn());
+        QVERIFY(clickLogOutAnyway(findQuestion()));
+        QTRY_VERIFY(!window || !window->isVisible());
+        QVERIFY(!w.f.auth->isLoggedIn());
+        QCOMPARE(w.serviceContents(w.team), QStringList{alpha.content});
+    }
+
+    // "Log Out" pressed with the keyboard: the focus waits where a second
+    // Space does nothing, and the status stays in view until the window
+    // closes, also once the profile gives way to its placeholder.
+    void byKeysTheFocusWaitsAndTheStatusStaysInView()
+    {
+        World w;
+        const Item item = w.f.engine.storeItem(w.cloud.id, QStringLiteral("water the plants"));
+        w.f.engine.vm().loadBoards(w.f.engine.context(), true);
+        FakeService& service = w.f.account.service;
+        service.clearScripts();
+        w.f.account.scriptProfile(AccountFixture::profile());
+        w.holdEditAnswer(item);
+        service.script("POST", QStringLiteral("/auth/logout"), ScriptedResponse::empty(200).heldBack());
+        QPointer<AccountDetailsView> window = openSettledAccountWindow(w);
+        QVERIFY(window);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        SignOutCard* card = window->signOutCard();
+        QWindow* keys = window->windowHandle();
+        for (int step = 0; step < 40 && window->focusWidget() != card->logOutButton(); ++step)
+            QTest::keyClick(keys, Qt::Key_Tab, Qt::NoModifier, 10);
+        QCOMPARE(window->focusWidget(), card->logOutButton());
+        QVERIFY(inView(window, card->logOutButton()));
+
+        QCoro::Task<bool> edit = w.edit(item);
+        QTRY_COMPARE(service.heldAnswerCount(), 1);
+        QTest::keyClick(keys, Qt::Key_Space, Qt::NoModifier, 10);
+        QCOMPARE(card->shownStatus(), QStringLiteral("Waiting for 1 change to reach the server…"));
+        QVERIFY(!card->logOutButton()->isEnabled());
+        QVERIFY(window->focusWidget() != card->helpButton());
+        QTest::keyClick(keys, Qt::Key_Space, Qt::NoModifier, 10);
+        QVERIFY(!card->isLogoutInfoPresented());
+
+        service.releaseHeldAnswers(); // the edit's answer; the sign-out's own is held next
+        QVERIFY(QCoro::waitFor(std::move(edit)));
+        QTRY_COMPARE(service.count("POST", QStringLiteral("/auth/logout")), 1);
+        QCOMPARE(card->shownStatus(), QStringLiteral("Logging out…"));
+        QVERIFY(window->showsPlaceholder());
+        // Once the column has taken the placeholder's height.
+        QWidget* column = card->parentWidget();
+        QTRY_COMPARE(column->height(), std::max(column->minimumSizeHint().height(),
+                                                window->findChild<QScrollArea*>()->viewport()->height()));
+        QCoreApplication::processEvents();
+        QVERIFY(inView(window, card));
+        QTest::keyClick(keys, Qt::Key_Space, Qt::NoModifier, 10);
+        QVERIFY(!card->isLogoutInfoPresented());
+
+        service.releaseHeldAnswers();
+        QTRY_VERIFY(!window || !window->isVisible());
+        QVERIFY(!w.f.auth->isLoggedIn());
     }
 
     void noCloudBoardsStillToastsAndCloses()
