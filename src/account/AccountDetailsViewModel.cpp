@@ -71,7 +71,7 @@ QCoro::Task<> AccountDetailsViewModel::logOut()
           });
     const auto stopListening = qScopeGuard([listening] { QObject::disconnect(listening); });
 
-    // Signing out clears the cloud boards: what has not reached the service
+    // Signing out clears the cloud boards: what has not reached the server
     // goes up first, while the tokens still work, and whatever cannot, or
     // did not end as the user made it, is given up only if the user says so.
     for (;;) {
@@ -153,16 +153,16 @@ AccountDetailsViewModel::LossQuestion AccountDetailsViewModel::lossQuestion(cons
     const int kept = std::clamp(loss.movesKeptHere, 0, loss.unsyncedChanges);
     const int lost = loss.unsyncedChanges - kept;
     if (lost == 1)
-        headline.append(tr("1 change on a cloud board has not reached the service and will be lost."));
+        headline.append(tr("1 change on a cloud board has not reached the server and will be lost."));
     else if (lost > 1)
-        headline.append(tr("%1 changes on cloud boards have not reached the service and will be lost.").arg(lost));
+        headline.append(tr("%1 changes on cloud boards have not reached the server and will be lost.").arg(lost));
     // The user's copy of a half-made move stays here: nothing of it is lost,
     // but it may be found twice after the next sign-in.
     if (kept == 1)
-        headline.append(tr("1 move between a local and a cloud board has not reached the service: its item stays "
+        headline.append(tr("1 move between a local and a cloud board has not reached the server: its item stays "
                            "on this computer's local board, and may also stay on the cloud board."));
     else if (kept > 1)
-        headline.append(tr("%1 moves between local and cloud boards have not reached the service: their items stay "
+        headline.append(tr("%1 moves between local and cloud boards have not reached the server: their items stay "
                            "on this computer's local boards, and may also stay on the cloud boards.")
                             .arg(kept));
     if (!loss.notKept.isEmpty())

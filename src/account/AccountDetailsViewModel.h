@@ -61,7 +61,7 @@ public:
 
     // What the user is told before the cloud boards go.
     struct SignOutLoss {
-        // Changes to cloud boards that have not reached the service.
+        // Changes to cloud boards that have not reached the server.
         int unsyncedChanges = 0;
         // Of those, moves whose item stays on a local board of this computer.
         int movesKeptHere = 0;

@@ -20,7 +20,7 @@ struct ApiError : std::exception {
     QString code;
     QString message;
     QString path;
-    // No attempt of the request can have reached the service: it could not
+    // No attempt of the request can have reached the server: it could not
     // connect (refused, host not found, network unreachable) before anything
     // of it was written, so nothing of it was applied. A resend refused after
     // an earlier attempt dropped is not that. Otherwise a failure without an

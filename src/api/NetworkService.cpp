@@ -524,7 +524,7 @@ QCoro::Task<NetworkService::Received> NetworkService::transfer(const ApiRequest&
     // The request may carry the bearer token (or, for the refresh and the
     // logout, the refresh token): it follows redirects on the same origin only.
     bool refusedRedirect = false;
-    // Whether any attempt of the request may have reached the service (see below).
+    // Whether any attempt of the request may have reached the server (see below).
     bool mayHaveLeft = false;
     const QUrl origin = request.url;
     QNetworkReply* raw = reply.get();
@@ -538,7 +538,7 @@ QCoro::Task<NetworkService::Received> NetworkService::transfer(const ApiRequest&
         }
     });
 
-    // Whether the request may have reached the service. The failure Qt
+    // Whether the request may have reached the server. The failure Qt
     // reports is that of the last attempt only: after a drop it sends an
     // idempotent request again, on a new connection if need be, and when that
     // one is refused or its host is not found, the earlier attempt may still

@@ -232,7 +232,7 @@ public:
     QCoro::Task<bool> refreshAllBoards(ModelContext& context, bool showToast);
     QCoro::Task<> syncAllCloudBoards(ModelContext& context, bool isActive);
     QCoro::Task<> clearCloudDataAfterSignOut(ModelContext& context);
-    // Changes to cloud boards that have not reached the service: their
+    // Changes to cloud boards that have not reached the server: their
     // unsynced items and the moves between them the service has not
     // confirmed (a store that cannot be read counts as holding some).
     int unsyncedCloudChangeCount(ModelContext& context) const;

@@ -31,7 +31,7 @@ namespace pellor {
 //   A note kept by a store of the previous schema never recorded what this
 //   computer held after its request, so the value here stands over the
 //   service's equal copy, as that release decided.
-//   A request that surely never reached the service is noted as no such
+//   A request that surely never reached the server is noted as no such
 //   write: its change meets another member's as a conflict, with a word.
 class ItemFieldMerge {
 public:

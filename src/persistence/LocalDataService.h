@@ -308,7 +308,7 @@ public:
         QUuid boardId;
     };
     // Settles the moves off the cloud board onto a local board whose item
-    // the board no longer holds here (its deletion reached the service): the
+    // the board no longer holds here (its deletion reached the server): the
     // copy takes the item's own id. A move whose item is back on the board
     // (changed on another computer meanwhile) ends with the copy under its
     // own id. Items `leaveAlone` names are left for the next sync.

@@ -303,7 +303,7 @@ private slots:
         QVERIFY(!w.f.user->isLoadingProfile());
     }
 
-    // What has not reached the service goes up before the cloud boards are cleared.
+    // What has not reached the server goes up before the cloud boards are cleared.
     void unsyncedChangeIsUploadedBeforeSigningOut()
     {
         World w;
@@ -349,7 +349,7 @@ private slots:
 
         QTRY_VERIFY(findQuestion() != nullptr);
         QMessageBox* question = findQuestion();
-        QCOMPARE(question->text(), QStringLiteral("2 changes on cloud boards have not reached the service and will be "
+        QCOMPARE(question->text(), QStringLiteral("2 changes on cloud boards have not reached the server and will be "
                                                   "lost. Log Out anyway?"));
         QCOMPARE(question->defaultButton(), question->button(QMessageBox::Cancel));
         QVERIFY(w.f.auth->isLoggedIn());
@@ -552,14 +552,14 @@ private slots:
         QTest::addColumn<bool>("addedOffline");
         QTest::addColumn<QString>("question");
         const QString one = QStringLiteral(
-            "1 move between a local and a cloud board has not reached the service: its item stays on this "
+            "1 move between a local and a cloud board has not reached the server: its item stays on this "
             "computer's local board, and may also stay on the cloud board. Log Out anyway?");
         QTest::newRow("off the cloud, its removal never went up") << true << false << false << one;
         QTest::newRow("onto the cloud, its answer lost") << false << true << false << one;
         QTest::newRow("both, and an item added offline")
             << true << true << true
-            << QStringLiteral("1 change on a cloud board has not reached the service and will be lost. 2 moves "
-                              "between local and cloud boards have not reached the service: their items stay on "
+            << QStringLiteral("1 change on a cloud board has not reached the server and will be lost. 2 moves "
+                              "between local and cloud boards have not reached the server: their items stay on "
                               "this computer's local boards, and may also stay on the cloud boards. Log Out anyway?");
     }
     void questionSaysWhereHalfMadeMovesLeaveTheirItems()
@@ -619,7 +619,7 @@ private slots:
         QVERIFY(window);
         QVERIFY(clickLogOut(window));
         QTRY_VERIFY(findQuestion() != nullptr);
-        const QString lost = QStringLiteral("1 change on a cloud board has not reached the service and will be lost.");
+        const QString lost = QStringLiteral("1 change on a cloud board has not reached the server and will be lost.");
         QCOMPARE(findQuestion()->text(), lost + QStringLiteral(" Log Out anyway?"));
 
         // Meanwhile the user drags a card in the main window; the service holds the move.

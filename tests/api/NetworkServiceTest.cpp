@@ -319,7 +319,7 @@ void NetworkServiceTest::transportFailures()
     const auto error
         = test::awaitOutcome(h.client->send(h.client->makeRequest(QStringLiteral("/api/x"), method))).error<ApiError>();
     QVERIFY(error);
-    // Refused at connect, the request never reached the service; dropped
+    // Refused at connect, the request never reached the server; dropped
     // after it arrived, it may have been applied.
     QCOMPARE(error->neverSent, refused);
     QCOMPARE(error->status, -1);

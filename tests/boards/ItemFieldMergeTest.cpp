@@ -170,7 +170,7 @@ private slots:
     }
 
     // Writes an older version noted: whole items, no base, and no record of
-    // what this computer held after each. The first reached the service; the
+    // what this computer held after each. The first reached the server; the
     // second (the value here) did not.
     void writesOfAnOlderVersion_data()
     {
@@ -281,7 +281,7 @@ private slots:
         QVERIFY(outcome.keepsLocalChange);
         QVERIFY(!outcome.replacedLocalChange);
 
-        // A request of a new text reached the service, its answer lost;
+        // A request of a new text reached the server, its answer lost;
         // the text was edited again here since.
         LocalDataService::rebaseLocalItem(outcome.merged, service, context);
         editHere(QStringLiteral(" blue"));

@@ -81,7 +81,7 @@ struct ChildRun {
     QProcess::ExitStatus exitStatus = QProcess::NormalExit;
     int exitCode = 0;
     QString output;
-    int requestsArrived = 0; // the change's requests that reached the service
+    int requestsArrived = 0; // the change's requests that reached the server
     bool killedOnRequest = false;
 
     bool killed() const { return exitStatus == QProcess::CrashExit; }
@@ -316,7 +316,7 @@ private slots:
         QString leftRunning;
         const ChangeVerdict verdict = computer.relaunchAndJudge(change, nothingLeft, leftRunning);
         QVERIFY2(verdict.problem.isEmpty(),
-                 qPrintable(QStringLiteral("%1 request(s) of the change had reached the service; ").arg(child.requestsArrived)
+                 qPrintable(QStringLiteral("%1 request(s) of the change had reached the server; ").arg(child.requestsArrived)
                             + verdict.problem));
         // Written down, or on its way: the next start carries it to its end.
         QVERIFY2(nothingLeft || verdict.made, qPrintable(QStringLiteral("the change was dropped; ") + child.summary()));

@@ -69,7 +69,7 @@ private:
 
         // Every change a user made to a field of an item, by the item's first
         // token: when, by whom, the value, and whether the computer kept it
-        // (else it may or may not have reached the service).
+        // (else it may or may not have reached the server).
         struct Change {
             int step = 0;
             QString who;
@@ -813,7 +813,7 @@ private:
                 world.service.setSyncHook({});
                 world.service.releaseHeldAnswers();
                 if (!operation)
-                    return; // the sync never reached the service
+                    return; // the sync never reached the server
                 QCoro::waitFor(std::move(*operation));
                 if (deletes)
                     noteDeletion(computer, cloudId, *item);

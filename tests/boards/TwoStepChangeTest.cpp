@@ -596,7 +596,7 @@ private:
         QCoro::Task<BoardViewModel::MoveResult> move = alice.vm().moveItem(
             itemId, alice.board(alice.localBoardId), alice.board(world.chores), alice.context());
         if (!waitUntil([&] { return arrived || move.isReady(); }))
-            qFatal("The move's add never reached the service");
+            qFatal("The move's add never reached the server");
         QObject::disconnect(holding);
         if (!arrived)
             return QCoro::waitFor(std::move(move)); // refused before anything was sent

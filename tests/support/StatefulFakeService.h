@@ -132,7 +132,7 @@ public:
     // An offline client reaches nothing: every request drops unapplied.
     void setOffline(const QString& accessToken, bool offline);
     // While unreachable nobody can connect: every client knows its request
-    // never reached the service. Reachable again, it drops a pending
+    // never reached the server. Reachable again, it drops a pending
     // `goDownAfterNext`.
     void setUnreachable(bool unreachable);
     // During an outage every request is answered 503 and nothing is applied.
