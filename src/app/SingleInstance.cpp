@@ -15,6 +15,7 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace pellor {
@@ -26,6 +27,7 @@ const QString lockName = QStringLiteral("instance.lock");
 const QByteArray acknowledgement = QByteArrayLiteral("OK\n");
 constexpr int connectAttemptMs = 250;
 constexpr int connectPatienceMs = 5000; // the running instance may still be starting up
+constexpr qsizetype socketPathRoom = sizeof(sockaddr_un::sun_path) - 1; // less its terminating zero
 
 bool peerIsCurrentUser(qintptr descriptor)
 {
@@ -78,6 +80,8 @@ SingleInstance::~SingleInstance()
         m_server->close(); // removes the socket file
     if (m_lockFd >= 0)
         ::close(m_lockFd); // releases the lock
+    if (m_directoryFd >= 0)
+        ::close(m_directoryFd);
 }
 
 QString SingleInstance::defaultDirectory()
@@ -103,7 +107,20 @@ std::optional<QString> SingleInstance::callbackArgument(const QStringList& argum
 
 QString SingleInstance::socketPath() const
 {
-    return m_directory + QLatin1Char('/') + socketName;
+    const QString path = m_directory + QLatin1Char('/') + socketName;
+    if (m_directoryFd < 0)
+        return path;
+    // The kernel follows this process's handle to the directory itself, so
+    // every process reaches the same socket through a handle of its own.
+    return QStringLiteral("/proc/self/fd/%1/").arg(m_directoryFd) + socketName;
+}
+
+bool SingleInstance::holdDirectoryIfTooDeep()
+{
+    if (m_directoryFd >= 0 || QFile::encodeName(m_directory + QLatin1Char('/') + socketName).size() <= socketPathRoom)
+        return true;
+    m_directoryFd = ::open(QFile::encodeName(m_directory).constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    return m_directoryFd >= 0;
 }
 
 bool SingleInstance::isListening() const
@@ -129,7 +146,7 @@ SingleInstance::Role SingleInstance::start(const QString& url)
     // first instance has no use for a link no sign-in would ever send.
     if (!isForwardable(url))
         return Role::Refused;
-    if (!ensurePrivateDirectory(m_directory)) {
+    if (!ensurePrivateDirectory(m_directory) || !holdDirectoryIfTooDeep()) {
         qWarning("Pellor: no private directory for the instance socket; running without one");
     } else {
         switch (acquireLock()) {

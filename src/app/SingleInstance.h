@@ -18,6 +18,9 @@ namespace pellor {
 // the URL to the running one over a local socket and exits.
 //
 // The socket and its lock live in a directory only the user can open. A
+// socket's path has room for 107 bytes; in a directory deeper than that (a
+// long runtime or temporary folder) the socket is reached through this
+// process's own handle on the directory, a path of a few bytes. A
 // message is one line of at most `maxMessageBytes` bytes: a "pellor:" URL, or
 // nothing at all to ask the running instance to come to the front. The
 // running instance answers "OK" to a message it took and drops anything else
@@ -69,6 +72,8 @@ signals:
 
 private:
     enum class Lock { Acquired, HeldElsewhere, Unavailable };
+    // Takes a handle on the directory where the socket's own path would not fit.
+    bool holdDirectoryIfTooDeep();
     Lock acquireLock();
     bool listen();
     bool forward(const QString& url) const;
@@ -77,6 +82,7 @@ private:
     void drop(QLocalSocket* socket);
 
     QString m_directory;
+    int m_directoryFd = -1; // held only where the directory is too deep for a socket's path
     int m_lockFd = -1;
     QLocalServer* m_server = nullptr;
     QHash<QLocalSocket*, QByteArray> m_buffers;

@@ -2,11 +2,13 @@
 
 #include "BuildConfig.h"
 
+#include "support/ScratchFolder.h"
+
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace pellor;
+using pellor::test::ScratchFolder;
 
 // Build-time addresses and their overrides from the settings file.
 class AppConfigTest : public QObject {
@@ -48,7 +50,7 @@ void AppConfigTest::overrides()
     QFETCH(QString, value);
     QFETCH(QString, expected);
 
-    QTemporaryDir dir;
+    ScratchFolder dir;
     QSettings settings(dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
     settings.setValue(QStringLiteral("config/") + key, value);
     const AppConfig config = AppConfig::fromSettings(settings);

@@ -9,15 +9,14 @@
 #include "persistence/AppNotifications.h"
 #include "persistence/LocalStore.h"
 #include "persistence/RevisionHighlightController.h"
+#include "support/ScratchFolder.h"
 #include "ui/AppearanceController.h"
-
-#include <QTemporaryDir>
 
 namespace pellor::test {
 
 struct AppWorld {
     AccountFixture account;
-    QTemporaryDir folder;
+    ScratchFolder folder;
     LocalStore settings{folder.filePath(QStringLiteral("settings.ini"))};
     RevisionHighlightController revisions{settings};
     AppNotifications notifications;

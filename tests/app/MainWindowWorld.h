@@ -15,13 +15,13 @@
 #include "persistence/ModelContainer.h"
 #include "sidebar/SidebarModel.h"
 #include "sidebar/SidebarView.h"
+#include "support/ScratchFolder.h"
 #include "text/EditorView.h"
 #include "ui/AppearanceController.h"
 #include "ui/Palette.h"
 #include "ui/WindowManager.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QTest>
 #include <qcoro/qcorotask.h>
 
@@ -52,7 +52,7 @@ inline int accentPixels(QWidget* window, const QRect& area)
 
 struct MainWindowWorld {
     AppWorld world;
-    QTemporaryDir data;
+    ScratchFolder data;
     std::unique_ptr<MyApp> app;
     WindowManager windows;
     std::unique_ptr<AppScenes> scenes;

@@ -7,6 +7,7 @@
 #include "persistence/StoreError.h"
 #include "support/RefusingVfs.h"
 #include "support/RoomLeftVfs.h"
+#include "support/ScratchFolder.h"
 #include "ui/AppearanceController.h"
 
 #include <QApplication>
@@ -19,7 +20,6 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <qcoro/qcorotask.h>
@@ -113,7 +113,7 @@ private slots:
     {
         QFETCH(QString, identifier);
         QFETCH(QString, folderName);
-        QTemporaryDir data;
+        ScratchFolder data;
         // Missing parents are made as well.
         const QString location = data.filePath(QStringLiteral("deeper/share"));
 
@@ -129,7 +129,7 @@ private slots:
     {
         QCOMPARE(MyApp::storeDirectory(QString(), QString()).error, QStringLiteral("No such file or directory"));
 
-        QTemporaryDir data;
+        ScratchFolder data;
         QFile blocker(data.filePath(QStringLiteral("net.pellor")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
@@ -143,7 +143,7 @@ private slots:
     void startsUpInOrder()
     {
         World world;
-        QTemporaryDir data;
+        ScratchFolder data;
         const QString storePath = data.filePath(QStringLiteral("net.pellor/default.store"));
         QStringList steps;
         MyApp::Options options = world.options(data.path());
@@ -171,7 +171,7 @@ private slots:
     void secondLaunchOpensTheExistingStore()
     {
         World world;
-        QTemporaryDir data;
+        ScratchFolder data;
         {
             MyApp first(world.options(data.path()));
             first.boardViewModel().createLocalBoard(QStringLiteral("Kept"), first.modelContainer().mainContext());
@@ -190,7 +190,7 @@ private slots:
     {
         RefusingVfs::Allowing allowing;
         World world;
-        QTemporaryDir data;
+        ScratchFolder data;
         {
             MyApp first(world.options(data.path()));
             first.boardViewModel().createLocalBoard(QStringLiteral("Kept"), first.modelContainer().mainContext());
@@ -242,7 +242,7 @@ private slots:
     {
         RefusingVfs::Allowing allowing;
         World world;
-        QTemporaryDir data;
+        ScratchFolder data;
         const Ended killed = runWithDataHome(data.path(), {QStringLiteral("--store-a-board-and-get-killed"),
                                                            QStringLiteral("Kept")});
         QCOMPARE(killed.status, QProcess::CrashExit);
@@ -284,7 +284,7 @@ private slots:
     {
         RefusingVfs::Allowing allowing;
         World world;
-        QTemporaryDir data;
+        ScratchFolder data;
         const Board cloud = Board::makeNew(QStringLiteral("Team"), true);
         {
             MyApp first(world.options(data.path()));
@@ -295,7 +295,7 @@ private slots:
             return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
         };
         const QStringList beside = entries(storeFolder);
-        QTemporaryDir working;
+        ScratchFolder working;
         const QString startedIn = QDir::currentPath();
         QVERIFY(QDir::setCurrent(working.path()));
         const auto backHome = qScopeGuard([&] { QDir::setCurrent(startedIn); });
@@ -347,7 +347,7 @@ private slots:
     {
         QFETCH(QString, setup);
         QFETCH(QString, reason);
-        QTemporaryDir scratch;
+        ScratchFolder scratch;
         QString dataHome = scratch.filePath(QStringLiteral("share"));
         if (setup == u"folder") {
             QVERIFY(QDir().mkpath(dataHome + QStringLiteral("/net.pellor/default.store")));
@@ -408,7 +408,7 @@ private slots:
     {
         QFETCH(int, room);
         QFETCH(bool, unfinishedStoreLeft);
-        QTemporaryDir scratch;
+        ScratchFolder scratch;
         const QString dataHome = scratch.filePath(QStringLiteral("share"));
         const QString folder = dataHome + QStringLiteral("/net.pellor");
         const QString storePath = folder + QStringLiteral("/default.store");
@@ -476,7 +476,7 @@ private slots:
         QFETCH(QString, link);
         QFETCH(QString, target);
         QFETCH(QString, told);
-        QTemporaryDir scratch;
+        ScratchFolder scratch;
         QVERIFY(QDir().mkpath(QFileInfo(scratch.filePath(link)).absolutePath()));
         QVERIFY(QFile::link(scratch.filePath(target), scratch.filePath(link)));
         const QStringList before = everythingUnder(scratch.path());
@@ -493,7 +493,7 @@ private slots:
     // The same subprocess opens a store where it can.
     void subprocessOpensAWritableStore()
     {
-        QTemporaryDir scratch;
+        ScratchFolder scratch;
         const Ended ended = runWithDataHome(scratch.path(), {QStringLiteral("--open-store")});
         QCOMPARE(ended.status, QProcess::NormalExit);
         QCOMPARE(ended.code, 0);

@@ -2,7 +2,9 @@
 #include "support/TidyFolder.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -75,6 +77,27 @@ QStringList entriesOf(const QString& folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
 }
 
+// Whether a file named `name` lies anywhere below `folder`.
+bool holds(const QString& folder, const QString& name)
+{
+    QDirIterator files(folder, {name}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    return files.hasNext();
+}
+
+// The process that watches `folder`, the one TidyFolder starts for it; 0 if none.
+qint64 watcherOf(const QString& folder)
+{
+    for (const QString& process : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(process));
+        if (process.toLongLong() <= 0 || !commandLine.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> arguments = commandLine.readAll().split('\0');
+        if (arguments.size() >= 4 && arguments.at(0) == "/bin/sh" && arguments.at(3) == QFile::encodeName(folder))
+            return process.toLongLong();
+    }
+    return 0;
+}
+
 QByteArray contentsOf(const QString& path)
 {
     QFile file(path);
@@ -127,6 +150,51 @@ private slots:
         QCOMPARE(live.process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(live.process.exitCode(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(!TidyFolder::runs(live.watcher), hangGuardMs);
+        QCOMPARE(entriesOf(root.path()), QStringList());
+    }
+
+    // A test program killed as it works (by CTest at its time limit, by a
+    // developer) leaves nothing in the temporary folder: its stores lay in
+    // its program's folder.
+    void killedTestProgramLeavesNothing_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("made"); // a file it makes as it works: it is killed once one is there
+        QTest::newRow("ModelContainerTest") << QStringLiteral("ModelContainerTest") << QStringLiteral("default.store");
+        QTest::newRow("LocalDataServiceTest") << QStringLiteral("LocalDataServiceTest") << QStringLiteral("default.store");
+    }
+    void killedTestProgramLeavesNothing()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, made);
+        const QString path = QCoreApplication::applicationDirPath() + u'/' + program;
+        if (!QFile::exists(path))
+            QSKIP("The program is not built");
+        const ScratchFolder root;
+        QVERIFY(root.isValid());
+        QProcess test;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.path()); // in memory, as the one it lies in
+        environment.insert(QStringLiteral("TMPDIR"), root.path()); // where no file system in memory has room
+        test.setProcessEnvironment(environment);
+        test.setStandardOutputFile(QProcess::nullDevice());
+        test.setStandardErrorFile(QProcess::nullDevice());
+        test.start(path);
+        QVERIFY(test.waitForStarted(hangGuardMs));
+        // A store comes and goes with each test function: the program is
+        // killed as soon as one is seen.
+        const QDeadlineTimer hang(hangGuardMs);
+        while (!holds(root.path(), made) && !test.waitForFinished(5) && !hang.hasExpired()) {
+        }
+        QCOMPARE(test.state(), QProcess::Running);
+        const QStringList entries = entriesOf(root.path());
+        QCOMPARE(entries.size(), 1); // its program's folder, and nothing beside it
+        const qint64 watcher = watcherOf(root.filePath(entries.first()));
+        QVERIFY(watcher > 0);
+
+        QCOMPARE(::kill(pid_t(test.processId()), SIGKILL), 0);
+        QVERIFY(test.waitForFinished(hangGuardMs));
+        QTRY_VERIFY_WITH_TIMEOUT(!TidyFolder::runs(watcher), hangGuardMs);
         QCOMPARE(entriesOf(root.path()), QStringList());
     }
 };

@@ -3,9 +3,9 @@
 #include "account/AuthState.h"
 #include "account/UserViewModel.h"
 #include "app/SingleInstance.h"
+#include "support/ScratchFolder.h"
 
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <qcoro/qcorotask.h>
 
@@ -21,7 +21,7 @@ class SignInRoadTest : public QObject {
 private slots:
     void browserCallbackSignsIn()
     {
-        QTemporaryDir runtime;
+        const ScratchFolder runtime;
         QVERIFY(runtime.isValid());
         const QString directory = runtime.path() + QStringLiteral("/net.pellor");
         AccountFixture f;

@@ -1,18 +1,21 @@
 #include "app/SingleInstance.h"
 
+#include "support/ScratchFolder.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
 #include <sys/stat.h>
 
 using pellor::SingleInstance;
+using pellor::test::ScratchFolder;
 
 namespace {
 
@@ -59,7 +62,7 @@ int modeOf(const QString& path)
 class SingleInstanceTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_root;
+    ScratchFolder m_root;
     QString m_directory;
 
     // Runs a second process while this one's event loop keeps serving.
@@ -78,6 +81,24 @@ class SingleInstanceTest : public QObject {
 
     int forward(const QString& url) { return runSecondProcess({ QStringLiteral("--forward"), m_directory, url }); }
 
+    // A socket's path has room for 107 bytes: a directory this deep leaves
+    // none for the socket in it, as a long runtime or temporary folder does.
+    void addDepthRows()
+    {
+        QTest::addColumn<bool>("deep");
+        QTest::newRow("directory of a usual depth") << false;
+        QTest::newRow("directory deeper than a socket's path") << true;
+    }
+    bool moveDeeperIfAsked()
+    {
+        QFETCH(bool, deep);
+        if (!deep)
+            return true;
+        const QString parent = m_root.filePath(QString(120, u'd'));
+        m_directory = parent + m_directory.mid(m_root.path().size()); // its own name, below the deep folder
+        return QDir().mkpath(parent) && QFile::encodeName(m_directory).size() > 107;
+    }
+
 private slots:
     void init()
     {
@@ -85,12 +106,16 @@ private slots:
         m_directory = m_root.path() + QStringLiteral("/run-") + QString::number(QRandomGenerator::global()->generate());
     }
 
+    void secondProcessForwardsUrlAndExits_data() { addDepthRows(); }
     void secondProcessForwardsUrlAndExits()
     {
+        QVERIFY(moveDeeperIfAsked());
         SingleInstance running(m_directory);
         QCOMPARE(running.start(QString()), SingleInstance::Role::Primary);
         QVERIFY(running.isListening());
         QCOMPARE(modeOf(m_directory), 0700);
+        QVERIFY(QFile::encodeName(running.socketPath()).size() <= 107);
+        QVERIFY(QFileInfo(m_directory + QStringLiteral("/instance.sock")).exists()); // in the directory, whatever its depth
         QSignalSpy received(&running, &SingleInstance::urlReceived);
 
         const QString url = QStringLiteral("pellor://auth/callback?x=1&ott=one%2Btime&ott=2");
@@ -169,8 +194,10 @@ private slots:
         QCOMPARE(received.first().first().toString(), longest);
     }
 
+    void staleSocketOfCrashedInstanceIsRecovered_data() { addDepthRows(); }
     void staleSocketOfCrashedInstanceIsRecovered()
     {
+        QVERIFY(moveDeeperIfAsked());
         QProcess crashed;
         crashed.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--serve"), m_directory });
         QVERIFY(crashed.waitForReadyRead(10000));

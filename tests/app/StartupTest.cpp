@@ -9,6 +9,7 @@
 #include "persistence/ModelContainer.h"
 #include "support/HeldKeychain.h"
 #include "support/RefusingVfs.h"
+#include "support/ScratchFolder.h"
 #include "ui/Animations.h"
 #include "ui/ToastActionButton.h"
 #include "ui/ToastView.h"
@@ -74,7 +75,7 @@ class StartupTest : public QObject {
     struct World {
         AppWorld world;
         HeldKeychain heldKeychain;
-        QTemporaryDir data;
+        ScratchFolder data;
         std::unique_ptr<MyApp> app;
         WindowManager windows;
         std::unique_ptr<AppScenes> scenes;

@@ -1,3 +1,4 @@
+#include "support/ScratchFolder.h"
 #include "support/TidyFolder.h"
 
 #include <QCoreApplication>
@@ -5,9 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
+#include <QStandardPaths>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 
 #include <sys/resource.h>
 
+using pellor::test::ScratchFolder;
 using pellor::test::TidyFolder;
 
 namespace {
@@ -54,10 +57,21 @@ QStringList entriesOf(const QString& folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
 }
 
+// A private folder in `parent` whose path is 100 characters long (or a little
+// longer where `parent` is nearly as long): a socket's path has room for 107.
+QString longFolderIn(const QString& parent)
+{
+    const QString folder = parent + u'/' + QString(std::max<qsizetype>(8, 99 - parent.size()), u'x');
+    const bool made = QDir().mkpath(folder)
+        && QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return made ? folder : QString();
+}
+
 } // namespace
 
 // A test's scratch folder goes with the test however the test ends, and so
-// every part of the start-up test leaves nothing in the temporary folder.
+// every part of the start-up test leaves nothing in the temporary folder,
+// nor do the programs with sockets under a long one.
 class TidyFolderTest : public QObject {
     Q_OBJECT
 
@@ -73,7 +87,8 @@ private slots:
     void leavesNothingHoweverTheTestEnds()
     {
         QFETCH(QString, how);
-        QTemporaryDir temporary;
+        const ScratchFolder temporary;
+        QVERIFY(temporary.isValid());
         QProcess test;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("TMPDIR"), temporary.path());
@@ -100,7 +115,8 @@ private slots:
         const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/StartupUnderWindowManagerTest");
         if (!QFile::exists(program))
             QSKIP("StartupUnderWindowManagerTest is not built");
-        QTemporaryDir temporary;
+        const ScratchFolder temporary;
+        QVERIFY(temporary.isValid());
         QProcess test;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("TMPDIR"), temporary.path());
@@ -112,23 +128,59 @@ private slots:
         QCOMPARE(entriesOf(temporary.path()), QStringList());
     }
 
-    // A long temporary folder leaves the start-up test's sockets (its bus's,
-    // the app's own) room for their paths, and it leaves nothing there.
-    void startupTestRunsUnderALongTemporaryFolder()
+    // Under a long temporary folder, the programs that listen on sockets (the
+    // app's single-instance socket, the start-up test's bus, the keyring the
+    // tests run beside) keep their sockets' paths short, pass, and leave
+    // nothing in the temporary folder.
+    void socketProgramsRunUnderALongTemporaryFolder_data()
     {
-        const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/StartupUnderWindowManagerTest");
-        if (!QFile::exists(program))
-            QSKIP("StartupUnderWindowManagerTest is not built");
-        QTemporaryDir temporary;
-        const QString longFolder = temporary.filePath(QString(80, u'x'));
-        QVERIFY(QDir().mkpath(longFolder));
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("needs"); // what must be there besides the program
+        QTest::addColumn<QString>("runtimeFolder"); // "long" (as the temporary folder), "unset", or as it was
+        const QString here = QCoreApplication::applicationDirPath();
+        QTest::newRow("SingleInstanceTest") << here + QStringLiteral("/SingleInstanceTest") << QStringList()
+                                            << QStringList() << QStringLiteral("long");
+        QTest::newRow("SignInRoadTest") << here + QStringLiteral("/SignInRoadTest") << QStringList() << QStringList()
+                                        << QStringLiteral("long");
+        // It starts an X server, a window manager and the app, each in its turn.
+        QTest::newRow("StartupUnderWindowManagerTest")
+            << here + QStringLiteral("/StartupUnderWindowManagerTest")
+            << QStringList{QStringLiteral("terminationSignalsQuit:SIGTERM")} << QStringList() << QString();
+        // On a bus of its own, so that the keyring it starts meets no other;
+        // the keychain test then runs against it.
+        const QString keychainTest = here + QStringLiteral("/KeychainTest");
+        QTest::newRow("with-keyring.sh")
+            << QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"))
+            << QStringList{QStringLiteral("--"), QStringLiteral("bash"), QStringLiteral(PELLOR_SCRIPTS_DIR "/with-keyring.sh"),
+                           QStringLiteral("sh"), QStringLiteral("-c"),
+                           QStringLiteral("test \"$PELLOR_TEST_KEYRING\" = 1 && exec \"$0\""), keychainTest}
+            << QStringList{QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")), keychainTest}
+            << QStringLiteral("unset");
+    }
+    void socketProgramsRunUnderALongTemporaryFolder()
+    {
+        QFETCH(QString, program);
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, needs);
+        QFETCH(QString, runtimeFolder);
+        for (const QString& needed : needs + QStringList{program}) {
+            if (needed.isEmpty() || !QFile::exists(needed))
+                QSKIP("A program it needs is not built or not installed");
+        }
+        const ScratchFolder temporary;
+        const QString longFolder = longFolderIn(temporary.path());
+        QVERIFY(!longFolder.isEmpty());
         QProcess test;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("TMPDIR"), longFolder);
+        if (runtimeFolder == QLatin1String("long"))
+            environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), longFolder);
+        else if (runtimeFolder == QLatin1String("unset"))
+            environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
         test.setProcessEnvironment(environment);
         test.setProcessChannelMode(QProcess::MergedChannels);
-        test.start(program, {QStringLiteral("terminationSignalsQuit:SIGTERM")});
-        // It starts an X server, a window manager and the app, each in its turn.
+        test.start(program, arguments);
         QVERIFY(test.waitForFinished(3 * hangGuardMs));
         const QByteArray said = test.readAll();
         QVERIFY2(test.exitStatus() == QProcess::NormalExit && test.exitCode() == 0, said.constData());

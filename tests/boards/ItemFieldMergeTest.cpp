@@ -5,14 +5,15 @@
 #include "model/UuidText.h"
 
 #include "support/AwkwardTexts.h"
+#include "support/ScratchFolder.h"
 #include "support/StoredJson.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 
 using namespace pellor;
+using pellor::test::ScratchFolder;
 
 // The merge of an item changed here with the service's newer copy, one field
 // at a time, told through the status: the base both sides last agreed on,
@@ -40,12 +41,12 @@ private:
     ModelContext& freshStore()
     {
         m_store.reset();
-        m_dir = std::make_unique<QTemporaryDir>();
+        m_dir = std::make_unique<ScratchFolder>();
         m_store = std::make_unique<ModelContainer>(m_dir->filePath(QStringLiteral("default.store")));
         return m_store->mainContext();
     }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ScratchFolder> m_dir;
     std::unique_ptr<ModelContainer> m_store;
 
 private slots:

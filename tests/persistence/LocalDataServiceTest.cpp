@@ -6,14 +6,15 @@
 #include "model/WireDate.h"
 
 #include "support/AwkwardTexts.h"
+#include "support/ScratchFolder.h"
 #include "support/StoredJson.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 
 using namespace pellor;
+using pellor::test::ScratchFolder;
 
 namespace {
 
@@ -82,7 +83,7 @@ QStringList snapshot(ModelContext& context)
 class LocalDataServiceTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ScratchFolder> m_dir;
     std::unique_ptr<ModelContainer> m_container;
     ModelContext& context() { return m_container->mainContext(); }
 
@@ -132,7 +133,7 @@ class LocalDataServiceTest : public QObject {
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
+        m_dir = std::make_unique<ScratchFolder>();
         m_container = std::make_unique<ModelContainer>(m_dir->filePath(QStringLiteral("default.store")));
     }
     void cleanup()

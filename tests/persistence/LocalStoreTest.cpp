@@ -2,12 +2,14 @@
 
 #include "model/UuidText.h"
 
-#include <QTemporaryDir>
+#include "support/ScratchFolder.h"
+
 #include <QTest>
 
 #include <memory>
 
 using namespace pellor;
+using pellor::test::ScratchFolder;
 
 namespace {
 const QUuid boardA = QUuid::fromString(QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e"));
@@ -17,7 +19,7 @@ const QUuid boardB = QUuid::fromString(QStringLiteral("7c9e6679-7425-40de-944b-e
 class LocalStoreTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ScratchFolder> m_dir;
     std::unique_ptr<LocalStore> m_store;
     QString path() const { return m_dir->filePath(QStringLiteral("settings.ini")); }
     LocalStore& store() { return *m_store; }
@@ -28,7 +30,7 @@ class LocalStoreTest : public QObject {
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
+        m_dir = std::make_unique<ScratchFolder>();
         m_store = std::make_unique<LocalStore>(path());
     }
     void cleanup()

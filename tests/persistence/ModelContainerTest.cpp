@@ -1,4 +1,5 @@
 #include "support/RefusingVfs.h"
+#include "support/ScratchFolder.h"
 #include "support/TaskOutcome.h"
 
 #include "persistence/BackgroundStore.h"
@@ -18,7 +19,6 @@
 #include <QJsonObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -29,6 +29,7 @@
 #include <mutex>
 
 using namespace pellor;
+using pellor::test::ScratchFolder;
 
 namespace {
 
@@ -101,7 +102,7 @@ QString olderItemTable(bool withUnansweredWrites)
 
 // A store file open here and on the background connection.
 struct TwoConnections {
-    QTemporaryDir dir;
+    ScratchFolder dir;
     ModelContainer container{dir.filePath(QStringLiteral("default.store"))};
     BackgroundStore background{container.path()};
 };
@@ -113,7 +114,7 @@ class ModelContainerTest : public QObject {
 private slots:
     void newFileRecordsSchemaVersionAndWal()
     {
-        QTemporaryDir dir;
+        ScratchFolder dir;
         const QString path = dir.filePath(QStringLiteral("nested/folder/default.store"));
         {
             ModelContainer container(path);
@@ -127,7 +128,7 @@ private slots:
 
     void dataSurvivesReopeningTheFile()
     {
-        QTemporaryDir dir;
+        ScratchFolder dir;
         const QString path = dir.filePath(QStringLiteral("default.store"));
         const LocalBoard board = sampleBoard();
         const LocalItem item = sampleItem(board.id);
@@ -164,7 +165,7 @@ private slots:
 
     void insertingAStoredIdReplacesTheRecord()
     {
-        QTemporaryDir dir;
+        ScratchFolder dir;
         ModelContainer container(dir.filePath(QStringLiteral("default.store")));
         ModelContext& context = container.mainContext();
         LocalBoard board = sampleBoard();
@@ -178,7 +179,7 @@ private slots:
 
     void twoContainersOnOneFileSeeEachOther()
     {
-        QTemporaryDir dir;
+        ScratchFolder dir;
         const QString path = dir.filePath(QStringLiteral("default.store"));
         ModelContainer first(path);
         ModelContainer second(path);
@@ -261,7 +262,7 @@ private slots:
 
     void fileOfANewerSchemaIsRefused()
     {
-        QTemporaryDir dir;
+        ScratchFolder dir;
         const QString path = dir.filePath(QStringLiteral("default.store"));
         {
             QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("newer"));
@@ -277,7 +278,7 @@ private slots:
     // with every item intact and remembers them from then on, across reopening.
     void storeOfTheFirstSchemaIsUpgraded()
     {
-        QTemporaryDir dir;
+        ScratchFolder dir;
         const QString path = dir.filePath(QStringLiteral("default.store"));
         const QUuid itemId = QUuid::createUuid();
         const QUuid boardId = QUuid::createUuid();
@@ -332,7 +333,7 @@ private slots:
     // items waiting for upload have no base yet.
     void storeOfTheSecondSchemaIsUpgradedInPlace()
     {
-        QTemporaryDir dir;
+        ScratchFolder dir;
         const QString path = dir.filePath(QStringLiteral("default.store"));
         const QUuid boardId = QUuid::createUuid();
         LocalItem row = sampleItem(boardId);
@@ -394,7 +395,7 @@ private slots:
     // edit and both notes stay, each with what was held after it unknown.
     void storeTheLastReleaseWroteIsUpgraded()
     {
-        QTemporaryDir dir;
+        ScratchFolder dir;
         const QString path = dir.filePath(QStringLiteral("default.store"));
         QVERIFY(QFile::copy(QStringLiteral(PELLOR_FIXTURES_DIR "/store-1.1.0/default.store"), path));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
@@ -430,7 +431,7 @@ private slots:
     // it held back, marked without the merged text, is still read as one.
     void storeOfTheThirdSchemaIsUpgraded()
     {
-        QTemporaryDir dir;
+        ScratchFolder dir;
         const QString path = dir.filePath(QStringLiteral("default.store"));
         const QUuid boardId = QUuid::createUuid();
         const QUuid mergedInto = QUuid::createUuid();
@@ -485,7 +486,7 @@ private slots:
         QFETCH(bool, closedCleanly);
         test::RefusingVfs::Allowing allowing;
         const FileEntriesLikeTheVfs entries;
-        QTemporaryDir dir;
+        ScratchFolder dir;
         const QString path = dir.filePath(QStringLiteral("default.store"));
         const LocalBoard board = sampleBoard();
         auto earlier = std::make_unique<ModelContainer>(path);
@@ -562,8 +563,8 @@ private slots:
     // disk after each commit is the one beside that file, where SQLite keeps it.
     void linkedStoreFlushesTheLogBesideItsFile()
     {
-        QTemporaryDir target;
-        QTemporaryDir linkFolder;
+        ScratchFolder target;
+        ScratchFolder linkFolder;
         const QString storeFile = target.filePath(QStringLiteral("default.store"));
         const QString link = linkFolder.filePath(QStringLiteral("default.store"));
         QVERIFY(QFile::link(storeFile, link));
@@ -590,13 +591,13 @@ private slots:
     void linkedStoreWithALogOpensWhole()
     {
         test::RefusingVfs::Allowing allowing;
-        QTemporaryDir target;
-        QTemporaryDir linkFolder;
+        ScratchFolder target;
+        ScratchFolder linkFolder;
         const QString storeFile = target.filePath(QStringLiteral("default.store"));
         const QString link = linkFolder.filePath(QStringLiteral("default.store"));
         const LocalBoard board = sampleBoard();
         {
-            QTemporaryDir running;
+            ScratchFolder running;
             const QString runningPath = running.filePath(QStringLiteral("default.store"));
             ModelContainer writing(runningPath);
             writing.mainContext().insert(board);
@@ -637,7 +638,7 @@ private slots:
 
     void unopenablePathIsReported()
     {
-        QTemporaryDir dir;
+        ScratchFolder dir;
         QFile blocker(dir.filePath(QStringLiteral("file")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
@@ -646,7 +647,7 @@ private slots:
 
     void transactionCommitsTogetherOrNotAtAll()
     {
-        QTemporaryDir dir;
+        ScratchFolder dir;
         ModelContainer container(dir.filePath(QStringLiteral("default.store")));
         ModelContext& context = container.mainContext();
         const LocalBoard kept = sampleBoard();
@@ -691,7 +692,7 @@ private slots:
     {
         QFETCH(QString, content);
         QFETCH(bool, withOptionals);
-        QTemporaryDir dir;
+        ScratchFolder dir;
         ModelContainer container(dir.filePath(QStringLiteral("default.store")));
         ModelContext& context = container.mainContext();
         LocalItem item = sampleItem(QUuid::createUuid());
@@ -716,7 +717,7 @@ private slots:
     // Values written by something other than this store read safely.
     void unexpectedStoredValuesReadSafely()
     {
-        QTemporaryDir dir;
+        ScratchFolder dir;
         ModelContainer container(dir.filePath(QStringLiteral("default.store")));
         ModelContext& context = container.mainContext();
         const LocalItem item = sampleItem(QUuid::createUuid());
@@ -734,7 +735,7 @@ private slots:
     // writes, and a rollback takes them away again.
     void readsSeeTheOpenTransaction()
     {
-        QTemporaryDir dir;
+        ScratchFolder dir;
         ModelContainer container(dir.filePath(QStringLiteral("default.store")));
         ModelContext& context = container.mainContext();
         const LocalBoard board = sampleBoard();
@@ -751,7 +752,7 @@ private slots:
 
     void itemsOfOneBoardComeNewestFirst()
     {
-        QTemporaryDir dir;
+        ScratchFolder dir;
         ModelContainer container(dir.filePath(QStringLiteral("default.store")));
         ModelContext& context = container.mainContext();
         const QUuid boardId = QUuid::createUuid();
@@ -777,7 +778,7 @@ private slots:
     // the file closes cleanly and SQLite folds its log back in.
     void closingAfterReadsLeavesNoLogBehind()
     {
-        QTemporaryDir dir;
+        ScratchFolder dir;
         const QString path = dir.filePath(QStringLiteral("default.store"));
         {
             ModelContainer container(path);
@@ -795,7 +796,7 @@ private slots:
     // SQLite's reason and the driver's are told apart, not run together.
     void fileThatIsNotAStoreIsRefusedWithAReadableReason()
     {
-        QTemporaryDir dir;
+        ScratchFolder dir;
         const QString path = dir.filePath(QStringLiteral("default.store"));
         QFile garbage(path);
         QVERIFY(garbage.open(QIODevice::WriteOnly));

@@ -1,12 +1,14 @@
 #include "persistence/LocalStore.h"
 #include "persistence/RevisionHighlightController.h"
 
-#include <QTemporaryDir>
+#include "support/ScratchFolder.h"
+
 #include <QTest>
 
 #include <limits>
 
 using namespace pellor;
+using pellor::test::ScratchFolder;
 
 using OptionalRevision = std::optional<qint64>;
 
@@ -45,7 +47,7 @@ private slots:
         QFETCH(OptionalRevision, revision);
         QFETCH(RevisionCheckResult, expected);
         QFETCH(OptionalRevision, storedAfter);
-        QTemporaryDir dir;
+        ScratchFolder dir;
         LocalStore store(dir.filePath(QStringLiteral("settings.ini")));
         RevisionHighlightController controller(store);
         if (stored)
@@ -57,7 +59,7 @@ private slots:
 
     void checkpointFollowsSyncAndChecks()
     {
-        QTemporaryDir dir;
+        ScratchFolder dir;
         LocalStore store(dir.filePath(QStringLiteral("settings.ini")));
         RevisionHighlightController controller(store);
         const QUuid other = QUuid::createUuid();
@@ -83,7 +85,7 @@ private slots:
     // checkpoint never passes it.
     void ownRevisionsAreNoGap()
     {
-        QTemporaryDir dir;
+        ScratchFolder dir;
         LocalStore store(dir.filePath(QStringLiteral("settings.ini")));
         RevisionHighlightController controller(store);
         controller.storeCheckpoint(m_board, 7);
@@ -110,7 +112,7 @@ private slots:
 
     void unreadableCheckpointCountsAsNone()
     {
-        QTemporaryDir dir;
+        ScratchFolder dir;
         LocalStore store(dir.filePath(QStringLiteral("settings.ini")));
         RevisionHighlightController controller(store);
         store.defaults().setValue(LocalStoreKeys::checkpoint(m_board).name, QByteArray("\"12\""));

@@ -3,15 +3,17 @@
 #include "persistence/StoreWriterTurns.h"
 #include "persistence/WalFlusher.h"
 
+#include "support/ScratchFolder.h"
+
 #include <QFileInfo>
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QProcess>
 #include <QSet>
 #include <QtEndian>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QWaitCondition>
 
 #include <sqlite3.h>
 
@@ -26,6 +28,7 @@
 #include <unistd.h>
 
 using namespace pellor;
+using pellor::test::ScratchFolder;
 
 Q_DECLARE_METATYPE(pellor::ModelContainer::Commits)
 
@@ -65,6 +68,16 @@ public:
         const QMutexLocker lock(&s_mutex);
         return s_syncsElsewhere;
     }
+    // Holds every fold of the log (the only writes into the store itself,
+    // here made on the flusher's thread) until `letFoldsGo`: through a burst
+    // of commits the log then grows as it does on a disk slower than they are.
+    static void holdFolds() { s_foldsHeld = true; }
+    static void letFoldsGo()
+    {
+        const QMutexLocker lock(&s_mutex);
+        s_foldsHeld = false;
+        s_foldsLetGo.wakeAll();
+    }
     // The most bytes one call cut off a log's file since the last reset.
     static qint64 longestLogCut()
     {
@@ -76,6 +89,7 @@ private:
     struct File {
         sqlite3_file base;
         bool isLog;
+        bool isStore;
         sqlite3_file* system() { return reinterpret_cast<sqlite3_file*>(this + 1); }
     };
 
@@ -85,6 +99,7 @@ private:
     {
         File* counted = of(file);
         counted->isLog = (flags & SQLITE_OPEN_WAL) != 0;
+        counted->isStore = (flags & SQLITE_OPEN_MAIN_DB) != 0;
         const int result = s_system->xOpen(s_system, name, counted->system(), flags, outFlags);
         const sqlite3_io_methods* methods = counted->system()->pMethods;
         if (!methods) {
@@ -108,6 +123,11 @@ private:
             return of(f)->system()->pMethods->xRead(of(f)->system(), data, amount, offset);
         };
         methods.xWrite = [](sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset) {
+            if (s_foldsHeld && of(f)->isStore && QThread::currentThread() != QCoreApplication::instance()->thread()) {
+                const QMutexLocker lock(&s_mutex);
+                while (s_foldsHeld)
+                    s_foldsLetGo.wait(&s_mutex);
+            }
             return of(f)->system()->pMethods->xWrite(of(f)->system(), data, amount, offset);
         };
         methods.xTruncate = [](sqlite3_file* f, sqlite3_int64 size) {
@@ -171,6 +191,8 @@ private:
     static inline int s_syncsOnWindowThread = 0;
     static inline int s_syncsElsewhere = 0;
     static inline qint64 s_longestLogCut = 0;
+    static inline std::atomic<bool> s_foldsHeld = false;
+    static inline QWaitCondition s_foldsLetGo;
 };
 
 LocalItem itemOn(const QUuid& boardId, int number)
@@ -265,7 +287,7 @@ private slots:
     {
         QFETCH(ModelContainer::Commits, commits);
         QFETCH(bool, syncsOnTheWindowsThread);
-        QTemporaryDir dir;
+        ScratchFolder dir;
         ModelContainer container(dir.filePath(QStringLiteral("default.store")), commits);
         const QUuid boardId = QUuid::createUuid();
         SyncCountingDisk::reset();
@@ -281,7 +303,7 @@ private slots:
     // on the flusher's thread, and starts over rather than grow.
     void theLogIsFoldedAwayFromTheWindow()
     {
-        QTemporaryDir dir;
+        ScratchFolder dir;
         const QString path = dir.filePath(QStringLiteral("default.store"));
         ModelContainer container(path);
         const QUuid boardId = QUuid::createUuid();
@@ -323,7 +345,7 @@ private slots:
     void theLogStartsOverUnderTwoWriters()
     {
         QFETCH(int, pauseMilliseconds);
-        QTemporaryDir dir;
+        ScratchFolder dir;
         const QString path = dir.filePath(QStringLiteral("default.store"));
         ModelContainer window(path);
         SyncCountingDisk::reset();
@@ -372,14 +394,15 @@ private slots:
         QVERIFY(!StoreWriterTurns::othersWait(window.mainContext().handle()));
     }
 
-    // The window's connection commits without a pause, in bursts: the folds
-    // go on beside it, and once it pauses the log starts over with its next
-    // commit, after which its file is cut down. A cut holds the writers off
+    // The window's connection commits without a pause, in bursts faster than
+    // the folds beside it reach the disk (held through each burst, as a slow
+    // disk holds them), so the log grows long; once it pauses the log starts
+    // over with its next commit, after which its file is cut down. A cut holds the writers off
     // until it is done, and cutting a long file takes a while: it is cut a
     // short step at a time, the window going first between two steps.
     void theWindowNeverWaitsForALongCut()
     {
-        QTemporaryDir dir;
+        ScratchFolder dir;
         const QString path = dir.filePath(QStringLiteral("default.store"));
         ModelContainer window(path);
         SyncCountingDisk::reset();
@@ -390,11 +413,13 @@ private slots:
         constexpr int commitsPerBurst = 2500; // some ten thousand pages
         qint64 longestLog = 0;
         for (int burst = 0; burst < bursts; ++burst) {
+            SyncCountingDisk::holdFolds();
             for (int commit = 0; commit < commitsPerBurst; ++commit) {
                 added.id = QUuid::createUuid();
                 window.mainContext().insert(added);
             }
             longestLog = std::max(longestLog, logSize(path));
+            SyncCountingDisk::letFoldsGo();
             window.flusher()->waitUntilFlushed();
             // The user's next change, a moment later.
             added.id = QUuid::createUuid();
@@ -424,7 +449,7 @@ private slots:
     {
         QFETCH(int, refusal);
         QFETCH(QString, told);
-        QTemporaryDir dir;
+        ScratchFolder dir;
         FlakyDisk disk;
         disk.refusal = refusal;
         ModelContainer container(dir.filePath(QStringLiteral("default.store")), ModelContainer::Commits::flushedElsewhere,
@@ -465,7 +490,7 @@ private slots:
     // than append to it, so runs that never close cleanly do not grow it.
     void aLogLeftByAKilledRunIsFoldedAtStart()
     {
-        QTemporaryDir dir;
+        ScratchFolder dir;
         const QString path = dir.filePath(QStringLiteral("default.store"));
         qint64 previousLeft = -1;
         for (int run = 1; run <= 4; ++run) {

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
+
 #include <sys/statfs.h>
 
 namespace pellor::test {
@@ -24,6 +26,14 @@ bool inMemoryWithRoom(const QString& folder)
     if (statfs(QFile::encodeName(folder).constData(), &info) != 0)
         return false;
     return long(info.f_type) == tmpfsMagic && qint64(info.f_bavail) * qint64(info.f_bsize) >= roomNeeded;
+}
+
+// A program may need a scratch folder before its application object is
+// made (for what the application reads as it starts).
+QString programName()
+{
+    const QString name = QCoreApplication::applicationName();
+    return name.isEmpty() ? QString::fromLocal8Bit(program_invocation_short_name) : name;
 }
 
 // Without its program's folder a scratch folder still works; only a kill leaves it behind.
@@ -52,8 +62,7 @@ const TidyFolder& ScratchFolder::programFolder()
     // It goes at the program's exit, after every scratch folder made in it
     // (each was made after it), or through its watcher when the program is
     // ended without one.
-    static const TidyFolder folder(root() + QLatin1Char('/') + QCoreApplication::applicationName()
-                                   + QStringLiteral("-XXXXXX"));
+    static const TidyFolder folder(root() + QLatin1Char('/') + programName() + QStringLiteral("-XXXXXX"));
     return folder;
 }
 

@@ -3,11 +3,11 @@
 #include "persistence/LocalBoard.h"
 #include "persistence/LocalItem.h"
 #include "persistence/ModelContainer.h"
+#include "support/ScratchFolder.h"
 
 #include "model/Board.h"
 
 #include <QDateTime>
-#include <QTemporaryDir>
 #include <QUuid>
 
 #include <memory>
@@ -48,7 +48,7 @@ public:
     }
 
 private:
-    QTemporaryDir m_dir;
+    ScratchFolder m_dir;
     std::unique_ptr<ModelContainer> m_container;
     QUuid m_boardId;
 };

@@ -2,16 +2,18 @@
 #include "ui/AppearanceController.h"
 #include "ui/Palette.h"
 
+#include "support/ScratchFolder.h"
+
 #include <QApplication>
 #include <QSignalSpy>
 #include <QStyle>
-#include <QTemporaryDir>
 #include <QProxyStyle>
 #include <QTest>
 
 using pellor::AppAppearance;
 using pellor::AppearanceController;
 using pellor::LocalStore;
+using pellor::test::ScratchFolder;
 
 namespace {
 const QString key = QStringLiteral("appearance.selection");
@@ -20,7 +22,7 @@ const QString key = QStringLiteral("appearance.selection");
 class AppearanceControllerTest : public QObject {
     Q_OBJECT
 private:
-    QTemporaryDir m_dir;
+    ScratchFolder m_dir;
     int m_files = 0;
 
     QString freshFile() { return m_dir.filePath(QStringLiteral("settings-%1.ini").arg(++m_files)); }

@@ -7,6 +7,7 @@
 #include "CardsShown.h"
 #include "cards/CardContextMenu.h"
 #include "cards/ItemCardDelegate.h"
+#include "support/ScratchFolder.h"
 #include "support/WaitUntil.h"
 #include "text/EditorView.h"
 #include "text/EmojiPalette.h"
@@ -15,7 +16,6 @@
 #include "ui/Popover.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QScrollBar>
 #include <QTest>
@@ -207,7 +207,8 @@ private:
 // the application starts.
 int main(int argc, char** argv)
 {
-    const QString config = QDir::temp().filePath(QStringLiteral("pellor-popovers-screen-%1.json").arg(QCoreApplication::applicationPid()));
+    const ScratchFolder folder;
+    const QString config = folder.filePath(QStringLiteral("screen.json"));
     QFile file(config);
     if (!file.open(QIODevice::WriteOnly))
         return 1;
@@ -217,15 +218,10 @@ int main(int argc, char** argv)
                    .toUtf8());
     file.close();
     qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QFile::encodeName(config));
-    int result = 0;
-    {
-        QApplication app(argc, argv);
-        app.setAttribute(Qt::AA_Use96Dpi, true);
-        PopoversInWindowTest test;
-        result = QTest::qExec(&test, argc, argv);
-    }
-    QFile::remove(config);
-    return result;
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    PopoversInWindowTest test;
+    return QTest::qExec(&test, argc, argv);
 }
 
 #include "PopoversInWindowTest.moc"
