@@ -881,7 +881,49 @@ QList<LocalDataService::PendingChange> mergesWaitingFor(const QUuid& targetId, M
     return waiting;
 }
 
+bool isInlineSpace(QChar character)
+{
+    return character.isSpace() && character != u'\n';
+}
+
+// Whether `at` starts a paragraph: the text before it ends in a blank line, or holds nothing but white space.
+bool startsParagraph(QStringView text, qsizetype at)
+{
+    qsizetype before = at;
+    while (before > 0 && isInlineSpace(text[before - 1]))
+        --before;
+    if (before == 0)
+        return true;
+    if (text[before - 1] != u'\n')
+        return false;
+    --before;
+    while (before > 0 && isInlineSpace(text[before - 1]))
+        --before;
+    return before == 0 || text[before - 1] == u'\n';
+}
+
+// Whether a word ends at `at`: the end of the text, or no letter, digit or mark follows.
+bool endsWord(QStringView text, qsizetype at)
+{
+    if (at >= text.size())
+        return true;
+    const QChar next = text[at];
+    return !next.isLetterOrNumber() && !next.isMark();
+}
+
 } // namespace
+
+bool LocalDataService::holdsMergedText(const QString& text, const QString& merged)
+{
+    const QString placed = merged.trimmed();
+    for (qsizetype at = text.indexOf(placed); at >= 0; at = text.indexOf(placed, at + 1)) {
+        if (startsParagraph(text, at) && endsWord(text, at + placed.size()))
+            return true;
+        if (placed.isEmpty())
+            break;
+    }
+    return false;
+}
 
 void LocalDataService::noteEditOfMergedText(const QUuid& targetId, const QString& text, ModelContext& context)
 {
@@ -933,7 +975,7 @@ LocalDataService::SettledMerges LocalDataService::settleMerges(const QUuid& boar
                     continue; // what this computer gave it still waits for upload
                 const QString& given = change.mergedInto->text;
                 made = target.deletedAt || (!given.isEmpty() && target.content == given)
-                       || target.content.contains(change.row.content.trimmed());
+                       || holdsMergedText(target.content, change.row.content);
             }
             const QVariant base = baseText(change.base, change.changedHere, change.leftBoard, change.movedFrom);
             if (made) {

@@ -254,8 +254,9 @@ public:
     // merged into as stored now, in one place for every way a merge can
     // meet a change: deleted here by the user, the deletion stands too; in
     // step with the service and holding the text this computer gave it, or
-    // any text that still holds the merged item's, the merge is made there
-    // and the deletion goes up; in step with some other text (someone
+    // any text that still holds the merged item's text where the merge put
+    // it (see holdsMergedText), the merge is made there and the deletion
+    // goes up; in step with some other text (someone
     // else's edit won over the merge), or gone from this computer (deleted
     // elsewhere, or left for a board the user cannot see), the merge gave
     // way and the merged item is back, waiting for upload. One still waiting
@@ -263,6 +264,11 @@ public:
     // the next sync.
     static SettledMerges settleMerges(const QUuid& boardId, const std::function<bool(const QUuid&)>& leaveAlone,
                                       ModelContext& context);
+    // Whether `text` still holds `merged`, trimmed, where a merge puts it:
+    // starting a paragraph (at the start of the text, or after a blank
+    // line) and ending where a word ends. Words added after it keep it
+    // there; the same words inside someone else's sentence do not.
+    static bool holdsMergedText(const QString& text, const QString& merged);
     // The stored row `from` under the id `to`, with all it keeps; gives
     // whether there was one to rename.
     static bool renameItem(const QUuid& from, const QUuid& to, ModelContext& context);

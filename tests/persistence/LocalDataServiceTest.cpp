@@ -676,6 +676,70 @@ private slots:
         QVERIFY(!change().leftBoard.has_value());
     }
 
+    // A merge waiting on a board is settled by the item merged into, once
+    // that is in step with the service: made when it holds the text this
+    // computer gave it, or the merged item's text where the merge put it
+    // (words added after it, or paragraphs around it, keep it there), and
+    // then the merged item's deletion goes up; else the merged item is
+    // back, waiting for upload. A mark kept by an older version has no
+    // text, and goes by where the merged item's text is alone.
+    void aWaitingMergeIsSettledByWhereTheMergedTextIs_data()
+    {
+        QTest::addColumn<QString>("merged"); // the text of the item merged away
+        QTest::addColumn<QString>("given");  // what this computer gave the item merged into; empty: none kept
+        QTest::addColumn<QString>("holds");  // what the item merged into holds now
+        QTest::addColumn<bool>("made");
+        const QString groceries = QStringLiteral("Groceries\n\neggs");
+        const auto row = [](const char* name, const char* merged, const QString& given, const char* holds, bool made) {
+            QTest::newRow(name) << QString::fromUtf8(merged) << given << QString::fromUtf8(holds) << made;
+        };
+        row("as given", "eggs", groceries, "Groceries\n\neggs", true);
+        row("as given, which the user rewrote here", "eggs", QStringLiteral("Groceries, all bought"),
+            "Groceries, all bought", true);
+        row("words added after it", "eggs", groceries, "Groceries\n\neggs, a dozen", true);
+        row("a paragraph added after it", "eggs", groceries, "Groceries\n\neggs\n\nand milk", true);
+        row("a paragraph added before it", "eggs", groceries, "Groceries\n\nbread\n\neggs", true);
+        row("after a line of spaces", "eggs", groceries, "Groceries\n \t\neggs", true);
+        row("after CR LF line breaks", "eggs", groceries, "Groceries\r\n\r\neggs", true);
+        row("alone", "  eggs\n", groceries, "eggs", true);
+        row("of several paragraphs", "eggs\n\nmilk", groceries, "Groceries\n\neggs\n\nmilk", true);
+        row("inside another member's sentence", "eggs", groceries, "Groceries: no eggs needed", false);
+        row("starting a longer word", "eggs", groceries, "Groceries\n\neggshells", false);
+        row("after a single line break", "eggs", groceries, "Groceries\neggs", false);
+        row("gone from another member's text", "eggs", groceries, "Groceries for Friday", false);
+        row("by an older version, where the merge put it", "eggs", QString(), "Groceries\n\neggs", true);
+        row("by an older version, inside a sentence", "eggs", QString(), "Groceries: no eggs needed", false);
+    }
+
+    void aWaitingMergeIsSettledByWhereTheMergedTextIs()
+    {
+        QFETCH(QString, merged);
+        QFETCH(QString, given);
+        QFETCH(QString, holds);
+        QFETCH(bool, made);
+        const QUuid boardId = QUuid::createUuid();
+        LocalItem target = makeItem(boardId, 4, 0, true);
+        target.content = holds;
+        context().insert(target);
+        LocalItem source = makeItem(boardId, 3, 0, true);
+        source.content = merged;
+        context().insert(source);
+        Item deleted = source.toItem();
+        deleted.deletedAt = at(60);
+        LocalDataService::applyItemChange(source.toItem(), deleted, std::nullopt, context());
+        LocalDataService::holdForMerge(source.id, target.id, given, context());
+        QVERIFY(LocalDataService::fetchItemsToUpload(boardId, context()).isEmpty()); // held
+
+        const LocalDataService::SettledMerges settled = LocalDataService::settleMerges(boardId, {}, context());
+
+        QCOMPARE(settled.released, made ? QList<QUuid>{source.id} : QList<QUuid>());
+        QCOMPARE(settled.broughtBack.size(), made ? 0 : 1);
+        const LocalDataService::PendingChange change = *LocalDataService::fetchPendingChange(source.id, context());
+        QVERIFY(!change.mergedInto.has_value());
+        QCOMPARE(change.row.deletedAt.has_value(), made);
+        QCOMPARE(idsOf(LocalDataService::fetchItemsToUpload(boardId, context())), QSet<QUuid>{source.id});
+    }
+
     // Every text the store keeps reads back exactly as written, whatever it
     // opens with: a board's name, an item's text and author, the copy both
     // sides agreed on and a request whose answer was lost.
