@@ -740,6 +740,98 @@ private slots:
         QCOMPARE(idsOf(LocalDataService::fetchItemsToUpload(boardId, context())), QSet<QUuid>{source.id});
     }
 
+    // An item merges wait for, merged in turn into another item, hands them
+    // on: they wait for that one and its merged text, and go back to the
+    // item they were handed from when its merge is taken back or gives way
+    // (someone else's text won over it), waiting for it again. One left
+    // alone keeps the merge it was handed from waiting with it.
+    void aMergeHandedOnGoesBackWithTheItemItWasHandedFrom()
+    {
+        const QUuid boardId = QUuid::createUuid();
+        const auto synced = [&](const QString& content) {
+            LocalItem item = makeItem(boardId, 2, 0, true);
+            item.content = content;
+            context().insert(item);
+            return item;
+        };
+        const LocalItem ferry = synced(QStringLiteral("book the ferry"));
+        const LocalItem trip = synced(QStringLiteral("plan the trip"));
+        const LocalItem bags = synced(QStringLiteral("pack the bags"));
+        const QString tripMerged = QStringLiteral("plan the trip\n\nbook the ferry");
+        const QString bagsMerged = QStringLiteral("pack the bags\n\n") + tripMerged;
+        const auto change = [&](const LocalItem& item) {
+            return *LocalDataService::fetchPendingChange(item.id, context());
+        };
+        const auto rewrite = [&](const LocalItem& item, const QString& content) {
+            Item changed = change(item).row.toItem();
+            changed.content = content;
+            LocalDataService::applyItemChange(change(item).row.toItem(), changed, std::nullopt, context());
+        };
+        const auto mergeAway = [&](const LocalItem& item, const LocalItem& into, const QString& text) {
+            Item deleted = change(item).row.toItem();
+            deleted.deletedAt = at(60);
+            LocalDataService::applyItemChange(change(item).row.toItem(), deleted, std::nullopt, context());
+            LocalDataService::holdForMerge(item.id, into.id, text, context());
+        };
+        const auto inStep = [&](const LocalItem& item, const QString& content) {
+            RemoteItem copy = change(item).row.toRemoteItem();
+            copy.content = content;
+            copy.deletedAt.reset();
+            copy.revision += 10;
+            LocalDataService::storeServiceCopies({copy}, context());
+        };
+        rewrite(trip, tripMerged);
+        mergeAway(ferry, trip, tripMerged);
+
+        rewrite(bags, bagsMerged);
+        mergeAway(trip, bags, bagsMerged);
+        QCOMPARE(LocalDataService::handOverMerges(trip.id, bags.id, bagsMerged, context()), QList<QUuid>{ferry.id});
+        const auto waitsFor = [&](const LocalItem& item, const LocalItem& target, const QString& text) {
+            const std::optional<LocalDataService::PendingChange::MergeMark> mark = change(item).mergedInto;
+            return mark && mark->target == target.id && mark->text == text;
+        };
+        QVERIFY(waitsFor(ferry, bags, bagsMerged));
+        QCOMPARE(change(ferry).mergedInto->earlier.size(), 1);
+
+        // Taken back: as it was.
+        QCOMPARE(LocalDataService::handBackMerges(trip.id, bags.id, context()), QList<QUuid>{ferry.id});
+        QVERIFY(waitsFor(ferry, trip, tripMerged));
+        QVERIFY(change(ferry).mergedInto->earlier.isEmpty());
+        QVERIFY(LocalDataService::handBackMerges(trip.id, bags.id, context()).isEmpty());
+
+        // Handed on again; the user edits the text merged into last.
+        LocalDataService::handOverMerges(trip.id, bags.id, bagsMerged, context());
+        const QString bagsEdited = bagsMerged + QStringLiteral(" by Friday");
+        rewrite(bags, bagsEdited);
+        LocalDataService::noteEditOfMergedText(bags.id, bagsEdited, context());
+        QVERIFY(waitsFor(ferry, bags, bagsEdited));
+        QVERIFY(waitsFor(trip, bags, bagsEdited));
+        QCOMPARE(change(ferry).mergedInto->earlier.size(), 1);
+
+        // Someone else's text wins over the later merge.
+        inStep(bags, QStringLiteral("pack the bags for Friday"));
+        const auto leavingFerryAlone = [&](const QUuid& itemId) { return itemId == ferry.id; };
+        const LocalDataService::SettledMerges leftAlone
+            = LocalDataService::settleMerges(boardId, leavingFerryAlone, context());
+        QVERIFY(leftAlone.released.isEmpty() && leftAlone.broughtBack.isEmpty());
+        QVERIFY(waitsFor(trip, bags, bagsEdited));
+
+        const LocalDataService::SettledMerges gaveWay = LocalDataService::settleMerges(boardId, {}, context());
+        QVERIFY(gaveWay.released.isEmpty());
+        QCOMPARE(gaveWay.broughtBack.size(), 1);
+        QCOMPARE(gaveWay.broughtBack.first().id, trip.id);
+        QVERIFY(!change(trip).row.deletedAt.has_value());
+        QVERIFY(waitsFor(ferry, trip, tripMerged));
+        QVERIFY(change(ferry).row.deletedAt.has_value());
+
+        // It waits for the item back until the service has it.
+        const LocalDataService::SettledMerges waiting = LocalDataService::settleMerges(boardId, {}, context());
+        QVERIFY(waiting.released.isEmpty() && waiting.broughtBack.isEmpty());
+        inStep(trip, tripMerged);
+        QCOMPARE(LocalDataService::settleMerges(boardId, {}, context()).released, QList<QUuid>{ferry.id});
+        QCOMPARE(idsOf(LocalDataService::fetchItemsToUpload(boardId, context())), QSet<QUuid>{ferry.id});
+    }
+
     // Every text the store keeps reads back exactly as written, whatever it
     // opens with: a board's name, an item's text and author, the copy both
     // sides agreed on and a request whose answer was lost.
