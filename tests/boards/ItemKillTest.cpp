@@ -128,9 +128,9 @@ struct RequestKill {
 // The world of the item changes, with the app on this computer closed
 // between the launches: the one the test kills runs in a child process.
 struct KilledComputer : ItemChangeWorld {
-    bool buildAndQuit()
+    bool buildAndQuit(ItemChange change)
     {
-        if (!build())
+        if (!build() || !setUpBefore(change))
             return false;
         launched.reset();
         ids.save(folder.filePath(QStringLiteral("world.json"))); // for the child
@@ -198,6 +198,8 @@ struct KilledComputer : ItemChangeWorld {
         recoverBoards(vm(), context());
         const ItemSurvey survey = ItemSurvey::take(service, vm(), context(), ids);
         ChangeVerdict verdict = judgeItemChange(change, survey, mayBeLost);
+        if (verdict.problem.isEmpty())
+            verdict.problem = untrueWordsOfRecovery(change, *launched, 0);
         // Moved off the cloud, the item takes its own id again once the
         // cloud board has let it go.
         if (verdict.problem.isEmpty() && verdict.made && change == ItemChange::moveTeamToNotes
@@ -230,7 +232,7 @@ DryRun dryRun(ItemChange change)
         return dryRuns().value(change);
     DryRun run;
     KilledComputer computer;
-    if (!computer.buildAndQuit()) {
+    if (!computer.buildAndQuit(change)) {
         run.failure = QStringLiteral("the world could not be built");
     } else {
         const ChildRun child = computer.run(change, std::nullopt);
@@ -266,7 +268,7 @@ private slots:
     {
         QFETCH(ItemChange, change);
         KilledComputer computer;
-        QVERIFY(computer.buildAndQuit());
+        QVERIFY(computer.buildAndQuit(change));
 
         const ChildRun child = computer.run(change, std::nullopt);
 
@@ -304,7 +306,7 @@ private slots:
         QFETCH(int, commit);
         QVERIFY2(write > 0, qPrintable(QStringLiteral("the run that counts the writes failed: ") + dryRun(change).failure));
         KilledComputer computer;
-        QVERIFY(computer.buildAndQuit());
+        QVERIFY(computer.buildAndQuit(change));
 
         const ChildRun child = computer.run(change, commit);
 
@@ -349,7 +351,7 @@ private slots:
         QFETCH(int, request);
         QFETCH(bool, applied);
         KilledComputer computer;
-        QVERIFY(computer.buildAndQuit());
+        QVERIFY(computer.buildAndQuit(change));
 
         const ChildRun child = computer.run(change, std::nullopt, RequestKill{request, applied});
 

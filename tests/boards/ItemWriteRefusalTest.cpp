@@ -29,7 +29,7 @@ Counted countWrites(ItemChange change)
     if (counted.contains(change))
         return counted.value(change);
     RefusalWorld world;
-    if (!world.build())
+    if (!world.build() || !world.setUpBefore(change))
         qFatal("The world of the item changes could not be built");
     world.prepare(change);
     Counted run;
@@ -216,6 +216,7 @@ private:
         QFETCH(bool, restart);
         RefusalWorld world;
         QVERIFY(world.build());
+        QVERIFY(world.setUpBefore(change));
         world.prepare(change);
         const qsizetype toastsBefore = world.launched->toastLog.size();
 
@@ -233,6 +234,7 @@ private:
         const QString toasts = world.launched->toastsSince(toastsBefore);
         if (restart)
             QVERIFY(world.relaunch());
+        const qsizetype toastsBeforeRecovery = world.launched->toastLog.size();
         recoverBoards(world.vm(), world.context());
 
         const ChangeVerdict verdict
@@ -240,6 +242,8 @@ private:
         QVERIFY2(verdict.problem.isEmpty(), qPrintable(verdict.problem + QStringLiteral("\ntoasts: ") + toasts));
         const QString untrue = toldTruly(answer, verdict, showedError, toasts);
         QVERIFY2(untrue.isEmpty(), qPrintable(untrue));
+        const QString untrueLater = untrueWordsOfRecovery(change, *world.launched, toastsBeforeRecovery);
+        QVERIFY2(untrueLater.isEmpty(), qPrintable(untrueLater));
         QVERIFY2(world.vm().syncingBoards().isEmpty(), "a sync is still running after the recovery");
     }
 };
