@@ -172,8 +172,16 @@ QCoro::Task<std::optional<BoardViewModel::MergeOutcome>> BoardViewModel::sendMer
                                              targetSent);
             }
             sourceLeft = writeDownChange(source, deletedSource, {ItemFields::Field::deletedAt}, context, sourceSent);
-            if (sourceLeft && changesTarget)
+            if (sourceLeft && changesTarget) {
                 LocalDataService::holdForMerge(source.id, target.id, mergedTarget.content, context);
+                // Merges still waiting for the source wait for the target
+                // now: their texts go on into it with the source's own.
+                LocalDataService::handOverMerges(source.id, target.id, mergedTarget.content, context);
+            } else if (sourceLeft) {
+                // Nothing of the source goes on: what was merged into it
+                // goes with it, as when the user deletes it.
+                LocalDataService::releaseMergesInto(source.id, context);
+            }
         });
     } catch (...) {
         // Nothing is sent that this computer could not keep.
@@ -222,6 +230,8 @@ QCoro::Task<std::optional<BoardViewModel::MergeOutcome>> BoardViewModel::sendMer
                                                                             LocalItem::fromItem(*sourceLeft), context));
                         if (!takenBack)
                             throw StoreError(QStringLiteral("The items changed meanwhile"));
+                        // The merges handed over from the source wait for it again.
+                        LocalDataService::handBackMerges(source.id, target.id, context);
                     });
                 } catch (...) {
                     takenBack = false;

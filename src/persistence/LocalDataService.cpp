@@ -316,6 +316,31 @@ const QLatin1String movedFromKey("movedFrom");
 // text this computer last gave it.
 const QLatin1String mergedIntoKey("mergedInto");
 const QLatin1String mergedTextKey("mergedText");
+// And the items it waited for before, when the item merged into was merged in turn.
+const QLatin1String mergedEarlierKey("mergedEarlier");
+const QLatin1String earlierTargetKey("target");
+const QLatin1String earlierTextKey("text");
+
+QJsonArray earlierJson(const QList<LocalDataService::PendingChange::MergeMark::Earlier>& earlier)
+{
+    QJsonArray array;
+    for (const LocalDataService::PendingChange::MergeMark::Earlier& mark : earlier)
+        array.append(QJsonObject{{earlierTargetKey, uuidText(mark.target)}, {earlierTextKey, mark.text}});
+    return array;
+}
+
+QList<LocalDataService::PendingChange::MergeMark::Earlier> earlierFromJson(const QJsonValue& value)
+{
+    QList<LocalDataService::PendingChange::MergeMark::Earlier> earlier;
+    for (const QJsonValue& element : value.toArray()) {
+        const QJsonObject object = element.toObject();
+        const std::optional<QUuid> target = parseUuid(object.value(earlierTargetKey).toString());
+        if (!target)
+            return {}; // not one of ours: the mark waits for its latest item alone
+        earlier.append({*target, object.value(earlierTextKey).toString()});
+    }
+    return earlier;
+}
 
 QJsonObject rowJson(const LocalItem& row)
 {
@@ -353,6 +378,8 @@ QVariant baseText(const std::optional<LocalItem>& base, const std::optional<Item
     if (mergedInto) {
         object.insert(mergedIntoKey, uuidText(mergedInto->target));
         object.insert(mergedTextKey, mergedInto->text);
+        if (!mergedInto->earlier.isEmpty())
+            object.insert(mergedEarlierKey, earlierJson(mergedInto->earlier));
     }
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
@@ -369,6 +396,7 @@ void readBase(const QString& text, LocalDataService::PendingChange& change)
     bool holdsItem = false;
     std::optional<QUuid> mergeTarget;
     QString mergeText; // none kept by an older version: the text holding the merged item's is all that counts
+    QList<LocalDataService::PendingChange::MergeMark::Earlier> mergedEarlier;
     for (quint32 key = object.firstKey(); key < object.endOfMembers(); key = object.nextKey(key)) {
         if (tape->spells(tape->token(key), changedHereKey))
             changedHere = key + 1;
@@ -380,11 +408,13 @@ void readBase(const QString& text, LocalDataService::PendingChange& change)
             mergeTarget = parseUuid(tape->string(tape->token(key + 1)));
         else if (tape->spells(tape->token(key), mergedTextKey) && tape->token(key + 1).type == JsonTape::Type::string)
             mergeText = tape->string(tape->token(key + 1));
+        else if (tape->spells(tape->token(key), mergedEarlierKey) && tape->token(key + 1).type == JsonTape::Type::array)
+            mergedEarlier = earlierFromJson(tape->toJsonValue(key + 1));
         else
             holdsItem = true;
     }
     if (mergeTarget)
-        change.mergedInto = LocalDataService::PendingChange::MergeMark{*mergeTarget, mergeText};
+        change.mergedInto = LocalDataService::PendingChange::MergeMark{*mergeTarget, mergeText, mergedEarlier};
     if (!holdsItem)
         return; // no base was known
     try {
@@ -845,7 +875,7 @@ void LocalDataService::holdForMerge(const QUuid& sourceId, const QUuid& targetId
         if (!change || change->row.didSync)
             return;
         context.run(setSyncBaseSql(), {baseText(change->base, change->changedHere, change->leftBoard, change->movedFrom,
-                                                PendingChange::MergeMark{targetId, mergedText}),
+                                                PendingChange::MergeMark{targetId, mergedText, {}}),
                                        uuidText(sourceId)});
     });
 }
@@ -881,15 +911,81 @@ QList<LocalDataService::PendingChange> mergesWaitingFor(const QUuid& targetId, M
     return waiting;
 }
 
+// Gives the merge another mark, all else it keeps as it is.
+void remarkMerge(const LocalDataService::PendingChange& change,
+                 const std::optional<LocalDataService::PendingChange::MergeMark>& mark, ModelContext& context)
+{
+    context.run(setSyncBaseSql(),
+                {baseText(change.base, change.changedHere, change.leftBoard, change.movedFrom, mark),
+                 uuidText(change.row.id)});
+}
+
+// Whether the merge was handed over from `fromId` when that was merged in turn.
+bool handedOverFrom(const LocalDataService::PendingChange& change, const QUuid& fromId)
+{
+    return !change.mergedInto->earlier.isEmpty() && change.mergedInto->earlier.last().target == fromId;
+}
+
+// The mark the merge had before it was handed over.
+LocalDataService::PendingChange::MergeMark handedBack(LocalDataService::PendingChange::MergeMark mark)
+{
+    const LocalDataService::PendingChange::MergeMark::Earlier before = mark.earlier.takeLast();
+    mark.target = before.target;
+    mark.text = before.text;
+    return mark;
+}
+
+bool isInlineSpace(QChar character)
+{
+    return character.isSpace() && character != u'\n';
+}
+
+// Whether `at` starts a paragraph: the text before it ends in a blank line, or holds nothing but white space.
+bool startsParagraph(QStringView text, qsizetype at)
+{
+    qsizetype before = at;
+    while (before > 0 && isInlineSpace(text[before - 1]))
+        --before;
+    if (before == 0)
+        return true;
+    if (text[before - 1] != u'\n')
+        return false;
+    --before;
+    while (before > 0 && isInlineSpace(text[before - 1]))
+        --before;
+    return before == 0 || text[before - 1] == u'\n';
+}
+
+// Whether a word ends at `at`: the end of the text, or no letter, digit or mark follows.
+bool endsWord(QStringView text, qsizetype at)
+{
+    if (at >= text.size())
+        return true;
+    const QChar next = text[at];
+    return !next.isLetterOrNumber() && !next.isMark();
+}
+
 } // namespace
+
+bool LocalDataService::holdsMergedText(const QString& text, const QString& merged)
+{
+    const QString placed = merged.trimmed();
+    for (qsizetype at = text.indexOf(placed); at >= 0; at = text.indexOf(placed, at + 1)) {
+        if (startsParagraph(text, at) && endsWord(text, at + placed.size()))
+            return true;
+        if (placed.isEmpty())
+            break;
+    }
+    return false;
+}
 
 void LocalDataService::noteEditOfMergedText(const QUuid& targetId, const QString& text, ModelContext& context)
 {
     context.transaction([&] {
         for (const PendingChange& change : mergesWaitingFor(targetId, context)) {
-            context.run(setSyncBaseSql(), {baseText(change.base, change.changedHere, change.leftBoard, change.movedFrom,
-                                                    PendingChange::MergeMark{targetId, text}),
-                                           uuidText(change.row.id)});
+            PendingChange::MergeMark mark = *change.mergedInto;
+            mark.text = text;
+            remarkMerge(change, mark, context);
         }
     });
 }
@@ -899,12 +995,41 @@ QList<QUuid> LocalDataService::releaseMergesInto(const QUuid& targetId, ModelCon
     return context.transaction([&] {
         QList<QUuid> released;
         for (const PendingChange& change : mergesWaitingFor(targetId, context)) {
-            context.run(setSyncBaseSql(),
-                        {baseText(change.base, change.changedHere, change.leftBoard, change.movedFrom),
-                         uuidText(change.row.id)});
+            remarkMerge(change, std::nullopt, context);
             released.append(change.row.id);
         }
         return released;
+    });
+}
+
+QList<QUuid> LocalDataService::handOverMerges(const QUuid& fromId, const QUuid& toId, const QString& text,
+                                              ModelContext& context)
+{
+    return context.transaction([&] {
+        QList<QUuid> handed;
+        for (const PendingChange& change : mergesWaitingFor(fromId, context)) {
+            PendingChange::MergeMark mark = *change.mergedInto;
+            mark.earlier.append({mark.target, mark.text});
+            mark.target = toId;
+            mark.text = text;
+            remarkMerge(change, mark, context);
+            handed.append(change.row.id);
+        }
+        return handed;
+    });
+}
+
+QList<QUuid> LocalDataService::handBackMerges(const QUuid& fromId, const QUuid& toId, ModelContext& context)
+{
+    return context.transaction([&] {
+        QList<QUuid> handed;
+        for (const PendingChange& change : mergesWaitingFor(toId, context)) {
+            if (!handedOverFrom(change, fromId))
+                continue;
+            remarkMerge(change, handedBack(*change.mergedInto), context);
+            handed.append(change.row.id);
+        }
+        return handed;
     });
 }
 
@@ -918,25 +1043,55 @@ LocalDataService::SettledMerges LocalDataService::settleMerges(const QUuid& boar
     if (context.readTransaction([&] { return mergesWaitingOn(boardId, context).isEmpty(); }))
         return {};
     return context.transaction([&] {
-        SettledMerges settled;
-        for (const PendingChange& change : mergesWaitingOn(boardId, context)) {
-            const QUuid& targetId = change.mergedInto->target;
-            if (leaveAlone && (leaveAlone(change.row.id) || leaveAlone(targetId)))
+        const QList<PendingChange> waiting = mergesWaitingOn(boardId, context);
+        // Those left for the next sync: the merges naming an item left
+        // alone, and, together, a merge and those handed over from its
+        // item, which go back to it should it not be made.
+        QSet<QUuid> waits;
+        for (const PendingChange& change : waiting) {
+            if (leaveAlone && (leaveAlone(change.row.id) || leaveAlone(change.mergedInto->target))) {
+                waits.insert(change.row.id);
+                if (!change.mergedInto->earlier.isEmpty())
+                    waits.insert(change.mergedInto->earlier.last().target);
+            }
+        }
+        for (const PendingChange& change : waiting) {
+            if (!change.mergedInto->earlier.isEmpty() && waits.contains(change.mergedInto->earlier.last().target))
+                waits.insert(change.row.id);
+        }
+        QHash<QUuid, bool> made;
+        for (const PendingChange& change : waiting) {
+            if (waits.contains(change.row.id))
                 continue;
             // Read so that a failed read throws: an item that could not be
             // read must not pass for one that is gone.
-            const QList<LocalItem> targets = context.fetchItems(StorePredicate::itemById(targetId));
-            bool made = false;
-            if (!targets.isEmpty()) {
-                const LocalItem& target = targets.first();
-                if (!target.deletedAt && !target.didSync)
-                    continue; // what this computer gave it still waits for upload
-                const QString& given = change.mergedInto->text;
-                made = target.deletedAt || (!given.isEmpty() && target.content == given)
-                       || target.content.contains(change.row.content.trimmed());
+            const QList<LocalItem> targets = context.fetchItems(StorePredicate::itemById(change.mergedInto->target));
+            if (targets.isEmpty()) {
+                made.insert(change.row.id, false);
+                continue;
+            }
+            const LocalItem& target = targets.first();
+            if (!target.deletedAt && !target.didSync)
+                continue; // what this computer gave it still waits for upload
+            const QString& given = change.mergedInto->text;
+            made.insert(change.row.id, target.deletedAt || (!given.isEmpty() && target.content == given)
+                                           || holdsMergedText(target.content, change.row.content));
+        }
+
+        SettledMerges settled;
+        for (const PendingChange& change : waiting) {
+            const auto fate = made.constFind(change.row.id);
+            if (fate == made.constEnd())
+                continue;
+            // Handed over from an item whose own merge gave way: it waits
+            // for that item again, which holds its text as before.
+            const PendingChange::MergeMark& mark = *change.mergedInto;
+            if (!mark.earlier.isEmpty() && !made.value(mark.earlier.last().target, true)) {
+                remarkMerge(change, handedBack(mark), context);
+                continue;
             }
             const QVariant base = baseText(change.base, change.changedHere, change.leftBoard, change.movedFrom);
-            if (made) {
+            if (*fate) {
                 context.run(setSyncBaseSql(), {base, uuidText(change.row.id)});
                 settled.released.append(change.row.id);
                 continue;

@@ -151,6 +151,15 @@ public:
             // The text this computer last gave that item: the merged text,
             // or the user's later edit of it.
             QString text;
+            // The items the merge waited for before, the latest last, each
+            // with the text it was given: the item merged into was merged
+            // in turn into another one, and the merge waits for that one
+            // now. Should that later merge not be made, the mark goes back.
+            struct Earlier {
+                QUuid target;
+                QString text;
+            };
+            QList<Earlier> earlier;
         };
         std::optional<MergeMark> mergedInto;
     };
@@ -244,6 +253,15 @@ public:
     // the item merged into: the deletions held for it are plain deletions
     // now, uploaded by the next sync. Gives them.
     static QList<QUuid> releaseMergesInto(const QUuid& targetId, ModelContext& context);
+    // `fromId`, which merges wait for, is merged in turn into `toId`, which
+    // is given `text`: the merges wait for `toId` and that text now, so that
+    // their deletions go up with `fromId`'s once the service has the text.
+    // Gives them.
+    static QList<QUuid> handOverMerges(const QUuid& fromId, const QUuid& toId, const QString& text,
+                                       ModelContext& context);
+    // The merge of `fromId` into `toId` is not made: the merges handed over
+    // from `fromId` wait for it again, as they did before. Gives them.
+    static QList<QUuid> handBackMerges(const QUuid& fromId, const QUuid& toId, ModelContext& context);
 
     // What became of the merges waiting on a board.
     struct SettledMerges {
@@ -254,15 +272,22 @@ public:
     // merged into as stored now, in one place for every way a merge can
     // meet a change: deleted here by the user, the deletion stands too; in
     // step with the service and holding the text this computer gave it, or
-    // any text that still holds the merged item's, the merge is made there
-    // and the deletion goes up; in step with some other text (someone
-    // else's edit won over the merge), or gone from this computer (deleted
-    // elsewhere, or left for a board the user cannot see), the merge gave
-    // way and the merged item is back, waiting for upload. One still waiting
-    // for upload waits. Merges naming an item `leaveAlone` names wait for
-    // the next sync.
+    // any text that still holds the merged item's text where the merge put
+    // it (see holdsMergedText), the merge is made there and the deletion
+    // goes up; in step with some other text (someone else's edit won over
+    // the merge), or gone from this computer (deleted elsewhere, or left for
+    // a board the user cannot see), the merge gave way and the merged item
+    // is back, waiting for upload; the merges handed over from it (see
+    // handOverMerges) wait for it again. One still waiting for upload waits.
+    // Merges naming an item `leaveAlone` names wait for the next sync, and
+    // so does one whose handed-over merges do.
     static SettledMerges settleMerges(const QUuid& boardId, const std::function<bool(const QUuid&)>& leaveAlone,
                                       ModelContext& context);
+    // Whether `text` still holds `merged`, trimmed, where a merge puts it:
+    // starting a paragraph (at the start of the text, or after a blank
+    // line) and ending where a word ends. Words added after it keep it
+    // there; the same words inside someone else's sentence do not.
+    static bool holdsMergedText(const QString& text, const QString& merged);
     // The stored row `from` under the id `to`, with all it keeps; gives
     // whether there was one to rename.
     static bool renameItem(const QUuid& from, const QUuid& to, ModelContext& context);

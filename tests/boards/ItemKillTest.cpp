@@ -198,6 +198,8 @@ struct KilledComputer : ItemChangeWorld {
         recoverBoards(vm(), context());
         const ItemSurvey survey = ItemSurvey::take(service, vm(), context(), ids);
         ChangeVerdict verdict = judgeItemChange(change, survey, mayBeLost);
+        if (verdict.problem.isEmpty())
+            verdict.problem = untrueWordsOfRecovery(change, *launched, 0);
         // Moved off the cloud, the item takes its own id again once the
         // cloud board has let it go.
         if (verdict.problem.isEmpty() && verdict.made && change == ItemChange::moveTeamToNotes

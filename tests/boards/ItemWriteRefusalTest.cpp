@@ -233,6 +233,7 @@ private:
         const QString toasts = world.launched->toastsSince(toastsBefore);
         if (restart)
             QVERIFY(world.relaunch());
+        const qsizetype toastsBeforeRecovery = world.launched->toastLog.size();
         recoverBoards(world.vm(), world.context());
 
         const ChangeVerdict verdict
@@ -240,6 +241,8 @@ private:
         QVERIFY2(verdict.problem.isEmpty(), qPrintable(verdict.problem + QStringLiteral("\ntoasts: ") + toasts));
         const QString untrue = toldTruly(answer, verdict, showedError, toasts);
         QVERIFY2(untrue.isEmpty(), qPrintable(untrue));
+        const QString untrueLater = untrueWordsOfRecovery(change, *world.launched, toastsBeforeRecovery);
+        QVERIFY2(untrueLater.isEmpty(), qPrintable(untrueLater));
         QVERIFY2(world.vm().syncingBoards().isEmpty(), "a sync is still running after the recovery");
     }
 };

@@ -44,6 +44,31 @@ enum class Meeting {
     aliceEditsTarget,   // her own edit of the merged text, made offline, dropping what was merged
 };
 
+// What becomes of a merge of an item that another merge waits for.
+enum class LaterMerge {
+    answered,
+    firstWriteRefused,    // the write that stores both halves
+    answerLost,           // its change applied, the answer lost
+    refused,              // its change answered 500: taken back
+    refusedKeptHere,      // answered 500, the take-back refused by the store
+    answeredNotStored,    // the write of the answer refused by the store
+    deletionRefused,      // the deletion of the item merged away answered 500
+    deletionNotStored,    // the deletion answered, its write refused by the store
+    killedChangeApplied,  // the app killed while the change is out; the service applies it
+    killedChangeNotApplied,
+    killedDeletionApplied, // the app killed while the deletion is out
+    killedDeletionNotApplied,
+};
+
+// What another member does around a merge of a merged item.
+enum class Around {
+    nothing,
+    bobEditsLastTargetBefore,  // before the later merge: its change meets a conflict
+    bobEditsFirstTargetBefore, // before the later merge
+    bobEditsLastTargetAfter,   // after it, on whatever the service holds then
+    bobDeletesLastTargetAfter,
+};
+
 // What another member does meanwhile.
 enum class Meanwhile { nothing, bobEdits, bobDeletes, bobMoves };
 
@@ -75,6 +100,8 @@ Q_DECLARE_METATYPE(Ending)
 Q_DECLARE_METATYPE(Fate)
 Q_DECLARE_METATYPE(MergeFate)
 Q_DECLARE_METATYPE(Meeting)
+Q_DECLARE_METATYPE(LaterMerge)
+Q_DECLARE_METATYPE(Around)
 Q_DECLARE_METATYPE(Leaving)
 Q_DECLARE_METATYPE(Meanwhile)
 
@@ -380,6 +407,183 @@ private slots:
                 const QString wrong = differsFromService(world, *computer, boardId);
                 QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
             }
+        }
+    }
+
+    // Alice merges "book the ferry" into "plan the trip", and the merge
+    // waits: its change was applied and its answer lost, or it was never
+    // applied. She then merges "plan the trip" into "pack the bags", which
+    // is made, cut off or refused at any point, while Bob may edit either
+    // item merged into. After the syncs "book the ferry" is gone for good,
+    // its text held once: in "pack the bags" with the rest, or in "plan the
+    // trip" when the later merge was not made, which she was told (unless
+    // Bob deleted "pack the bags" with all it held); both computers hold
+    // what the service holds, and nothing waits.
+    void aMergeOfAMergedItemEndsWhole_data()
+    {
+        QTest::addColumn<MergeFate>("first");
+        QTest::addColumn<LaterMerge>("later");
+        QTest::addColumn<Around>("around");
+        const QList<std::pair<MergeFate, const char*>> firsts{{MergeFate::answerLost, "the first merge's answer lost"},
+                                                             {MergeFate::neverApplied, "the first merge never applied"}};
+        const QList<std::pair<LaterMerge, const char*>> laters{
+            {LaterMerge::answered, "the later one answered"},
+            {LaterMerge::firstWriteRefused, "its first write refused"},
+            {LaterMerge::answerLost, "its answer lost"},
+            {LaterMerge::refused, "its change refused"},
+            {LaterMerge::refusedKeptHere, "its change refused, the take-back refused by the store"},
+            {LaterMerge::answeredNotStored, "its answer refused by the store"},
+            {LaterMerge::deletionRefused, "its deletion refused"},
+            {LaterMerge::deletionNotStored, "its deletion answered, the write refused by the store"},
+            {LaterMerge::killedChangeApplied, "killed while its change is out, applied"},
+            {LaterMerge::killedChangeNotApplied, "killed while its change is out, not applied"},
+            {LaterMerge::killedDeletionApplied, "killed while its deletion is out, applied"},
+            {LaterMerge::killedDeletionNotApplied, "killed while its deletion is out, not applied"},
+        };
+        for (const auto& [first, firstName] : firsts) {
+            for (const auto& [later, laterName] : laters) {
+                QTest::addRow("%s, %s", firstName, laterName) << first << later << Around::nothing;
+                QTest::addRow("%s, %s, then Bob edits the item merged into last", firstName, laterName)
+                    << first << later << Around::bobEditsLastTargetAfter;
+                QTest::addRow("%s, %s, then Bob deletes the item merged into last", firstName, laterName)
+                    << first << later << Around::bobDeletesLastTargetAfter;
+            }
+            QTest::addRow("%s, Bob edits the item merged into last before the later merge", firstName)
+                << first << LaterMerge::answered << Around::bobEditsLastTargetBefore;
+            QTest::addRow("%s, Bob edits the item merged into first before the later merge", firstName)
+                << first << LaterMerge::answered << Around::bobEditsFirstTargetBefore;
+        }
+    }
+
+    void aMergeOfAMergedItemEndsWhole()
+    {
+        QFETCH(MergeFate, first);
+        QFETCH(LaterMerge, later);
+        QFETCH(Around, around);
+        TwoComputers world;
+        Computer& alice = world.a;
+        Computer& bob = world.b;
+        const QString tripText = QStringLiteral("plan the trip");
+        const QString ferryText = QStringLiteral("book the ferry");
+        const QString bagsText = QStringLiteral("pack the bags");
+        const Item trip = world.shared(world.plans, tripText);
+        const Item ferry = world.shared(world.plans, ferryText);
+        const Item bags = world.shared(world.plans, bagsText);
+        const QString tripPath = world.itemPath(world.plans, trip.id);
+        const QString bagsPath = world.itemPath(world.plans, bags.id);
+        const auto bobEdits = [&](const QUuid& itemId) {
+            QVERIFY(bob.sync(world.plans)); // on whatever the service holds now
+            Item edited = bob.item(world.plans, itemId);
+            edited.content += QStringLiteral(" by Friday");
+            QVERIFY(QCoro::waitFor(bob.vm().updateItem(edited, bob.board(world.plans), bob.context())));
+        };
+
+        if (first == MergeFate::answerLost)
+            world.service.loseNextAnswer("PATCH", tripPath);
+        else
+            world.service.stallNext("PATCH", tripPath);
+        QCoro::waitFor(alice.vm().mergeItem(ItemTransfer::fromItem(alice.item(world.plans, ferry.id)),
+                                            alice.item(world.plans, trip.id), alice.board(world.plans),
+                                            alice.context()));
+        QVERIFY2(alice.lastToast().startsWith(QStringLiteral("Couldn't sync the merge. Merged locally.")),
+                 qPrintable(alice.lastToast()));
+        if (around == Around::bobEditsLastTargetBefore)
+            bobEdits(bags.id);
+        else if (around == Around::bobEditsFirstTargetBefore)
+            bobEdits(trip.id);
+
+        // The later merge, cut off where the row says.
+        const bool killedWithChange
+            = later == LaterMerge::killedChangeApplied || later == LaterMerge::killedChangeNotApplied;
+        const bool killedWithDeletion
+            = later == LaterMerge::killedDeletionApplied || later == LaterMerge::killedDeletionNotApplied;
+        switch (later) {
+        case LaterMerge::answerLost: world.service.loseNextAnswer("PATCH", bagsPath); break;
+        case LaterMerge::refused:
+        case LaterMerge::refusedKeptHere: world.service.failNext("PATCH", bagsPath, serverError()); break;
+        case LaterMerge::deletionRefused: world.service.failNext("DELETE", tripPath, serverError()); break;
+        case LaterMerge::killedChangeApplied: world.service.holdNextAnswer("PATCH", bagsPath); break;
+        case LaterMerge::killedChangeNotApplied: world.service.failNext("PATCH", bagsPath, heldUnreadableAnswer()); break;
+        case LaterMerge::killedDeletionApplied: world.service.holdNextAnswer("DELETE", tripPath); break;
+        case LaterMerge::killedDeletionNotApplied:
+            world.service.failNext("DELETE", tripPath, heldUnreadableAnswer());
+            break;
+        default: break;
+        }
+        std::unique_ptr<OneWriteRefused> refusedWrite;
+        if (later == LaterMerge::firstWriteRefused)
+            refusedWrite = std::make_unique<OneWriteRefused>(alice.context().handle(), 1);
+        bool killed = false;
+        const QMetaObject::Connection watching = QObject::connect(
+            &world.service.http(), &FakeService::requestReceived, &world.service, [&](const RecordedRequest& request) {
+                const bool change = request.method == "PATCH" && request.path == bagsPath;
+                const bool deletion = request.method == "DELETE" && request.path == tripPath;
+                if ((change && killedWithChange) || (deletion && killedWithDeletion)) {
+                    alice.keepWhatAKillLeaves();
+                    killed = true;
+                }
+                // The next write: the take-back or the answer after the
+                // change, the deletion's own after the deletion.
+                const bool refusesNext = (change
+                                          && (later == LaterMerge::refusedKeptHere
+                                              || later == LaterMerge::answeredNotStored))
+                                         || (deletion && later == LaterMerge::deletionNotStored);
+                if (refusesNext && !refusedWrite)
+                    refusedWrite = std::make_unique<OneWriteRefused>(alice.context().handle(), 1);
+            });
+        QCoro::Task<> merge = alice.vm().mergeItem(ItemTransfer::fromItem(alice.item(world.plans, trip.id)),
+                                                   alice.item(world.plans, bags.id), alice.board(world.plans),
+                                                   alice.context());
+        if (killedWithChange || killedWithDeletion) {
+            QVERIFY(waitUntil([&] { return killed; }));
+            alice.restartAfterKill(); // nothing of this launch goes on, nor sends anything more
+        }
+        world.service.releaseHeldAnswers();
+        QCoro::waitFor(std::move(merge));
+        QObject::disconnect(watching);
+        if (refusedWrite)
+            QVERIFY(refusedWrite->refused());
+        refusedWrite.reset();
+
+        if (around == Around::bobEditsLastTargetAfter)
+            bobEdits(bags.id);
+        if (around == Around::bobDeletesLastTargetAfter) {
+            QVERIFY(bob.sync(world.plans));
+            QCoro::waitFor(bob.vm().deleteItem(bob.item(world.plans, bags.id), bob.board(world.plans), bob.context()));
+            QVERIFY(!world.service.item(world.plans, bags.id).has_value());
+        }
+        QVERIFY(alice.refreshEverything({world.plans, world.chores}));
+        world.syncEverywhere(3);
+
+        for (Computer* computer : {&world.a, &world.b}) {
+            for (const QUuid& boardId : {world.plans, world.chores}) {
+                const QString wrong = differsFromService(world, *computer, boardId);
+                QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+            }
+        }
+        // The item merged first never comes back, nor is it said to.
+        QVERIFY(!world.service.item(world.plans, ferry.id).has_value());
+        QVERIFY2(!alice.told(QStringLiteral("\u201Cbook the ferry\u201D is back")), qPrintable(alice.lastToast()));
+        const bool bagsDeleted = around == Around::bobDeletesLastTargetAfter;
+        const std::optional<RemoteItem> bagsThere = world.service.item(world.plans, bags.id);
+        QCOMPARE(bagsThere.has_value(), !bagsDeleted);
+        QCOMPARE(holdingOnService(world, world.plans, bagsText), bagsDeleted ? 0 : 1);
+        if (const std::optional<RemoteItem> tripThere = world.service.item(world.plans, trip.id)) {
+            // Not made: both merges' texts are where the first one put them, and Alice was told.
+            QVERIFY2(LocalDataService::holdsMergedText(tripThere->content, ferryText), qPrintable(tripThere->content));
+            QCOMPARE(holdingOnService(world, world.plans, tripText), 1);
+            QCOMPARE(holdingOnService(world, world.plans, ferryText), 1);
+            QVERIFY(alice.told(QStringLiteral("Couldn't update")) || alice.told(QStringLiteral("is back")));
+        } else {
+            // Made: in "pack the bags", or gone with it by Bob's deletion.
+            if (bagsThere) {
+                QVERIFY2(LocalDataService::holdsMergedText(bagsThere->content,
+                                                           tripText + QStringLiteral("\n\n") + ferryText),
+                         qPrintable(bagsThere->content));
+            }
+            QCOMPARE(holdingOnService(world, world.plans, tripText), bagsDeleted ? 0 : 1);
+            QCOMPARE(holdingOnService(world, world.plans, ferryText), bagsDeleted ? 0 : 1);
+            QVERIFY2(!alice.told(QStringLiteral("is back")), qPrintable(alice.lastToast()));
         }
     }
 

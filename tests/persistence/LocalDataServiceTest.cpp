@@ -677,6 +677,162 @@ private slots:
         QVERIFY(!change().leftBoard.has_value());
     }
 
+    // A merge waiting on a board is settled by the item merged into, once
+    // that is in step with the service: made when it holds the text this
+    // computer gave it, or the merged item's text where the merge put it
+    // (words added after it, or paragraphs around it, keep it there), and
+    // then the merged item's deletion goes up; else the merged item is
+    // back, waiting for upload. A mark kept by an older version has no
+    // text, and goes by where the merged item's text is alone.
+    void aWaitingMergeIsSettledByWhereTheMergedTextIs_data()
+    {
+        QTest::addColumn<QString>("merged"); // the text of the item merged away
+        QTest::addColumn<QString>("given");  // what this computer gave the item merged into; empty: none kept
+        QTest::addColumn<QString>("holds");  // what the item merged into holds now
+        QTest::addColumn<bool>("made");
+        const QString groceries = QStringLiteral("Groceries\n\neggs");
+        const auto row = [](const char* name, const char* merged, const QString& given, const char* holds, bool made) {
+            QTest::newRow(name) << QString::fromUtf8(merged) << given << QString::fromUtf8(holds) << made;
+        };
+        row("as given", "eggs", groceries, "Groceries\n\neggs", true);
+        row("as given, which the user rewrote here", "eggs", QStringLiteral("Groceries, all bought"),
+            "Groceries, all bought", true);
+        row("words added after it", "eggs", groceries, "Groceries\n\neggs, a dozen", true);
+        row("a paragraph added after it", "eggs", groceries, "Groceries\n\neggs\n\nand milk", true);
+        row("a paragraph added before it", "eggs", groceries, "Groceries\n\nbread\n\neggs", true);
+        row("after a line of spaces", "eggs", groceries, "Groceries\n \t\neggs", true);
+        row("after CR LF line breaks", "eggs", groceries, "Groceries\r\n\r\neggs", true);
+        row("alone", "  eggs\n", groceries, "eggs", true);
+        row("of several paragraphs", "eggs\n\nmilk", groceries, "Groceries\n\neggs\n\nmilk", true);
+        row("inside another member's sentence", "eggs", groceries, "Groceries: no eggs needed", false);
+        row("starting a longer word", "eggs", groceries, "Groceries\n\neggshells", false);
+        row("after a single line break", "eggs", groceries, "Groceries\neggs", false);
+        row("gone from another member's text", "eggs", groceries, "Groceries for Friday", false);
+        row("by an older version, where the merge put it", "eggs", QString(), "Groceries\n\neggs", true);
+        row("by an older version, inside a sentence", "eggs", QString(), "Groceries: no eggs needed", false);
+    }
+
+    void aWaitingMergeIsSettledByWhereTheMergedTextIs()
+    {
+        QFETCH(QString, merged);
+        QFETCH(QString, given);
+        QFETCH(QString, holds);
+        QFETCH(bool, made);
+        const QUuid boardId = QUuid::createUuid();
+        LocalItem target = makeItem(boardId, 4, 0, true);
+        target.content = holds;
+        context().insert(target);
+        LocalItem source = makeItem(boardId, 3, 0, true);
+        source.content = merged;
+        context().insert(source);
+        Item deleted = source.toItem();
+        deleted.deletedAt = at(60);
+        LocalDataService::applyItemChange(source.toItem(), deleted, std::nullopt, context());
+        LocalDataService::holdForMerge(source.id, target.id, given, context());
+        QVERIFY(LocalDataService::fetchItemsToUpload(boardId, context()).isEmpty()); // held
+
+        const LocalDataService::SettledMerges settled = LocalDataService::settleMerges(boardId, {}, context());
+
+        QCOMPARE(settled.released, made ? QList<QUuid>{source.id} : QList<QUuid>());
+        QCOMPARE(settled.broughtBack.size(), made ? 0 : 1);
+        const LocalDataService::PendingChange change = *LocalDataService::fetchPendingChange(source.id, context());
+        QVERIFY(!change.mergedInto.has_value());
+        QCOMPARE(change.row.deletedAt.has_value(), made);
+        QCOMPARE(idsOf(LocalDataService::fetchItemsToUpload(boardId, context())), QSet<QUuid>{source.id});
+    }
+
+    // An item merges wait for, merged in turn into another item, hands them
+    // on: they wait for that one and its merged text, and go back to the
+    // item they were handed from when its merge is taken back or gives way
+    // (someone else's text won over it), waiting for it again. One left
+    // alone keeps the merge it was handed from waiting with it.
+    void aMergeHandedOnGoesBackWithTheItemItWasHandedFrom()
+    {
+        const QUuid boardId = QUuid::createUuid();
+        const auto synced = [&](const QString& content) {
+            LocalItem item = makeItem(boardId, 2, 0, true);
+            item.content = content;
+            context().insert(item);
+            return item;
+        };
+        const LocalItem ferry = synced(QStringLiteral("book the ferry"));
+        const LocalItem trip = synced(QStringLiteral("plan the trip"));
+        const LocalItem bags = synced(QStringLiteral("pack the bags"));
+        const QString tripMerged = QStringLiteral("plan the trip\n\nbook the ferry");
+        const QString bagsMerged = QStringLiteral("pack the bags\n\n") + tripMerged;
+        const auto change = [&](const LocalItem& item) {
+            return *LocalDataService::fetchPendingChange(item.id, context());
+        };
+        const auto rewrite = [&](const LocalItem& item, const QString& content) {
+            Item changed = change(item).row.toItem();
+            changed.content = content;
+            LocalDataService::applyItemChange(change(item).row.toItem(), changed, std::nullopt, context());
+        };
+        const auto mergeAway = [&](const LocalItem& item, const LocalItem& into, const QString& text) {
+            Item deleted = change(item).row.toItem();
+            deleted.deletedAt = at(60);
+            LocalDataService::applyItemChange(change(item).row.toItem(), deleted, std::nullopt, context());
+            LocalDataService::holdForMerge(item.id, into.id, text, context());
+        };
+        const auto inStep = [&](const LocalItem& item, const QString& content) {
+            RemoteItem copy = change(item).row.toRemoteItem();
+            copy.content = content;
+            copy.deletedAt.reset();
+            copy.revision += 10;
+            LocalDataService::storeServiceCopies({copy}, context());
+        };
+        rewrite(trip, tripMerged);
+        mergeAway(ferry, trip, tripMerged);
+
+        rewrite(bags, bagsMerged);
+        mergeAway(trip, bags, bagsMerged);
+        QCOMPARE(LocalDataService::handOverMerges(trip.id, bags.id, bagsMerged, context()), QList<QUuid>{ferry.id});
+        const auto waitsFor = [&](const LocalItem& item, const LocalItem& target, const QString& text) {
+            const std::optional<LocalDataService::PendingChange::MergeMark> mark = change(item).mergedInto;
+            return mark && mark->target == target.id && mark->text == text;
+        };
+        QVERIFY(waitsFor(ferry, bags, bagsMerged));
+        QCOMPARE(change(ferry).mergedInto->earlier.size(), 1);
+
+        // Taken back: as it was.
+        QCOMPARE(LocalDataService::handBackMerges(trip.id, bags.id, context()), QList<QUuid>{ferry.id});
+        QVERIFY(waitsFor(ferry, trip, tripMerged));
+        QVERIFY(change(ferry).mergedInto->earlier.isEmpty());
+        QVERIFY(LocalDataService::handBackMerges(trip.id, bags.id, context()).isEmpty());
+
+        // Handed on again; the user edits the text merged into last.
+        LocalDataService::handOverMerges(trip.id, bags.id, bagsMerged, context());
+        const QString bagsEdited = bagsMerged + QStringLiteral(" by Friday");
+        rewrite(bags, bagsEdited);
+        LocalDataService::noteEditOfMergedText(bags.id, bagsEdited, context());
+        QVERIFY(waitsFor(ferry, bags, bagsEdited));
+        QVERIFY(waitsFor(trip, bags, bagsEdited));
+        QCOMPARE(change(ferry).mergedInto->earlier.size(), 1);
+
+        // Someone else's text wins over the later merge.
+        inStep(bags, QStringLiteral("pack the bags for Friday"));
+        const auto leavingFerryAlone = [&](const QUuid& itemId) { return itemId == ferry.id; };
+        const LocalDataService::SettledMerges leftAlone
+            = LocalDataService::settleMerges(boardId, leavingFerryAlone, context());
+        QVERIFY(leftAlone.released.isEmpty() && leftAlone.broughtBack.isEmpty());
+        QVERIFY(waitsFor(trip, bags, bagsEdited));
+
+        const LocalDataService::SettledMerges gaveWay = LocalDataService::settleMerges(boardId, {}, context());
+        QVERIFY(gaveWay.released.isEmpty());
+        QCOMPARE(gaveWay.broughtBack.size(), 1);
+        QCOMPARE(gaveWay.broughtBack.first().id, trip.id);
+        QVERIFY(!change(trip).row.deletedAt.has_value());
+        QVERIFY(waitsFor(ferry, trip, tripMerged));
+        QVERIFY(change(ferry).row.deletedAt.has_value());
+
+        // It waits for the item back until the service has it.
+        const LocalDataService::SettledMerges waiting = LocalDataService::settleMerges(boardId, {}, context());
+        QVERIFY(waiting.released.isEmpty() && waiting.broughtBack.isEmpty());
+        inStep(trip, tripMerged);
+        QCOMPARE(LocalDataService::settleMerges(boardId, {}, context()).released, QList<QUuid>{ferry.id});
+        QCOMPARE(idsOf(LocalDataService::fetchItemsToUpload(boardId, context())), QSet<QUuid>{ferry.id});
+    }
+
     // Every text the store keeps reads back exactly as written, whatever it
     // opens with: a board's name, an item's text and author, the copy both
     // sides agreed on and a request whose answer was lost.

@@ -7,9 +7,11 @@
 //
 // The world: a signed-in user (alice) with two cloud boards on a service
 // that keeps state ("Team", shared with bob, and "Other") and two local
-// boards ("Notes", "Later"). Team holds "Pack the tent", "and the stove" and
-// the archived "Old receipts"; Notes holds "Call the plumber" and "about the
-// sink". Everything is synced on both sides before a change starts.
+// boards ("Notes", "Later"). Team holds "Pack the tent", "and the stove",
+// "Fill the water jugs" and the archived "Old receipts"; Notes holds "Call
+// the plumber" and "about the sink". Everything is synced on both sides
+// before a change starts, but for what a change needs to have come before
+// it (ItemChangeWorld::setUpBefore).
 
 #include "support/ScratchFolder.h"
 #include "support/StatefulFakeService.h"
@@ -117,6 +119,7 @@ namespace texts {
 inline const QString tent = QStringLiteral("Pack the tent");
 inline const QString stove = QStringLiteral("and the stove");
 inline const QString receipts = QStringLiteral("Old receipts");
+inline const QString jugs = QStringLiteral("Fill the water jugs");
 inline const QString plumber = QStringLiteral("Call the plumber");
 inline const QString sink = QStringLiteral("about the sink");
 inline const QString added = QStringLiteral("Buy rope for the tarp");
@@ -126,7 +129,7 @@ inline const QString edited = QStringLiteral("Pack the tent, the pegs and the po
 struct ItemChangeIds {
     QUuid alice, bob;
     QUuid team, other, notes, later;
-    QUuid tent, stove, receipts, plumber, sink;
+    QUuid tent, stove, receipts, jugs, plumber, sink;
     QUuid added; // the id the composer gives the item it adds
 
     QString boardName(const QUuid& id) const
@@ -179,7 +182,8 @@ private:
                 {"team", &ItemChangeIds::team},         {"other", &ItemChangeIds::other},
                 {"notes", &ItemChangeIds::notes},       {"later", &ItemChangeIds::later},
                 {"tent", &ItemChangeIds::tent},         {"stove", &ItemChangeIds::stove},
-                {"receipts", &ItemChangeIds::receipts}, {"plumber", &ItemChangeIds::plumber},
+                {"receipts", &ItemChangeIds::receipts}, {"jugs", &ItemChangeIds::jugs},
+                {"plumber", &ItemChangeIds::plumber},
                 {"sink", &ItemChangeIds::sink},         {"added", &ItemChangeIds::added}};
     }
 };
@@ -225,6 +229,7 @@ inline bool seedItemChangeWorld(StatefulFakeService& service, LaunchedEngine& en
     ids.tent = onService(texts::tent, 1, false);
     ids.stove = onService(texts::stove, 2, false);
     ids.receipts = onService(texts::receipts, 3, true);
+    ids.jugs = onService(texts::jugs, 4, false);
     const auto onNotes = [&](const QString& content, qint64 order) {
         const Item item = seedItemValue(ids.notes, content, order, ids.alice);
         engine.context().insert(LocalItem::fromItem(item));
@@ -256,6 +261,10 @@ enum class ItemChange {
     unarchive,
     deletion,
     mergeOnTeam,
+    // "Pack the tent" into "Fill the water jugs" while the merge of "and
+    // the stove" into "Pack the tent" waits: its change was applied, and
+    // its answer lost.
+    mergeMergedItemOnTeam,
     mergeOnNotes,
     moveTeamToNotes,
     moveNotesToTeam,
@@ -272,7 +281,8 @@ inline const QList<ItemChange>& allItemChanges()
 {
     static const QList<ItemChange> all{ItemChange::add,          ItemChange::edit,            ItemChange::assignment,
                                        ItemChange::statusChange, ItemChange::archive,         ItemChange::unarchive,
-                                       ItemChange::deletion,     ItemChange::mergeOnTeam,     ItemChange::mergeOnNotes,
+                                       ItemChange::deletion,     ItemChange::mergeOnTeam,     ItemChange::mergeMergedItemOnTeam,
+                                       ItemChange::mergeOnNotes,
                                        ItemChange::moveTeamToNotes, ItemChange::moveNotesToTeam,
                                        ItemChange::moveTeamToOther, ItemChange::moveNotesToLater,
                                        ItemChange::settleMoveNotMade, ItemChange::settleMoveMade};
@@ -291,6 +301,7 @@ inline QString changeName(ItemChange change)
     case ItemChange::unarchive: return QStringLiteral("unarchive");
     case ItemChange::deletion: return QStringLiteral("delete");
     case ItemChange::mergeOnTeam: return QStringLiteral("merge on Team");
+    case ItemChange::mergeMergedItemOnTeam: return QStringLiteral("merge a merged item on Team");
     case ItemChange::mergeOnNotes: return QStringLiteral("merge on Notes");
     case ItemChange::moveTeamToNotes: return QStringLiteral("move Team to Notes");
     case ItemChange::moveNotesToTeam: return QStringLiteral("move Notes to Team");
@@ -366,7 +377,8 @@ inline QList<CarryingRequest> carryingRequests(ItemChange change, const ItemChan
     case ItemChange::archive:
     case ItemChange::unarchive: return {{"PATCH", ids.team}};
     case ItemChange::deletion: return {{"DELETE", ids.team}};
-    case ItemChange::mergeOnTeam: return {{"PATCH", ids.team}, {"DELETE", ids.team}};
+    case ItemChange::mergeOnTeam:
+    case ItemChange::mergeMergedItemOnTeam: return {{"PATCH", ids.team}, {"DELETE", ids.team}};
     case ItemChange::moveTeamToNotes: return {{"DELETE", ids.team}};
     case ItemChange::moveNotesToTeam: return {{"POST", ids.team}};
     case ItemChange::moveTeamToOther:
@@ -456,6 +468,10 @@ inline QCoro::Task<ChangeAnswer> makeItemChange(ItemChange change, BoardViewMode
         co_await vm.mergeItem(ItemTransfer::fromItem(shownItem(vm, context, ids.team, ids.stove)), tent(),
                               heldBoard(vm, ids.team), context);
         break;
+    case ItemChange::mergeMergedItemOnTeam:
+        co_await vm.mergeItem(ItemTransfer::fromItem(tent()), shownItem(vm, context, ids.team, ids.jugs),
+                              heldBoard(vm, ids.team), context);
+        break;
     case ItemChange::mergeOnNotes:
         co_await vm.mergeItem(ItemTransfer::fromItem(shownItem(vm, context, ids.notes, ids.sink)),
                               shownItem(vm, context, ids.notes, ids.plumber), heldBoard(vm, ids.notes), context);
@@ -505,10 +521,11 @@ struct ItemChangeWorld {
         launched = std::make_unique<LaunchedEngine>(folder.path(), service.baseUrl(), token);
         return seedItemChangeWorld(service, *launched, ids);
     }
-    // The world as it is before `change`: for one that settles a move,
-    // with the move cut off in this launch.
-    bool build(ItemChange change) { return build() && (!settlesAMove(change) || cutOffMove(change)); }
+    // The world as it is before `change` (see setUpBefore).
+    bool build(ItemChange change) { return build() && setUpBefore(change); }
 
+    // A move of the tent from Team to Other cut off in this launch, for the
+    // sync that settles it.
     bool cutOffMove(ItemChange change)
     {
         const QString path = QStringLiteral("/api/boards/%1/items/%2").arg(uuidText(ids.other), uuidText(ids.tent));
@@ -534,6 +551,25 @@ struct ItemChangeWorld {
         return vm().loadBoards(context(), true);
     }
 
+    // What came before the change, on this computer and the service alike,
+    // before the launch that makes it: a merge waiting for the next sync,
+    // or a move the sync is to settle.
+    bool setUpBefore(ItemChange change)
+    {
+        if (settlesAMove(change))
+            return cutOffMove(change);
+        if (change != ItemChange::mergeMergedItemOnTeam)
+            return true;
+        service.loseNextAnswer("PATCH", QStringLiteral("/api/boards/%1/items/%2").arg(uuidText(ids.team), uuidText(ids.tent)));
+        QCoro::waitFor(vm().mergeItem(ItemTransfer::fromItem(shownItem(vm(), context(), ids.team, ids.stove)),
+                                      shownItem(vm(), context(), ids.team, ids.tent), heldBoard(vm(), ids.team),
+                                      context()));
+        // Made on the service, and waiting here.
+        const std::optional<RemoteItem> tent = service.item(ids.team, ids.tent);
+        const std::optional<LocalItem> stove = LocalDataService::fetchLocalItem(ids.stove, context());
+        return tent && tent->content == *BoardViewModel::mergedContent(texts::tent, texts::stove)
+               && service.item(ids.team, ids.stove) && stove && stove->deletedAt && !stove->didSync;
+    }
     void prepare(ItemChange change) { QCoro::waitFor(prepareItemChange(change, vm(), context(), ids)); }
     ChangeAnswer make(ItemChange change) { return QCoro::waitFor(makeItemChange(change, vm(), context(), ids)); }
 };
@@ -695,6 +731,20 @@ struct ItemSurvey {
     }
 };
 
+// What the recovery said that it must not have: none of this computer's own
+// merges, with nobody else changing anything, brings an item back. Empty
+// when nothing untrue was said.
+inline QString untrueWordsOfRecovery(ItemChange change, const LaunchedEngine& launched, qsizetype toastsBefore)
+{
+    if (change != ItemChange::mergeOnTeam && change != ItemChange::mergeMergedItemOnTeam)
+        return {};
+    for (qsizetype index = toastsBefore; index < launched.toastLog.size(); ++index) {
+        if (launched.toastLog.at(index).message.contains(QStringLiteral("is back")))
+            return QStringLiteral("the recovery said: ") + launched.toastsSince(toastsBefore);
+    }
+    return {};
+}
+
 // What a change came to once the boards recovered: whether it was made, and
 // what is wrong with where things are, if anything.
 struct ChangeVerdict {
@@ -811,6 +861,39 @@ inline ChangeVerdict judgeItemChange(ItemChange change, const ItemSurvey& survey
                 return fail(QStringLiteral("a text of the merge is held by another item"), {targetId, sourceId}, contents);
         }
         verdict.made = targetMerged;
+        return verdict;
+    }
+    case ItemChange::mergeMergedItemOnTeam: {
+        // The first merge whole, whatever became of the second: the stove
+        // gone, its text in the tent, or with the tent's in the jugs, and
+        // each text held once.
+        const QString tentMerged = *BoardViewModel::mergedContent(texts::tent, texts::stove);
+        const QString jugsMerged = *BoardViewModel::mergedContent(texts::jugs, tentMerged);
+        const QStringList contents{texts::tent, texts::stove, texts::jugs, tentMerged, jugsMerged};
+        const QList<QUuid> itemIds{ids.stove, ids.tent, ids.jugs};
+        const QList<SeenItem> jugs = survey.withId(ids.jugs);
+        const QList<SeenItem> tent = survey.withId(ids.tent);
+        if (!survey.withId(ids.stove).isEmpty())
+            return fail(QStringLiteral("the item merged first is back"), itemIds, contents);
+        if (const QString wrong = survey.heldOnceAlike(jugs); !wrong.isEmpty())
+            return fail(QStringLiteral("the last target is %1").arg(wrong), itemIds, contents);
+        verdict.made = jugs.first().content == jugsMerged;
+        if (!verdict.made && jugs.first().content != texts::jugs)
+            return fail(QStringLiteral("the last target holds neither its text nor the merged one"), itemIds, contents);
+        if (verdict.made && !tent.isEmpty())
+            return fail(QStringLiteral("the merged text is held beside a live source"), itemIds, contents);
+        if (!verdict.made) {
+            if (const QString wrong = survey.heldOnceAlike(tent); !wrong.isEmpty())
+                return fail(QStringLiteral("the first target is %1").arg(wrong), itemIds, contents);
+            if (tent.first().content != tentMerged)
+                return fail(QStringLiteral("the first target lost the text merged into it"), itemIds, contents);
+        }
+        for (const QString& text : contents) {
+            const QList<SeenItem> holders = survey.withContent(text);
+            if (std::any_of(holders.cbegin(), holders.cend(),
+                            [&](const SeenItem& copy) { return !itemIds.contains(copy.id); }))
+                return fail(QStringLiteral("a text of the merges is held by another item"), itemIds, contents);
+        }
         return verdict;
     }
     case ItemChange::moveTeamToNotes:
