@@ -83,7 +83,7 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::changeItemStatus(Item it
 
 BoardViewModel::MoveResult BoardViewModel::refusedStatusChange(std::exception_ptr failure)
 {
-    if (refusedForRoom(failure))
+    if (refusedWithARemedy(failure))
         return {QStringLiteral("Failed to move. ") + errorDescription(failure), true};
     return {QStringLiteral("Failed to move"), true};
 }
