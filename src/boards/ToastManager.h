@@ -12,9 +12,10 @@ namespace pellor {
 // Holds the one toast of the application. A new toast replaces the one shown
 // at once; each toast hides after its own full duration, so the pending hide
 // of a replaced toast does nothing. The duration a caller gives is the least:
-// a message too long to read in it stays until it can be read. A standing toast has no duration: it
-// stays until the user dismisses it with its button, and a toast shown
-// meanwhile gives way to it again once its own time is up.
+// a message too long to read in it stays until it can be read. A standing
+// toast has no duration: it stays until the user dismisses it with its
+// button, and a toast shown meanwhile gives way to it again once its own
+// time is up.
 class ToastManager : public QObject {
     Q_OBJECT
     Q_PROPERTY(std::optional<pellor::Toast> toast READ toast NOTIFY toastChanged)

@@ -22,7 +22,7 @@ public:
     // Whether the disk had no room for what failed: more room lets it through.
     bool isFullDisk() const { return m_fullDisk; }
     // Whether the store's file or folder may only be read by this user:
-    // leave to write lets it through.
+    // the right to write lets it through.
     bool isReadOnly() const { return m_readOnly; }
 
     enum class Access { reading, changing };
