@@ -72,11 +72,15 @@ QCoro::Task<bool> BoardViewModel::addItem(Item item, Board board, ModelContext& 
 }
 
 QCoro::Task<BoardViewModel::AddOutcome> BoardViewModel::placeNewItem(Item item, Board board, ModelContext& context,
-                                                                   bool storedAlready, AddAnswer* answered)
+                                                                   bool storedAlready, AddAnswer* answered,
+                                                                   std::exception_ptr* failed)
 {
     AddAnswer notSent = AddAnswer::notSent;
     AddAnswer& fate = answered ? *answered : notSent;
     fate = AddAnswer::notSent;
+    std::exception_ptr unreported;
+    std::exception_ptr& why = failed ? *failed : unreported;
+    why = nullptr;
     const bool cloud = board.syncWithServer;
     const QPointer<BoardViewModel> self(this);
     const std::weak_ptr<const void> store = context.lifetime();
@@ -144,6 +148,7 @@ QCoro::Task<BoardViewModel::AddOutcome> BoardViewModel::placeNewItem(Item item, 
     if (!self || store.expired())
         co_return AddOutcome::keptHere;
     fate = answer ? AddAnswer::took : outcomeUnknown(failure) ? AddAnswer::unknown : AddAnswer::refused;
+    why = failure;
     // Signed out meanwhile: the item left with the account's boards.
     if (session != m_signOutCount)
         co_return AddOutcome::notKept;
@@ -161,6 +166,7 @@ QCoro::Task<BoardViewModel::AddOutcome> BoardViewModel::placeNewItem(Item item, 
         } catch (...) {
             // The store keeps the item waiting for upload: the next sync
             // finds it on the service as sent.
+            why = std::current_exception();
         }
         if (!stored && !LocalDataService::fetchLocalItem(item.id, context))
             co_return AddOutcome::added; // the board went meanwhile: nothing is listed again

@@ -371,7 +371,8 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveOntoTheCloud(LocalIt
     const quint64 session = m_signOutCount;
     const quint64 removalsBefore = m_removalSerial;
     AddAnswer answered = AddAnswer::notSent;
-    const AddOutcome added = co_await placeNewItem(copy, target, context, true, &answered);
+    std::exception_ptr addFailure;
+    const AddOutcome added = co_await placeNewItem(copy, target, context, true, &answered, &addFailure);
     if (!self || store.expired())
         co_return MoveResult{networkError, true};
     const bool signedOut = session != m_signOutCount;
@@ -379,7 +380,11 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveOntoTheCloud(LocalIt
     if (!signedOut && !removal && added != AddOutcome::notKept) {
         // Listed by the add.
         tally = {true, stored.didSync};
-        co_return MoveResult{QStringLiteral("Item moved successfully"), false};
+        const std::optional<LocalItem> placed = LocalDataService::fetchLocalItem(copy.id, context);
+        const bool confirmed = answered == AddAnswer::took && (!placed || placed->didSync);
+        co_return MoveResult{confirmed ? QStringLiteral("Item moved successfully")
+                                       : unconfirmedMoveOntoTheCloud(answered, addFailure, source, target),
+                             false};
     }
 
     // The target board left this computer before the move ended (its access
@@ -435,6 +440,38 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveOntoTheCloud(LocalIt
                                  .arg(why, source.name, errorDescription(refusal))
                              + onService,
                          true};
+}
+
+// What a move onto the cloud says while this computer does not know the
+// service has the copy: the card is on the cloud board here and waits for
+// its next sync, and the source keeps its claim on it until then, so should
+// that board leave this computer first (its access revoked, deleted, signed
+// out), the item goes back to its own board.
+QString BoardViewModel::unconfirmedMoveOntoTheCloud(AddAnswer answered, const std::exception_ptr& failure,
+                                                    const Board& source, const Board& target)
+{
+    const QString because = failure ? QStringLiteral(" (%1)").arg(errorDescription(failure)) : QString();
+    const QString back = QStringLiteral(" Should \u201C%1\u201D leave this computer first, the item comes back to "
+                                        "\u201C%2\u201D")
+                             .arg(target.name, source.name);
+    switch (answered) {
+    case AddAnswer::took:
+        return QStringLiteral("Item moved. The server has it, but this computer could not note that yet%1: the next "
+                              "sync of \u201C%2\u201D does.")
+                   .arg(because, target.name)
+            + back + QStringLiteral(", and the server keeps a copy on \u201C%1\u201D.").arg(target.name);
+    case AddAnswer::unknown:
+        return QStringLiteral("Item moved. The server didn't confirm it%1: the next sync of \u201C%2\u201D makes sure.")
+                   .arg(because, target.name)
+            + back + QStringLiteral(", and the server may keep a copy on \u201C%1\u201D.").arg(target.name);
+    case AddAnswer::refused:
+    case AddAnswer::notSent:
+        break;
+    }
+    return QStringLiteral("Item moved. The server didn't take it yet%1: it goes up with the next sync of "
+                          "\u201C%2\u201D.")
+               .arg(because, target.name)
+        + back + u'.';
 }
 
 // A row a sync found gone from the service's board and left for a move that

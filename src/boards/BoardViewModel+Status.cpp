@@ -83,7 +83,7 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::changeItemStatus(Item it
 
 BoardViewModel::MoveResult BoardViewModel::refusedStatusChange(std::exception_ptr failure)
 {
-    if (refusedForRoom(failure))
+    if (refusedWithARemedy(failure))
         return {QStringLiteral("Failed to move. ") + errorDescription(failure), true};
     return {QStringLiteral("Failed to move"), true};
 }
@@ -153,13 +153,14 @@ QCoro::Task<std::optional<BoardViewModel::MoveResult>> BoardViewModel::sendStatu
         forgetNote(sent, context);
     if (!takenBack) {
         // The store kept the new status: it stays, and goes up with the next
-        // sync, which the words say rather than a success.
+        // sync, which the words say rather than a success. A status another
+        // computer sets first wins over it there (the sync tells that too).
         revision.reset();
         changed = left.value_or(changed);
         const QString why = refusal ? QStringLiteral(" This computer could not take it back: ") + errorDescription(refusal)
                                     : QString();
         toldInstead = QStringLiteral("The server did not take the move now (%1). It is kept here and goes up with "
-                                     "the next sync.")
+                                     "the next sync, unless the item's status is changed on another computer first.")
                           .arg(errorDescription(failure))
                       + why;
         co_return std::nullopt;

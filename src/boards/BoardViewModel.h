@@ -524,9 +524,11 @@ private:
     // Item operations: the add reports how it ended, which a move needs.
     // `storedAlready`: the item's row is written, waiting for upload (a move
     // wrote it together with the source's removal).
-    // `answered`, when given, learns what the service did with the request.
+    // `answered`, when given, learns what the service did with the request;
+    // `failure`, why the service did not take it, or why its answer could
+    // not be stored here.
     QCoro::Task<AddOutcome> placeNewItem(Item item, Board board, ModelContext& context, bool storedAlready = false,
-                                         AddAnswer* answered = nullptr);
+                                         AddAnswer* answered = nullptr, std::exception_ptr* failure = nullptr);
     bool replaceListedItem(const QUuid& boardId, const Item& item, std::optional<qint64> revision);
     Item listedOrStoredItem(const QUuid& boardId, const Item& item, ModelContext& context) const;
     // How a move ended, for its analytics event.
@@ -604,6 +606,10 @@ private:
                                const ItemResponse& answer, ModelContext& context);
     QCoro::Task<MoveResult> moveOntoTheCloud(LocalItem stored, Board source, Board target, ModelContext& context,
                                              std::function<void(const QUuid&)> carry, MoveTally& tally);
+    // What a move onto the cloud board says while the service's copy is not
+    // known here: where the card is, and where it goes should the board leave.
+    static QString unconfirmedMoveOntoTheCloud(AddAnswer answered, const std::exception_ptr& failure,
+                                               const Board& source, const Board& target);
     void dropMovedRow(const QUuid& itemId, const QUuid& targetId, ModelContext& context);
     // Shows `item` on its board as it is now: in place of the copy listed
     // with its id, else at the end. A board no longer held is skipped.

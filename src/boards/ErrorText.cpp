@@ -37,6 +37,19 @@ bool refusedForRoom(const std::exception_ptr& error)
     }
 }
 
+bool refusedWithARemedy(const std::exception_ptr& error)
+{
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const StoreError& storeError) {
+        return storeError.isFullDisk() || storeError.isReadOnly();
+    } catch (...) {
+        return false;
+    }
+}
+
 std::optional<ApiError> apiErrorIn(const std::exception_ptr& error)
 {
     if (!error)

@@ -17,6 +17,11 @@ QString errorDescription(const std::exception_ptr& error);
 // its description says so, and what to do, where a message of its own would not.
 bool refusedForRoom(const std::exception_ptr& error);
 
+// True when `error` is a change the store refused for a cause the user can
+// mend (a full disk, a store file that can only be read): its description
+// says what to do.
+bool refusedWithARemedy(const std::exception_ptr& error);
+
 // The service error inside `error`, or none when it is something else.
 std::optional<ApiError> apiErrorIn(const std::exception_ptr& error);
 

@@ -1,8 +1,10 @@
 #include "boards/ToastManager.h"
 
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -20,6 +22,16 @@ int toMilliseconds(double seconds)
 }
 
 } // namespace
+
+double ToastManager::readingSeconds(const QString& message)
+{
+    // 220 words a minute, a usual pace for reading on a screen. Short
+    // messages read well within the time their callers give, which also
+    // covers noticing the bubble; only long ones outgrow it.
+    constexpr double wordsPerMinute = 220;
+    static const QRegularExpression gaps(QStringLiteral("\\s+"));
+    return double(message.split(gaps, Qt::SkipEmptyParts).size()) * 60.0 / wordsPerMinute;
+}
 
 ToastManager::ToastManager(QObject* parent)
     : ToastManager(HideScheduler{}, parent)
@@ -49,7 +61,9 @@ void ToastManager::show(const QString& message, ToastType type, double durationS
     present(Toast{type, message, std::nullopt, {}});
     const quint64 generation = m_generation;
     QPointer<ToastManager> self(this);
-    m_scheduler(toMilliseconds(durationSeconds), [self, generation] {
+    // The caller's time is the least; long words stay until they can be read.
+    const double shownSeconds = std::max(durationSeconds, readingSeconds(message));
+    m_scheduler(toMilliseconds(shownSeconds), [self, generation] {
         if (!self || self->m_generation != generation)
             return;
         if (self->m_standing)

@@ -11,9 +11,11 @@ namespace pellor {
 
 // Holds the one toast of the application. A new toast replaces the one shown
 // at once; each toast hides after its own full duration, so the pending hide
-// of a replaced toast does nothing. A standing toast has no duration: it
-// stays until the user dismisses it with its button, and a toast shown
-// meanwhile gives way to it again once its own time is up.
+// of a replaced toast does nothing. The duration a caller gives is the least:
+// a message too long to read in it stays until it can be read. A standing
+// toast has no duration: it stays until the user dismisses it with its
+// button, and a toast shown meanwhile gives way to it again once its own
+// time is up.
 class ToastManager : public QObject {
     Q_OBJECT
     Q_PROPERTY(std::optional<pellor::Toast> toast READ toast NOTIFY toastChanged)
@@ -34,6 +36,8 @@ public:
     bool isShowing() const { return m_isShowing; }
 
     void show(const QString& message, ToastType type, double durationSeconds);
+    // How long `message` takes to read, in seconds.
+    static double readingSeconds(const QString& message);
     void showSuccess(const QString& message, double durationSeconds);
     void showError(const QString& message, double durationSeconds);
     void showInfo(const QString& message, double durationSeconds);

@@ -72,6 +72,16 @@ QString FullDisk::readOnlyReason()
     return QStringLiteral("its file can only be read; allow writing to it and its folder, then try again");
 }
 
+QString FullDisk::refusedChangeAsReadOnly()
+{
+    return QStringLiteral("The store could not save the change: ") + readOnlyReason();
+}
+
+QString FullDisk::refusedReadAsReadOnly()
+{
+    return QStringLiteral("The store could not be read, as reading it needs a write first: ") + readOnlyReason();
+}
+
 bool FullDisk::refusedAsReadOnly(sqlite3* connection)
 {
     return connection && (sqlite3_extended_errcode(connection) & 0xff) == SQLITE_READONLY;

@@ -45,6 +45,10 @@ public:
     // change too, though not for lack of room: it is told in the same plain
     // way, with what to do about it.
     static QString readOnlyReason();
+    // "The store could not save the change: " and the reason.
+    static QString refusedChangeAsReadOnly();
+    // A read SQLite could make only by writing first (to recover its log).
+    static QString refusedReadAsReadOnly();
     static bool refusedAsReadOnly(sqlite3* connection);
 };
 

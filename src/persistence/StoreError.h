@@ -21,6 +21,9 @@ public:
     QString message() const { return QString::fromStdString(what()); }
     // Whether the disk had no room for what failed: more room lets it through.
     bool isFullDisk() const { return m_fullDisk; }
+    // Whether the store's file or folder may only be read by this user:
+    // the right to write lets it through.
+    bool isReadOnly() const { return m_readOnly; }
 
     enum class Access { reading, changing };
     // What the failure SQLite just reported on `connection` means to the
@@ -32,8 +35,17 @@ public:
         if (FullDisk::causedLastFailure(connection))
             return fullDisk(FullDisk::Remedy::tryAgain, access);
         if (FullDisk::refusedAsReadOnly(connection))
-            return StoreError(QStringLiteral("%1: %2").arg(lead, FullDisk::readOnlyReason()));
+            return readOnly(access);
         return StoreError(QStringLiteral("%1: %2").arg(lead, libraryWords));
+    }
+    // A change (or a read that must write first) refused because the store
+    // can only be read. Told as what could not be done, never as "read or
+    // written", which a store that can be read belies.
+    static StoreError readOnly(Access access = Access::changing)
+    {
+        StoreError error(access == Access::changing ? FullDisk::refusedChangeAsReadOnly() : FullDisk::refusedReadAsReadOnly());
+        error.m_readOnly = true;
+        return error;
     }
     // A change (or a read) the disk has no room for.
     static StoreError fullDisk(FullDisk::Remedy remedy, Access access = Access::changing)
@@ -58,6 +70,7 @@ public:
 
 private:
     bool m_fullDisk = false;
+    bool m_readOnly = false;
 };
 
 } // namespace pellor

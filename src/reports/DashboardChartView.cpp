@@ -87,6 +87,8 @@ QList<PlacedValueLabel> DashboardChartView::place(const QList<ChartValueLabel>& 
             centre.ry() -= pill.height() / 2 + gap;
         return pill.translated(centre);
     };
+    // What a label covers: its pill, and the caption beneath it.
+    const auto extent = [&](const PlacedValueLabel& placed) { return labelExtent(placed, font); };
 
     QList<PlacedValueLabel> pinned;
     QList<PlacedValueLabel> others;
@@ -97,26 +99,28 @@ QList<PlacedValueLabel> DashboardChartView::place(const QList<ChartValueLabel>& 
     std::stable_sort(pinned.begin(), pinned.end(),
                      [](const PlacedValueLabel& a, const PlacedValueLabel& b) { return a.pill.top() < b.pill.top(); });
     for (qsizetype index = 1; index < pinned.size(); ++index) {
-        const QRectF& above = pinned.at(index - 1).pill;
-        QRectF& pill = pinned[index].pill;
-        if (above.adjusted(-clearance, 0, clearance, clearance).intersects(pill))
-            pill.moveTop(above.bottom() + clearance);
+        const QRectF above = extent(pinned.at(index - 1));
+        if (above.adjusted(-clearance, 0, clearance, clearance).intersects(extent(pinned.at(index))))
+            pinned[index].pill.moveTop(above.bottom() + clearance);
     }
     if (!pinned.isEmpty() && bounds.isValid()) {
         // The group as a whole stays inside the chart: down from the top edge
         // when the highest line runs along it, then up from the bottom edge
         // as far as the top allows. Each label also stays within the sides.
+        qreal bottom = extent(pinned.first()).bottom();
+        for (const PlacedValueLabel& placed : std::as_const(pinned))
+            bottom = std::max(bottom, extent(placed).bottom());
         qreal shift = std::max<qreal>(bounds.top() - pinned.first().pill.top(), 0);
-        const qreal below = pinned.last().pill.bottom() + shift - bounds.bottom();
+        const qreal below = bottom + shift - bounds.bottom();
         if (below > 0)
             shift -= std::min(below, pinned.first().pill.top() + shift - bounds.top());
         for (PlacedValueLabel& placed : pinned) {
-            QRectF& pill = placed.pill;
-            pill.translate(0, shift);
-            if (pill.right() > bounds.right())
-                pill.moveRight(bounds.right());
-            if (pill.left() < bounds.left())
-                pill.moveLeft(bounds.left());
+            placed.pill.translate(0, shift);
+            const QRectF covered = extent(placed);
+            if (covered.right() > bounds.right())
+                placed.pill.translate(bounds.right() - covered.right(), 0);
+            else if (covered.left() < bounds.left())
+                placed.pill.translate(bounds.left() - covered.left(), 0);
         }
     }
 
@@ -125,15 +129,31 @@ QList<PlacedValueLabel> DashboardChartView::place(const QList<ChartValueLabel>& 
                      [](const PlacedValueLabel& a, const PlacedValueLabel& b) { return a.label.at.x() > b.label.at.x(); });
     QList<PlacedValueLabel> placed = pinned;
     for (const PlacedValueLabel& candidate : others) {
-        if (bounds.isValid() && !bounds.contains(candidate.pill))
+        const QRectF covered = extent(candidate);
+        if (bounds.isValid() && !bounds.contains(covered))
             continue; // half a label at the edge says less than none
-        const QRectF room = candidate.pill.adjusted(-clearance, -clearance, clearance, clearance);
+        const QRectF room = covered.adjusted(-clearance, -clearance, clearance, clearance);
         const bool covers = std::any_of(placed.cbegin(), placed.cend(),
-                                        [&](const PlacedValueLabel& shown) { return shown.pill.intersects(room); });
+                                        [&](const PlacedValueLabel& shown) { return extent(shown).intersects(room); });
         if (!covers)
             placed.append(candidate);
     }
     return placed;
+}
+
+QRectF DashboardChartView::captionRect(const PlacedValueLabel& placed, const QFont& font)
+{
+    if (placed.label.caption.isEmpty())
+        return {};
+    const QFontMetricsF metrics(font);
+    const qreal width = metrics.horizontalAdvance(placed.label.caption);
+    return {placed.pill.center().x() - width / 2, placed.pill.bottom() + 2, width, metrics.height()};
+}
+
+QRectF DashboardChartView::labelExtent(const PlacedValueLabel& placed, const QFont& font)
+{
+    const QRectF caption = captionRect(placed, font);
+    return caption.isNull() ? placed.pill : placed.pill.united(caption);
 }
 
 void DashboardChartView::drawForeground(QPainter* painter, const QRectF& rect)
@@ -152,8 +172,8 @@ void DashboardChartView::drawForeground(QPainter* painter, const QRectF& rect)
         if (!label.caption.isEmpty()) {
             painter->setFont(font);
             painter->setPen(Palette::secondaryLabel());
-            const QRectF below(pill.left() - 20, pill.bottom() + 2, pill.width() + 40, QFontMetricsF(font).height());
-            painter->drawText(below, Qt::AlignHCenter | Qt::AlignTop, label.caption);
+            painter->drawText(captionRect(placed, font), Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip,
+                              label.caption);
         }
     }
     painter->restore();

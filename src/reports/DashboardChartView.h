@@ -48,14 +48,20 @@ public:
 
     // The labels drawn now, where they are drawn (none unless hovered).
     QList<PlacedValueLabel> placedLabels() const;
-    // Where labels go: the pinned ones always, moved down past each other
-    // where they would overlap and kept inside `bounds` at all four edges;
+    // Where labels go (each with its caption): the pinned ones always, moved
+    // down past each other where they would overlap and kept inside `bounds`
+    // at all four edges;
     // then the others from the latest (rightmost) back, each only where it
     // lies inside `bounds` and covers none placed.
     static QList<PlacedValueLabel> place(const QList<ChartValueLabel>& labels, const QFont& font, const QRectF& bounds);
 
     // The value pill's shape for a text, centred on the origin.
     static QRectF pillRect(const QString& text, const QFont& font);
+    // Where a placed label's caption is drawn, centred beneath its pill;
+    // empty for a label without one.
+    static QRectF captionRect(const PlacedValueLabel& placed, const QFont& font);
+    // All a placed label covers: the pill and its caption.
+    static QRectF labelExtent(const PlacedValueLabel& placed, const QFont& font);
     static void paintPill(QPainter& painter, const QRectF& rect, const QString& text, const QColor& color,
                           const QFont& font);
 

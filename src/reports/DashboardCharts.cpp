@@ -254,12 +254,14 @@ DashboardChartView* DashboardCharts::statusBreakdown(const QList<BoardDashboardM
         const qreal middle = outer * (1 + ring->holeSize() / ring->pieSize()) / 2;
         const QPointF centre = chart->mapToScene(area.center());
         const qreal captionHeight = QFontMetricsF(ReportFonts::caption2()).height();
+        // Every sector shows its figures, pinned: those of small sectors side
+        // by side are moved apart, never dropped.
         for (const Sector& sector : sectors) {
             const qreal angle = qDegreesToRadians(sector.slice->startAngle() + sector.slice->angleSpan() / 2);
             const QPointF at = centre + QPointF(std::sin(angle) * middle, -std::cos(angle) * middle);
             labels.append({at, DashboardFormat::itemsText(sector.value.count), StatusColors::forStatus(sector.value.status),
                            DashboardFormat::percentText(sector.value.count, sector.value.totalCount),
-                           -captionHeight / 2, true, int(sector.value.status)});
+                           -captionHeight / 2, true, true});
         }
         return labels;
     });

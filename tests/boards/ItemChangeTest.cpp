@@ -495,17 +495,22 @@ private slots:
     // The service refuses a status change, and the store refuses the write
     // that takes it back. Once, it is tried again: the change is taken back,
     // and said to have failed. On a full disk it stays here, the words say
-    // so, and it goes up with the next sync once there is room.
+    // so, and it goes up with the next sync once there is room; unless
+    // another computer has set a status of its own meanwhile: that one
+    // stands, as the words said it might, and the sync tells it.
     void statusRefusedWhoseTakeBackTheStoreRefuses_data()
     {
         QTest::addColumn<bool>("fullDisk");
-        QTest::newRow("refused once") << false;
-        QTest::newRow("on a full disk") << true;
+        QTest::addColumn<bool>("changedElsewhere");
+        QTest::newRow("refused once") << false << false;
+        QTest::newRow("on a full disk") << true << false;
+        QTest::newRow("on a full disk, another status set elsewhere first") << true << true;
     }
 
     void statusRefusedWhoseTakeBackTheStoreRefuses()
     {
         QFETCH(bool, fullDisk);
+        QFETCH(bool, changedElsewhere);
         const RefusingVfs::Allowing allowing;
         ItemWorld world;
         const Item item = world.seedItem(true, QStringLiteral("task"));
@@ -539,12 +544,30 @@ private slots:
         }
         QVERIFY(!answer.isError);
         QVERIFY2(answer.message.startsWith(QStringLiteral("The server did not take the move now (Server exploded). It is "
-                                                          "kept here and goes up with the next sync. This computer could "
-                                                          "not take it back: ")),
+                                                          "kept here and goes up with the next sync, unless the item's "
+                                                          "status is changed on another computer first. This computer "
+                                                          "could not take it back: ")),
                  qPrintable(answer.message));
+        if (changedElsewhere) {
+            RemoteItem there = *world.service.item(world.cloudId, item.id);
+            there.status = QStringLiteral("IN_PROGRESS");
+            world.service.putItem(world.cloudId, there);
+        }
+        const qsizetype toastsBefore = world.toastLog.size();
         QVERIFY(QCoro::waitFor(world.vm().syncBoard(world.board(true), world.context(), false)));
-        QCOMPARE(world.service.item(world.cloudId, item.id)->status, QStringLiteral("DONE"));
+        const QString kept = changedElsewhere ? QStringLiteral("IN_PROGRESS") : QStringLiteral("DONE");
+        QCOMPARE(world.service.item(world.cloudId, item.id)->status, kept);
+        QCOMPARE(itemStatusText(world.stored(item.id)->status), kept);
+        QCOMPARE(itemStatusText(world.listed(world.cloudId, item.id)->status), kept);
         QVERIFY(world.stored(item.id)->didSync);
+        // The status that gave way is told, even by a sync that shows no toast of its own.
+        QStringList told;
+        for (qsizetype index = toastsBefore; index < world.toastLog.size(); ++index)
+            told.append(world.toastLog.at(index).message);
+        if (changedElsewhere)
+            QCOMPARE(told, QStringList{QStringLiteral("Your change to \u201Ctask\u201D was replaced by the version on the server.")});
+        else
+            QCOMPARE(told, QStringList{});
     }
 
     // The answer arrives after another board was selected: the change and

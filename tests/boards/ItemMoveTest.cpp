@@ -226,8 +226,13 @@ private slots:
             << true << false << ServiceOutcome::denied << false << QStringList{"Team"}
             << QStringLiteral("Item moved to \u201CLater\u201D. Access to \u201CTeam\u201D was revoked, so it could "
                               "not be taken off that board: the server keeps it there too.");
+        // Made here, and said so, with where the card goes should the
+        // cloud board leave before its next sync.
         QTest::newRow("local to cloud offline: kept unsynced, source deleted")
-            << false << true << ServiceOutcome::failed << false << QStringList{} << "Item moved successfully";
+            << false << true << ServiceOutcome::failed << false << QStringList{}
+            << QStringLiteral("Item moved. The server didn't take it yet (Server exploded): it goes up with the next "
+                              "sync of \u201COther\u201D. Should \u201COther\u201D leave this computer first, the item "
+                              "comes back to \u201CNotes\u201D.");
         QTest::newRow("local to cloud refused: the source stays")
             << false << true << ServiceOutcome::denied << true << QStringList{"Other"}
             << QStringLiteral("The item stays on \u201CNotes\u201D: access to \u201COther\u201D was revoked before the "
@@ -426,7 +431,8 @@ private slots:
         QTest::newRow("cloud to local, fills meanwhile, the answer is lost")
             << true << false << DiskFills::whileTheRequestIsOutAndItsAnswerIsLost << false << true << false;
         QTest::newRow("local to cloud, full before") << false << true << before << false << false << true;
-        QTest::newRow("local to cloud, fills meanwhile") << false << true << meanwhile << false << true << false;
+        // The service has the copy, and the words say why this computer does not know it yet.
+        QTest::newRow("local to cloud, fills meanwhile") << false << true << meanwhile << false << true << true;
         QTest::newRow("cloud to cloud, full before") << true << true << before << false << false << true;
         QTest::newRow("cloud to cloud, full before, source changed elsewhere")
             << true << true << before << true << false << true;

@@ -171,11 +171,16 @@ private slots:
         change(world);
         QVERIFY(RefusingVfs::refusedWrites() > 0);
 
-        // A full disk is told as such, with what to do, whatever the change.
+        // A full disk, or a store that can only be read, is told as such,
+        // with what to do, whatever the change.
         const QString said = world.harness.toastText() != QStringLiteral("before") ? world.harness.toastText() : world.answer;
         if (world.refusal == RefusingVfs::Refusal::diskFull)
             QVERIFY2(said.endsWith(QStringLiteral("The store could not save the change: the disk is full; free some space "
                                                    "on it and try again")),
+                     qPrintable(said));
+        else
+            QVERIFY2(said.endsWith(QStringLiteral("The store could not save the change: its file can only be read; allow "
+                                                   "writing to it and its folder, then try again")),
                      qPrintable(said));
         // Told as an error, with why; never a success.
         if (world.harness.toastText() != QStringLiteral("before")) {

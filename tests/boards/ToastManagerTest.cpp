@@ -60,6 +60,66 @@ private slots:
         QCOMPARE(manager.toast()->message, QStringLiteral("Item added"));
     }
 
+    // The caller's time is the least a toast stays; words too many to read
+    // in it stay longer, whatever the type.
+    void longWordsStayUntilTheyCanBeRead_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<double>("givenSeconds");
+        QTest::addColumn<int>("shownMilliseconds");
+        QTest::newRow("short success") << QStringLiteral("Item added") << 2.5 << 2500;
+        QTest::newRow("a sentence read in the time given")
+            << QStringLiteral("Thanks for the feedback! We'll reach out via email.") << 2.5 << 2500;
+        QTest::newRow("short error") << QStringLiteral("Access to \"Team\" was revoked. The board has been removed.")
+                                     << 4.0 << 4000;
+        const QString revoked = QStringLiteral("Item moved to \u201CHome\u201D. Access to \u201CTeam\u201D was revoked, so "
+                                               "it could not be taken off that board: the server keeps it there too.");
+        // At 220 words a minute.
+        QTest::newRow("24 words, given 2.5 s") << revoked << 2.5 << 6545;
+        QTest::newRow("24 words, given 4 s") << revoked << 4.0 << 6545;
+        QTest::newRow("back, given 4 s") << QStringLiteral("\u201CMilk\u201D is back: the item it was merged into was "
+                                                           "changed or deleted on another computer.")
+                                         << 4.0 << 4364;
+        QTest::newRow("long words given longer still") << revoked << 10.0 << 10000;
+        QTest::newRow("spaces are not words") << QStringLiteral("  Item \n\t added  ") << 0.1 << 545;
+    }
+    void longWordsStayUntilTheyCanBeRead()
+    {
+        QFETCH(QString, message);
+        QFETCH(double, givenSeconds);
+        QFETCH(int, shownMilliseconds);
+        for (const ToastType type : {ToastType::Success, ToastType::Error, ToastType::Info}) {
+            ManualClock clock;
+            ToastManager manager(clock.scheduler());
+            manager.show(message, type, givenSeconds);
+            clock.advance(shownMilliseconds - 1);
+            QVERIFY(manager.isShowing());
+            clock.advance(1);
+            QVERIFY(!manager.isShowing());
+        }
+    }
+
+    // A long toast replaced by a short one: the short one keeps its own time,
+    // and the long one's later hide does nothing.
+    void aLongToastsHideLeavesItsReplacement()
+    {
+        ManualClock clock;
+        ToastManager manager(clock.scheduler());
+        manager.showInfo(QStringLiteral("\u201CMilk\u201D is back: the item it was merged into was changed or deleted "
+                                        "on another computer."),
+                         2.5);
+        clock.advance(1000);
+        manager.showSuccess(QStringLiteral("Item added"), 2.5);
+        clock.advance(2499);
+        QVERIFY(manager.isShowing());
+        clock.advance(1);
+        QVERIFY(!manager.isShowing());
+        manager.showSuccess(QStringLiteral("Item added"), 2.5);
+        clock.advance(1400); // the long toast's hide comes due now
+        QVERIFY(manager.isShowing());
+        QCOMPARE(manager.toast()->message, QStringLiteral("Item added"));
+    }
+
     void replacementIsNotHiddenByEarlierTimer()
     {
         ManualClock clock;

@@ -780,6 +780,103 @@ private slots:
         QCOMPARE(alice.listedWith(alice.localBoardId, content), 1);
     }
 
+    // A move from the local board onto Chores, whose add the service takes
+    // or not while this computer does not hear of it; meanwhile the user may
+    // lose Chores, which this computer learns only with its next refresh.
+    // The words are a success only when this computer knows the service
+    // has the copy; otherwise they say where the card waits and where it
+    // goes should Chores leave first, and whether the service keeps a copy.
+    // And so it ends, once the boards are in step again.
+    void aMoveOntoABoardNotConfirmedSaysWhereTheCardGoes_data()
+    {
+        QTest::addColumn<int>("fate"); // 0 answered, 1 answer not stored, 2 refused, 3 answer lost
+        QTest::addColumn<bool>("revoked");
+        QTest::addColumn<QString>("words");
+        const QString back = QStringLiteral(" Should \u201CChores\u201D leave this computer first, the item comes back "
+                                            "to \u201CAlice's notes\u201D");
+        const QList<std::pair<const char*, QString>> fates{
+            {"answered", QStringLiteral("Item moved successfully")},
+            {"answer not stored",
+             QStringLiteral("Item moved. The server has it, but this computer could not note that yet (The store could "
+                            "not save the change: the disk is full; free some space on it and try again): the next sync "
+                            "of \u201CChores\u201D does.")
+                 + back + QStringLiteral(", and the server keeps a copy on \u201CChores\u201D.")},
+            {"refused",
+             QStringLiteral("Item moved. The server didn't take it yet (Server exploded): it goes up with the next sync "
+                            "of \u201CChores\u201D.")
+                 + back + u'.'},
+            {"answer lost",
+             QStringLiteral("Item moved. The server didn't confirm it (")},
+        };
+        for (int fate = 0; fate < int(fates.size()); ++fate) {
+            for (const bool revoked : {false, true}) {
+                QTest::addRow("%s, %s", fates.at(fate).first, revoked ? "Chores revoked meanwhile" : "still a member")
+                    << fate << revoked << fates.at(fate).second;
+            }
+        }
+    }
+
+    void aMoveOntoABoardNotConfirmedSaysWhereTheCardGoes()
+    {
+        QFETCH(int, fate);
+        QFETCH(bool, revoked);
+        QFETCH(QString, words);
+        const RefusingVfs::Allowing allowing;
+        TwoComputers world;
+        Computer& alice = world.a;
+        const QString content = QStringLiteral("fetch the parcel");
+        const Item item = alice.add(alice.localBoardId, content);
+        QVERIFY(alice.sync(world.chores));
+
+        bool arrived = false;
+        const QMetaObject::Connection answering = QObject::connect(
+            &world.service.http(), &FakeService::requestReceived, &world.service, [&](const RecordedRequest& request) {
+                if (arrived || !carriesAnAdd(request, world.chores))
+                    return;
+                arrived = true;
+                switch (fate) {
+                case 1: RefusingVfs::refuse(); break; // the write of the answer
+                case 2: world.service.failNext(request.method, request.path, serverError()); break;
+                case 3: world.service.loseNextAnswer(request.method, request.path); break;
+                default: break;
+                }
+            });
+        const BoardViewModel::MoveResult answer = QCoro::waitFor(alice.vm().moveItem(
+            item.id, alice.board(alice.localBoardId), alice.board(world.chores), alice.context()));
+        QObject::disconnect(answering);
+        RefusingVfs::allow();
+        QVERIFY(arrived);
+
+        // Made here: the card is on Chores.
+        QVERIFY(!answer.isError);
+        QVERIFY2(answer.message.startsWith(words), qPrintable(answer.message));
+        if (fate == 3)
+            QVERIFY2(answer.message.endsWith(QStringLiteral(", and the server may keep a copy on \u201CChores\u201D.")),
+                     qPrintable(answer.message));
+        QCOMPARE(alice.listedWith(world.chores, content), 1);
+        QCOMPARE(alice.storedWith(world.chores, content), 1);
+        QCOMPARE(alice.listedWith(alice.localBoardId, content), 0);
+
+        if (revoked)
+            world.service.removeMember(world.chores, world.alice);
+        QVERIFY(alice.refreshEverything(revoked ? QList<QUuid>{world.plans} : QList<QUuid>{world.plans, world.chores}));
+        const bool tookIt = fate != 2;
+        QCOMPARE(world.onServiceWith(world.chores, content), tookIt ? 1 : revoked ? 0 : 1);
+        if (!revoked) {
+            // The next sync of Chores made the move whole.
+            QCOMPARE(alice.storedWith(world.chores, content), 1);
+            QCOMPARE(alice.listedWith(world.chores, content), 1);
+            QCOMPARE(alice.storedWith(alice.localBoardId, content), 0);
+            return;
+        }
+        QVERIFY(!alice.vm().board(world.chores));
+        // A move this computer knew made went with the board; any other
+        // came back, as the words said.
+        const int back = fate == 0 ? 0 : 1;
+        QCOMPARE(alice.storedWith(alice.localBoardId, content), back);
+        QCOMPARE(alice.listedWith(alice.localBoardId, content), back);
+    }
+
 private:
     // The move of the test above, the target leaving while its add is out.
     static BoardViewModel::MoveResult moveWhileTheTargetLeaves(TwoComputers& world, const QUuid& itemId,

@@ -87,9 +87,11 @@ private slots:
         QTest::addColumn<bool>("fails");
         QTest::addColumn<ToastType>("type");
         QTest::addColumn<QString>("messageStart");
+        QTest::addColumn<int>("shownMilliseconds");
         QTest::newRow("success") << false << ToastType::Success
-                                 << QStringLiteral("Thanks for the feedback! We'll reach out via email.");
-        QTest::newRow("failure") << true << ToastType::Error << QStringLiteral("Failed to send feedback: ");
+                                 << QStringLiteral("Thanks for the feedback! We'll reach out via email.") << 2500;
+        // Eleven words take longer than the 2.5 s given to read: 3 s.
+        QTest::newRow("failure") << true << ToastType::Error << QStringLiteral("Failed to send feedback: ") << 3000;
     }
 
     void outcomesShowTimedToasts()
@@ -97,6 +99,7 @@ private slots:
         QFETCH(bool, fails);
         QFETCH(ToastType, type);
         QFETCH(QString, messageStart);
+        QFETCH(int, shownMilliseconds);
         QList<int> hides;
         ToastManager toasts([&hides](int milliseconds, std::function<void()>) { hides.append(milliseconds); });
         FeedbackViewModel model(
@@ -111,7 +114,7 @@ private slots:
         QVERIFY(toasts.toast().has_value());
         QCOMPARE(toasts.toast()->type, type);
         QVERIFY(toasts.toast()->message.startsWith(messageStart));
-        QCOMPARE(hides, QList<int>{2500});
+        QCOMPARE(hides, QList<int>{shownMilliseconds});
         // A failed send keeps the text for another try.
         QCOMPARE(model.text(), fails ? QStringLiteral("Hello") : QString());
     }

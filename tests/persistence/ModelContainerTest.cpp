@@ -538,11 +538,15 @@ private slots:
                 QCOMPARE(checked, toldOfRoom);
                 QCOMPARE(written, toldOfRoom);
             } else {
-                // Plain words, never SQLite's raw ones.
-                QVERIFY2(single.startsWith(QStringLiteral("not told as a full disk: "))
-                             && single.endsWith(FullDisk::readOnlyReason()) && !single.contains(u"readonly"),
-                         qPrintable(single));
-                QVERIFY2(checked.endsWith(FullDisk::readOnlyReason()), qPrintable(checked));
+                // Plain words, never SQLite's raw ones, and told as the
+                // change refused: the store was read.
+                const QString toldReadOnly = QStringLiteral("not told as a full disk: The store could not save the "
+                                                            "change: its file can only be read; allow writing to it "
+                                                            "and its folder, then try again");
+                QCOMPARE(single, toldReadOnly);
+                QCOMPARE(together, toldReadOnly);
+                QCOMPARE(checked, toldReadOnly);
+                QCOMPARE(written, toldReadOnly);
             }
             if (noRoom && closedCleanly)
                 QCOMPARE(besideTheStore(), before);

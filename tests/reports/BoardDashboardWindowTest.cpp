@@ -6,6 +6,7 @@
 #include "reports/DashboardCalendar.h"
 #include "reports/DashboardChartView.h"
 #include "reports/DashboardSection.h"
+#include "reports/ReportFonts.h"
 #include "ui/WindowManager.h"
 
 #include <QDir>
@@ -178,6 +179,41 @@ private slots:
         QCOMPARE(activity->currentLabels().last().text, QStringLiteral("3"));
         for (const ChartValueLabel& label : activity->currentLabels())
             QVERIFY(activity->sceneRect().contains(label.at));
+    }
+
+    // Two thin sectors side by side (one Todo, one In Progress among many
+    // done): every sector's figures show, apart from each other, captions
+    // and all, and inside the chart.
+    void everySectorOfTheBreakdownShowsItsFigures()
+    {
+        EngineHarness harness;
+        Board board = EngineHarness::makeBoard(QStringLiteral("Shipping"), false);
+        board.items = {itemOn(board, ItemStatus::todo, 3, 1), itemOn(board, ItemStatus::inProgress, 2, 1)};
+        for (int index = 0; index < 98; ++index)
+            board.items.append(itemOn(board, ItemStatus::done, 5, 1));
+        harness.vm().setSelectedBoard(board);
+        BoardDashboardWindow window(harness.vm(), fixedCalendar());
+        window.resize(1100, 720);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* breakdown = qobject_cast<DashboardChartView*>(window.view()->statusBreakdown()->content());
+        QVERIFY(breakdown);
+        breakdown->setHovering(true);
+
+        const QList<PlacedValueLabel> placed = breakdown->placedLabels();
+        QStringList shown;
+        for (const PlacedValueLabel& label : placed)
+            shown.append(label.label.text + u' ' + label.label.caption);
+        shown.sort();
+        QCOMPARE(shown, (QStringList{"1 items 1%", "1 items 1%", "98 items 98%"}));
+        const QFont font = ReportFonts::caption2();
+        for (qsizetype a = 0; a < placed.size(); ++a) {
+            const QRectF covered = DashboardChartView::labelExtent(placed.at(a), font);
+            QVERIFY(breakdown->sceneRect().contains(covered));
+            for (qsizetype b = a + 1; b < placed.size(); ++b)
+                QVERIFY(!covered.intersects(DashboardChartView::labelExtent(placed.at(b), font)));
+        }
+        breakdown->setHovering(false);
     }
 
     // Pointing at the progress chart of a busy board shows the latest day's three

@@ -500,7 +500,8 @@ void EditorViewTest::typedLinkIsTitledOnceWhole()
     QFETCH(QString, expected);
     QFETCH(QString, requested);
     ShownEditor shown;
-    ScriptedMetadata metadata{answerDelay, {}};
+    ScriptedMetadata metadata;
+    metadata.delayMilliseconds = answerDelay;
     shown.editor.model().setMetadataFetch(metadata.fetch());
     QVERIFY(shown.show());
 
