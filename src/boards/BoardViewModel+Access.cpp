@@ -8,10 +8,6 @@
 
 namespace pellor {
 
-namespace {
-const QString boardAccessDenied = QStringLiteral("BOARD_ACCESS_DENIED");
-}
-
 QString BoardViewModel::revokedBoardsNotice(const QStringList& boardNames)
 {
     if (boardNames.size() == 1)
@@ -25,8 +21,7 @@ QString BoardViewModel::revokedBoardsNotice(const QStringList& boardNames)
 QCoro::Task<bool> BoardViewModel::handleBoardAccessError(std::exception_ptr error, QUuid boardId,
                                                          ModelContext& context)
 {
-    const std::optional<ApiError> apiError = apiErrorIn(error);
-    if (!apiError || apiError->code != boardAccessDenied)
+    if (!refusedAccess(error))
         co_return false;
     co_await handleRevokedBoard(boardId, context);
     co_return true;

@@ -21,6 +21,16 @@ namespace {
 
 const QString networkError = QStringLiteral("Network error: could not move item");
 
+// The record of a move that is over. Should the store refuse, the next sync
+// finds the move over again and forgets it then.
+void forgetSettledMove(const QUuid& itemId, ModelContext& context)
+{
+    try {
+        LocalDataService::forgetPendingMove(itemId, context);
+    } catch (...) {
+    }
+}
+
 } // namespace
 
 // A move a sync found made, or made when it asked again: the card is where
@@ -220,12 +230,6 @@ BoardViewModel::BoardLook::Seen BoardViewModel::BoardLook::seen(const QUuid& ite
     return changes->deletedItems.contains(itemId) ? Seen::gone : Seen::unchanged;
 }
 
-bool BoardViewModel::BoardLook::refusedAccess() const
-{
-    const std::optional<ApiError> refusal = apiErrorIn(failure);
-    return refusal && refusal->code == QLatin1String("BOARD_ACCESS_DENIED");
-}
-
 bool BoardViewModel::BoardLook::boardMissing() const
 {
     const std::optional<ApiError> refusal = apiErrorIn(failure);
@@ -247,15 +251,14 @@ QCoro::Task<BoardViewModel::BoardLook> BoardViewModel::lookAtBoard(QUuid boardId
 QCoro::Task<std::optional<QUuid>> BoardViewModel::removeBoardRefusingMove(std::exception_ptr failure, QUuid sourceId,
                                                                          QUuid targetId, ModelContext& context)
 {
-    const std::optional<ApiError> refusal = apiErrorIn(failure);
-    if (!refusal || refusal->code != QLatin1String("BOARD_ACCESS_DENIED"))
+    if (!refusedAccess(failure))
         co_return std::nullopt;
     const QPointer<BoardViewModel> self(this);
     for (const QUuid& boardId : {sourceId, targetId}) {
         const BoardLook look = co_await lookAtBoard(boardId);
         if (!self)
             co_return std::nullopt;
-        if (look.refusedAccess() && co_await handleBoardAccessError(look.failure, boardId, context))
+        if (co_await handleBoardAccessError(look.failure, boardId, context))
             co_return boardId;
     }
     co_return std::nullopt;
@@ -436,15 +439,9 @@ QCoro::Task<std::optional<BoardViewModel::LostChange>> BoardViewModel::finishPen
     } catch (...) {
         co_return std::nullopt;
     }
-    const auto forget = [&] {
-        try {
-            LocalDataService::forgetPendingMove(move.itemId, context);
-        } catch (...) {
-        }
-    };
     if (!change || change->row.boardId != move.sourceBoardId || change->row.deletedAt) {
         // Left the board here, or deleted here, since: the sync's answer settles the row.
-        forget();
+        forgetSettledMove(move.itemId, context);
         co_return std::nullopt;
     }
     const LocalItem& stored = change->row;
@@ -453,7 +450,7 @@ QCoro::Task<std::optional<BoardViewModel::LostChange>> BoardViewModel::finishPen
     if (!targetHeld) {
         // The board it was to go to left this computer (revoked, or gone
         // from the service's list): the sync's answer settles the row.
-        forget();
+        forgetSettledMove(move.itemId, context);
         if (seenHere != BoardLook::Seen::held && seenHere != BoardLook::Seen::unchanged)
             co_return std::nullopt;
         const QString words = firstWords(stored.content);
@@ -581,12 +578,6 @@ QCoro::Task<std::optional<BoardViewModel::LostChange>> BoardViewModel::settleMov
     const auto gone = [&](const QString& told, const QString& brief) -> std::optional<LostChange> {
         return LostChange(LostChange::Kind::moveSettled, words, told, brief);
     };
-    const auto forget = [&] {
-        try {
-            LocalDataService::forgetPendingMove(itemId, context);
-        } catch (...) {
-        }
-    };
 
     BoardLook there = co_await look(targetId);
     if (!self || session != m_signOutCount)
@@ -608,15 +599,15 @@ QCoro::Task<std::optional<BoardViewModel::LostChange>> BoardViewModel::settleMov
         co_return moveMade(words, targetName);
     }
     if (seenThere == BoardLook::Seen::unasked) {
-        if (there.refusedAccess() && co_await handleBoardAccessError(there.failure, targetId, context)) {
-            forget();
+        if (co_await handleBoardAccessError(there.failure, targetId, context)) {
+            forgetSettledMove(itemId, context);
             co_return gone(QStringLiteral("\u201C%1\u201D is no longer on \u201C%2\u201D, and access to \u201C%3\u201D, "
                                           "where you moved it, was revoked.")
                                .arg(words, sourceName, targetName),
                            QStringLiteral("\u201C%1\u201D left \u201C%2\u201D").arg(words, sourceName));
         }
         if (there.boardMissing()) {
-            forget();
+            forgetSettledMove(itemId, context);
             co_return gone(QStringLiteral("\u201C%1\u201D is no longer on \u201C%2\u201D, and \u201C%3\u201D, where you "
                                           "moved it, is no longer on the server.")
                                .arg(words, sourceName, targetName),

@@ -560,7 +560,6 @@ private:
         enum class Seen { unasked, unchanged, held, gone };
         // `copy` takes the service's copy of an item the board holds.
         Seen seen(const QUuid& itemId, RemoteItem* copy = nullptr) const;
-        bool refusedAccess() const;
         bool boardMissing() const;
     };
     // `wholeBoard`: every item the board holds, whatever its checkpoint.

@@ -7,6 +7,23 @@
 
 namespace pellor {
 
+namespace {
+
+std::optional<StoreError> storeErrorIn(const std::exception_ptr& error)
+{
+    if (!error)
+        return std::nullopt;
+    try {
+        std::rethrow_exception(error);
+    } catch (const StoreError& storeError) {
+        return storeError;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
 QString errorDescription(const std::exception_ptr& error)
 {
     if (!error)
@@ -26,28 +43,14 @@ QString errorDescription(const std::exception_ptr& error)
 
 bool refusedForRoom(const std::exception_ptr& error)
 {
-    if (!error)
-        return false;
-    try {
-        std::rethrow_exception(error);
-    } catch (const StoreError& storeError) {
-        return storeError.isFullDisk();
-    } catch (...) {
-        return false;
-    }
+    const std::optional<StoreError> storeError = storeErrorIn(error);
+    return storeError && storeError->isFullDisk();
 }
 
 bool refusedWithARemedy(const std::exception_ptr& error)
 {
-    if (!error)
-        return false;
-    try {
-        std::rethrow_exception(error);
-    } catch (const StoreError& storeError) {
-        return storeError.isFullDisk() || storeError.isReadOnly();
-    } catch (...) {
-        return false;
-    }
+    const std::optional<StoreError> storeError = storeErrorIn(error);
+    return storeError && (storeError->isFullDisk() || storeError->isReadOnly());
 }
 
 std::optional<ApiError> apiErrorIn(const std::exception_ptr& error)
@@ -61,6 +64,12 @@ std::optional<ApiError> apiErrorIn(const std::exception_ptr& error)
     } catch (...) {
         return std::nullopt;
     }
+}
+
+bool refusedAccess(const std::exception_ptr& error)
+{
+    const std::optional<ApiError> apiError = apiErrorIn(error);
+    return apiError && apiError->code == QLatin1String("BOARD_ACCESS_DENIED");
 }
 
 bool outcomeUnknown(const std::exception_ptr& error)

@@ -25,6 +25,9 @@ bool refusedWithARemedy(const std::exception_ptr& error);
 // The service error inside `error`, or none when it is something else.
 std::optional<ApiError> apiErrorIn(const std::exception_ptr& error);
 
+// True when the service refused a board this user no longer has access to.
+bool refusedAccess(const std::exception_ptr& error);
+
 // True when a service call ended without an answer (a time-out, a dropped or
 // unreadable answer, a resend refused after a drop): the service may have
 // applied it or not. A request no attempt of which can have reached the
