@@ -183,7 +183,7 @@ bool NetworkService::adoptSignIn(const LoginTokens& tokens, quint64 startedAtGen
 ApiError NetworkService::cancelled(const QString& path)
 {
     return ApiError::make(std::nullopt, ApiError::requestFailed,
-                          QStringLiteral("The request was cancelled: the app closed its connection to the service."),
+                          QStringLiteral("The request was cancelled: the app closed its connection to the server."),
                           path);
 }
 
@@ -568,13 +568,13 @@ QCoro::Task<NetworkService::Received> NetworkService::transfer(const ApiRequest&
 
     Received received;
     if (refusedRedirect) {
-        received.transportFailure = QStringLiteral("The service redirected the request to another address; it was not followed.");
+        received.transportFailure = QStringLiteral("The server redirected the request to another address; it was not followed.");
         co_return received;
     }
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (raw->error() == QNetworkReply::ContentReSendError && !status.isValid()) {
         received.transportFailure = QStringLiteral(
-            "The connection closed before the service answered; the request was not sent again.");
+            "The connection closed before the server answered; the request was not sent again.");
         co_return received;
     }
     if (isTransportError(raw->error()) || (!status.isValid() && raw->error() != QNetworkReply::NoError)) {

@@ -31,6 +31,23 @@ void forgetSettledMove(const QUuid& itemId, ModelContext& context)
     }
 }
 
+// The same, for a move that left the item where it was: the notes of its
+// requests go with it, so nothing of the move waits any more.
+void forgetMoveNotMade(const PendingMove& move, ModelContext& context)
+{
+    try {
+        context.transaction([&] {
+            LocalDataService::forgetMoveNotes(move.itemId, move.targetBoardId, context);
+            LocalDataService::forgetPendingMove(move.itemId, context);
+        });
+    } catch (...) {
+    }
+}
+
+// The assignee and the archive date: a move's request carries them whatever
+// it moves, and they are all of the item's fields it carries.
+const QList<ItemFields::Field> fieldsEveryMoveCarries{ItemFields::Field::assignee, ItemFields::Field::archivedAt};
+
 } // namespace
 
 // A move a sync found made, or made when it asked again: the card is where
@@ -41,6 +58,17 @@ BoardViewModel::LostChange BoardViewModel::moveMade(const QString& words, const 
         LostChange::Kind::moveMade, words,
         QStringLiteral("\u201C%1\u201D is on \u201C%2\u201D now, where you moved it.").arg(words, targetName),
         QStringLiteral("\u201C%1\u201D is on \u201C%2\u201D now").arg(words, targetName));
+}
+
+// A move cut off that found the item moved on since, to a board of the
+// user's: that later move stands.
+BoardViewModel::LostChange BoardViewModel::movedElsewhere(const QString& words, const QString& boardName)
+{
+    return LostChange(
+        LostChange::Kind::moveSettled, words,
+        QStringLiteral("\u201C%1\u201D is on \u201C%2\u201D now: it was moved there on another computer.")
+            .arg(words, boardName),
+        QStringLiteral("\u201C%1\u201D was moved to \u201C%2\u201D").arg(words, boardName));
 }
 
 // Between two cloud boards the service moves the item in one change; the row
@@ -59,10 +87,13 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveBetweenCloudBoards(L
     const Item original = stored.toItem();
     std::optional<UnansweredWrite> note;
     try {
-        note = writeDownCloudMove(stored, stored, source.id, target.id, context);
+        note = writeDownCloudMove(stored, stored, PendingMove{itemId, source.id, target.id, std::nullopt,
+                                                              m_revisionHighlightController->checkpoint(target.id).value_or(0)},
+                                  context);
     } catch (...) {
         co_return MoveResult{QStringLiteral("Failed to move. ") + errorDescription(std::current_exception()), true};
     }
+    m_moveOutcomesTold.remove(itemId); // a new move: what became of it is told anew
 
     const QPointer<BoardViewModel> self(this);
     const std::weak_ptr<const void> store = context.lifetime();
@@ -98,7 +129,7 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveBetweenCloudBoards(L
                              true};
     }
     if (sent.fate == SentCloudMove::Fate::notMade) {
-        forgetCloudMove(itemId, note, context);
+        forgetCloudMove(itemId, target.id, note, context);
         leaveRow();
         co_await removeBoardRefusingMove(sent.failure, source.id, target.id, context);
         co_return MoveResult{networkError, true};
@@ -137,35 +168,44 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveBetweenCloudBoards(L
 // Notes the move as a change whose answer has not come, and as a move the
 // service has not confirmed, in one write: should the app end with the
 // request out, the note tells the next sync that the item on the target
-// board is this computer's own, and the move is settled then. Throws what
+// board is this computer's own, and the move is settled then. A field the
+// request carries with another value than the one kept here (the service's,
+// where a move asked again must not write over it) is no change of this
+// computer's: only the fields it sends as kept here are noted. Throws what
 // the store threw: nothing may be sent then.
 std::optional<UnansweredWrite> BoardViewModel::writeDownCloudMove(const LocalItem& asSent, const LocalItem& stored,
-                                                                 const QUuid& sourceId, const QUuid& targetId,
-                                                                 ModelContext& context)
+                                                                 const PendingMove& move, ModelContext& context)
 {
     LocalItem moved = asSent;
-    moved.boardId = targetId;
+    moved.boardId = move.targetBoardId;
     moved.updatedAt = QDateTime::currentDateTimeUtc();
-    const UpdateItemRequest request = ItemUpdateRequests::board(asSent.toItem(), targetId);
-    const UnansweredWrite note{ItemUpdateRequests::carriedFields(request), moved, stored};
+    const UpdateItemRequest request = ItemUpdateRequests::board(asSent.toItem(), move.targetBoardId);
+    ItemFields noted = ItemUpdateRequests::carriedFields(request);
+    for (const ItemFields::Field field : fieldsEveryMoveCarries) {
+        if (!ItemFields::same(field, asSent, stored))
+            noted = noted.without({field});
+    }
+    const UnansweredWrite note{noted, moved, stored};
     return context.transaction([&]() -> std::optional<UnansweredWrite> {
         context.checkWritable();
-        const bool noted = LocalDataService::noteUnansweredWrites({note}, context).contains(stored.id);
-        LocalDataService::notePendingMove(PendingMove{stored.id, sourceId, targetId, std::nullopt}, context);
-        return noted ? std::optional<UnansweredWrite>(note) : std::nullopt;
+        const bool wasNoted = LocalDataService::noteUnansweredWrites({note}, context).contains(stored.id);
+        LocalDataService::notePendingMove(move, context);
+        return wasNoted ? std::optional<UnansweredWrite>(note) : std::nullopt;
     });
 }
 
-// A move the service surely did not make: its note and its record go. Should
-// the store keep them, the move is over all the same: the next sync of its
-// board forgets it rather than asking the service again.
-void BoardViewModel::forgetCloudMove(const QUuid& itemId, const std::optional<UnansweredWrite>& note,
-                                     ModelContext& context)
+// A move the service surely did not make: its notes and its record go,
+// those of earlier requests of the same move too. Should the store keep
+// them, the move is over all the same: the next sync of its board forgets
+// it rather than asking the service again.
+void BoardViewModel::forgetCloudMove(const QUuid& itemId, const QUuid& targetId,
+                                     const std::optional<UnansweredWrite>& note, ModelContext& context)
 {
     try {
         context.transaction([&] {
             if (note)
                 LocalDataService::forgetUnansweredWrites({*note}, context);
+            LocalDataService::forgetMoveNotes(itemId, targetId, context);
             LocalDataService::forgetPendingMove(itemId, context);
         });
         m_movesGivenUp.remove(itemId);
@@ -236,9 +276,13 @@ bool BoardViewModel::BoardLook::boardMissing() const
     return refusal && refusal->status == 404;
 }
 
-QCoro::Task<BoardViewModel::BoardLook> BoardViewModel::lookAtBoard(QUuid boardId, bool wholeBoard)
+QCoro::Task<BoardViewModel::BoardLook> BoardViewModel::lookAtBoard(QUuid boardId)
 {
-    const qint64 checkpoint = wholeBoard ? 0 : m_revisionHighlightController->checkpoint(boardId).value_or(0);
+    co_return co_await lookAtBoardSince(boardId, m_revisionHighlightController->checkpoint(boardId).value_or(0));
+}
+
+QCoro::Task<BoardViewModel::BoardLook> BoardViewModel::lookAtBoardSince(QUuid boardId, qint64 checkpoint)
+{
     BoardLook look;
     try {
         look.changes = co_await m_boardRepo.syncBoard(boardId, {}, checkpoint);
@@ -361,30 +405,33 @@ BoardViewModel::StoredCloudMove BoardViewModel::storeFoundMove(const QUuid& item
 // The moves off the board between cloud boards whose outcome this computer
 // never stored. Each is settled by where the service holds the item now, as
 // this board's changes since its checkpoint tell, then the target's: still
-// here, it is asked for again, of the item as the service holds it; on the
-// target already, that copy is stored there; moved on or deleted by another
-// member since, their change stands. What each came to is told.
-QCoro::Task<QList<BoardViewModel::LostChange>> BoardViewModel::finishPendingMoves(QUuid boardId,
-                                                                                  ModelContext& context)
+// here, it is asked for again, of the item as the service holds it, unless
+// it went to the target and came back since; on the target already, that
+// copy is stored there; moved on or deleted by another member since, their
+// change stands. What each came to is told; those that could not be settled
+// keep their cards where they are until a later sync.
+QCoro::Task<BoardViewModel::MovesSettled> BoardViewModel::finishPendingMoves(QUuid boardId, ModelContext& context)
 {
+    MovesSettled settled;
     QList<PendingMove> moves;
     try {
         moves = LocalDataService::fetchPendingMoves(boardId, context);
     } catch (...) {
-        co_return {}; // asked again by the next sync
+        co_return settled; // asked again by the next sync
     }
     moves.removeIf([&](const PendingMove& move) {
-        // Off the cloud the sync's answer settles it; and one whose own request is out waits.
+        // Off the cloud the sync's answer settles it; and one whose own
+        // request is out waits (the sync leaves its row to that request).
         if (move.copyId || m_movesUnderway.contains(move.itemId) || m_itemWrites->isUnderway(move.itemId))
             return true;
         if (m_movesGivenUp.contains(move.itemId)) {
-            forgetCloudMove(move.itemId, std::nullopt, context);
+            forgetCloudMove(move.itemId, move.targetBoardId, std::nullopt, context);
             return true;
         }
         return false;
     });
     if (moves.isEmpty())
-        co_return {};
+        co_return settled;
 
     const quint64 session = m_signOutCount;
     const QPointer<BoardViewModel> self(this);
@@ -407,28 +454,56 @@ QCoro::Task<QList<BoardViewModel::LostChange>> BoardViewModel::finishPendingMove
 
     const BoardLook here = co_await lookAtBoard(boardId);
     if (!self || store.expired() || session != m_signOutCount)
-        co_return {};
+        co_return MovesSettled{};
     // The exchange that follows meets the same failure, a revoked board
     // included; the moves wait for the next sync.
-    if (!here.changes)
-        co_return {};
-    QHash<QUuid, BoardLook> looks{{boardId, here}};
-    QList<LostChange> told;
-    for (qsizetype index = 0; index < moves.size(); ++index) {
-        const std::optional<LostChange> outcome = co_await finishPendingMove(moves.at(index), here, looks, context);
-        if (!self || store.expired() || session != m_signOutCount)
-            co_return {};
-        if (outcome)
-            told.append(*outcome);
-        if (underway.at(index)->release())
-            removeRowLeftBehind(moves.at(index).itemId, boardId, context);
+    if (!here.changes) {
+        for (const PendingMove& move : std::as_const(moves))
+            settled.waiting.insert(move.itemId);
+        co_return settled;
     }
-    co_return told;
+    QHash<QUuid, BoardLook> looks{{boardId, here}};
+    for (qsizetype index = 0; index < moves.size(); ++index) {
+        const MoveSettling outcome = co_await finishPendingMove(moves.at(index), here, looks, context);
+        if (!self || store.expired() || session != m_signOutCount)
+            co_return MovesSettled{};
+        const QUuid itemId = moves.at(index).itemId;
+        if (outcome.waits)
+            settled.waiting.insert(itemId);
+        for (const LostChange& change : outcome.told) {
+            // A pass whose write the store refused is followed by another
+            // that finds the same: what it came to is told once.
+            if (!change.told.isEmpty() && m_moveOutcomesTold.value(itemId) == change.told)
+                continue;
+            if (!change.told.isEmpty())
+                m_moveOutcomesTold.insert(itemId, change.told);
+            settled.told.append(change);
+        }
+        if (underway.at(index)->release())
+            removeRowLeftBehind(itemId, boardId, context);
+    }
+    co_return settled;
 }
 
-QCoro::Task<std::optional<BoardViewModel::LostChange>> BoardViewModel::finishPendingMove(
-    PendingMove move, const BoardLook& here, QHash<QUuid, BoardLook>& looks, ModelContext& context)
+QString BoardViewModel::boardNameOf(const QUuid& boardId, ModelContext& context) const
 {
+    if (const std::optional<Board> held = board(boardId))
+        return held->name;
+    try {
+        for (const Board& stored : LocalDataService::fetchBoards(context)) {
+            if (stored.id == boardId)
+                return stored.name;
+        }
+    } catch (...) {
+    }
+    return {};
+}
+
+QCoro::Task<BoardViewModel::MoveSettling> BoardViewModel::finishPendingMove(PendingMove move, const BoardLook& here,
+                                                                            QHash<QUuid, BoardLook>& looks,
+                                                                            ModelContext& context)
+{
+    const MoveSettling waits{{}, true};
     std::optional<LocalDataService::PendingChange> change;
     bool targetHeld = false;
     try {
@@ -437,12 +512,22 @@ QCoro::Task<std::optional<BoardViewModel::LostChange>> BoardViewModel::finishPen
             targetHeld = LocalDataService::localBoardExists(move.targetBoardId, context);
         });
     } catch (...) {
-        co_return std::nullopt;
+        co_return waits;
     }
     if (!change || change->row.boardId != move.sourceBoardId || change->row.deletedAt) {
         // Left the board here, or deleted here, since: the sync's answer settles the row.
         forgetSettledMove(move.itemId, context);
-        co_return std::nullopt;
+        if (!change || change->row.deletedAt)
+            co_return MoveSettling{};
+        // Another board's sync found it there first: what became of the
+        // move is told all the same.
+        const QString words = firstWords(change->row.content);
+        if (change->row.boardId == move.targetBoardId)
+            co_return MoveSettling{{moveMade(words, boardNameOf(move.targetBoardId, context))}, false};
+        const std::optional<Board> elsewhere = board(change->row.boardId);
+        if (!elsewhere || !elsewhere->syncWithServer)
+            co_return MoveSettling{};
+        co_return MoveSettling{{movedElsewhere(words, elsewhere->name)}, false};
     }
     const LocalItem& stored = change->row;
     RemoteItem copy;
@@ -450,26 +535,52 @@ QCoro::Task<std::optional<BoardViewModel::LostChange>> BoardViewModel::finishPen
     if (!targetHeld) {
         // The board it was to go to left this computer (revoked, or gone
         // from the service's list): the sync's answer settles the row.
-        forgetSettledMove(move.itemId, context);
-        if (seenHere != BoardLook::Seen::held && seenHere != BoardLook::Seen::unchanged)
-            co_return std::nullopt;
+        if (seenHere == BoardLook::Seen::unasked)
+            co_return waits;
+        forgetMoveNotMade(move, context);
         const QString words = firstWords(stored.content);
-        const QString sourceName = board(move.sourceBoardId).value_or(Board()).name;
-        co_return LostChange(LostChange::Kind::moveSettled, words,
-                             QStringLiteral("\u201C%1\u201D stays on \u201C%2\u201D: the board you moved it to is no "
-                                            "longer on this computer.")
-                                 .arg(words, sourceName),
-                             QStringLiteral("\u201C%1\u201D stays on \u201C%2\u201D").arg(words, sourceName));
+        const QString sourceName = boardNameOf(move.sourceBoardId, context);
+        if (seenHere == BoardLook::Seen::gone) {
+            // The move may have been made: the item is on a board this
+            // computer no longer holds, or was deleted there.
+            co_return MoveSettling{{LostChange(LostChange::Kind::moveSettled, words,
+                                               QStringLiteral("\u201C%1\u201D is no longer on \u201C%2\u201D, and the "
+                                                              "board you moved it to is no longer on this computer.")
+                                                   .arg(words, sourceName),
+                                               QStringLiteral("\u201C%1\u201D left \u201C%2\u201D").arg(words, sourceName))},
+                                   false};
+        }
+        co_return MoveSettling{{LostChange(LostChange::Kind::moveSettled, words,
+                                           QStringLiteral("\u201C%1\u201D stays on \u201C%2\u201D: the board you moved "
+                                                          "it to is no longer on this computer.")
+                                               .arg(words, sourceName),
+                                           QStringLiteral("\u201C%1\u201D stays on \u201C%2\u201D").arg(words, sourceName))},
+                               false};
     }
     switch (seenHere) {
     case BoardLook::Seen::unasked:
-        co_return std::nullopt;
-    case BoardLook::Seen::held:
-        co_return co_await askMoveAgain(move, stored, LocalItem::fromRemote(copy), context);
+        co_return waits;
+    case BoardLook::Seen::held: {
+        // Changed on the board since: by someone else's edit, or by a move
+        // back after the move was made. The target's changes since the move
+        // was written down tell: the item left it since, it was there.
+        const qint64 since = move.targetCheckpoint.value_or(
+            m_revisionHighlightController->checkpoint(move.targetBoardId).value_or(0));
+        const QPointer<BoardViewModel> self(this);
+        const BoardLook there = co_await lookAtBoardSince(move.targetBoardId, since);
+        if (!self)
+            co_return MoveSettling{};
+        if (there.changes && there.changes->deletedItems.contains(move.itemId))
+            co_return settleMovedBack(move, stored, copy, context);
+        // A target that refuses or is gone refuses the move asked again too, which says so.
+        if (!there.changes && !refusedAccess(there.failure) && !there.boardMissing())
+            co_return waits;
+        co_return co_await askMoveAgain(move, *change, LocalItem::fromRemote(copy), context);
+    }
     case BoardLook::Seen::unchanged: {
         // As this computer last agreed on it with the service.
         const bool baseHere = change->base && change->base->boardId == move.sourceBoardId;
-        co_return co_await askMoveAgain(move, stored, baseHere ? *change->base : stored, context);
+        co_return co_await askMoveAgain(move, *change, baseHere ? *change->base : stored, context);
     }
     case BoardLook::Seen::gone:
         break;
@@ -477,127 +588,174 @@ QCoro::Task<std::optional<BoardViewModel::LostChange>> BoardViewModel::finishPen
     co_return co_await settleMoveOvertaken(move, stored, looks, context);
 }
 
-// The item is still on the board on the service: the move is asked for
-// again, of the item as the service holds it (its revision, assignee and
-// archive date), so nothing another member set since is written over.
-QCoro::Task<std::optional<BoardViewModel::LostChange>> BoardViewModel::askMoveAgain(PendingMove move, LocalItem stored,
-                                                                                    LocalItem serviceCopy,
-                                                                                    ModelContext& context)
+// The move was made, and a later move brought the item back to its board
+// (another member's, or several): that later move stands. The service's
+// copy is stored in place of the row, with what was changed here and not
+// sent merged as a sync merges it.
+BoardViewModel::MoveSettling BoardViewModel::settleMovedBack(const PendingMove& move, const LocalItem& stored,
+                                                             const RemoteItem& copy, ModelContext& context)
 {
+    const QString words = firstWords(stored.content);
+    const QString sourceName = boardNameOf(move.sourceBoardId, context);
+    // Refused, the move waits, and the next sync finds the same.
+    const StoredCloudMove kept = storeFoundMove(move.itemId, move.sourceBoardId, copy, context);
+    MoveSettling settled;
+    settled.waits = kept.failure != nullptr;
+    settled.told.append(LostChange(LostChange::Kind::moveSettled, words,
+                                   QStringLiteral("\u201C%1\u201D is back on \u201C%2\u201D: it was moved there on "
+                                                  "another computer after your move.")
+                                       .arg(words, sourceName),
+                                   QStringLiteral("\u201C%1\u201D is back on \u201C%2\u201D").arg(words, sourceName)));
+    if (kept.replaced)
+        settled.told.append(*kept.replaced);
+    return settled;
+}
+
+// The item is still on the board on the service, and never went to the
+// target: the move is asked for again, of the item as the service holds it
+// (its revision, assignee and archive date), so nothing another member set
+// since is written over; an assignee or archive date the user set here and
+// has not sent goes with it, as a sync would merge it.
+QCoro::Task<BoardViewModel::MoveSettling> BoardViewModel::askMoveAgain(PendingMove move,
+                                                                       LocalDataService::PendingChange change,
+                                                                       LocalItem serviceCopy, ModelContext& context)
+{
+    const LocalItem& stored = change.row;
     const QUuid sourceId = move.sourceBoardId;
     const QUuid targetId = move.targetBoardId;
     const QString words = firstWords(stored.content);
-    const QString targetName = board(targetId).value_or(Board()).name;
-    const QString sourceName = board(sourceId).value_or(Board()).name;
+    const QString targetName = boardNameOf(targetId, context);
+    const QString sourceName = boardNameOf(sourceId, context);
+    const MoveSettling waits{{}, true};
+
+    LocalItem asSent = serviceCopy;
+    if (!stored.didSync) {
+        const ItemFieldMerge::Outcome merged
+            = ItemFieldMerge::merge(change.base, stored, serviceCopy, change.writes, change.changedHere);
+        for (const ItemFields::Field field : fieldsEveryMoveCarries)
+            ItemFields::copy(field, merged.merged, asSent);
+    }
+    // Kept from when the move was first written down: the target's changes
+    // since then still tell whether the item went there.
+    if (!move.targetCheckpoint)
+        move.targetCheckpoint = m_revisionHighlightController->checkpoint(targetId).value_or(0);
     std::optional<UnansweredWrite> note;
     try {
-        note = writeDownCloudMove(serviceCopy, stored, sourceId, targetId, context);
+        note = writeDownCloudMove(asSent, stored, move, context);
     } catch (...) {
-        co_return std::nullopt; // asked again by the next sync
+        co_return waits; // asked again by the next sync
     }
     const QPointer<BoardViewModel> self(this);
     const quint64 session = m_signOutCount;
-    const SentCloudMove sent = co_await sendCloudMove(serviceCopy, targetId);
+    const SentCloudMove sent = co_await sendCloudMove(asSent, targetId);
     if (!self || session != m_signOutCount)
-        co_return std::nullopt;
+        co_return MoveSettling{};
     if (sent.fate == SentCloudMove::Fate::unknown) {
         m_revisionHighlightController->noteOwnUnnumberedRevision(sourceId);
         m_revisionHighlightController->noteOwnUnnumberedRevision(targetId);
-        co_return std::nullopt;
+        co_return waits;
     }
     if (sent.fate == SentCloudMove::Fate::made) {
         RemoteItem there;
         if (sent.found) {
             there = *sent.found;
         } else {
-            // What the service holds now: its copy, moved.
-            LocalItem moved = serviceCopy;
+            // What the service holds now: the item as sent, moved.
+            LocalItem moved = asSent;
             moved.boardId = targetId;
             moved.revision = sent.answer->revision;
             moved.updatedAt = sent.answer->updatedAt;
             there = moved.toRemoteItem();
             m_revisionHighlightController->noteOwnUnnumberedRevision(sourceId);
         }
-        // Should the store refuse it, the target board's sync brings the
-        // item all the same: the move is made on the service.
-        storeFoundMove(stored.id, sourceId, there, context);
-        co_return moveMade(words, targetName);
+        // Should the store refuse it, the move waits, its card where it is,
+        // and the next sync finds the item on the target.
+        const StoredCloudMove kept = storeFoundMove(stored.id, sourceId, there, context);
+        MoveSettling made{{moveMade(words, targetName)}, kept.failure != nullptr};
+        if (kept.replaced)
+            made.told.append(*kept.replaced);
+        co_return made;
     }
-    forgetCloudMove(stored.id, note, context);
+    forgetCloudMove(stored.id, targetId, note, context);
     const std::optional<QUuid> removed = co_await removeBoardRefusingMove(sent.failure, sourceId, targetId, context);
     if (!self || session != m_signOutCount)
-        co_return std::nullopt;
+        co_return MoveSettling{};
     const QString stays = QStringLiteral("\u201C%1\u201D stays on \u201C%2\u201D").arg(words, sourceName);
+    const auto settledAs = [&](const QString& told) {
+        return MoveSettling{{LostChange(LostChange::Kind::moveSettled, words, told, stays)}, false};
+    };
     if (removed == sourceId) {
         // The item left with the board; its removal said so.
-        co_return std::nullopt;
+        co_return MoveSettling{};
     }
     if (removed == targetId) {
-        co_return LostChange(LostChange::Kind::moveSettled, words,
-                             QStringLiteral("Access to \u201C%1\u201D was revoked, so \u201C%2\u201D could not move "
-                                            "there. It stays on \u201C%3\u201D.")
-                                 .arg(targetName, words, sourceName),
-                             stays);
+        co_return settledAs(QStringLiteral("Access to \u201C%1\u201D was revoked, so \u201C%2\u201D could not move "
+                                           "there. It stays on \u201C%3\u201D.")
+                                .arg(targetName, words, sourceName));
     }
     const std::optional<ApiError> refusal = apiErrorIn(sent.failure);
     if (refusal && refusal->status == 404 && !(co_await lookAtBoard(targetId)).changes) {
-        co_return LostChange(LostChange::Kind::moveSettled, words,
-                             QStringLiteral("\u201C%1\u201D is no longer on the server, so \u201C%2\u201D could not "
-                                            "move there. It stays on \u201C%3\u201D.")
-                                 .arg(targetName, words, sourceName),
-                             stays);
+        co_return settledAs(QStringLiteral("\u201C%1\u201D is no longer on the server, so \u201C%2\u201D could not "
+                                           "move there. It stays on \u201C%3\u201D.")
+                                .arg(targetName, words, sourceName));
     }
-    co_return LostChange(LostChange::Kind::moveSettled, words,
-                         QStringLiteral("Network error: could not move \u201C%1\u201D to \u201C%2\u201D. It stays on "
-                                        "\u201C%3\u201D.")
-                             .arg(words, targetName, sourceName),
-                         stays);
+    co_return settledAs(QStringLiteral("Network error: could not move \u201C%1\u201D to \u201C%2\u201D. It stays on "
+                                       "\u201C%3\u201D.")
+                            .arg(words, targetName, sourceName));
 }
 
 // The item left the board on the service since its checkpoint: moved by
 // this computer's request, or moved on or deleted by another member. The
 // target board tells which; should it not hold the item, the user's other
 // boards tell where it went, and that change stands.
-QCoro::Task<std::optional<BoardViewModel::LostChange>> BoardViewModel::settleMoveOvertaken(
-    PendingMove move, LocalItem stored, QHash<QUuid, BoardLook>& looks, ModelContext& context)
+QCoro::Task<BoardViewModel::MoveSettling> BoardViewModel::settleMoveOvertaken(PendingMove move, LocalItem stored,
+                                                                              QHash<QUuid, BoardLook>& looks,
+                                                                              ModelContext& context)
 {
     const QUuid itemId = move.itemId;
     const QUuid sourceId = move.sourceBoardId;
     const QUuid targetId = move.targetBoardId;
     const QString words = firstWords(stored.content);
-    const QString targetName = board(targetId).value_or(Board()).name;
-    const QString sourceName = board(sourceId).value_or(Board()).name;
+    const QString targetName = boardNameOf(targetId, context);
+    const QString sourceName = boardNameOf(sourceId, context);
     const QPointer<BoardViewModel> self(this);
     const quint64 session = m_signOutCount;
+    const MoveSettling waits{{}, true};
     // Each board is asked once a sync, whichever move asks.
     const auto look = [&](const QUuid& boardId) -> QCoro::Task<BoardLook> {
         if (!looks.contains(boardId))
             looks.insert(boardId, co_await lookAtBoard(boardId));
         co_return looks.value(boardId);
     };
-    const auto gone = [&](const QString& told, const QString& brief) -> std::optional<LostChange> {
-        return LostChange(LostChange::Kind::moveSettled, words, told, brief);
+    const auto gone = [&](const QString& told, const QString& brief) {
+        return MoveSettling{{LostChange(LostChange::Kind::moveSettled, words, told, brief)}, false};
+    };
+    const auto foundThere = [&](const LostChange& told, const RemoteItem& copy) {
+        // Refused, the move waits, its card where it is, for the next sync.
+        const StoredCloudMove kept = storeFoundMove(itemId, sourceId, copy, context);
+        MoveSettling found{{told}, kept.failure != nullptr};
+        if (kept.replaced)
+            found.told.append(*kept.replaced);
+        return found;
     };
 
     BoardLook there = co_await look(targetId);
     if (!self || session != m_signOutCount)
-        co_return std::nullopt;
+        co_return MoveSettling{};
     RemoteItem copy;
     BoardLook::Seen seenThere = there.seen(itemId, &copy);
     if (seenThere == BoardLook::Seen::unchanged || seenThere == BoardLook::Seen::gone) {
         // Its checkpoint may have passed the item's arrival, counted as a
         // revision of this computer's own: the whole board says for sure.
-        there = co_await lookAtBoard(targetId, true);
+        there = co_await lookAtBoardSince(targetId, 0);
         if (!self || session != m_signOutCount)
-            co_return std::nullopt;
+            co_return MoveSettling{};
         seenThere = there.seen(itemId, &copy);
         if (seenThere == BoardLook::Seen::unchanged)
             seenThere = BoardLook::Seen::gone; // not among the board's items
     }
-    if (seenThere == BoardLook::Seen::held) {
-        storeFoundMove(itemId, sourceId, copy, context); // refused: the target board's sync brings it
-        co_return moveMade(words, targetName);
-    }
+    if (seenThere == BoardLook::Seen::held)
+        co_return foundThere(moveMade(words, targetName), copy);
     if (seenThere == BoardLook::Seen::unasked) {
         if (co_await handleBoardAccessError(there.failure, targetId, context)) {
             forgetSettledMove(itemId, context);
@@ -613,7 +771,7 @@ QCoro::Task<std::optional<BoardViewModel::LostChange>> BoardViewModel::settleMov
                                .arg(words, sourceName, targetName),
                            QStringLiteral("\u201C%1\u201D left \u201C%2\u201D").arg(words, sourceName));
         }
-        co_return std::nullopt; // asked again by the next sync
+        co_return waits; // asked again by the next sync
     }
 
     // Not on the target: another member moved it elsewhere, or deleted it.
@@ -621,7 +779,7 @@ QCoro::Task<std::optional<BoardViewModel::LostChange>> BoardViewModel::settleMov
     try {
         others = LocalDataService::fetchCloudBoards(context);
     } catch (...) {
-        co_return std::nullopt;
+        co_return waits;
     }
     bool everyBoardAnswered = true;
     for (const Board& other : std::as_const(others)) {
@@ -629,20 +787,15 @@ QCoro::Task<std::optional<BoardViewModel::LostChange>> BoardViewModel::settleMov
             continue;
         const BoardLook elsewhere = co_await look(other.id);
         if (!self || session != m_signOutCount)
-            co_return std::nullopt;
+            co_return MoveSettling{};
         if (elsewhere.seen(itemId, &copy) != BoardLook::Seen::held) {
             everyBoardAnswered = everyBoardAnswered && elsewhere.changes.has_value();
             continue;
         }
-        storeFoundMove(itemId, sourceId, copy, context); // refused: that board's sync brings it
-        const QString name = board(other.id).value_or(other).name;
-        co_return gone(QStringLiteral("\u201C%1\u201D is on \u201C%2\u201D now: it was moved there on another "
-                                      "computer.")
-                           .arg(words, name),
-                       QStringLiteral("\u201C%1\u201D was moved to \u201C%2\u201D").arg(words, name));
+        co_return foundThere(movedElsewhere(words, board(other.id).value_or(other).name), copy);
     }
     if (!everyBoardAnswered)
-        co_return std::nullopt; // the next sync asks the boards again
+        co_return waits; // the next sync asks the boards again
     // On none of the user's boards: deleted, or moved where this user
     // cannot follow. The row goes with the move's record. Should the store
     // refuse, the sync's answer removes it: a change made here is then
@@ -656,10 +809,10 @@ QCoro::Task<std::optional<BoardViewModel::LostChange>> BoardViewModel::settleMov
         removeListedItem(sourceId, itemId, std::nullopt);
     } catch (...) {
         if (!stored.didSync)
-            co_return std::nullopt;
+            co_return MoveSettling{};
     }
     if (!stored.didSync)
-        co_return LostChange(LostChange::Kind::deletedThere, words);
+        co_return MoveSettling{{LostChange(LostChange::Kind::deletedThere, words)}, false};
     co_return gone(QStringLiteral("\u201C%1\u201D was deleted on another computer.").arg(words),
                    QStringLiteral("\u201C%1\u201D was deleted on another computer").arg(words));
 }

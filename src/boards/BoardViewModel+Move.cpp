@@ -188,7 +188,7 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveOffTheCloud(
             noteItemWritten(copy.id);
             context.insert(LocalItem::fromItem(copy));
             markLeft = writeDownChange(original, deletion, {ItemFields::Field::deletedAt}, context, note);
-            LocalDataService::notePendingMove(PendingMove{itemId, source.id, target.id, copy.id}, context);
+            LocalDataService::notePendingMove(PendingMove{itemId, source.id, target.id, copy.id, std::nullopt}, context);
         });
     } catch (...) {
         co_return refusedMove(std::current_exception());
@@ -382,9 +382,14 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveOntoTheCloud(LocalIt
         tally = {true, stored.didSync};
         const std::optional<LocalItem> placed = LocalDataService::fetchLocalItem(copy.id, context);
         const bool confirmed = answered == AddAnswer::took && (!placed || placed->didSync);
-        co_return MoveResult{confirmed ? QStringLiteral("Item moved successfully")
-                                       : unconfirmedMoveOntoTheCloud(answered, addFailure, source, target),
-                             false};
+        if (confirmed)
+            co_return MoveResult{QStringLiteral("Item moved successfully"), false};
+        QString words = unconfirmedMoveOntoTheCloud(answered, addFailure, source, target);
+        // Back on its own board already (the copy gone from the cloud board
+        // here): the card did not move, and the words say only what did.
+        if (!placed || placed->boardId != target.id)
+            words.remove(0, unconfirmedMoveOpening().size());
+        co_return MoveResult{words, false};
     }
 
     // The target board left this computer before the move ended (its access
@@ -447,6 +452,11 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveOntoTheCloud(LocalIt
 // its next sync, and the source keeps its claim on it until then, so should
 // that board leave this computer first (its access revoked, deleted, signed
 // out), the item goes back to its own board.
+QString BoardViewModel::unconfirmedMoveOpening()
+{
+    return QStringLiteral("Item moved. ");
+}
+
 QString BoardViewModel::unconfirmedMoveOntoTheCloud(AddAnswer answered, const std::exception_ptr& failure,
                                                     const Board& source, const Board& target)
 {
@@ -456,20 +466,22 @@ QString BoardViewModel::unconfirmedMoveOntoTheCloud(AddAnswer answered, const st
                              .arg(target.name, source.name);
     switch (answered) {
     case AddAnswer::took:
-        return QStringLiteral("Item moved. The server has it, but this computer could not note that yet%1: the next "
-                              "sync of \u201C%2\u201D does.")
+        return unconfirmedMoveOpening()
+               + QStringLiteral("The server has it, but this computer could not note that yet%1: the next sync of "
+                                "\u201C%2\u201D does.")
                    .arg(because, target.name)
             + back + QStringLiteral(", and the server keeps a copy on \u201C%1\u201D.").arg(target.name);
     case AddAnswer::unknown:
-        return QStringLiteral("Item moved. The server didn't confirm it%1: the next sync of \u201C%2\u201D makes sure.")
+        return unconfirmedMoveOpening()
+               + QStringLiteral("The server didn't confirm it%1: the next sync of \u201C%2\u201D makes sure.")
                    .arg(because, target.name)
             + back + QStringLiteral(", and the server may keep a copy on \u201C%1\u201D.").arg(target.name);
     case AddAnswer::refused:
     case AddAnswer::notSent:
         break;
     }
-    return QStringLiteral("Item moved. The server didn't take it yet%1: it goes up with the next sync of "
-                          "\u201C%2\u201D.")
+    return unconfirmedMoveOpening()
+           + QStringLiteral("The server didn't take it yet%1: it goes up with the next sync of \u201C%2\u201D.")
                .arg(because, target.name)
         + back + u'.';
 }

@@ -231,19 +231,31 @@ QCoro::Task<int> BoardViewModel::uploadUnsyncedCloudChanges(ModelContext& contex
     // A change whose request is out is stored already, waiting for upload:
     // once its answer is in, what is still waiting goes up with the rest.
     co_await waitForItemOperations();
-    QList<Board> pending;
-    try {
-        // Boards holding changes, or moves off them the service has not confirmed.
-        for (const Board& stored : LocalDataService::fetchCloudBoards(context)) {
-            if (!LocalDataService::fetchUnsyncedItems(stored.id, context).isEmpty()
-                || !LocalDataService::fetchPendingMoves(stored.id, context).isEmpty())
-                pending.append(board(stored.id).value_or(stored));
+    // A sync may hand a change on to another board (a move it settles takes
+    // the item's unsent change along): that board goes up in a round more.
+    constexpr int rounds = 3;
+    QHash<QUuid, int> changesSynced;
+    for (int round = 0; round < rounds; ++round) {
+        QList<std::pair<Board, int>> pending;
+        try {
+            // Boards holding changes, or moves off them the service has not
+            // confirmed, that a sync has not already left as they are.
+            for (const Board& stored : LocalDataService::fetchCloudBoards(context)) {
+                const int changes = int(LocalDataService::fetchUnsyncedItems(stored.id, context).size()
+                                        + LocalDataService::fetchPendingMoves(stored.id, context).size());
+                if (changes > 0 && changesSynced.value(stored.id, -1) != changes)
+                    pending.append({board(stored.id).value_or(stored), changes});
+            }
+        } catch (...) {
+            co_return unsyncedCloudChangeCount(context);
         }
-    } catch (...) {
-        co_return unsyncedCloudChangeCount(context);
+        if (pending.isEmpty())
+            break;
+        for (const auto& [board, changes] : std::as_const(pending)) {
+            co_await syncBoard(board, context, false);
+            changesSynced.insert(board.id, changes);
+        }
     }
-    for (const Board& board : std::as_const(pending))
-        co_await syncBoard(board, context, false);
     co_return unsyncedCloudChangeCount(context);
 }
 

@@ -48,7 +48,8 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
     QSet<QUuid> sought = search ? search->sought : QSet<QUuid>();
     // Moves off the board whose outcome this computer never stored go first:
     // the exchange then finds the items where the service has them now.
-    lost += co_await finishPendingMoves(boardId, context);
+    const MovesSettled moves = co_await finishPendingMoves(boardId, context);
+    lost += moves.told;
     if (session != m_signOutCount || !this->board(boardId)) {
         setRefreshState(std::nullopt, boardId);
         setSyncing(boardId, false);
@@ -117,7 +118,8 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
 
         std::optional<SyncApplied> applied;
         try {
-            applied = co_await storeSyncAnswer(boardId, response, checkpoint == 0, sent, writesBefore, sought, context);
+            applied = co_await storeSyncAnswer(boardId, response, checkpoint == 0, sent, writesBefore, sought,
+                                               moves.waiting, context);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -273,16 +275,17 @@ QCoro::Task<> BoardViewModel::forgetUploadNotes(const SyncUpload& upload, ModelC
 
 QCoro::Task<std::optional<BoardViewModel::SyncApplied>> BoardViewModel::storeSyncAnswer(
     const QUuid& boardId, const SyncResponse& response, bool wholeBoard, const QList<LocalItem>& sent,
-    quint64 writesBefore, const QSet<QUuid>& sought, ModelContext& context)
+    quint64 writesBefore, const QSet<QUuid>& sought, const QSet<QUuid>& movesWaiting, ModelContext& context)
 {
     const QHash<QUuid, QString> settledDeletions = m_settledDeletions;
     BackgroundStore* writer = storeWriter(context);
     if (!writer)
-        co_return applySyncResponse(boardId, response, wholeBoard, sent, writesBefore, settledDeletions, sought, context);
+        co_return applySyncResponse(boardId, response, wholeBoard, sent, writesBefore, settledDeletions, sought,
+                                    movesWaiting, context);
     co_return co_await writer->perform<std::optional<SyncApplied>>(
         context, [&, this](ModelContext& store) {
             return applySyncResponse(boardId, response, wholeBoard, sent, writesBefore, settledDeletions, sought,
-                                     store);
+                                     movesWaiting, store);
         });
 }
 
@@ -293,6 +296,7 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
                                                                             quint64 writesBefore,
                                                                             const QHash<QUuid, QString>& settledDeletions,
                                                                             const QSet<QUuid>& sought,
+                                                                            const QSet<QUuid>& movesWaiting,
                                                                             ModelContext& context) const
 {
     // What to write is decided on one view of the store, without keeping
@@ -377,6 +381,10 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
         };
 
         for (const RemoteItem& copy : std::as_const(received)) {
+            // Where the item went since is what its move waits to learn:
+            // the next answer must tell it again.
+            if (movesWaiting.contains(copy.id))
+                applied.removalsHeld = true;
             const auto state = states.constFind(copy.id);
             if (state == states.constEnd()) {
                 if (const auto settled = settledDeletions.constFind(copy.id); settled != settledDeletions.constEnd())
@@ -457,6 +465,12 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
             const auto state = states.constFind(itemId);
             if (state == states.constEnd())
                 continue;
+            if (movesWaiting.contains(itemId) && state->boardId == boardId) {
+                // Its move could not be settled: the card stays where it is
+                // until a later sync learns where the item went.
+                applied.removalsHeld = true;
+                continue;
+            }
             if (state->boardId != boardId || writtenMeanwhile(itemId)) {
                 // Lives on elsewhere now, or changed again here. A move
                 // carrying the row may yet put it back: it learns that the

@@ -422,7 +422,10 @@ private:
         QSet<QUuid> departed;
         std::optional<qint64> checkpointLimit;
         // A deletion the answer listed was left undone: a row of the board
-        // was being changed by an operation, which may leave it as it was.
+        // was being changed by an operation, which may leave it as it was;
+        // or the answer told of an item whose move off the board could not
+        // be settled yet. The checkpoint stays, so the next answer tells
+        // again.
         bool removalsHeld = false;
         // A merge waiting on the board turned out made on the service: its
         // deletion goes up, in one exchange more.
@@ -463,7 +466,8 @@ private:
     std::optional<SyncApplied> applySyncResponse(const QUuid& boardId, const SyncResponse& response, bool wholeBoard,
                                                  const QList<LocalItem>& sent, quint64 writesBefore,
                                                  const QHash<QUuid, QString>& settledDeletions,
-                                                 const QSet<QUuid>& sought, ModelContext& context) const;
+                                                 const QSet<QUuid>& sought, const QSet<QUuid>& movesWaiting,
+                                                 ModelContext& context) const;
     // After a sync stored its answer: the merges waiting on the board, and
     // the moves off it onto a local board, settled by what is stored now.
     static void settleTwoStepChanges(const QUuid& boardId, const std::function<bool(const QUuid&)>& leaveAlone,
@@ -476,7 +480,7 @@ private:
     QCoro::Task<std::optional<SyncApplied>> storeSyncAnswer(const QUuid& boardId, const SyncResponse& response,
                                                             bool wholeBoard, const QList<LocalItem>& sent,
                                                             quint64 writesBefore, const QSet<QUuid>& sought,
-                                                            ModelContext& context);
+                                                            const QSet<QUuid>& movesWaiting, ModelContext& context);
     // The store writer's connection to the context's store file; none for a
     // store held only in memory, whose work then runs in place.
     BackgroundStore* storeWriter(ModelContext& context);
@@ -491,6 +495,7 @@ private:
     void reportLostChanges(QList<LostChange> lost, ItemSearch* search = nullptr);
     // A move a sync found made, or made when it asked again.
     static LostChange moveMade(const QString& words, const QString& targetName);
+    static LostChange movedElsewhere(const QString& words, const QString& boardName);
     // The first change told whole, a few more named, the rest counted.
     static QString lostChangesMessage(const QList<LostChange>& lost);
     // A change that reached nobody lost a field to a newer value a sync
@@ -547,10 +552,11 @@ private:
     // for again by the source board's syncs until its outcome is stored.
     // `asSent` is the item as the request moves it: the row here for a
     // move the user makes, the service's copy for one asked again.
+    // `move` is the record written down with it.
     std::optional<UnansweredWrite> writeDownCloudMove(const LocalItem& asSent, const LocalItem& stored,
-                                                      const QUuid& sourceId, const QUuid& targetId,
-                                                      ModelContext& context);
-    void forgetCloudMove(const QUuid& itemId, const std::optional<UnansweredWrite>& note, ModelContext& context);
+                                                      const PendingMove& move, ModelContext& context);
+    void forgetCloudMove(const QUuid& itemId, const QUuid& targetId, const std::optional<UnansweredWrite>& note,
+                         ModelContext& context);
     // A board's changes on the service since its checkpoint, asked without
     // uploading or storing anything: what it says of an item that arrived
     // there, changed or left since.
@@ -562,8 +568,10 @@ private:
         Seen seen(const QUuid& itemId, RemoteItem* copy = nullptr) const;
         bool boardMissing() const;
     };
-    // `wholeBoard`: every item the board holds, whatever its checkpoint.
-    QCoro::Task<BoardLook> lookAtBoard(QUuid boardId, bool wholeBoard = false);
+    QCoro::Task<BoardLook> lookAtBoard(QUuid boardId);
+    // Since another checkpoint than the board's own: 0 gives every item the
+    // board holds.
+    QCoro::Task<BoardLook> lookAtBoardSince(QUuid boardId, qint64 checkpoint);
     struct SentCloudMove {
         enum class Fate { made, notMade, unknown };
         Fate fate = Fate::unknown;
@@ -591,16 +599,30 @@ private:
     // in one write; then shown.
     StoredCloudMove storeFoundMove(const QUuid& itemId, const QUuid& sourceId, const RemoteItem& copy,
                                    ModelContext& context);
-    // What the moves off the board that were asked for again came to.
-    QCoro::Task<QList<LostChange>> finishPendingMoves(QUuid boardId, ModelContext& context);
-    // One of them, by where the board's changes put the item now; none
-    // when it waits for the next sync, or ended with nothing to tell.
-    QCoro::Task<std::optional<LostChange>> finishPendingMove(PendingMove move, const BoardLook& here,
-                                                             QHash<QUuid, BoardLook>& looks, ModelContext& context);
-    QCoro::Task<std::optional<LostChange>> askMoveAgain(PendingMove move, LocalItem stored, LocalItem serviceCopy,
-                                                        ModelContext& context);
-    QCoro::Task<std::optional<LostChange>> settleMoveOvertaken(PendingMove move, LocalItem stored,
-                                                               QHash<QUuid, BoardLook>& looks, ModelContext& context);
+    // What settling one move off the board came to: what to tell, and
+    // whether it waits for a later sync, its card staying where it is.
+    struct MoveSettling {
+        QList<LostChange> told;
+        bool waits = false;
+    };
+    // What settling the moves off a board came to: what to tell, and the
+    // items whose moves wait.
+    struct MovesSettled {
+        QList<LostChange> told;
+        QSet<QUuid> waiting;
+    };
+    QCoro::Task<MovesSettled> finishPendingMoves(QUuid boardId, ModelContext& context);
+    // One of them, by where the board's changes put the item now.
+    QCoro::Task<MoveSettling> finishPendingMove(PendingMove move, const BoardLook& here,
+                                                QHash<QUuid, BoardLook>& looks, ModelContext& context);
+    MoveSettling settleMovedBack(const PendingMove& move, const LocalItem& stored, const RemoteItem& copy,
+                                 ModelContext& context);
+    QCoro::Task<MoveSettling> askMoveAgain(PendingMove move, LocalDataService::PendingChange change,
+                                           LocalItem serviceCopy, ModelContext& context);
+    QCoro::Task<MoveSettling> settleMoveOvertaken(PendingMove move, LocalItem stored, QHash<QUuid, BoardLook>& looks,
+                                                  ModelContext& context);
+    // The board's name as held, else as stored; empty when neither has it.
+    QString boardNameOf(const QUuid& boardId, ModelContext& context) const;
     void finishMoveOffTheCloud(const QUuid& itemId, const QUuid& copyId, const QUuid& sourceId, const QUuid& targetId,
                                const ItemResponse& answer, ModelContext& context);
     QCoro::Task<MoveResult> moveOntoTheCloud(LocalItem stored, Board source, Board target, ModelContext& context,
@@ -609,6 +631,8 @@ private:
     // known here: where the card is, and where it goes should the board leave.
     static QString unconfirmedMoveOntoTheCloud(AddAnswer answered, const std::exception_ptr& failure,
                                                const Board& source, const Board& target);
+    // How those words open while the card shows on the cloud board.
+    static QString unconfirmedMoveOpening();
     void dropMovedRow(const QUuid& itemId, const QUuid& targetId, ModelContext& context);
     // Shows `item` on its board as it is now: in place of the copy listed
     // with its id, else at the end. A board no longer held is skipped.
@@ -693,6 +717,10 @@ private:
     // Moves between cloud boards the service surely refused whose record the
     // store kept: over, though written down still.
     QSet<QUuid> m_movesGivenUp;
+    // Per item, what its move between cloud boards was last told to have
+    // come to in this launch: a pass whose write the store refused is
+    // followed by another that finds the same, which says nothing.
+    QHash<QUuid, QString> m_moveOutcomesTold;
     int m_itemOperationsInFlight = 0;
     // Last: its destruction waits for the work it was handed, which may
     // still read the write log.

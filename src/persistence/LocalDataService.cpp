@@ -90,10 +90,13 @@ namespace {
 
 // The moves from or onto a board that leaves: a cloud board that leaves
 // this computer still holds its items on the service, and a copy never takes
-// the id of an item the service may bring back one day.
+// the id of an item the service may bring back one day. A move onto a cloud
+// board that leaves stays for the sync of the board it left, which tells
+// what became of it.
 void forgetPendingMovesOf(const QUuid& boardId, ModelContext& context)
 {
-    static const QString sql = QStringLiteral("DELETE FROM PendingMove WHERE sourceBoardId = ? OR targetBoardId = ?");
+    static const QString sql = QStringLiteral(
+        "DELETE FROM PendingMove WHERE sourceBoardId = ? OR (targetBoardId = ? AND copyId IS NOT NULL)");
     context.run(sql, {uuidText(boardId), uuidText(boardId)});
 }
 
@@ -683,6 +686,21 @@ void LocalDataService::forgetUnansweredWrites(const QUuid& id, ModelContext& con
     context.transaction([&] { context.run(sql, {uuidText(id)}); });
 }
 
+void LocalDataService::forgetMoveNotes(const QUuid& id, const QUuid& targetId, ModelContext& context)
+{
+    static const QString sql = QStringLiteral("UPDATE LocalItem SET unansweredWrites = ? WHERE id = ?");
+    context.transaction([&] {
+        std::optional<PendingChange> change = fetchPendingChange(id, context);
+        if (!change)
+            return;
+        const qsizetype removed = change->writes.removeIf([&](const UnansweredWrite& write) {
+            return write.fields.contains(ItemFields::Field::boardId) && write.sent.boardId == targetId;
+        });
+        if (removed > 0)
+            context.run(sql, {writesText(change->writes), uuidText(id)});
+    });
+}
+
 void LocalDataService::upgradeUnansweredWrites(ModelContext& context)
 {
     static const QString noted = QStringLiteral("SELECT id FROM LocalItem WHERE unansweredWrites IS NOT NULL");
@@ -1116,10 +1134,12 @@ bool LocalDataService::renameItem(const QUuid& from, const QUuid& to, ModelConte
 void LocalDataService::notePendingMove(const PendingMove& move, ModelContext& context)
 {
     static const QString sql = QStringLiteral(
-        "INSERT OR REPLACE INTO PendingMove (itemId, sourceBoardId, targetBoardId, copyId) VALUES (?, ?, ?, ?)");
+        "INSERT OR REPLACE INTO PendingMove (itemId, sourceBoardId, targetBoardId, copyId, targetCheckpoint) "
+        "VALUES (?, ?, ?, ?, ?)");
     context.transaction([&] {
         context.run(sql, {uuidText(move.itemId), uuidText(move.sourceBoardId), uuidText(move.targetBoardId),
-                          move.copyId ? QVariant(uuidText(*move.copyId)) : QVariant()});
+                          move.copyId ? QVariant(uuidText(*move.copyId)) : QVariant(),
+                          move.targetCheckpoint ? QVariant(*move.targetCheckpoint) : QVariant()});
     });
 }
 
@@ -1134,7 +1154,8 @@ namespace {
 QList<PendingMove> selectPendingMoves(const QString& condition, const QVariantList& values, ModelContext& context)
 {
     RowReader rows = context.select(
-        QStringLiteral("SELECT itemId, sourceBoardId, targetBoardId, copyId FROM PendingMove WHERE %1").arg(condition),
+        QStringLiteral("SELECT itemId, sourceBoardId, targetBoardId, copyId, targetCheckpoint FROM PendingMove WHERE %1")
+            .arg(condition),
         values);
     QList<PendingMove> moves;
     while (rows.next()) {
@@ -1142,7 +1163,8 @@ QList<PendingMove> selectPendingMoves(const QString& condition, const QVariantLi
         const std::optional<QUuid> source = parseUuid(rows.text(1));
         const std::optional<QUuid> target = parseUuid(rows.text(2));
         if (itemId && source && target)
-            moves.append(PendingMove{*itemId, *source, *target, parseUuid(rows.text(3))});
+            moves.append(PendingMove{*itemId, *source, *target, parseUuid(rows.text(3)),
+                                     rows.isNull(4) ? std::nullopt : std::optional<qint64>(rows.integer(4))});
     }
     return moves;
 }

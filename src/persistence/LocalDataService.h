@@ -307,6 +307,9 @@ public:
     // Oldest first; empty when there are none or the item is not stored.
     static QList<UnansweredWrite> unansweredWrites(const QUuid& id, ModelContext& context);
     static void forgetUnansweredWrites(const QUuid& id, ModelContext& context);
+    // Forgets the notes of the item's moves to `targetId`: the move is over,
+    // and nothing of it waits any more.
+    static void forgetMoveNotes(const QUuid& id, const QUuid& targetId, ModelContext& context);
     // Stores of schema 1.1 noted whole items: each becomes a write of every
     // field, against the row as it is when the store is upgraded.
     static void upgradeUnansweredWrites(ModelContext& context);

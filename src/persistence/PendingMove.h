@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QUuid>
+#include <QtGlobal>
 
 #include <optional>
 
@@ -20,6 +21,12 @@ struct PendingMove {
     // Off the cloud: the copy on the local board, under an id of its own
     // until the service has let the item go.
     std::optional<QUuid> copyId;
+    // Between cloud boards: the target board's checkpoint when the move was
+    // written down. Should the item be back on its board later, the target's
+    // changes since then tell whether it went there meanwhile (the move was
+    // made, and someone moved it back). None for a move written down by an
+    // older version.
+    std::optional<qint64> targetCheckpoint;
 
     bool operator==(const PendingMove&) const = default;
 };

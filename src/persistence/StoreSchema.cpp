@@ -52,7 +52,8 @@ const char* const createStatements[] = {
         itemId TEXT NOT NULL PRIMARY KEY,
         sourceBoardId TEXT NOT NULL,
         targetBoardId TEXT NOT NULL,
-        copyId TEXT
+        copyId TEXT,
+        targetCheckpoint INTEGER
     ))",
     // A board's items, newest update first.
     "CREATE INDEX IF NOT EXISTS LocalItem_board_updatedAt ON LocalItem (boardId, updatedAt)",
@@ -114,6 +115,10 @@ void StoreSchema::apply(QSqlDatabase& database)
         // settles a field both sides hold differently for the service.
         if (!hasColumn(database, QStringLiteral("LocalItem"), QStringLiteral("syncBase")))
             run(database, QStringLiteral("ALTER TABLE LocalItem ADD COLUMN syncBase TEXT"));
+        // Moves written down by 1.3 do not know where the target board's
+        // changes stood: they are settled from its checkpoint as it is then.
+        if (!hasColumn(database, QStringLiteral("PendingMove"), QStringLiteral("targetCheckpoint")))
+            run(database, QStringLiteral("ALTER TABLE PendingMove ADD COLUMN targetCheckpoint INTEGER"));
         if (!rewritesNotes)
             run(database, QStringLiteral("PRAGMA user_version = %1").arg(userVersion));
         run(database, QStringLiteral("COMMIT"));

@@ -13,11 +13,13 @@ namespace pellor {
 // agreed on with the service (LocalDataService). 1.1 added the first column,
 // holding whole items; 1.2 added the second and keeps only the fields a
 // request carried; 1.3 added the table of moves the service has not
-// confirmed. An older file is brought up to date when opened.
+// confirmed; 1.4 keeps with each such move where the target board's changes
+// stood when it was written down. An older file is brought up to date when
+// opened.
 class StoreSchema {
 public:
-    static QString versionText() { return QStringLiteral("1.3.0"); }
-    static constexpr int userVersion = 1'03'00;
+    static QString versionText() { return QStringLiteral("1.4.0"); }
+    static constexpr int userVersion = 1'04'00;
 
     // Creates what is missing in a new file and checks the version of an
     // existing one. Throws StoreError for a file written by a newer schema

@@ -31,6 +31,12 @@ enum class Later {
     aliceLeavesChores,    // Alice is removed from Chores
     choresDeleted,        // Chores is deleted on the service
     aliceEditsOffline,    // Alice rewrites the card while offline
+    aliceFinishesOffline, // Alice marks it done in an edit while offline
+    aliceAssignsOffline,  // Alice gives it to Bob while offline
+    aliceArchivesOffline, // Alice archives it while offline
+    aliceChangesAll,      // Alice rewrites, finishes, assigns and archives it while offline
+    bobMovesBack,         // Bob moves the card back to Plans: from Chores, or to Chores and back
+    bobMovesOnAndBack,    // Bob moves it on to Third, then back to Plans
 };
 
 // How Alice's computer meets the service again.
@@ -53,6 +59,10 @@ struct Outcome {
     std::optional<QString> board; // the board's name; none: deleted
     QString text;
     QString told;
+    // What Alice set offline, kept to the end.
+    ItemStatus status = ItemStatus::todo;
+    bool toBob = false;
+    bool archived = false;
 
     // The card is named by its words when it is told of: its text then.
     bool toldTo(const Computer& computer) const
@@ -69,6 +79,21 @@ Outcome expectedOutcome(Later later, Fate fate)
     case Later::nothing: return {QStringLiteral("Chores"), alpha, onChores};
     case Later::bobEdits: return {QStringLiteral("Chores"), bobsText, onChores};
     case Later::aliceEditsOffline: return {QStringLiteral("Chores"), alicesText, onChores};
+    case Later::aliceFinishesOffline: return {QStringLiteral("Chores"), alpha, onChores, ItemStatus::done};
+    case Later::aliceAssignsOffline: return {QStringLiteral("Chores"), alpha, onChores, ItemStatus::todo, true};
+    case Later::aliceArchivesOffline:
+        return {QStringLiteral("Chores"), alpha, onChores, ItemStatus::todo, false, true};
+    case Later::aliceChangesAll:
+        return {QStringLiteral("Chores"), alicesText, onChores, ItemStatus::done, true, true};
+    case Later::bobMovesBack:
+    case Later::bobMovesOnAndBack:
+        // Made and then moved back, Bob's later move stands; never made,
+        // and the item never came to Chores, Alice's move is made.
+        if (applied || later == Later::bobMovesBack)
+            return {QStringLiteral("Plans"), alpha,
+                    QStringLiteral("\u201CAlpha task\u201D is back on \u201CPlans\u201D: it was moved there on another "
+                                   "computer after your move.")};
+        return {QStringLiteral("Chores"), alpha, onChores};
     case Later::bobDeletes:
         return {std::nullopt, alpha, QStringLiteral("\u201CAlpha task\u201D was deleted on another computer.")};
     case Later::bobMovesOn:
@@ -196,8 +221,71 @@ struct MoveWorld {
         case Later::aliceLeavesChores: world.service.removeMember(world.chores, world.alice); return true;
         case Later::choresDeleted: world.service.removeBoard(world.chores); return true;
         case Later::aliceEditsOffline: return editOffline(world.plans, alphaItem.id, alicesText);
+        case Later::aliceFinishesOffline: return changeOffline({Change::status});
+        case Later::aliceAssignsOffline: return changeOffline({Change::assignee});
+        case Later::aliceArchivesOffline: return changeOffline({Change::archive});
+        case Later::aliceChangesAll:
+            return changeOffline({Change::text, Change::status, Change::assignee, Change::archive});
+        case Later::bobMovesBack:
+            if (fate == Fate::applied)
+                return bobMoves({world.chores, world.plans});
+            return bobMoves({world.plans, world.chores, world.plans});
+        case Later::bobMovesOnAndBack:
+            if (fate == Fate::applied)
+                return bobMoves({world.chores, third, world.plans});
+            return bobMoves({world.plans, third, world.plans});
         }
         return false;
+    }
+
+    // Bob moves the card along the boards, from the first.
+    bool bobMoves(const QList<QUuid>& boards)
+    {
+        Computer& b = bob();
+        for (const QUuid& boardId : boards) {
+            if (!b.sync(boardId))
+                return false;
+        }
+        for (qsizetype index = 1; index < boards.size(); ++index) {
+            const BoardViewModel::MoveResult moved = QCoro::waitFor(
+                b.vm().moveItem(alphaItem.id, b.board(boards.at(index - 1)), b.board(boards.at(index)), b.context()));
+            if (moved.isError)
+                return false;
+        }
+        return world.service.item(boards.last(), alphaItem.id).has_value();
+    }
+
+    enum class Change { text, status, assignee, archive };
+
+    // Alice changes the card on Plans while her computer reaches nothing:
+    // each change waits to go up.
+    bool changeOffline(const QList<Change>& changes)
+    {
+        Computer& a = alice();
+        world.service.setOffline(a.token, true);
+        for (const Change change : changes) {
+            Item item = a.item(world.plans, alphaItem.id);
+            switch (change) {
+            case Change::text:
+                item.content = alicesText;
+                QCoro::waitFor(a.vm().updateItem(item, a.board(world.plans), a.context()));
+                break;
+            case Change::status:
+                // A status change alone is taken back when the service cannot
+                // be reached; an edit that changes the status is kept.
+                item.status = ItemStatus::done;
+                QCoro::waitFor(a.vm().updateItem(item, a.board(world.plans), a.context()));
+                break;
+            case Change::assignee:
+                item.assignee = world.bob;
+                QCoro::waitFor(a.vm().updateItem(item, a.board(world.plans), a.context()));
+                break;
+            case Change::archive: QCoro::waitFor(a.vm().archiveItem(item, a.board(world.plans), a.context())); break;
+            }
+        }
+        world.service.setOffline(a.token, false);
+        const std::optional<LocalItem> stored = a.stored(alphaItem.id);
+        return stored && !stored->didSync;
     }
 
     // Alice rewrites an item while her computer reaches nothing: the edit
@@ -241,6 +329,12 @@ struct MoveWorld {
                 problems.append(QStringLiteral("the service %1 the card on %2").arg(held ? "holds" : "lacks", name));
             else if (held && held->content != expected.text)
                 problems.append(QStringLiteral("the card on %1 reads \"%2\"").arg(name, held->content));
+            else if (held && held->status != itemStatusText(expected.status))
+                problems.append(QStringLiteral("the card on %1 is %2").arg(name, held->status));
+            else if (held && (held->assignee == world.bob) != expected.toBob)
+                problems.append(QStringLiteral("the card on %1 is %2 Bob's").arg(name, expected.toBob ? "not" : "now"));
+            else if (held && held->archivedAt.has_value() != expected.archived)
+                problems.append(QStringLiteral("the card on %1 is %2").arg(name, expected.archived ? "not archived" : "archived"));
         }
         if (std::optional<RemoteItem> bravoThere = world.service.item(world.chores, bravoItem.id);
             bravoThere && bravoThere->content != bravo && bravoThere->content != bravoEdited)
@@ -260,7 +354,7 @@ struct MoveWorld {
                 }
                 if (!member)
                     continue;
-                if (const QString wrong = differsFromService(world, *computer, boardId); !wrong.isEmpty())
+                if (const QString wrong = differsWhollyFromService(world, *computer, boardId); !wrong.isEmpty())
                     problems.append(QStringLiteral("%1 on %2: %3")
                                         .arg(computer->token, *world.service.boardName(boardId), wrong));
             }
@@ -310,6 +404,12 @@ private slots:
             {Later::aliceLeavesChores, "Alice is removed from Chores"},
             {Later::choresDeleted, "Chores is deleted"},
             {Later::aliceEditsOffline, "Alice edits it offline"},
+            {Later::aliceFinishesOffline, "Alice marks it done offline"},
+            {Later::aliceAssignsOffline, "Alice gives it to Bob offline"},
+            {Later::aliceArchivesOffline, "Alice archives it offline"},
+            {Later::aliceChangesAll, "Alice changes every field offline"},
+            {Later::bobMovesBack, "Bob moves it back"},
+            {Later::bobMovesOnAndBack, "Bob moves it on to Third and back"},
         };
         for (const Cut cut : {Cut::kill, Cut::answerLost}) {
             for (const Fate fate : {Fate::applied, Fate::notApplied}) {
@@ -323,7 +423,9 @@ private slots:
         // A sign-out in place of the sync: it finishes the move before the boards go.
         for (const Fate fate : {Fate::applied, Fate::notApplied}) {
             for (const auto& [later, laterName] : laters) {
-                if (later == Later::aliceLeavesPlans || later == Later::aliceEditsOffline)
+                if (later == Later::aliceLeavesPlans || later == Later::aliceEditsOffline
+                    || later == Later::aliceFinishesOffline || later == Later::aliceAssignsOffline
+                    || later == Later::aliceArchivesOffline)
                     continue;
                 QTest::addRow("killed, %s, %s, then a sign-out", fate == Fate::applied ? "applied" : "not applied",
                               laterName)
@@ -373,6 +475,8 @@ private slots:
             QTest::addRow("%s, Bob moves it on", fateName) << fate << Later::bobMovesOnAlike;
             QTest::addRow("%s, Bob deletes it", fateName) << fate << Later::bobDeletes;
             QTest::addRow("%s, Alice edits it offline", fateName) << fate << Later::aliceEditsOffline;
+            QTest::addRow("%s, Alice changes every field offline", fateName) << fate << Later::aliceChangesAll;
+            QTest::addRow("%s, Bob moves it back", fateName) << fate << Later::bobMovesBack;
         }
     }
 
@@ -401,6 +505,49 @@ private slots:
             QVERIFY2(expected.toldTo(alice),
                      qPrintable(QStringLiteral("write %1 refused; she was told: ").arg(write) + alice.lastToast()));
         }
+    }
+
+    // Bob moves the card on to Third, and a board asked where it went does
+    // not answer the sync that would settle the move: the move waits, and
+    // the card stays on Plans, stored and shown, until a later sync finds it.
+    void aBoardThatDoesNotAnswerLeavesTheCardWhereItIs_data()
+    {
+        QTest::addColumn<Fate>("fate");
+        QTest::addColumn<QString>("silent");
+        for (const Fate fate : {Fate::applied, Fate::notApplied}) {
+            for (const QString& silent : {QStringLiteral("Chores"), QStringLiteral("Third")}) {
+                QTest::addRow("%s, %s does not answer", fate == Fate::applied ? "applied" : "not applied",
+                              qPrintable(silent))
+                    << fate << silent;
+            }
+        }
+    }
+
+    void aBoardThatDoesNotAnswerLeavesTheCardWhereItIs()
+    {
+        QFETCH(Fate, fate);
+        QFETCH(QString, silent);
+        MoveWorld world(false);
+        QVERIFY(world.cutMove(Cut::kill, fate));
+        QVERIFY(world.happenLater(Later::bobMovesOn, fate));
+        Computer& alice = world.alice();
+        // Every look at the board fails during the sync, the settling one included.
+        const QString silentSync = QStringLiteral("/api/boards/%1/sync").arg(uuidText(world.boardNamed(silent)));
+        for (int look = 0; look < 3; ++look)
+            world.world.service.failNext("POST", silentSync, serverError());
+
+        alice.sync(world.world.plans);
+        world.world.service.clearFaults();
+        world.world.service.http().clearScripts();
+
+        QVERIFY2(alice.stored(world.alphaItem.id) && alice.stored(world.alphaItem.id)->boardId == world.world.plans,
+                 "the card left Plans in the store");
+        QVERIFY2(alice.listed(world.world.plans, world.alphaItem.id).has_value(), "the card left Plans on screen");
+        world.syncAfterwards();
+        const Outcome expected = expectedOutcome(Later::bobMovesOn, fate);
+        const QString problems = world.judge(expected, false);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+        QVERIFY2(expected.toldTo(alice), qPrintable(QStringLiteral("she was told: ") + alice.lastToast()));
     }
 
     // The move is refused (500), and the store refuses the write that would

@@ -281,4 +281,40 @@ inline QString differsFromService(TwoComputers& world, Computer& computer, const
     return {};
 }
 
+// The same, every field of each item compared (status, order, assignee and
+// archive date too), and nothing of any change left waiting: no note of a
+// request whose answer never came, no move still to be settled.
+inline QString differsWhollyFromService(TwoComputers& world, Computer& computer, const QUuid& boardId)
+{
+    if (const QString wrong = differsFromService(world, computer, boardId); !wrong.isEmpty())
+        return wrong;
+    const auto fields = [](const LocalItem& item) {
+        return QStringLiteral("%1 %2 order %3, for %4, archived %5")
+            .arg(uuidText(item.id).left(8), itemStatusText(item.status))
+            .arg(item.order)
+            .arg(item.assignee ? uuidText(*item.assignee).left(8) : QStringLiteral("nobody"),
+                 item.archivedAt ? item.archivedAt->toString(Qt::ISODate) : QStringLiteral("no"));
+    };
+    QStringList onService;
+    for (const RemoteItem& item : world.service.items(boardId))
+        onService.append(fields(LocalItem::fromRemote(item)));
+    QStringList stored;
+    QStringList waiting;
+    for (const LocalItem& item : computer.harness->storedItems(boardId)) {
+        stored.append(fields(item));
+        if (!LocalDataService::unansweredWrites(item.id, computer.context()).isEmpty())
+            waiting.append(QStringLiteral("a note of an unanswered request for \"%1\"").arg(item.content));
+        if (LocalDataService::fetchPendingMove(item.id, computer.context()))
+            waiting.append(QStringLiteral("a move of \"%1\" to settle").arg(item.content));
+    }
+    onService.sort();
+    stored.sort();
+    if (stored != onService)
+        return QStringLiteral("it stores [%1], the service holds [%2]")
+            .arg(stored.join(QStringLiteral(" | ")), onService.join(QStringLiteral(" | ")));
+    if (!waiting.isEmpty())
+        return QStringLiteral("it keeps ") + waiting.join(QStringLiteral(", "));
+    return {};
+}
+
 } // namespace pellor::test

@@ -456,9 +456,36 @@ private slots:
         QVERIFY(change && change->mergedInto);
         QCOMPARE(change->mergedInto->target, mergedInto);
         QVERIFY(change->mergedInto->text.isEmpty());
-        const PendingMove move{QUuid::createUuid(), boardId, QUuid::createUuid(), std::nullopt};
+        const PendingMove move{QUuid::createUuid(), boardId, QUuid::createUuid(), std::nullopt, std::nullopt};
         LocalDataService::notePendingMove(move, context);
         QCOMPARE(LocalDataService::fetchPendingMove(move.itemId, context), std::optional<PendingMove>(move));
+    }
+
+    // A store of schema 1.3 keeps its unconfirmed moves, which do not know
+    // where the target board's changes stood; moves written down now do.
+    void storeOfTheFourthSchemaIsUpgraded()
+    {
+        ScratchFolder dir;
+        const QString path = dir.filePath(QStringLiteral("default.store"));
+        const PendingMove older{QUuid::createUuid(), QUuid::createUuid(), QUuid::createUuid(), std::nullopt, std::nullopt};
+        {
+            ModelContainer container(path);
+            ModelContext& context = container.mainContext();
+            context.run(QStringLiteral("DROP TABLE PendingMove"));
+            context.run(QStringLiteral("CREATE TABLE PendingMove (itemId TEXT NOT NULL PRIMARY KEY, sourceBoardId TEXT "
+                                       "NOT NULL, targetBoardId TEXT NOT NULL, copyId TEXT)"));
+            context.run(QStringLiteral("INSERT INTO PendingMove VALUES (?, ?, ?, NULL)"),
+                        {uuidText(older.itemId), uuidText(older.sourceBoardId), uuidText(older.targetBoardId)});
+            context.run(QStringLiteral("PRAGMA user_version = 10300"));
+        }
+
+        ModelContainer container(path);
+        ModelContext& context = container.mainContext();
+        QCOMPARE(pragma(path, QStringLiteral("user_version")).toInt(), StoreSchema::userVersion);
+        QCOMPARE(LocalDataService::fetchPendingMove(older.itemId, context), std::optional<PendingMove>(older));
+        const PendingMove newer{QUuid::createUuid(), older.sourceBoardId, older.targetBoardId, std::nullopt, 42};
+        LocalDataService::notePendingMove(newer, context);
+        QCOMPARE(LocalDataService::fetchPendingMove(newer.itemId, context), std::optional<PendingMove>(newer));
     }
 
     // A full disk or a store the user may not write still opens, so what it

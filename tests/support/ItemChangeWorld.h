@@ -275,6 +275,12 @@ enum class ItemChange {
     // lost either way, and Other not answering then.
     settleMoveNotMade,
     settleMoveMade,
+    // The same, made, and then another member moved the tent back to Team:
+    // that later move stands.
+    settleMoveMovedBack,
+    // The same, not made, and then the user assigned the tent to Bob and
+    // archived it while offline: both go up, wherever the tent ends.
+    settleMoveChangedOffline,
 };
 
 inline const QList<ItemChange>& allItemChanges()
@@ -285,7 +291,8 @@ inline const QList<ItemChange>& allItemChanges()
                                        ItemChange::mergeOnNotes,
                                        ItemChange::moveTeamToNotes, ItemChange::moveNotesToTeam,
                                        ItemChange::moveTeamToOther, ItemChange::moveNotesToLater,
-                                       ItemChange::settleMoveNotMade, ItemChange::settleMoveMade};
+                                       ItemChange::settleMoveNotMade, ItemChange::settleMoveMade,
+                                       ItemChange::settleMoveMovedBack, ItemChange::settleMoveChangedOffline};
     return all;
 }
 
@@ -309,13 +316,16 @@ inline QString changeName(ItemChange change)
     case ItemChange::moveNotesToLater: return QStringLiteral("move Notes to Later");
     case ItemChange::settleMoveNotMade: return QStringLiteral("settle a move not made");
     case ItemChange::settleMoveMade: return QStringLiteral("settle a move made");
+    case ItemChange::settleMoveMovedBack: return QStringLiteral("settle a move made and moved back");
+    case ItemChange::settleMoveChangedOffline: return QStringLiteral("settle a move after offline changes");
     }
     return {};
 }
 
 inline bool settlesAMove(ItemChange change)
 {
-    return change == ItemChange::settleMoveNotMade || change == ItemChange::settleMoveMade;
+    return change == ItemChange::settleMoveNotMade || change == ItemChange::settleMoveMade
+           || change == ItemChange::settleMoveMovedBack || change == ItemChange::settleMoveChangedOffline;
 }
 
 inline QString changeKey(ItemChange change)
@@ -344,7 +354,9 @@ inline MoveBoards moveBoards(ItemChange change, const ItemChangeIds& ids)
     case ItemChange::moveNotesToTeam: return {ids.notes, ids.team};
     case ItemChange::moveTeamToOther:
     case ItemChange::settleMoveNotMade:
-    case ItemChange::settleMoveMade: return {ids.team, ids.other};
+    case ItemChange::settleMoveMade:
+    case ItemChange::settleMoveMovedBack:
+    case ItemChange::settleMoveChangedOffline: return {ids.team, ids.other};
     case ItemChange::moveNotesToLater: return {ids.notes, ids.later};
     default: return {};
     }
@@ -382,8 +394,10 @@ inline QList<CarryingRequest> carryingRequests(ItemChange change, const ItemChan
     case ItemChange::moveTeamToNotes: return {{"DELETE", ids.team}};
     case ItemChange::moveNotesToTeam: return {{"POST", ids.team}};
     case ItemChange::moveTeamToOther:
-    case ItemChange::settleMoveNotMade: return {{"PATCH", ids.other}}; // asked again
+    case ItemChange::settleMoveNotMade:
+    case ItemChange::settleMoveChangedOffline: return {{"PATCH", ids.other}}; // asked again
     case ItemChange::settleMoveMade:
+    case ItemChange::settleMoveMovedBack:
     case ItemChange::mergeOnNotes:
     case ItemChange::moveNotesToLater: return {};
     }
@@ -487,6 +501,8 @@ inline QCoro::Task<ChangeAnswer> makeItemChange(ItemChange change, BoardViewMode
     }
     case ItemChange::settleMoveNotMade:
     case ItemChange::settleMoveMade:
+    case ItemChange::settleMoveMovedBack:
+    case ItemChange::settleMoveChangedOffline:
         co_await vm.syncBoard(heldBoard(vm, ids.team), context, false);
         break;
     }
@@ -529,7 +545,8 @@ struct ItemChangeWorld {
     bool cutOffMove(ItemChange change)
     {
         const QString path = QStringLiteral("/api/boards/%1/items/%2").arg(uuidText(ids.other), uuidText(ids.tent));
-        if (change == ItemChange::settleMoveMade)
+        const bool applied = change == ItemChange::settleMoveMade || change == ItemChange::settleMoveMovedBack;
+        if (applied)
             service.loseNextAnswer("PATCH", path);
         else
             service.stallNext("PATCH", path);
@@ -538,7 +555,29 @@ struct ItemChangeWorld {
                                                                  {QStringLiteral("message"), QStringLiteral("Busy")}}));
         const BoardViewModel::MoveResult moved = QCoro::waitFor(
             vm().moveItem(ids.tent, heldBoard(vm(), ids.team), heldBoard(vm(), ids.other), context()));
-        return moved.message.startsWith(QStringLiteral("The server did not confirm the move."));
+        if (!moved.message.startsWith(QStringLiteral("The server did not confirm the move.")))
+            return false;
+        if (change == ItemChange::settleMoveMovedBack) {
+            // Bob moves it back, as the service makes a move.
+            std::optional<RemoteItem> tent = service.item(ids.other, ids.tent);
+            if (!tent)
+                return false;
+            service.deleteItem(ids.other, ids.tent);
+            tent->boardId = ids.team;
+            service.putItem(ids.team, *tent);
+        }
+        if (change == ItemChange::settleMoveChangedOffline) {
+            service.setOffline(token, true);
+            Item tent = shownItem(vm(), context(), ids.team, ids.tent);
+            tent.assignee = ids.bob;
+            QCoro::waitFor(vm().updateItem(tent, heldBoard(vm(), ids.team), context()));
+            QCoro::waitFor(vm().archiveItem(shownItem(vm(), context(), ids.team, ids.tent), heldBoard(vm(), ids.team),
+                                            context()));
+            service.setOffline(token, false);
+            const std::optional<LocalItem> stored = LocalDataService::fetchLocalItem(ids.tent, context());
+            return stored && !stored->didSync && stored->assignee == ids.bob && stored->archivedAt;
+        }
+        return true;
     }
     BoardViewModel& vm() { return launched->vm(); }
     ModelContext& context() { return launched->context(); }
@@ -901,7 +940,9 @@ inline ChangeVerdict judgeItemChange(ItemChange change, const ItemSurvey& survey
     case ItemChange::moveTeamToOther:
     case ItemChange::moveNotesToLater:
     case ItemChange::settleMoveNotMade:
-    case ItemChange::settleMoveMade: {
+    case ItemChange::settleMoveMade:
+    case ItemChange::settleMoveMovedBack:
+    case ItemChange::settleMoveChangedOffline: {
         // The text exactly once across every board the user can see, the
         // service and the store agreeing on which cloud board holds it.
         const MoveBoards boards = moveBoards(change, ids);
@@ -921,6 +962,15 @@ inline ChangeVerdict judgeItemChange(ItemChange change, const ItemSurvey& survey
         const QUuid holder = copies.first().boardId;
         if (holder != boards.source && holder != boards.target)
             return fail(QStringLiteral("the item is on a board the move never named"), itemIds, {text});
+        if (change == ItemChange::settleMoveChangedOffline && (copies.first().assignee != ids.bob || !copies.first().archived))
+            return fail(QStringLiteral("a change made offline is lost"), itemIds, {text});
+        if (change == ItemChange::settleMoveMovedBack) {
+            // Made before: the later move back stands, and it is not made again.
+            if (holder != boards.source)
+                return fail(QStringLiteral("the move was made again over the later move back"), itemIds, {text});
+            verdict.made = true;
+            return verdict;
+        }
         verdict.made = holder == boards.target;
         return verdict;
     }
