@@ -63,11 +63,15 @@ struct Outcome {
     ItemStatus status = ItemStatus::todo;
     bool toBob = false;
     bool archived = false;
+    // Also true: the words of a later sync that found the target gone from
+    // this computer first.
+    QString orTold;
 
     // The card is named by its words when it is told of: its text then.
     bool toldTo(const Computer& computer) const
     {
-        return computer.told(told) || computer.told(QString(told).replace(alpha, text));
+        return computer.told(told) || computer.told(QString(told).replace(alpha, text))
+               || (!orTold.isEmpty() && computer.told(orTold));
     }
 };
 
@@ -75,6 +79,8 @@ Outcome expectedOutcome(Later later, Fate fate)
 {
     const bool applied = fate == Fate::applied;
     const QString onChores = QStringLiteral("\u201CAlpha task\u201D is on \u201CChores\u201D now, where you moved it.");
+    const QString staysOnPlans = QStringLiteral(
+        "\u201CAlpha task\u201D stays on \u201CPlans\u201D: the board you moved it to is no longer on this computer.");
     switch (later) {
     case Later::nothing: return {QStringLiteral("Chores"), alpha, onChores};
     case Later::bobEdits: return {QStringLiteral("Chores"), bobsText, onChores};
@@ -110,7 +116,8 @@ Outcome expectedOutcome(Later later, Fate fate)
                                    "where you moved it, was revoked.")};
         return {QStringLiteral("Plans"), alpha,
                 QStringLiteral("Access to \u201CChores\u201D was revoked, so \u201CAlpha task\u201D could not move there. "
-                               "It stays on \u201CPlans\u201D.")};
+                               "It stays on \u201CPlans\u201D."),
+                ItemStatus::todo, false, false, staysOnPlans};
     case Later::choresDeleted:
         if (applied)
             return {std::nullopt, alpha,
@@ -118,7 +125,8 @@ Outcome expectedOutcome(Later later, Fate fate)
                                    "you moved it, is no longer on the server.")};
         return {QStringLiteral("Plans"), alpha,
                 QStringLiteral("\u201CChores\u201D is no longer on the server, so \u201CAlpha task\u201D could not move "
-                               "there. It stays on \u201CPlans\u201D.")};
+                               "there. It stays on \u201CPlans\u201D."),
+                ItemStatus::todo, false, false, staysOnPlans};
     }
     return {};
 }
@@ -477,6 +485,8 @@ private slots:
             QTest::addRow("%s, Alice edits it offline", fateName) << fate << Later::aliceEditsOffline;
             QTest::addRow("%s, Alice changes every field offline", fateName) << fate << Later::aliceChangesAll;
             QTest::addRow("%s, Bob moves it back", fateName) << fate << Later::bobMovesBack;
+            QTest::addRow("%s, Alice is removed from Chores", fateName) << fate << Later::aliceLeavesChores;
+            QTest::addRow("%s, Chores is deleted", fateName) << fate << Later::choresDeleted;
         }
     }
 
@@ -545,6 +555,52 @@ private slots:
         QVERIFY2(alice.listed(world.world.plans, world.alphaItem.id).has_value(), "the card left Plans on screen");
         world.syncAfterwards();
         const Outcome expected = expectedOutcome(Later::bobMovesOn, fate);
+        const QString problems = world.judge(expected, false);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+        QVERIFY2(expected.toldTo(alice), qPrintable(QStringLiteral("she was told: ") + alice.lastToast()));
+    }
+
+    // Chores leaves Alice's computer at its next start (she was removed from
+    // it, or it was deleted) before Plans settles the move: the move is not
+    // forgotten with Chores, and Plans' sync says what became of the card.
+    void aMoveOntoABoardThatLeftAtStartIsToldOf_data()
+    {
+        QTest::addColumn<Fate>("fate");
+        QTest::addColumn<bool>("deleted");
+        for (const Fate fate : {Fate::applied, Fate::notApplied}) {
+            for (const bool deleted : {false, true}) {
+                QTest::addRow("%s, Chores %s", fate == Fate::applied ? "applied" : "not applied",
+                              deleted ? "deleted" : "revoked")
+                    << fate << deleted;
+            }
+        }
+    }
+
+    void aMoveOntoABoardThatLeftAtStartIsToldOf()
+    {
+        QFETCH(Fate, fate);
+        QFETCH(bool, deleted);
+        MoveWorld world(false);
+        QVERIFY(world.cutMove(Cut::kill, fate));
+        if (deleted)
+            world.world.service.removeBoard(world.world.chores);
+        else
+            world.world.service.removeMember(world.world.chores, world.world.alice);
+        Computer& alice = world.alice();
+
+        QCoro::waitFor(alice.vm().refreshAllBoards(alice.context(), false));
+        world.syncAfterwards();
+
+        const bool applied = fate == Fate::applied;
+        const QString told = applied
+                                 ? QStringLiteral("\u201CAlpha task\u201D is no longer on \u201CPlans\u201D, and the board "
+                                                  "you moved it to is no longer on this computer.")
+                                 : QStringLiteral("\u201CAlpha task\u201D stays on \u201CPlans\u201D: the board you moved "
+                                                  "it to is no longer on this computer.");
+        // Deleted with Chores, a move made took the card along.
+        const Outcome expected{applied ? (deleted ? std::nullopt : std::optional<QString>(QStringLiteral("Chores")))
+                                       : std::optional<QString>(QStringLiteral("Plans")),
+                               alpha, told};
         const QString problems = world.judge(expected, false);
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
         QVERIFY2(expected.toldTo(alice), qPrintable(QStringLiteral("she was told: ") + alice.lastToast()));
