@@ -514,6 +514,13 @@ private slots:
             QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("write %1 refused: ").arg(write) + problems));
             QVERIFY2(expected.toldTo(alice),
                      qPrintable(QStringLiteral("write %1 refused; she was told: ").arg(write) + alice.lastToast()));
+            // A later pass that finds the same says nothing more.
+            const auto saidTimes = std::count_if(alice.toastLog.cbegin(), alice.toastLog.cend(), [&](const Toast& toast) {
+                return toast.message.contains(expected.told);
+            });
+            QVERIFY2(saidTimes <= 1, qPrintable(QStringLiteral("write %1 refused; it was said %2 times")
+                                                    .arg(write)
+                                                    .arg(saidTimes)));
         }
     }
 
