@@ -156,6 +156,10 @@ void AccountDetailsView::showProfile()
         m_rowTitles = {QStringLiteral("Handle"), QStringLiteral("Appearance")};
     }
     m_bodyLayout->addWidget(m_body);
+    // Shown now, not on the layout's next turn: a hidden body would be left
+    // out of the width measured below, and a window that narrow lets the
+    // column slide sideways as the focus moves through it.
+    m_body->show();
     fitWidthToContent();
 }
 

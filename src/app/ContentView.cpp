@@ -72,6 +72,13 @@ ContentView::ContentView(ContentViewModel& model, BoardViewModel& boards, ModelC
     auto* areaLayout = new QHBoxLayout(contentArea);
     areaLayout->setContentsMargins(0, 0, 0, 0);
     areaLayout->addWidget(m_split);
+    // The overview lies over the split view, never beside it in this row:
+    // hidden under it, the split view keeps its place, so the area asks the
+    // window for the same room whether the overview shows or not.
+    QSizePolicy splitPolicy = m_split->sizePolicy();
+    splitPolicy.setRetainSizeWhenHidden(true);
+    m_split->setSizePolicy(splitPolicy);
+    contentArea->installEventFilter(this);
     m_toasts = new ToastOverlay(toasts, contentArea);
     m_contentArea = contentArea;
     m_boards = &boards;
@@ -176,7 +183,8 @@ void ContentView::presentOverview()
     if (m_overview)
         delete m_overview;
     m_overview = new BoardsOverviewView(*m_boards, m_model.localStore(), *m_context, m_contentArea);
-    m_contentArea->layout()->addWidget(m_overview);
+    m_overview->setGeometry(m_contentArea->rect());
+    m_overview->raise();
     auto* fade = new QGraphicsOpacityEffect(m_overview);
     fade->setOpacity(0);
     m_overview->setGraphicsEffect(fade);
@@ -192,15 +200,25 @@ void ContentView::dismissOverview()
 {
     if (!m_overview)
         return;
-    // It leaves the layout but keeps its place, fading out over the returning split view.
+    // It fades out over the returning split view.
     BoardsOverviewView* leaving = m_overview;
     m_overview = nullptr;
-    m_contentArea->layout()->removeWidget(leaving);
     leaving->raise();
     auto* fade = new QGraphicsOpacityEffect(leaving);
     leaving->setGraphicsEffect(fade);
     Animations::animate(fade, "opacity", 0.0, overviewFadeMs, QEasingCurve::InOutQuad,
                         [leaving] { leaving->deleteLater(); });
+}
+
+bool ContentView::eventFilter(QObject* watched, QEvent* event)
+{
+    // The overview covers the whole area, also one still fading out.
+    if (watched == m_contentArea && event->type() == QEvent::Resize) {
+        const auto overviews = m_contentArea->findChildren<BoardsOverviewView*>(Qt::FindDirectChildrenOnly);
+        for (BoardsOverviewView* overview : overviews)
+            overview->setGeometry(m_contentArea->rect());
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ContentView::showEvent(QShowEvent* event)

@@ -82,8 +82,15 @@ BoardsOverviewView::BoardsOverviewView(BoardViewModel& boards, LocalStore& local
     contentLayout->addWidget(m_summary);
     contentLayout->addWidget(scroll, 1);
 
+    // In an area smaller than its least size the overview scrolls, never
+    // squeezed and never asking the window for more room.
+    m_content->setMinimumSize(minimumContentSize);
+    m_page = ReportWidgets::verticalScrollArea(m_content);
+    m_page->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_page->setFocusPolicy(Qt::NoFocus); // the grid's own scroll area takes the keys
+
     m_stack->addWidget(m_emptyState);
-    m_stack->addWidget(m_content);
+    m_stack->addWidget(m_page);
 
     connect(m_model, &BoardsOverviewViewModel::changed, this, &BoardsOverviewView::showBoards);
     showBoards();
@@ -97,7 +104,7 @@ bool BoardsOverviewView::showsEmptyState() const
 void BoardsOverviewView::showBoards()
 {
     const QList<Board> ordered = m_model->orderedBoards();
-    m_stack->setCurrentWidget(ordered.isEmpty() ? m_emptyState : m_content);
+    m_stack->setCurrentWidget(ordered.isEmpty() ? m_emptyState : m_page);
 
     OverallBoardProgress totals;
     for (const Board& board : ordered)

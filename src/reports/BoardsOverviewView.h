@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSize>
 #include <QUuid>
 #include <QWidget>
 
@@ -37,6 +38,8 @@ public:
     static constexpr int columnCount = 3;
     static constexpr int minimumColumnWidth = 220;
     static constexpr int maximumColumnWidth = 280;
+    // The room the title, the totals and the grid are laid out in at the least.
+    static constexpr QSize minimumContentSize{1020, 420};
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -49,6 +52,7 @@ private:
     QStackedLayout* m_stack;
     QWidget* m_emptyState;
     QWidget* m_content;
+    QScrollArea* m_page = nullptr;
     BoardsOverviewSummary* m_summary;
     QGridLayout* m_grid;
     QList<BoardOverviewCell*> m_cells;

@@ -697,6 +697,69 @@ private slots:
         QVERIFY(!w.f.auth->isLoggedIn());
     }
 
+    // At its least size the window is still as wide as its column: the focus
+    // going backwards round the window, and a sign-out by keys, never slide
+    // the column sideways to bring a control into view.
+    void atItsLeastSizeTheColumnNeverSlidesSideways()
+    {
+        World w;
+        const Item item = w.f.engine.storeItem(w.cloud.id, QStringLiteral("water the plants"));
+        w.f.engine.vm().loadBoards(w.f.engine.context(), true);
+        FakeService& service = w.f.account.service;
+        service.clearScripts();
+        w.f.account.scriptProfile(AccountFixture::profile());
+        w.holdEditAnswer(item);
+        service.script("POST", QStringLiteral("/auth/logout"), ScriptedResponse::empty(200).heldBack());
+        QPointer<AccountDetailsView> window = openSettledAccountWindow(w);
+        QVERIFY(window);
+        window->resize(0, 100);
+        QTRY_COMPARE(window->size(), QSize(window->minimumWidth(), 100));
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QWidget* viewport = window->findChild<QScrollArea*>()->viewport();
+        SignOutCard* card = window->signOutCard();
+        const auto cardLeft = [&] { return card->mapTo(viewport, QPoint(0, 0)).x(); };
+        const int resting = cardLeft();
+        QVERIFY(resting > 0);
+        QWindow* keys = window->windowHandle();
+
+        // Once round every stop, backwards.
+        QWidget* first = window->focusWidget();
+        QVERIFY(first);
+        for (int step = 0; step < 40; ++step) {
+            QTest::keyClick(keys, Qt::Key_Tab, Qt::ShiftModifier, 10);
+            QCOMPARE(cardLeft(), resting);
+            if (window->focusWidget() == first)
+                break;
+        }
+        QCOMPARE(window->focusWidget(), first);
+
+        // "Log Out" by keys while an edit is on its way, then Shift+Tab on to "?".
+        for (int step = 0; step < 40 && window->focusWidget() != card->logOutButton(); ++step)
+            QTest::keyClick(keys, Qt::Key_Tab, Qt::NoModifier, 10);
+        QCOMPARE(window->focusWidget(), card->logOutButton());
+        QCoro::Task<bool> edit = w.edit(item);
+        QTRY_COMPARE(service.heldAnswerCount(), 1);
+        QTest::keyClick(keys, Qt::Key_Space, Qt::NoModifier, 10);
+        QCOMPARE(card->shownStatus(), QStringLiteral("Waiting for 1 change to reach the server…"));
+        for (int step = 0; step < 40 && window->focusWidget() != card->helpButton(); ++step) {
+            QTest::keyClick(keys, Qt::Key_Tab, Qt::ShiftModifier, 10);
+            QCOMPARE(cardLeft(), resting);
+        }
+        QCOMPARE(window->focusWidget(), card->helpButton());
+
+        service.releaseHeldAnswers(); // the edit's answer; the sign-out's own is held next
+        QVERIFY(QCoro::waitFor(std::move(edit)));
+        QTRY_COMPARE(service.count("POST", QStringLiteral("/auth/logout")), 1);
+        QCOMPARE(card->shownStatus(), QStringLiteral("Logging out…"));
+        QCOMPARE(cardLeft(), resting);
+        QTest::keyClick(keys, Qt::Key_Tab, Qt::ShiftModifier, 10);
+        QCOMPARE(cardLeft(), resting);
+
+        service.releaseHeldAnswers();
+        QTRY_VERIFY(!window || !window->isVisible());
+    }
+
     void noCloudBoardsStillToastsAndCloses()
     {
         World w;

@@ -2,6 +2,8 @@
 #include "app/AppScenes.h"
 #include "app/AppWorld.h"
 #include "MainWindowWorld.h"
+#include "sidebar/RailButton.h"
+#include "sidebar/RailView.h"
 #include "sidebar/SidebarModel.h"
 #include "sidebar/SidebarView.h"
 #include "reports/BoardsOverviewView.h"
@@ -208,6 +210,49 @@ private slots:
         // Each showing builds a new overview.
         content->model().setBoardsOverviewPresented(true);
         QVERIFY(content->boardsOverview() && content->boardsOverview() != first);
+    }
+
+    void overviewKeepsTheWindowsFrame_data()
+    {
+        QTest::addColumn<bool>("leastSize");
+        QTest::newRow("default size") << false;
+        QTest::newRow("least size") << true;
+    }
+
+    // Reports in the rail lays the overview over the boards, and Boards takes
+    // it away: the window keeps its place and size throughout, round after round.
+    void overviewKeepsTheWindowsFrame()
+    {
+        QFETCH(bool, leastSize);
+        World world;
+        MainWindow* window = world.show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        // The board is in, so the workspace asks for all the room it will.
+        QTRY_VERIFY(window->content()->sidebar()->rows()->index(0).data(SidebarModel::SelectedRole).toBool());
+        if (leastSize) {
+            window->resize(0, 0);
+            QTRY_COMPARE(window->size(), window->minimumSize());
+        }
+        QCOMPARE(window->size(), leastSize ? window->minimumSize() : MainWindow::defaultSize);
+        const QRect frame = window->frameGeometry();
+        ContentView* content = window->content();
+        const auto click = [window](QWidget* button) {
+            QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                              button->mapTo(window, button->rect().center()));
+        };
+        for (int round = 1; round <= 2; ++round) {
+            click(content->rail()->reportsButton());
+            QPointer<BoardsOverviewView> overview = content->boardsOverview();
+            QVERIFY(overview && overview->isVisible());
+            QCOMPARE(window->frameGeometry(), frame);
+            // The overview covers the room the boards had.
+            QCOMPARE(overview->geometry(), content->splitView()->geometry());
+
+            click(content->rail()->boardsButton());
+            QVERIFY(content->splitView()->isVisible());
+            QTRY_VERIFY(!overview); // gone once it has faded
+            QCOMPARE(window->frameGeometry(), frame);
+        }
     }
 
     void auxiliaryWindows_data()

@@ -7,8 +7,10 @@
 #include "reports/BoardsOverviewViewModel.h"
 #include "ui/Animations.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace pellor;
 using namespace pellor::test;
@@ -84,6 +86,36 @@ private slots:
             QTest::qWait(50); // let the grid lay the moved cells out
             view.grab().save(QDir(folder).filePath(QStringLiteral("reports-overview-offscreen.png")));
         }
+    }
+
+    // Given less room than it needs, the overview asks for no more: it keeps
+    // its layout and scrolls, a sideways wheel bringing the last column in.
+    void smallAreaScrollsTheOverview()
+    {
+        EngineHarness harness;
+        for (const QString& name : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")})
+            harness.vm().upsertBoard(EngineHarness::makeBoard(name, false));
+        BoardsOverviewView view(harness.vm(), *harness.settings, harness.context());
+        view.resize(600, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(view.size(), QSize(600, 300));
+
+        BoardOverviewCell* last = view.cells().at(2);
+        QVERIFY(last->width() >= BoardsOverviewView::minimumColumnWidth);
+        QWidget* viewport = view.summary()->parentWidget()->parentWidget();
+        const auto shownWhole = [&] {
+            return viewport->rect().contains(QRect(last->mapTo(viewport, QPoint(0, 0)), QSize(last->width(), 1)));
+        };
+        QVERIFY(!shownWhole());
+        // Over the totals, where no other scrolling takes the wheel.
+        const QPoint at = view.summary()->mapTo(viewport, view.summary()->rect().center());
+        for (int step = 0; step < 20 && !shownWhole(); ++step) {
+            QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(-120, 0), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(viewport, &wheel);
+        }
+        QVERIFY(shownWhole());
     }
 };
 
