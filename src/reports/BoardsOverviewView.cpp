@@ -82,9 +82,10 @@ BoardsOverviewView::BoardsOverviewView(BoardViewModel& boards, LocalStore& local
     contentLayout->addWidget(m_summary);
     contentLayout->addWidget(scroll, 1);
 
-    // In an area smaller than its least size the overview scrolls, never
-    // squeezed and never asking the window for more room.
-    m_content->setMinimumSize(minimumContentSize);
+    // In an area narrower than three columns at their least the overview
+    // scrolls, never squeezed and never asking the window for more room: it
+    // is shown over the boards, in whatever room the window gives them.
+    m_content->setMinimumWidth(columnCount * minimumColumnWidth + (columnCount - 1) * 24 + 12 + 2 * 24);
     m_page = ReportWidgets::verticalScrollArea(m_content);
     m_page->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_page->setFocusPolicy(Qt::NoFocus); // the grid's own scroll area takes the keys

@@ -38,8 +38,6 @@ public:
     static constexpr int columnCount = 3;
     static constexpr int minimumColumnWidth = 220;
     static constexpr int maximumColumnWidth = 280;
-    // The room the title, the totals and the grid are laid out in at the least.
-    static constexpr QSize minimumContentSize{1020, 420};
 
 protected:
     void showEvent(QShowEvent* event) override;

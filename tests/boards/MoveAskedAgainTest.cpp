@@ -60,12 +60,24 @@ struct Outcome {
     QString text;
     QString told;
     // What Alice set offline, kept to the end.
-    ItemStatus status = ItemStatus::todo;
-    bool toBob = false;
-    bool archived = false;
+    ItemStatus status;
+    bool toBob;
+    bool archived;
     // Also true: the words of a later sync that found the target gone from
     // this computer first.
     QString orTold;
+
+    Outcome(std::optional<QString> board = std::nullopt, QString text = {}, QString told = {},
+            ItemStatus status = ItemStatus::todo, bool toBob = false, bool archived = false, QString orTold = {})
+        : board(std::move(board))
+        , text(std::move(text))
+        , told(std::move(told))
+        , status(status)
+        , toBob(toBob)
+        , archived(archived)
+        , orTold(std::move(orTold))
+    {
+    }
 
     // The card is named by its words when it is told of: its text then.
     bool toldTo(const Computer& computer) const
