@@ -568,7 +568,8 @@ QCoro::Task<NetworkService::Received> NetworkService::transfer(const ApiRequest&
 
     Received received;
     if (refusedRedirect) {
-        received.transportFailure = QStringLiteral("The server redirected the request to another address; it was not followed.");
+        received.transportFailure
+            = QStringLiteral("The server redirected the request to another address; it was not followed.");
         co_return received;
     }
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -87,8 +87,8 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveBetweenCloudBoards(L
     const Item original = stored.toItem();
     std::optional<UnansweredWrite> note;
     try {
-        note = writeDownCloudMove(stored, stored, PendingMove{itemId, source.id, target.id, std::nullopt,
-                                                              m_revisionHighlightController->checkpoint(target.id).value_or(0)},
+        const qint64 targetCheckpoint = m_revisionHighlightController->checkpoint(target.id).value_or(0);
+        note = writeDownCloudMove(stored, stored, PendingMove{itemId, source.id, target.id, std::nullopt, targetCheckpoint},
                                   context);
     } catch (...) {
         co_return MoveResult{QStringLiteral("Failed to move. ") + errorDescription(std::current_exception()), true};
@@ -540,22 +540,20 @@ QCoro::Task<BoardViewModel::MoveSettling> BoardViewModel::finishPendingMove(Pend
         forgetMoveNotMade(move, context);
         const QString words = firstWords(stored.content);
         const QString sourceName = boardNameOf(move.sourceBoardId, context);
-        if (seenHere == BoardLook::Seen::gone) {
-            // The move may have been made: the item is on a board this
-            // computer no longer holds, or was deleted there.
-            co_return MoveSettling{{LostChange(LostChange::Kind::moveSettled, words,
-                                               QStringLiteral("\u201C%1\u201D is no longer on \u201C%2\u201D, and the "
-                                                              "board you moved it to is no longer on this computer.")
-                                                   .arg(words, sourceName),
-                                               QStringLiteral("\u201C%1\u201D left \u201C%2\u201D").arg(words, sourceName))},
-                                   false};
-        }
-        co_return MoveSettling{{LostChange(LostChange::Kind::moveSettled, words,
-                                           QStringLiteral("\u201C%1\u201D stays on \u201C%2\u201D: the board you moved "
-                                                          "it to is no longer on this computer.")
-                                               .arg(words, sourceName),
-                                           QStringLiteral("\u201C%1\u201D stays on \u201C%2\u201D").arg(words, sourceName))},
-                               false};
+        const auto told = [&](const QString& whole, const QString& brief) {
+            return MoveSettling{{LostChange(LostChange::Kind::moveSettled, words, whole.arg(words, sourceName),
+                                            brief.arg(words, sourceName))},
+                                false};
+        };
+        // Gone from it, the move may have been made: the item is on a board
+        // this computer no longer holds, or was deleted there.
+        if (seenHere == BoardLook::Seen::gone)
+            co_return told(QStringLiteral("\u201C%1\u201D is no longer on \u201C%2\u201D, and the board you moved it to "
+                                          "is no longer on this computer."),
+                           QStringLiteral("\u201C%1\u201D left \u201C%2\u201D"));
+        co_return told(QStringLiteral("\u201C%1\u201D stays on \u201C%2\u201D: the board you moved it to is no longer "
+                                      "on this computer."),
+                       QStringLiteral("\u201C%1\u201D stays on \u201C%2\u201D"));
     }
     switch (seenHere) {
     case BoardLook::Seen::unasked:

@@ -188,7 +188,8 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveOffTheCloud(
             noteItemWritten(copy.id);
             context.insert(LocalItem::fromItem(copy));
             markLeft = writeDownChange(original, deletion, {ItemFields::Field::deletedAt}, context, note);
-            LocalDataService::notePendingMove(PendingMove{itemId, source.id, target.id, copy.id, std::nullopt}, context);
+            LocalDataService::notePendingMove(PendingMove{itemId, source.id, target.id, copy.id, std::nullopt},
+                                              context);
         });
     } catch (...) {
         co_return refusedMove(std::current_exception());

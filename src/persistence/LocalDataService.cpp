@@ -1154,7 +1154,8 @@ namespace {
 QList<PendingMove> selectPendingMoves(const QString& condition, const QVariantList& values, ModelContext& context)
 {
     RowReader rows = context.select(
-        QStringLiteral("SELECT itemId, sourceBoardId, targetBoardId, copyId, targetCheckpoint FROM PendingMove WHERE %1")
+        QStringLiteral("SELECT itemId, sourceBoardId, targetBoardId, copyId, targetCheckpoint FROM PendingMove "
+                       "WHERE %1")
             .arg(condition),
         values);
     QList<PendingMove> moves;
