@@ -645,6 +645,19 @@ private slots:
         QCOMPARE(w.serviceContents(w.team), QStringList{alpha.content});
     }
 
+    // The account window over a stored cloud item whose edit's answer, and
+    // the sign-out's own, the service holds back until the test releases them.
+    static QPointer<AccountDetailsView> openWithEditAndSignOutHeld(World& w, const Item& item)
+    {
+        w.f.engine.vm().loadBoards(w.f.engine.context(), true);
+        FakeService& service = w.f.account.service;
+        service.clearScripts();
+        w.f.account.scriptProfile(AccountFixture::profile());
+        w.holdEditAnswer(item);
+        service.script("POST", QStringLiteral("/auth/logout"), ScriptedResponse::empty(200).heldBack());
+        return openSettledAccountWindow(w);
+    }
+
     // "Log Out" pressed with the keyboard: the focus waits where a second
     // Space does nothing, and the status stays in view until the window
     // closes, also once the profile gives way to its placeholder.
@@ -652,13 +665,8 @@ private slots:
     {
         World w;
         const Item item = w.f.engine.storeItem(w.cloud.id, QStringLiteral("water the plants"));
-        w.f.engine.vm().loadBoards(w.f.engine.context(), true);
         FakeService& service = w.f.account.service;
-        service.clearScripts();
-        w.f.account.scriptProfile(AccountFixture::profile());
-        w.holdEditAnswer(item);
-        service.script("POST", QStringLiteral("/auth/logout"), ScriptedResponse::empty(200).heldBack());
-        QPointer<AccountDetailsView> window = openSettledAccountWindow(w);
+        QPointer<AccountDetailsView> window = openWithEditAndSignOutHeld(w, item);
         QVERIFY(window);
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window));
@@ -704,13 +712,8 @@ private slots:
     {
         World w;
         const Item item = w.f.engine.storeItem(w.cloud.id, QStringLiteral("water the plants"));
-        w.f.engine.vm().loadBoards(w.f.engine.context(), true);
         FakeService& service = w.f.account.service;
-        service.clearScripts();
-        w.f.account.scriptProfile(AccountFixture::profile());
-        w.holdEditAnswer(item);
-        service.script("POST", QStringLiteral("/auth/logout"), ScriptedResponse::empty(200).heldBack());
-        QPointer<AccountDetailsView> window = openSettledAccountWindow(w);
+        QPointer<AccountDetailsView> window = openWithEditAndSignOutHeld(w, item);
         QVERIFY(window);
         window->resize(0, 100);
         QTRY_COMPARE(window->size(), QSize(window->minimumWidth(), 100));
