@@ -107,9 +107,8 @@ private slots:
         QCOMPARE(entriesOf(temporary.path()), QStringList());
     }
 
-    // The start-up test makes its folders only when it runs: listing its
-    // functions (as the check that every function runs in a part does)
-    // makes none.
+    // Listing the start-up test's functions (as the check that every
+    // function runs in a part does) leaves nothing in the temporary folder.
     void startupTestListsItsFunctionsLeavingNothing()
     {
         const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/StartupUnderWindowManagerTest");
