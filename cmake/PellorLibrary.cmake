@@ -36,15 +36,16 @@ function(pellor_add_test name)
 endfunction()
 
 # Every tests/<folder>/<Name>Test.cpp becomes one Qt Test executable registered
-# with CTest. It links the folder's library (and so everything below it) and the
-# shared test support. A test named in PELLOR_TESTS_IN_PARTS is registered by
-# the caller instead, as several entries that each run a part of it.
+# with CTest. It links the folder's library (and so everything below it), the
+# shared test support and the runtime folder every test program makes as it
+# starts. A test named in PELLOR_TESTS_IN_PARTS is registered by the caller
+# instead, as several entries that each run a part of it.
 function(pellor_folder_tests folder)
     file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*Test.cpp")
     foreach(test_source IN LISTS tests)
         get_filename_component(test_name "${test_source}" NAME_WE)
         add_executable(${test_name} "${test_source}")
-        target_link_libraries(${test_name} PRIVATE pellor_${folder} pellor_test_support Qt6::Test)
+        target_link_libraries(${test_name} PRIVATE pellor_${folder} pellor_test_support pellor_test_runtime_folder Qt6::Test)
         if(NOT test_name IN_LIST PELLOR_TESTS_IN_PARTS)
             pellor_add_test(${folder}.${test_name} ${test_name})
         endif()

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace pellor {
 
@@ -19,6 +20,28 @@ int toMilliseconds(double seconds)
     const double milliseconds = std::round(seconds * 1000.0);
     return milliseconds >= std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
                                                            : int(milliseconds);
+}
+
+// What a scheduler made by `neverEarly` works with.
+struct EarlyTimer {
+    ToastManager::HideScheduler timer;
+    ToastManager::SteadyClock clock;
+};
+
+// Arms the timer for `milliseconds`; should it fire before `dueAt`, arms
+// it again for what is left, rounded up to the next whole millisecond.
+void armUntil(const std::shared_ptr<const EarlyTimer>& early, std::chrono::nanoseconds dueAt, int milliseconds,
+              std::function<void()> due)
+{
+    early->timer(milliseconds, [early, dueAt, due = std::move(due)]() mutable {
+        const std::chrono::nanoseconds left = dueAt - early->clock();
+        if (left <= std::chrono::nanoseconds::zero()) {
+            due();
+            return;
+        }
+        const auto rest = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+        armUntil(early, dueAt, int(std::min<decltype(rest)>(rest, std::numeric_limits<int>::max())), std::move(due));
+    });
 }
 
 } // namespace
@@ -43,11 +66,24 @@ ToastManager::ToastManager(HideScheduler scheduler, QObject* parent)
     , m_scheduler(std::move(scheduler))
 {
     if (!m_scheduler) {
-        m_scheduler = [this](int milliseconds, std::function<void()> due) {
+        // A coarse timer, Qt's choice for two seconds and more, may fire up
+        // to a twentieth of its time early: a precise one keeps to the
+        // millisecond, and the steady clock catches what comes early still.
+        const auto precise = [this](int milliseconds, std::function<void()> due) {
             // The context object drops the hide if the manager goes first.
-            QTimer::singleShot(milliseconds, this, std::move(due));
+            QTimer::singleShot(milliseconds, Qt::PreciseTimer, this, std::move(due));
         };
+        m_scheduler = neverEarly(precise, [] { return std::chrono::steady_clock::now().time_since_epoch(); });
     }
+}
+
+ToastManager::HideScheduler ToastManager::neverEarly(HideScheduler timer, SteadyClock clock)
+{
+    auto early = std::make_shared<const EarlyTimer>(EarlyTimer{std::move(timer), std::move(clock)});
+    return [early](int milliseconds, std::function<void()> due) {
+        const std::chrono::nanoseconds dueAt = early->clock() + std::chrono::milliseconds(milliseconds);
+        armUntil(early, dueAt, milliseconds, std::move(due));
+    };
 }
 
 ToastManager& ToastManager::shared()

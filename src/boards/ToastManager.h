@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -25,12 +26,21 @@ public:
     // Runs `due` once, `milliseconds` from now, on the main thread. Tests
     // inject a manual clock in place of the default timer.
     using HideScheduler = std::function<void(int milliseconds, std::function<void()> due)>;
+    // The time since some fixed moment, never going back.
+    using SteadyClock = std::function<std::chrono::nanoseconds()>;
 
     explicit ToastManager(QObject* parent = nullptr);
     ToastManager(HideScheduler scheduler, QObject* parent = nullptr);
 
     // The process-wide instance every caller posts to.
     static ToastManager& shared();
+
+    // A scheduler over `timer`, which may run what it is given a little
+    // early, as Qt's timers may: a run that comes before its time, as
+    // `clock` measures it, is put off for the rest of that time. So a toast
+    // never leaves before it could be read. The default scheduler is one
+    // over a precise Qt timer.
+    static HideScheduler neverEarly(HideScheduler timer, SteadyClock clock);
 
     const std::optional<Toast>& toast() const { return m_toast; }
     bool isShowing() const { return m_isShowing; }

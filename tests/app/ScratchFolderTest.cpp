@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <csignal>
@@ -40,6 +41,16 @@ int makeScratchFolderAndWait()
     char line[16];
     while (std::fgets(line, sizeof line, stdin)) {
     }
+    return 0;
+}
+
+// What the subprocess does: says where Qt keeps its runtime files, with
+// the folder's permissions, and where its program's folder is.
+int sayRuntimeFolder()
+{
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const int permissions = int(QFile::permissions(runtime));
+    std::printf("%s %x %s\n", qPrintable(runtime), permissions, qPrintable(ScratchFolder::programFolder().path()));
     return 0;
 }
 
@@ -153,6 +164,57 @@ private slots:
         QCOMPARE(entriesOf(root.path()), QStringList());
     }
 
+    // Every test program keeps its runtime files in a folder of its own,
+    // private, inside its program's folder, whatever runtime folder it was
+    // given: it meets nothing of the session's, and where there is none,
+    // Qt makes none in the temporary folder to leave behind.
+    void eachProgramHasARuntimeFolderOfItsOwn_data()
+    {
+        QTest::addColumn<QString>("program"); // empty: this one, saying where its runtime folder is
+        QTest::addColumn<bool>("sessionFolder"); // given a runtime folder, or none
+        QTest::newRow("this program, no runtime folder") << QString() << false;
+        QTest::newRow("this program, the session's runtime folder") << QString() << true;
+        // A program with widgets: Qt looks for the runtime folder as the application starts.
+        QTest::newRow("PaletteTest, no runtime folder") << QStringLiteral("PaletteTest") << false;
+        QTest::newRow("PaletteTest, the session's runtime folder") << QStringLiteral("PaletteTest") << true;
+    }
+    void eachProgramHasARuntimeFolderOfItsOwn()
+    {
+        QFETCH(QString, program);
+        QFETCH(bool, sessionFolder);
+        const QString path = program.isEmpty() ? QCoreApplication::applicationFilePath()
+                                               : QCoreApplication::applicationDirPath() + u'/' + program;
+        if (!QFile::exists(path))
+            QSKIP("The program is not built");
+        const ScratchFolder temporary;
+        const ScratchFolder session;
+        QVERIFY(temporary.isValid() && session.isValid());
+        QProcess test;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), temporary.path());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (sessionFolder)
+            environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), session.path());
+        else
+            environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        test.setProcessEnvironment(environment);
+        test.start(path, program.isEmpty() ? QStringList{QStringLiteral("--say-runtime-folder")} : QStringList());
+        QVERIFY(test.waitForFinished(hangGuardMs));
+        const QByteArray said = test.readAllStandardOutput();
+        QVERIFY2(test.exitStatus() == QProcess::NormalExit && test.exitCode() == 0,
+                 (said + test.readAllStandardError()).constData());
+        if (program.isEmpty()) {
+            const QStringList parts = QString::fromLocal8Bit(said).trimmed().split(u' ');
+            QCOMPARE(parts.size(), 3);
+            QVERIFY2(parts.at(0).startsWith(parts.at(2) + u'/'), qPrintable(parts.at(0)));
+            QCOMPARE(parts.at(1).toInt(nullptr, 16), int(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                         | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser));
+        }
+        QCOMPARE(entriesOf(temporary.path()), QStringList());
+        // Its program's folder lay there while it ran, and went with it.
+        QCOMPARE(entriesOf(session.path()), QStringList());
+    }
+
     // A test program killed as it works (by CTest at its time limit, by a
     // developer) leaves nothing in the temporary folder: its stores lay in
     // its program's folder.
@@ -204,6 +266,8 @@ int main(int argc, char* argv[])
     QCoreApplication application(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--make-scratch-folder-and-wait") == 0)
         return makeScratchFolderAndWait();
+    if (argc > 1 && std::strcmp(argv[1], "--say-runtime-folder") == 0)
+        return sayRuntimeFolder();
     ScratchFolderTest test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

@@ -103,13 +103,15 @@ private slots:
         QVERIFY(watcher > 0);
 
         // The watcher ends once it has done its work, and leaves nothing.
+        // Where no file system in memory has room, the program's own folder
+        // lies in the temporary folder too, and goes through a watcher of
+        // its own.
         QTRY_VERIFY_WITH_TIMEOUT(!TidyFolder::runs(watcher), hangGuardMs);
-        QCOMPARE(entriesOf(temporary.path()), QStringList());
+        QTRY_COMPARE_WITH_TIMEOUT(entriesOf(temporary.path()), QStringList(), hangGuardMs);
     }
 
-    // The start-up test makes its folders only when it runs: listing its
-    // functions (as the check that every function runs in a part does)
-    // makes none.
+    // Listing the start-up test's functions (as the check that every
+    // function runs in a part does) leaves nothing in the temporary folder.
     void startupTestListsItsFunctionsLeavingNothing()
     {
         const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/StartupUnderWindowManagerTest");

@@ -5,9 +5,42 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+#include <memory>
+
 using pellor::ToastManager;
 using pellor::ToastType;
 using pellor::test::ManualClock;
+
+namespace {
+
+// How a timer comes before its time, as a coarse or busy one may.
+enum class Early {
+    never,
+    aMillisecond,     // every time it fires
+    aTwentieth,       // of its time, every time: as far as Qt's coarse timers go
+    onceBy320ms,      // the first time only
+};
+
+// A timer on `clock` that fires early as `early` says.
+ToastManager::HideScheduler earlyTimer(ManualClock& clock, Early early)
+{
+    return [&clock, early, fired = std::make_shared<int>(0)](int milliseconds, std::function<void()> due) {
+        int before = 0;
+        switch (early) {
+        case Early::never: break;
+        case Early::aMillisecond: before = milliseconds > 1 ? 1 : 0; break;
+        case Early::aTwentieth: before = milliseconds / 20; break;
+        case Early::onceBy320ms: before = *fired == 0 ? std::min(320, milliseconds) : 0; break;
+        }
+        ++*fired;
+        clock.scheduler()(milliseconds - before, std::move(due));
+    };
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Early)
 
 class ToastManagerTest : public QObject {
     Q_OBJECT
@@ -97,6 +130,65 @@ private slots:
             clock.advance(1);
             QVERIFY(!manager.isShowing());
         }
+    }
+
+    // A timer that fires before its time puts the hide off for the rest of
+    // it: the toast leaves at its time, never before, nor later.
+    void aTimerFiringEarlyNeverHidesEarly_data()
+    {
+        QTest::addColumn<Early>("early");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<double>("givenSeconds");
+        QTest::addColumn<int>("shownMilliseconds");
+        const QString revoked = QStringLiteral("Item moved to \u201CHome\u201D. Access to \u201CTeam\u201D was revoked, so "
+                                               "it could not be taken off that board: the server keeps it there too. Ask "
+                                               "an owner of \u201CTeam\u201D to add you again, and remove the copy once "
+                                               "you are back there.");
+        const QString added = QStringLiteral("Item added");
+        QTest::newRow("on time") << Early::never << revoked << 2.5 << 11455;
+        QTest::newRow("42 words, a twentieth early each time") << Early::aTwentieth << revoked << 2.5 << 11455;
+        QTest::newRow("42 words, 320 ms early once") << Early::onceBy320ms << revoked << 2.5 << 11455;
+        QTest::newRow("42 words, a millisecond early each time") << Early::aMillisecond << revoked << 2.5 << 11455;
+        QTest::newRow("the caller's time, a twentieth early each time") << Early::aTwentieth << added << 2.5 << 2500;
+        QTest::newRow("the caller's time, a millisecond early each time") << Early::aMillisecond << added << 4.0 << 4000;
+    }
+    void aTimerFiringEarlyNeverHidesEarly()
+    {
+        QFETCH(Early, early);
+        QFETCH(QString, message);
+        QFETCH(double, givenSeconds);
+        QFETCH(int, shownMilliseconds);
+        ManualClock clock;
+        ToastManager manager(ToastManager::neverEarly(earlyTimer(clock, early), clock.steadyClock()));
+        QSignalSpy shownSpy(&manager, &ToastManager::isShowingChanged);
+        manager.showInfo(message, givenSeconds);
+        clock.advance(shownMilliseconds - 1);
+        QVERIFY(manager.isShowing());
+        QCOMPARE(shownSpy.count(), 1);
+        clock.advance(1);
+        QVERIFY(!manager.isShowing());
+        QCOMPARE(shownSpy.count(), 2);
+        QCOMPARE(clock.pending(), 0); // nothing left armed
+    }
+
+    // A toast replaced while its early hide waits for the rest of its time:
+    // that hide leaves the replacement, which keeps its own time.
+    void anEarlyHideOfAReplacedToastLeavesTheReplacement()
+    {
+        ManualClock clock;
+        ToastManager manager(ToastManager::neverEarly(earlyTimer(clock, Early::aTwentieth), clock.steadyClock()));
+        manager.showError(QStringLiteral("Server unreachable"), 4.0);
+        clock.advance(3900); // fired at 3800 ms, and put off to 4000 ms
+        QVERIFY(manager.isShowing());
+        manager.showSuccess(QStringLiteral("Item added"), 2.5);
+        clock.advance(100); // the first toast's time is up
+        QVERIFY(manager.isShowing());
+        QCOMPARE(manager.toast()->message, QStringLiteral("Item added"));
+        clock.advance(2399);
+        QVERIFY(manager.isShowing());
+        clock.advance(1); // 2.5 s after the second show
+        QVERIFY(!manager.isShowing());
+        QCOMPARE(clock.pending(), 0);
     }
 
     // A long toast replaced by a short one: the short one keeps its own time,

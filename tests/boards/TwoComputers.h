@@ -247,6 +247,19 @@ struct TwoComputers {
         a.sync(boardId);
         return added;
     }
+
+    // Items both computers hold, synced, on a cloud board: the state the
+    // one-item form leaves, item by item, for a sync on each computer in all
+    // rather than two for every item.
+    QList<Item> shared(const QUuid& boardId, const QStringList& contents)
+    {
+        QList<Item> added;
+        for (const QString& content : contents)
+            added.append(a.add(boardId, content));
+        b.sync(boardId);
+        a.sync(boardId);
+        return added;
+    }
 };
 
 // Where a computer's view of a board differs from the service's, as text;

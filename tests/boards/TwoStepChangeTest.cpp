@@ -272,8 +272,9 @@ private slots:
         Computer& bob = world.b;
         const QString targetText = QStringLiteral("plan the trip");
         const QString sourceText = QStringLiteral("book the ferry");
-        const Item target = world.shared(world.plans, targetText);
-        const Item source = world.shared(world.plans, sourceText);
+        const QList<Item> items = world.shared(world.plans, {targetText, sourceText});
+        const Item& target = items.at(0);
+        const Item& source = items.at(1);
         const QString path = world.itemPath(world.plans, target.id);
         const bool killed = fate == MergeFate::killedApplied || fate == MergeFate::killedNotApplied;
         const QString rewritten = QStringLiteral("plan the trip: ferry booked");
@@ -419,13 +420,23 @@ private slots:
     // trip" when the later merge was not made, which she was told (unless
     // Bob deleted "pack the bags" with all it held); both computers hold
     // what the service holds, and nothing waits.
-    void aMergeOfAMergedItemEndsWhole_data()
+    //
+    // Each way the first merge waits has a function of its own, so that
+    // each runs in a part of its own.
+    void aMergeOfAMergedItemWhoseAnswerWasLostEndsWhole_data() { mergeOfAMergedItemRows(MergeFate::answerLost); }
+    void aMergeOfAMergedItemWhoseAnswerWasLostEndsWhole() { mergeOfAMergedItemEndsWhole(); }
+    void aMergeOfAMergedItemNeverAppliedEndsWhole_data() { mergeOfAMergedItemRows(MergeFate::neverApplied); }
+    void aMergeOfAMergedItemNeverAppliedEndsWhole() { mergeOfAMergedItemEndsWhole(); }
+
+private:
+    // The rows of the merges whose first merge waits as `first` says.
+    static void mergeOfAMergedItemRows(MergeFate first)
     {
         QTest::addColumn<MergeFate>("first");
         QTest::addColumn<LaterMerge>("later");
         QTest::addColumn<Around>("around");
-        const QList<std::pair<MergeFate, const char*>> firsts{{MergeFate::answerLost, "the first merge's answer lost"},
-                                                             {MergeFate::neverApplied, "the first merge never applied"}};
+        const char* firstName
+            = first == MergeFate::answerLost ? "the first merge's answer lost" : "the first merge never applied";
         const QList<std::pair<LaterMerge, const char*>> laters{
             {LaterMerge::answered, "the later one answered"},
             {LaterMerge::firstWriteRefused, "its first write refused"},
@@ -440,22 +451,20 @@ private slots:
             {LaterMerge::killedDeletionApplied, "killed while its deletion is out, applied"},
             {LaterMerge::killedDeletionNotApplied, "killed while its deletion is out, not applied"},
         };
-        for (const auto& [first, firstName] : firsts) {
-            for (const auto& [later, laterName] : laters) {
-                QTest::addRow("%s, %s", firstName, laterName) << first << later << Around::nothing;
-                QTest::addRow("%s, %s, then Bob edits the item merged into last", firstName, laterName)
-                    << first << later << Around::bobEditsLastTargetAfter;
-                QTest::addRow("%s, %s, then Bob deletes the item merged into last", firstName, laterName)
-                    << first << later << Around::bobDeletesLastTargetAfter;
-            }
-            QTest::addRow("%s, Bob edits the item merged into last before the later merge", firstName)
-                << first << LaterMerge::answered << Around::bobEditsLastTargetBefore;
-            QTest::addRow("%s, Bob edits the item merged into first before the later merge", firstName)
-                << first << LaterMerge::answered << Around::bobEditsFirstTargetBefore;
+        for (const auto& [later, laterName] : laters) {
+            QTest::addRow("%s, %s", firstName, laterName) << first << later << Around::nothing;
+            QTest::addRow("%s, %s, then Bob edits the item merged into last", firstName, laterName)
+                << first << later << Around::bobEditsLastTargetAfter;
+            QTest::addRow("%s, %s, then Bob deletes the item merged into last", firstName, laterName)
+                << first << later << Around::bobDeletesLastTargetAfter;
         }
+        QTest::addRow("%s, Bob edits the item merged into last before the later merge", firstName)
+            << first << LaterMerge::answered << Around::bobEditsLastTargetBefore;
+        QTest::addRow("%s, Bob edits the item merged into first before the later merge", firstName)
+            << first << LaterMerge::answered << Around::bobEditsFirstTargetBefore;
     }
 
-    void aMergeOfAMergedItemEndsWhole()
+    void mergeOfAMergedItemEndsWhole()
     {
         QFETCH(MergeFate, first);
         QFETCH(LaterMerge, later);
@@ -466,9 +475,10 @@ private slots:
         const QString tripText = QStringLiteral("plan the trip");
         const QString ferryText = QStringLiteral("book the ferry");
         const QString bagsText = QStringLiteral("pack the bags");
-        const Item trip = world.shared(world.plans, tripText);
-        const Item ferry = world.shared(world.plans, ferryText);
-        const Item bags = world.shared(world.plans, bagsText);
+        const QList<Item> items = world.shared(world.plans, {tripText, ferryText, bagsText});
+        const Item& trip = items.at(0);
+        const Item& ferry = items.at(1);
+        const Item& bags = items.at(2);
         const QString tripPath = world.itemPath(world.plans, trip.id);
         const QString bagsPath = world.itemPath(world.plans, bags.id);
         const auto bobEdits = [&](const QUuid& itemId) {
@@ -587,6 +597,7 @@ private slots:
         }
     }
 
+private slots:
     // Alice merges "book the ferry" into "plan the trip"; the merge's change
     // is applied and its answer lost, and so is the answer of her next sync.
     // She then deletes "plan the trip", the deletion answered 500. Her
@@ -596,8 +607,10 @@ private slots:
     {
         TwoComputers world;
         Computer& alice = world.a;
-        const Item target = world.shared(world.plans, QStringLiteral("plan the trip"));
-        const Item source = world.shared(world.plans, QStringLiteral("book the ferry"));
+        const QList<Item> items
+            = world.shared(world.plans, {QStringLiteral("plan the trip"), QStringLiteral("book the ferry")});
+        const Item& target = items.at(0);
+        const Item& source = items.at(1);
         const QString path = world.itemPath(world.plans, target.id);
         world.service.loseNextAnswer("PATCH", path);
         QCoro::waitFor(alice.vm().mergeItem(ItemTransfer::fromItem(alice.item(world.plans, source.id)),
@@ -635,8 +648,10 @@ private slots:
         TwoComputers world;
         world.lateRequestsTimeOutAtOnce = false; // the test times the request out itself
         Computer& alice = world.a;
-        const Item target = world.shared(world.plans, QStringLiteral("plan the trip"));
-        const Item source = world.shared(world.plans, QStringLiteral("book the ferry"));
+        const QList<Item> items
+            = world.shared(world.plans, {QStringLiteral("plan the trip"), QStringLiteral("book the ferry")});
+        const Item& target = items.at(0);
+        const Item& source = items.at(1);
         const QString path = world.itemPath(world.plans, target.id);
         if (fate == Fate::applied)
             world.service.faultNextRequest(alice.token, StatefulFakeService::Fault::answerLate);

@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -39,6 +40,12 @@ public:
             due();
         }
         m_now = target;
+    }
+
+    // The time it has been advanced to, as a steady clock reads it.
+    std::function<std::chrono::nanoseconds()> steadyClock() const
+    {
+        return [this] { return std::chrono::milliseconds(m_now); };
     }
 
     // How many runs are scheduled and not yet due.
