@@ -565,8 +565,10 @@ QCoro::Task<BoardViewModel::MoveSettling> BoardViewModel::finishPendingMove(Pend
         const qint64 since = move.targetCheckpoint.value_or(
             m_revisionHighlightController->checkpoint(move.targetBoardId).value_or(0));
         const QPointer<BoardViewModel> self(this);
+        const std::weak_ptr<const void> store = context.lifetime();
+        const quint64 session = m_signOutCount;
         const BoardLook there = co_await lookAtBoardSince(move.targetBoardId, since);
-        if (!self)
+        if (!self || store.expired() || session != m_signOutCount)
             co_return MoveSettling{};
         if (there.changes && there.changes->deletedItems.contains(move.itemId))
             co_return settleMovedBack(move, stored, copy, context);
