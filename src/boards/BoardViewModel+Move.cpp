@@ -385,12 +385,10 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveOntoTheCloud(LocalIt
         const bool confirmed = answered == AddAnswer::took && (!placed || placed->didSync);
         if (confirmed)
             co_return MoveResult{QStringLiteral("Item moved successfully"), false};
-        QString words = unconfirmedMoveOntoTheCloud(answered, addFailure, source, target);
         // Back on its own board already (the copy gone from the cloud board
-        // here): the card did not move, and the words say only what did.
-        if (!placed || placed->boardId != target.id)
-            words.remove(0, unconfirmedMoveOpening().size());
-        co_return MoveResult{words, false};
+        // here), the card did not move: the words say only what did.
+        const bool shownThere = placed && placed->boardId == target.id;
+        co_return MoveResult{unconfirmedMoveOntoTheCloud(answered, addFailure, source, target, shownThere), false};
     }
 
     // The target board left this computer before the move ended (its access
@@ -453,27 +451,23 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveOntoTheCloud(LocalIt
 // its next sync, and the source keeps its claim on it until then, so should
 // that board leave this computer first (its access revoked, deleted, signed
 // out), the item goes back to its own board.
-QString BoardViewModel::unconfirmedMoveOpening()
-{
-    return QStringLiteral("Item moved. ");
-}
-
 QString BoardViewModel::unconfirmedMoveOntoTheCloud(AddAnswer answered, const std::exception_ptr& failure,
-                                                    const Board& source, const Board& target)
+                                                    const Board& source, const Board& target, bool shownThere)
 {
+    const QString opening = shownThere ? QStringLiteral("Item moved. ") : QString();
     const QString because = failure ? QStringLiteral(" (%1)").arg(errorDescription(failure)) : QString();
     const QString back = QStringLiteral(" Should \u201C%1\u201D leave this computer first, the item comes back to "
                                         "\u201C%2\u201D")
                              .arg(target.name, source.name);
     switch (answered) {
     case AddAnswer::took:
-        return unconfirmedMoveOpening()
+        return opening
                + QStringLiteral("The server has it, but this computer could not note that yet%1: the next sync of "
                                 "\u201C%2\u201D does.")
                    .arg(because, target.name)
             + back + QStringLiteral(", and the server keeps a copy on \u201C%1\u201D.").arg(target.name);
     case AddAnswer::unknown:
-        return unconfirmedMoveOpening()
+        return opening
                + QStringLiteral("The server didn't confirm it%1: the next sync of \u201C%2\u201D makes sure.")
                    .arg(because, target.name)
             + back + QStringLiteral(", and the server may keep a copy on \u201C%1\u201D.").arg(target.name);
@@ -481,7 +475,7 @@ QString BoardViewModel::unconfirmedMoveOntoTheCloud(AddAnswer answered, const st
     case AddAnswer::notSent:
         break;
     }
-    return unconfirmedMoveOpening()
+    return opening
            + QStringLiteral("The server didn't take it yet%1: it goes up with the next sync of \u201C%2\u201D.")
                .arg(because, target.name)
         + back + u'.';

@@ -629,10 +629,10 @@ private:
                                              std::function<void(const QUuid&)> carry, MoveTally& tally);
     // What a move onto the cloud board says while the service's copy is not
     // known here: where the card is, and where it goes should the board leave.
+    // They open with "Item moved." only while the card shows on the cloud
+    // board (`shownThere`).
     static QString unconfirmedMoveOntoTheCloud(AddAnswer answered, const std::exception_ptr& failure,
-                                               const Board& source, const Board& target);
-    // How those words open while the card shows on the cloud board.
-    static QString unconfirmedMoveOpening();
+                                               const Board& source, const Board& target, bool shownThere);
     void dropMovedRow(const QUuid& itemId, const QUuid& targetId, ModelContext& context);
     // Shows `item` on its board as it is now: in place of the copy listed
     // with its id, else at the end. A board no longer held is skipped.
