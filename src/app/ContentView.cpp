@@ -168,7 +168,6 @@ void ContentView::showOverviewPresentation()
     // The split view gives way at once; the overview fades in over it and out
     // again, and the toast stays away while it is shown.
     const bool presented = m_model.isBoardsOverviewPresented();
-    m_split->setVisible(!presented);
     m_toasts->setSuppressed(presented);
     if (presented)
         presentOverview();
@@ -189,6 +188,12 @@ void ContentView::presentOverview()
     fade->setOpacity(0);
     m_overview->setGraphicsEffect(fade);
     m_overview->show();
+    // The focus goes with the user: from the hidden boards to the overview,
+    // not on round the window to the rail.
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || m_split->isAncestorOf(focus))
+        m_overview->takeFocus();
+    m_split->hide();
     QPointer<BoardsOverviewView> shown = m_overview;
     Animations::animate(fade, "opacity", 1.0, overviewFadeMs, QEasingCurve::InOutQuad, [shown] {
         if (shown)
@@ -198,11 +203,16 @@ void ContentView::presentOverview()
 
 void ContentView::dismissOverview()
 {
+    m_split->show();
     if (!m_overview)
         return;
-    // It fades out over the returning split view.
+    // It fades out over the returning split view, and the focus it had goes
+    // back to the items.
     BoardsOverviewView* leaving = m_overview;
     m_overview = nullptr;
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || leaving->isAncestorOf(focus) || leaving == focus)
+        focusItems();
     leaving->raise();
     auto* fade = new QGraphicsOpacityEffect(leaving);
     leaving->setGraphicsEffect(fade);
@@ -253,8 +263,14 @@ bool ContentView::focusNextPrevChild(bool next)
     // search closing, the composer folding away): focus then goes home to the
     // items, not on round the window.
     const QWidget* focus = QApplication::focusWidget();
-    if (focus && isAncestorOf(focus) && !focus->isVisible() && focusItems())
-        return true;
+    if (focus && isAncestorOf(focus) && !focus->isVisible()) {
+        if (m_overview) {
+            m_overview->takeFocus();
+            return true;
+        }
+        if (focusItems())
+            return true;
+    }
     return moveFocus(next) || QWidget::focusNextPrevChild(next);
 }
 

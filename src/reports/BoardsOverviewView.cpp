@@ -8,6 +8,7 @@
 #include "ui/Icons.h"
 #include "ui/Palette.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -71,7 +72,12 @@ BoardsOverviewView::BoardsOverviewView(BoardViewModel& boards, LocalStore& local
     centringLayout->setContentsMargins(0, 0, 0, 0);
     centringLayout->addWidget(gridHost);
 
-    QScrollArea* scroll = ReportWidgets::verticalScrollArea(centring);
+    // Where three columns at their least do not fit (the window at its
+    // least size), the grid scrolls sideways too, in the same view as it
+    // scrolls down: both scroll bars stay in sight, under the title and the
+    // totals, and the one view takes the keys for both.
+    m_gridScroll = ReportWidgets::verticalScrollArea(centring);
+    m_gridScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
     auto* contentLayout = new QVBoxLayout(m_content);
     contentLayout->setContentsMargins(24, 24 + 30, 24, 24);
@@ -80,21 +86,23 @@ BoardsOverviewView::BoardsOverviewView(BoardViewModel& boards, LocalStore& local
     title->setAlignment(Qt::AlignHCenter);
     contentLayout->addWidget(title);
     contentLayout->addWidget(m_summary);
-    contentLayout->addWidget(scroll, 1);
-
-    // In an area narrower than three columns at their least the overview
-    // scrolls, never squeezed and never asking the window for more room: it
-    // is shown over the boards, in whatever room the window gives them.
-    m_content->setMinimumWidth(columnCount * minimumColumnWidth + (columnCount - 1) * 24 + 12 + 2 * 24);
-    m_page = ReportWidgets::verticalScrollArea(m_content);
-    m_page->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_page->setFocusPolicy(Qt::NoFocus); // the grid's own scroll area takes the keys
+    contentLayout->addWidget(m_gridScroll, 1);
 
     m_stack->addWidget(m_emptyState);
-    m_stack->addWidget(m_page);
+    m_stack->addWidget(m_content);
 
     connect(m_model, &BoardsOverviewViewModel::changed, this, &BoardsOverviewView::showBoards);
     showBoards();
+}
+
+void BoardsOverviewView::takeFocus()
+{
+    // The grid takes the keys that scroll it; an empty overview has none to
+    // take, and holds the focus so it stays where the user is.
+    if (showsEmptyState())
+        setFocus(Qt::OtherFocusReason);
+    else
+        m_gridScroll->setFocus(Qt::OtherFocusReason);
 }
 
 bool BoardsOverviewView::showsEmptyState() const
@@ -105,7 +113,14 @@ bool BoardsOverviewView::showsEmptyState() const
 void BoardsOverviewView::showBoards()
 {
     const QList<Board> ordered = m_model->orderedBoards();
-    m_stack->setCurrentWidget(ordered.isEmpty() ? m_emptyState : m_page);
+    // The overview holds the focus it has while its page changes, so none
+    // goes round the window as the page it was on hides.
+    const bool focusHere = hasFocus() || isAncestorOf(QApplication::focusWidget());
+    if (focusHere)
+        setFocus(Qt::OtherFocusReason);
+    m_stack->setCurrentWidget(ordered.isEmpty() ? m_emptyState : m_content);
+    if (focusHere)
+        takeFocus();
 
     OverallBoardProgress totals;
     for (const Board& board : ordered)

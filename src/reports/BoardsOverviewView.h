@@ -34,6 +34,9 @@ public:
     // The cells in display order.
     QList<BoardOverviewCell*> cells() const { return m_cells; }
     bool showsEmptyState() const;
+    // Hands the focus to the overview: what the keys scroll.
+    void takeFocus();
+    QScrollArea* gridScroll() const { return m_gridScroll; }
 
     static constexpr int columnCount = 3;
     static constexpr int minimumColumnWidth = 220;
@@ -50,7 +53,7 @@ private:
     QStackedLayout* m_stack;
     QWidget* m_emptyState;
     QWidget* m_content;
-    QScrollArea* m_page = nullptr;
+    QScrollArea* m_gridScroll = nullptr;
     BoardsOverviewSummary* m_summary;
     QGridLayout* m_grid;
     QList<BoardOverviewCell*> m_cells;

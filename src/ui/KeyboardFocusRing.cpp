@@ -6,6 +6,8 @@
 #include <QFocusFrame>
 #include <QKeyEvent>
 
+#include <utility>
+
 namespace pellor {
 
 namespace {
@@ -122,11 +124,16 @@ bool KeyboardFocusRing::eventFilter(QObject* watched, QEvent* event)
         if (!watched->isWidgetType())
             break;
         auto* widget = static_cast<QWidget*>(watched);
+        const bool handedOn = std::exchange(m_handedOn, false);
         switch (static_cast<QFocusEvent*>(event)->reason()) {
         case Qt::TabFocusReason:
         case Qt::BacktabFocusReason:
         case Qt::ShortcutFocusReason:
-            setKeyboardDriven(true);
+            // Qt hands focus on "by Tab" also when the focused control is
+            // hidden or disabled, a click's doing as often as a key's: that
+            // keeps the way focus moved before.
+            if (!handedOn)
+                setKeyboardDriven(true);
             break;
         case Qt::MouseFocusReason:
             setKeyboardDriven(false);
@@ -142,6 +149,10 @@ bool KeyboardFocusRing::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     case QEvent::FocusOut:
+        if (watched->isWidgetType()) {
+            const auto* widget = static_cast<QWidget*>(watched);
+            m_handedOn = !widget->isVisible() || !widget->isEnabled();
+        }
         if (watched == m_focused)
             follow(nullptr);
         break;

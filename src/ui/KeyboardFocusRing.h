@@ -45,6 +45,8 @@ private:
     QPointer<QFocusFrame> m_frame;
     QPointer<QWidget> m_focused;
     bool m_keyboard = false;
+    // The focus left its last control because that one was hidden or disabled.
+    bool m_handedOn = false;
 };
 
 } // namespace pellor

@@ -16,6 +16,7 @@
 #include "workspace/WorkspaceHeaderView.h"
 #include "persistence/ModelContainer.h"
 #include "ui/Animations.h"
+#include "ui/KeyboardFocusRing.h"
 #include "ui/ToastOverlay.h"
 #include "ui/ToastView.h"
 #include "boards/ToastManager.h"
@@ -35,6 +36,8 @@
 #include <QListWidget>
 #include <QSplitter>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
 
@@ -220,13 +223,21 @@ private slots:
     }
 
     // Reports in the rail lays the overview over the boards, and Boards takes
-    // it away: the window keeps its place and size throughout, round after round.
+    // it away: the window keeps its place and size throughout, round after
+    // round. A click moves the focus with the user, into the overview and
+    // back to the items, and shows no keyboard ring anywhere. At every size
+    // the overview's scroll bars lie in view.
     void overviewKeepsTheWindowsFrame()
     {
         QFETCH(bool, leastSize);
         World world;
+        for (int index = 1; index <= 9; ++index)
+            world.store(QStringLiteral("Board %1").arg(index), false);
+        world.app->appearanceController().applyToApplication(); // with its keyboard ring
         MainWindow* window = world.show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
+        QApplication::setActiveWindow(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
         // The board is in, so the workspace asks for all the room it will.
         QTRY_VERIFY(window->content()->sidebar()->rows()->index(0).data(SidebarModel::SelectedRole).toBool());
         if (leastSize) {
@@ -247,9 +258,22 @@ private slots:
             QCOMPARE(window->frameGeometry(), frame);
             // The overview covers the room the boards had.
             QCOMPARE(overview->geometry(), content->splitView()->geometry());
+            QCOMPARE(QApplication::focusWidget(), overview->gridScroll());
+            QVERIFY(!KeyboardFocusRing::isKeyboardDriven());
+            const QRect shown = window->rect();
+            for (const QScrollBar* bar : {overview->gridScroll()->verticalScrollBar(),
+                                          overview->gridScroll()->horizontalScrollBar()}) {
+                if (bar->isVisible())
+                    QVERIFY(shown.contains(QRect(bar->mapTo(window, QPoint(0, 0)), bar->size())));
+            }
+            // Ten boards make four rows, which the window has no room for.
+            QVERIFY(overview->gridScroll()->verticalScrollBar()->isVisible());
+            QCOMPARE(overview->gridScroll()->horizontalScrollBar()->isVisible(), leastSize);
 
             click(content->rail()->boardsButton());
             QVERIFY(content->splitView()->isVisible());
+            QCOMPARE(QApplication::focusWidget(), window->content()->workspace()->itemList());
+            QVERIFY(!KeyboardFocusRing::isKeyboardDriven());
             QTRY_VERIFY(!overview); // gone once it has faded
             QCOMPARE(window->frameGeometry(), frame);
         }

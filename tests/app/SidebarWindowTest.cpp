@@ -454,23 +454,29 @@ private slots:
         const int widthBefore = window->width();
         const int back = content->splitView()->sidebarWidthFor(content->splitView()->width());
         QVERIFY(back >= ContentView::sidebarMinimumWidth && back <= full);
+        // What lies beside the split view (the rail and its rule) keeps its width.
+        const int besideTheSplit = window->width() - content->splitView()->width();
         QTest::keyClick(window, Qt::Key_QuoteLeft, Qt::ControlModifier);
         QVERIFY(!content->model().isSidebarHidden());
-        QList<int> windowWidths;
+        // At each frame the window is as wide as the sidebar's width of the
+        // moment needs beside the workspace's least, or as it was: never
+        // wider, so it grows with the slide rather than at once. A busy
+        // machine may lay out a frame late; what the frame comes to counts.
+        QStringList mismatches;
         const QList<int> in = slide.frames(content->sidebarWidth(), [&] {
-            windowWidths << window->width();
-            return !content->splitView()->isSliding();
+            if (!content->splitView()->isSliding())
+                return true;
+            const auto needed = [&] {
+                return std::max(widthBefore, besideTheSplit + content->splitView()->minimumWidth());
+            };
+            if (!QTest::qWaitFor([&] { return window->width() == needed(); }))
+                mismatches << QStringLiteral("%1 wide where %2 was needed").arg(window->width()).arg(needed());
+            return false;
         });
+        QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches.join(QStringLiteral(", "))));
         QVERIFY(Slide::wholeAndSmooth(QList<int>{0} + in, 0, back));
         QCOMPARE(content->sidebarWidth(), back);
-        // The window grew only as far as the sidebar needed, never at once.
         QTRY_COMPARE(window->width(), std::max(widthBefore, narrowest));
-        QStringList widths;
-        for (int width : windowWidths)
-            widths << QString::number(width);
-        for (qsizetype i = 1; i < windowWidths.size(); ++i)
-            QVERIFY2(windowWidths[i] >= windowWidths[i - 1] && windowWidths[i] - windowWidths[i - 1] <= back / 4,
-                     qPrintable(QStringLiteral("the window's width through the slide: ") + widths.join(u' ')));
 
         // Its width is the window's and the hand's alone: a wider window gives it its full width again.
         window->resize(1100, window->height());

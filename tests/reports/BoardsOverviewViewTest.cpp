@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -89,33 +91,72 @@ private slots:
     }
 
     // Given less room than it needs, the overview asks for no more: it keeps
-    // its layout and scrolls, a sideways wheel bringing the last column in.
+    // its layout, and its grid scrolls both ways. Both scroll bars lie in the
+    // part in view, and the last column and the last row come in by the
+    // wheel and by keys alike.
+    void smallAreaScrollsTheOverview_data()
+    {
+        QTest::addColumn<bool>("byKeys");
+        QTest::newRow("by the wheel") << false;
+        QTest::newRow("by keys") << true;
+    }
     void smallAreaScrollsTheOverview()
     {
+        QFETCH(bool, byKeys);
         EngineHarness harness;
-        for (const QString& name : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")})
-            harness.vm().upsertBoard(EngineHarness::makeBoard(name, false));
+        for (int index = 0; index < 6; ++index)
+            harness.vm().upsertBoard(EngineHarness::makeBoard(QStringLiteral("Board %1").arg(index + 1), false));
+        // The area the main window gives the overview at its least size.
         BoardsOverviewView view(harness.vm(), *harness.settings, harness.context());
-        view.resize(600, 300);
+        view.resize(619, 420);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QCOMPARE(view.size(), QSize(600, 300));
+        QCOMPARE(view.size(), QSize(619, 420));
 
-        BoardOverviewCell* last = view.cells().at(2);
-        QVERIFY(last->width() >= BoardsOverviewView::minimumColumnWidth);
-        QWidget* viewport = view.summary()->parentWidget()->parentWidget();
-        const auto shownWhole = [&] {
-            return viewport->rect().contains(QRect(last->mapTo(viewport, QPoint(0, 0)), QSize(last->width(), 1)));
+        QScrollArea* grid = view.gridScroll();
+        const auto inView = [&](const QWidget* widget) {
+            return widget->isVisible()
+                && view.rect().contains(QRect(widget->mapTo(&view, QPoint(0, 0)), widget->size()));
         };
-        QVERIFY(!shownWhole());
-        // Over the totals, where no other scrolling takes the wheel.
-        const QPoint at = view.summary()->mapTo(viewport, view.summary()->rect().center());
-        for (int step = 0; step < 20 && !shownWhole(); ++step) {
-            QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(-120, 0), Qt::NoButton,
-                              Qt::NoModifier, Qt::NoScrollPhase, false);
+        // Once the grid is laid out.
+        QTRY_VERIFY(inView(grid->verticalScrollBar()));
+        QTRY_VERIFY(inView(grid->horizontalScrollBar()));
+        QVERIFY(inView(view.summary()));
+
+        QWidget* viewport = grid->viewport();
+        const auto shownWhole = [&](const BoardOverviewCell* cell) {
+            return viewport->rect().contains(QRect(cell->mapTo(viewport, QPoint(0, 0)), cell->size()));
+        };
+        const BoardOverviewCell* third = view.cells().at(2);
+        const BoardOverviewCell* last = view.cells().at(5);
+        QVERIFY(third->width() >= BoardsOverviewView::minimumColumnWidth);
+        QVERIFY(!shownWhole(third));
+        QVERIFY(!shownWhole(last));
+
+        const auto scroll = [&](Qt::Key key, QPoint wheelAngle) {
+            if (byKeys) {
+                QTest::keyClick(QApplication::focusWidget(), key, Qt::NoModifier, 10);
+                return;
+            }
+            const QPoint at = viewport->rect().center();
+            QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), wheelAngle, Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
             QApplication::sendEvent(viewport, &wheel);
+        };
+        if (byKeys) {
+            // The focus the window hands the overview goes to the grid.
+            view.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&view));
+            view.takeFocus();
+            QCOMPARE(QApplication::focusWidget(), grid);
         }
-        QVERIFY(shownWhole());
+        for (int step = 0; step < 40 && !shownWhole(third); ++step)
+            scroll(Qt::Key_Right, QPoint(-120, 0));
+        QVERIFY(shownWhole(third));
+        for (int step = 0; step < 40 && !shownWhole(last); ++step)
+            scroll(Qt::Key_Down, QPoint(0, -120));
+        QVERIFY(shownWhole(last));
+        QVERIFY(inView(grid->verticalScrollBar()));
     }
 };
 

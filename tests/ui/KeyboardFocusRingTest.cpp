@@ -1,0 +1,74 @@
+#include "ui/KeyboardFocusRing.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace pellor;
+
+// The ring shows where the keyboard put the focus, and only there.
+class KeyboardFocusRingTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The focused field leaves (hidden or disabled) by a click on a button
+    // that takes no focus, or by a key: Qt hands the focus on to the next
+    // control either way. After the click no ring shows; after the key the
+    // ring follows the focus.
+    void focusHandedOnKeepsTheWayItMoved_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::addColumn<bool>("disable");
+        QTest::newRow("a click hides the field") << false << false;
+        QTest::newRow("a click disables the field") << false << true;
+        QTest::newRow("a key hides the field") << true << false;
+        QTest::newRow("a key disables the field") << true << true;
+    }
+    void focusHandedOnKeepsTheWayItMoved()
+    {
+        QFETCH(bool, byKey);
+        QFETCH(bool, disable);
+        KeyboardFocusRing ring;
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* first = new QLineEdit;
+        auto* second = new QLineEdit;
+        auto* leave = new QPushButton(QStringLiteral("Leave"));
+        leave->setFocusPolicy(Qt::TabFocus); // like the rail's buttons: a click leaves the focus where it is
+        layout->addWidget(first);
+        layout->addWidget(second);
+        layout->addWidget(leave);
+        const auto makeFirstLeave = [&] {
+            if (disable)
+                first->setEnabled(false);
+            else
+                first->hide();
+        };
+        connect(leave, &QPushButton::clicked, &window, makeFirstLeave);
+        auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), &window);
+        connect(shortcut, &QShortcut::activated, &window, makeFirstLeave);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        if (byKey) {
+            // Shift+Tab from the second field: the first has the focus by a key.
+            second->setFocus(Qt::MouseFocusReason);
+            QTest::keyClick(second, Qt::Key_Backtab, Qt::ShiftModifier, 10);
+            QCOMPARE(QApplication::focusWidget(), first);
+            QVERIFY(KeyboardFocusRing::showsFocusOf(first));
+            QTest::keyClick(first, Qt::Key_L, Qt::ControlModifier, 10);
+        } else {
+            QTest::mouseClick(first, Qt::LeftButton);
+            QCOMPARE(QApplication::focusWidget(), first);
+            QTest::mouseClick(leave, Qt::LeftButton);
+        }
+        QCOMPARE(QApplication::focusWidget(), second);
+        QCOMPARE(KeyboardFocusRing::showsFocusOf(second), byKey);
+    }
+};
+
+QTEST_MAIN(KeyboardFocusRingTest)
+#include "KeyboardFocusRingTest.moc"
