@@ -30,12 +30,48 @@ BoardsOverviewSummary::BoardsOverviewSummary(QWidget* parent)
         auto* figure = new QHBoxLayout;
         figure->setSpacing(8);
         m_numbers[index] = ReportWidgets::label(QStringLiteral("0"), ReportFonts::sized(26, QFont::DemiBold), colours[index]);
-        QLabel* label = ReportWidgets::label(QString::fromLatin1(labels[index]), ReportFonts::sized(12, QFont::Medium), Palette::secondaryLabel());
+        m_labels[index] = ReportWidgets::label(QString::fromLatin1(labels[index]), ReportFonts::sized(12, QFont::Medium), Palette::secondaryLabel());
         figure->addWidget(m_numbers[index], 0, Qt::AlignBaseline);
-        figure->addWidget(label, 0, Qt::AlignBaseline);
+        figure->addWidget(m_labels[index], 0, Qt::AlignBaseline);
         figure->addStretch();
         row->addLayout(figure, 1);
+        m_figures[index] = figure;
     }
+}
+
+int BoardsOverviewSummary::sideBySideWidth() const
+{
+    const auto* row = static_cast<const QBoxLayout*>(layout());
+    const QMargins margins = row->contentsMargins();
+    int width = margins.left() + margins.right() + 4 * row->spacing();
+    for (int index = 0; index < 5; ++index)
+        width += m_numbers[index]->sizeHint().width() + m_figures[index]->spacing() + m_labels[index]->sizeHint().width();
+    return width;
+}
+
+void BoardsOverviewSummary::fitFigures()
+{
+    const bool stacked = width() < sideBySideWidth();
+    if (stacked == m_stacked)
+        return;
+    m_stacked = stacked;
+    for (int index = 0; index < 5; ++index) {
+        m_figures[index]->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+        m_figures[index]->setSpacing(stacked ? 0 : 8);
+        const Qt::Alignment alignment = stacked ? Qt::AlignLeft : Qt::AlignBaseline;
+        m_figures[index]->setAlignment(m_numbers[index], alignment);
+        m_figures[index]->setAlignment(m_labels[index], alignment);
+    }
+    // The row's height changes with the figures': its layout and the
+    // overview's measure it again.
+    layout()->invalidate();
+    updateGeometry();
+}
+
+void BoardsOverviewSummary::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitFigures();
 }
 
 void BoardsOverviewSummary::setSummary(qsizetype boardCount, const OverallBoardProgress& totals)
@@ -43,6 +79,7 @@ void BoardsOverviewSummary::setSummary(qsizetype boardCount, const OverallBoardP
     const qint64 values[5] = {boardCount, totals.total, totals.done, totals.inProgress, totals.todo};
     for (int index = 0; index < 5; ++index)
         m_numbers[index]->setText(QString::number(values[index]));
+    fitFigures(); // longer numbers may no longer leave room beside them
 }
 
 QString BoardsOverviewSummary::figure(const QString& label) const

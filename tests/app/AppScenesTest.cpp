@@ -6,11 +6,13 @@
 #include "sidebar/RailView.h"
 #include "sidebar/SidebarModel.h"
 #include "sidebar/SidebarView.h"
+#include "reports/BoardsOverviewSummary.h"
 #include "reports/BoardsOverviewView.h"
 #include "app/ContentView.h"
 #include "app/ContentViewModel.h"
 #include "ui/IconButton.h"
 #include "app/MainWindow.h"
+#include "workspace/ItemListView.h"
 #include "workspace/MainContentView.h"
 #include "workspace/StatusTabsView.h"
 #include "workspace/WorkspaceHeaderView.h"
@@ -260,15 +262,18 @@ private slots:
             QCOMPARE(overview->geometry(), content->splitView()->geometry());
             QCOMPARE(QApplication::focusWidget(), overview->gridScroll());
             QVERIFY(!KeyboardFocusRing::isKeyboardDriven());
+            // Ten boards make four rows, which the window has no room for,
+            // and at its least size three columns do not fit either.
+            QScrollArea* grid = overview->gridScroll();
+            QTRY_VERIFY(grid->verticalScrollBar()->isVisible());
+            QTRY_COMPARE(grid->horizontalScrollBar()->isVisible(), leastSize);
             const QRect shown = window->rect();
-            for (const QScrollBar* bar : {overview->gridScroll()->verticalScrollBar(),
-                                          overview->gridScroll()->horizontalScrollBar()}) {
-                if (bar->isVisible())
-                    QVERIFY(shown.contains(QRect(bar->mapTo(window, QPoint(0, 0)), bar->size())));
+            for (const QWidget* part : {static_cast<QWidget*>(grid->verticalScrollBar()),
+                                        static_cast<QWidget*>(grid->horizontalScrollBar()),
+                                        static_cast<QWidget*>(overview->summary())}) {
+                if (part->isVisible())
+                    QVERIFY(shown.contains(QRect(part->mapTo(window, QPoint(0, 0)), part->size())));
             }
-            // Ten boards make four rows, which the window has no room for.
-            QVERIFY(overview->gridScroll()->verticalScrollBar()->isVisible());
-            QCOMPARE(overview->gridScroll()->horizontalScrollBar()->isVisible(), leastSize);
 
             click(content->rail()->boardsButton());
             QVERIFY(content->splitView()->isVisible());

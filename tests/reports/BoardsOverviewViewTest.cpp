@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -87,6 +88,45 @@ private slots:
         if (const QString folder = qEnvironmentVariable("PELLOR_SCREENSHOT_DIR"); !folder.isEmpty()) {
             QTest::qWait(50); // let the grid lay the moved cells out
             view.grab().save(QDir(folder).filePath(QStringLiteral("reports-overview-offscreen.png")));
+        }
+    }
+
+    // Every figure of the totals reads whole: beside its number where the
+    // row has room, under it where it has not.
+    void totalsReadWholeAtEveryWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("stacked");
+        QTest::newRow("a wide window") << 1100 << false;
+        QTest::newRow("the least window") << 619 << true;
+    }
+    void totalsReadWholeAtEveryWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, stacked);
+        EngineHarness harness;
+        const ItemStatus statuses[3] = {ItemStatus::todo, ItemStatus::inProgress, ItemStatus::done};
+        for (int index = 0; index < 6; ++index) {
+            Board board = EngineHarness::makeBoard(QStringLiteral("Board %1").arg(index + 1), false);
+            for (int count = 0; count < 200; ++count) {
+                Item item = EngineHarness::makeItem(board.id, QStringLiteral("x"));
+                item.status = statuses[count % 3];
+                board.items.append(item);
+            }
+            harness.vm().upsertBoard(board);
+        }
+        BoardsOverviewView view(harness.vm(), *harness.settings, harness.context());
+        view.resize(width, 420);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        BoardsOverviewSummary* summary = view.summary();
+        QCOMPARE(summary->figure(QStringLiteral("Items")), QStringLiteral("1200"));
+        QTRY_COMPARE(summary->stacksFigures(), stacked);
+        const auto labels = summary->findChildren<QLabel*>();
+        QCOMPARE(labels.size(), 10);
+        for (const QLabel* label : labels) {
+            QTRY_VERIFY(label->width() >= label->sizeHint().width());
+            QVERIFY(summary->rect().contains(QRect(label->mapTo(summary, QPoint(0, 0)), label->size())));
         }
     }
 
