@@ -146,13 +146,13 @@ void AccountDetailsView::showProfile()
         m_heldSignOutCardTop = m_signOut->y() - m_scroll->verticalScrollBar()->value();
 
     // A body that goes with the focus in it would hand the focus on to the
-    // next control in the chain, which is "Log Out": it takes its place in
-    // the new body instead.
-    std::optional<qsizetype> focusedStop;
+    // next control in the chain, which is "Log Out": the focus waits on the
+    // column instead, and goes on to the control in the same place in the
+    // new body.
+    qsizetype focusedStop = -1;
     if (m_body) {
-        const QList<QWidget*> stops = tabStopsIn(m_body);
-        if (const qsizetype at = stops.indexOf(focusWidget()); at >= 0) {
-            focusedStop = at;
+        if (m_body->isAncestorOf(focusWidget())) {
+            focusedStop = tabStopsIn(m_body).indexOf(focusWidget());
             m_scroll->setFocus(Qt::OtherFocusReason);
         }
         m_bodyLayout->removeWidget(m_body);
@@ -174,11 +174,8 @@ void AccountDetailsView::showProfile()
     m_body->show();
     fitWidthToContent();
     keepTabOrderAsRead();
-    if (focusedStop) {
-        const QList<QWidget*> stops = tabStopsIn(m_body);
-        if (!stops.isEmpty())
-            stops.at(std::min(*focusedStop, stops.size() - 1))->setFocus(Qt::OtherFocusReason);
-    }
+    if (const QList<QWidget*> stops = tabStopsIn(m_body); focusedStop >= 0 && !stops.isEmpty())
+        stops.at(std::min(focusedStop, stops.size() - 1))->setFocus(Qt::OtherFocusReason);
 }
 
 QList<QWidget*> AccountDetailsView::tabStopsIn(QWidget* body)
