@@ -55,6 +55,9 @@ AccountDetailsView::AccountDetailsView(AccountDetailsViewModel::Dependencies dep
     root->addStretch(1);
 
     m_scroll = ScrollColumn::install(this, content);
+    // The window opens with nothing under the keys: not "Log Out", which
+    // would otherwise be the first control in the focus chain.
+    ScrollColumn::restFocusOn(m_scroll);
 
     UserViewModel& user = m_model->userViewModel();
     for (auto signal : {&UserViewModel::userChanged, &UserViewModel::entitlementsChanged, &UserViewModel::plansChanged,
@@ -142,7 +145,16 @@ void AccountDetailsView::showProfile()
     if (m_model->isSigningOut() && !m_heldSignOutCardTop)
         m_heldSignOutCardTop = m_signOut->y() - m_scroll->verticalScrollBar()->value();
 
+    // A body that goes with the focus in it would hand the focus on to the
+    // next control in the chain, which is "Log Out": the focus waits on the
+    // column instead, and goes on to the control in the same place in the
+    // new body.
+    qsizetype focusedStop = -1;
     if (m_body) {
+        if (m_body->isAncestorOf(focusWidget())) {
+            focusedStop = tabStopsIn(m_body).indexOf(focusWidget());
+            m_scroll->setFocus(Qt::OtherFocusReason);
+        }
         m_bodyLayout->removeWidget(m_body);
         m_body->hide();
         m_body->deleteLater();
@@ -161,6 +173,32 @@ void AccountDetailsView::showProfile()
     // column slide sideways as the focus moves through it.
     m_body->show();
     fitWidthToContent();
+    keepTabOrderAsRead();
+    if (const QList<QWidget*> stops = tabStopsIn(m_body); focusedStop >= 0 && !stops.isEmpty())
+        stops.at(std::min(focusedStop, stops.size() - 1))->setFocus(Qt::OtherFocusReason);
+}
+
+QList<QWidget*> AccountDetailsView::tabStopsIn(QWidget* body)
+{
+    // A body is made whole before it joins the window, so its widgets follow
+    // it in the focus chain.
+    QList<QWidget*> stops;
+    for (QWidget* widget = body->nextInFocusChain(); body->isAncestorOf(widget); widget = widget->nextInFocusChain()) {
+        if (widget->focusPolicy() & Qt::TabFocus)
+            stops.append(widget);
+    }
+    return stops;
+}
+
+void AccountDetailsView::keepTabOrderAsRead()
+{
+    // A new body joins the end of the focus chain, after the sign-out card
+    // below it: the card's buttons go back after the body's last control.
+    const QList<QWidget*> stops = tabStopsIn(m_body);
+    if (stops.isEmpty())
+        return;
+    QWidget::setTabOrder(stops.last(), m_signOut->logOutButton());
+    QWidget::setTabOrder(m_signOut->logOutButton(), m_signOut->helpButton());
 }
 
 QWidget* AccountDetailsView::makeSectionColumn()

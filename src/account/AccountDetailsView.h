@@ -54,6 +54,10 @@ private:
     void showProfile();
     QWidget* makeSectionColumn();
 
+    // The controls of a body that Tab stops at, in the order it does.
+    static QList<QWidget*> tabStopsIn(QWidget* body);
+    void keepTabOrderAsRead();
+
     void fitWidthToContent();
     void keepSignOutCardInPlace();
 

@@ -73,7 +73,12 @@ BoardSettingsWindow::BoardSettingsWindow(BoardViewModel& boards, AuthState& auth
         for (const QKeySequence& key : keys) {
             auto* shortcut = new QShortcut(key, this);
             shortcut->setContext(Qt::WindowShortcut);
-            connect(shortcut, &QShortcut::activated, m_model, [this, forward] { m_model->selectAdjacentTab(forward); });
+            connect(shortcut, &QShortcut::activated, m_model, [this, forward] {
+                // The focus leaves the page with its ring on, as keys moved it (see refresh).
+                if (m_stack->isAncestorOf(focusWidget()))
+                    m_tabBar->setFocus(Qt::ShortcutFocusReason);
+                m_model->selectAdjacentTab(forward);
+            });
         }
     };
     bind({QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)}, true);
@@ -95,17 +100,23 @@ void BoardSettingsWindow::refresh()
     m_tabBar->setSelected(m_model->selectedTab());
     m_tabBar->setLocked(BoardSettingsTab::advanced, m_model->isTabLocked(BoardSettingsTab::advanced));
     Animations::fadeVisible(m_notice, m_model->showsOwnerNotice(), Motion::easeInOut(0.15));
+    QWidget* page = m_general;
     switch (m_model->shownTab()) {
     case BoardSettingsTab::general:
-        m_stack->setCurrentWidget(m_general);
         break;
     case BoardSettingsTab::users:
-        m_stack->setCurrentWidget(m_users);
+        page = m_users;
         break;
     case BoardSettingsTab::advanced:
-        m_stack->setCurrentWidget(m_advanced);
+        page = m_advanced;
         break;
     }
+    // A page that goes would hand its focus to the first control of the page
+    // that comes, which can be Archive or Delete: the tab bar, where the
+    // pages are switched, takes it instead.
+    if (page != m_stack->currentWidget() && m_stack->currentWidget()->isAncestorOf(focusWidget()))
+        m_tabBar->setFocus(Qt::OtherFocusReason);
+    m_stack->setCurrentWidget(page);
 }
 
 void BoardSettingsWindow::showEvent(QShowEvent* event)

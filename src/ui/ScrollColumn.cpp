@@ -1,9 +1,46 @@
 #include "ui/ScrollColumn.h"
 
+#include "ui/KeyboardFocusRing.h"
+
+#include <QKeyEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace pellor {
+
+namespace {
+
+// Space pages the column that holds the focus, as on a web page; Shift+Space
+// pages back.
+class SpacePages : public QObject {
+public:
+    explicit SpacePages(QScrollArea* column)
+        : QObject(column)
+        , m_column(column)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_column || event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if (key->key() != Qt::Key_Space || (modifiers != Qt::NoModifier && modifiers != Qt::ShiftModifier))
+            return false;
+        m_column->verticalScrollBar()->triggerAction(modifiers == Qt::ShiftModifier
+                                                         ? QAbstractSlider::SliderPageStepSub
+                                                         : QAbstractSlider::SliderPageStepAdd);
+        return true;
+    }
+
+private:
+    QScrollArea* m_column;
+};
+
+} // namespace
 
 QScrollArea* ScrollColumn::install(QWidget* host, QWidget* content)
 {
@@ -21,6 +58,16 @@ QScrollArea* ScrollColumn::install(QWidget* host, QWidget* content)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);
     return scroll;
+}
+
+void ScrollColumn::restFocusOn(QScrollArea* column)
+{
+    // The column is no control: no ring round the whole of it while the
+    // focus rests there.
+    column->setProperty(KeyboardFocusRing::ownRingProperty, true);
+    column->installEventFilter(new SpacePages(column));
+    // Still no Tab stop: once the focus has left, Tab goes round the controls.
+    column->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace pellor

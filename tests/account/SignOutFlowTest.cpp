@@ -332,12 +332,15 @@ private slots:
     void unreachableServiceAsksFirst_data()
     {
         QTest::addColumn<bool>("logOutAnyway");
-        QTest::newRow("Return takes the default, Cancel") << false;
-        QTest::newRow("Log Out anyway") << true;
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return takes the default, Cancel") << false << int(Qt::Key_Return);
+        QTest::newRow("Space presses the focused Cancel") << false << int(Qt::Key_Space);
+        QTest::newRow("Log Out anyway") << true << 0;
     }
     void unreachableServiceAsksFirst()
     {
         QFETCH(bool, logOutAnyway);
+        QFETCH(int, key);
         World w;
         w.f.engine.storeItem(w.cloud.id, QStringLiteral("added offline"), false);
         w.f.engine.storeItem(w.cloud.id, QStringLiteral("edited offline"), false);
@@ -365,7 +368,9 @@ private slots:
             QVERIFY(!w.f.engine.boardStored(w.cloud.id));
             return;
         }
-        QTest::keyClick(question, Qt::Key_Return);
+        // The question's first key, to its focus as the user types it.
+        QVERIFY(QTest::qWaitForWindowActive(question));
+        QTest::keyClick(question->windowHandle(), Qt::Key(key), Qt::NoModifier, 10);
         QTRY_VERIFY(findQuestion() == nullptr);
         QTest::qWait(100);
         QVERIFY(w.f.auth->isLoggedIn());
@@ -726,9 +731,12 @@ private slots:
         QVERIFY(resting > 0);
         QWindow* keys = window->windowHandle();
 
-        // Once round every stop, backwards.
+        // Once round every stop, backwards, from the last one (the focus
+        // opens resting on the column, which is no stop of its own).
+        QTest::keyClick(keys, Qt::Key_Tab, Qt::ShiftModifier, 10);
+        QCOMPARE(cardLeft(), resting);
         QWidget* first = window->focusWidget();
-        QVERIFY(first);
+        QCOMPARE(first, card->helpButton());
         for (int step = 0; step < 40; ++step) {
             QTest::keyClick(keys, Qt::Key_Tab, Qt::ShiftModifier, 10);
             QCOMPARE(cardLeft(), resting);
