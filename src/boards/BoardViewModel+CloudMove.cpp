@@ -54,21 +54,20 @@ const QList<ItemFields::Field> fieldsEveryMoveCarries{ItemFields::Field::assigne
 // the user put it, which the user hears of, as the move itself could not say.
 BoardViewModel::LostChange BoardViewModel::moveMade(const QString& words, const QString& targetName)
 {
-    return LostChange(
+    return LostChange::settledMove(
         LostChange::Kind::moveMade, words,
-        QStringLiteral("\u201C%1\u201D is on \u201C%2\u201D now, where you moved it.").arg(words, targetName),
-        QStringLiteral("\u201C%1\u201D is on \u201C%2\u201D now").arg(words, targetName));
+        QStringLiteral("\u201C%1\u201D is on \u201C%2\u201D now, where you moved it."),
+        QStringLiteral("\u201C%1\u201D is on \u201C%2\u201D now").arg(words, targetName), targetName);
 }
 
 // A move cut off that found the item moved on since, to a board of the
 // user's: that later move stands.
 BoardViewModel::LostChange BoardViewModel::movedElsewhere(const QString& words, const QString& boardName)
 {
-    return LostChange(
+    return LostChange::settledMove(
         LostChange::Kind::moveSettled, words,
-        QStringLiteral("\u201C%1\u201D is on \u201C%2\u201D now: it was moved there on another computer.")
-            .arg(words, boardName),
-        QStringLiteral("\u201C%1\u201D was moved to \u201C%2\u201D").arg(words, boardName));
+        QStringLiteral("\u201C%1\u201D is on \u201C%2\u201D now: it was moved there on another computer."),
+        QStringLiteral("\u201C%1\u201D was moved to \u201C%2\u201D").arg(words, boardName), boardName);
 }
 
 // Between two cloud boards the service moves the item in one change; the row
@@ -472,11 +471,12 @@ QCoro::Task<BoardViewModel::MovesSettled> BoardViewModel::finishPendingMoves(QUu
             settled.waiting.insert(itemId);
         for (const LostChange& change : outcome.told) {
             // A pass whose write the store refused is followed by another
-            // that finds the same: what it came to is told once.
-            if (!change.told.isEmpty() && m_moveOutcomesTold.value(itemId) == change.told)
+            // that finds the same, perhaps naming the item by other words
+            // since: what it came to is told once.
+            if (!change.outcome.isEmpty() && m_moveOutcomesTold.value(itemId) == change.outcome)
                 continue;
-            if (!change.told.isEmpty())
-                m_moveOutcomesTold.insert(itemId, change.told);
+            if (!change.outcome.isEmpty())
+                m_moveOutcomesTold.insert(itemId, change.outcome);
             settled.told.append(change);
         }
         if (underway.at(index)->release())
@@ -541,8 +541,8 @@ QCoro::Task<BoardViewModel::MoveSettling> BoardViewModel::finishPendingMove(Pend
         const QString words = firstWords(stored.content);
         const QString sourceName = boardNameOf(move.sourceBoardId, context);
         const auto told = [&](const QString& whole, const QString& brief) {
-            return MoveSettling{{LostChange(LostChange::Kind::moveSettled, words, whole.arg(words, sourceName),
-                                            brief.arg(words, sourceName))},
+            return MoveSettling{{LostChange::settledMove(LostChange::Kind::moveSettled, words, whole,
+                                                         brief.arg(words, sourceName), sourceName)},
                                 false};
         };
         // Gone from it, the move may have been made: the item is on a board
@@ -601,11 +601,11 @@ BoardViewModel::MoveSettling BoardViewModel::settleMovedBack(const PendingMove& 
     const StoredCloudMove kept = storeFoundMove(move.itemId, move.sourceBoardId, copy, context);
     MoveSettling settled;
     settled.waits = kept.failure != nullptr;
-    settled.told.append(LostChange(LostChange::Kind::moveSettled, words,
-                                   QStringLiteral("\u201C%1\u201D is back on \u201C%2\u201D: it was moved there on "
-                                                  "another computer after your move.")
-                                       .arg(words, sourceName),
-                                   QStringLiteral("\u201C%1\u201D is back on \u201C%2\u201D").arg(words, sourceName)));
+    settled.told.append(LostChange::settledMove(
+        LostChange::Kind::moveSettled, words,
+        QStringLiteral("\u201C%1\u201D is back on \u201C%2\u201D: it was moved there on another computer after "
+                       "your move."),
+        QStringLiteral("\u201C%1\u201D is back on \u201C%2\u201D").arg(words, sourceName), sourceName));
     if (kept.replaced)
         settled.told.append(*kept.replaced);
     return settled;
@@ -681,27 +681,26 @@ QCoro::Task<BoardViewModel::MoveSettling> BoardViewModel::askMoveAgain(PendingMo
     if (!self || session != m_signOutCount)
         co_return MoveSettling{};
     const QString stays = QStringLiteral("\u201C%1\u201D stays on \u201C%2\u201D").arg(words, sourceName);
-    const auto settledAs = [&](const QString& told) {
-        return MoveSettling{{LostChange(LostChange::Kind::moveSettled, words, told, stays)}, false};
+    const auto settledAs = [&](const QString& pattern) {
+        return MoveSettling{
+            {LostChange::settledMove(LostChange::Kind::moveSettled, words, pattern, stays, targetName, sourceName)},
+            false};
     };
     if (removed == sourceId) {
         // The item left with the board; its removal said so.
         co_return MoveSettling{};
     }
     if (removed == targetId) {
-        co_return settledAs(QStringLiteral("Access to \u201C%1\u201D was revoked, so \u201C%2\u201D could not move "
-                                           "there. It stays on \u201C%3\u201D.")
-                                .arg(targetName, words, sourceName));
+        co_return settledAs(QStringLiteral("Access to \u201C%2\u201D was revoked, so \u201C%1\u201D could not move "
+                                           "there. It stays on \u201C%3\u201D."));
     }
     const std::optional<ApiError> refusal = apiErrorIn(sent.failure);
     if (refusal && refusal->status == 404 && !(co_await lookAtBoard(targetId)).changes) {
-        co_return settledAs(QStringLiteral("\u201C%1\u201D is no longer on the server, so \u201C%2\u201D could not "
-                                           "move there. It stays on \u201C%3\u201D.")
-                                .arg(targetName, words, sourceName));
+        co_return settledAs(QStringLiteral("\u201C%2\u201D is no longer on the server, so \u201C%1\u201D could not "
+                                           "move there. It stays on \u201C%3\u201D."));
     }
     co_return settledAs(QStringLiteral("Network error: could not move \u201C%1\u201D to \u201C%2\u201D. It stays on "
-                                       "\u201C%3\u201D.")
-                            .arg(words, targetName, sourceName));
+                                       "\u201C%3\u201D."));
 }
 
 // The item left the board on the service since its checkpoint: moved by
@@ -727,8 +726,9 @@ QCoro::Task<BoardViewModel::MoveSettling> BoardViewModel::settleMoveOvertaken(Pe
             looks.insert(boardId, co_await lookAtBoard(boardId));
         co_return looks.value(boardId);
     };
-    const auto gone = [&](const QString& told, const QString& brief) {
-        return MoveSettling{{LostChange(LostChange::Kind::moveSettled, words, told, brief)}, false};
+    const auto gone = [&](const QString& pattern, const QString& brief, const auto&... boards) {
+        return MoveSettling{{LostChange::settledMove(LostChange::Kind::moveSettled, words, pattern, brief, boards...)},
+                            false};
     };
     const auto foundThere = [&](const LostChange& told, const RemoteItem& copy) {
         // Refused, the move waits, its card where it is, for the next sync.
@@ -760,16 +760,16 @@ QCoro::Task<BoardViewModel::MoveSettling> BoardViewModel::settleMoveOvertaken(Pe
         if (co_await handleBoardAccessError(there.failure, targetId, context)) {
             forgetSettledMove(itemId, context);
             co_return gone(QStringLiteral("\u201C%1\u201D is no longer on \u201C%2\u201D, and access to \u201C%3\u201D, "
-                                          "where you moved it, was revoked.")
-                               .arg(words, sourceName, targetName),
-                           QStringLiteral("\u201C%1\u201D left \u201C%2\u201D").arg(words, sourceName));
+                                          "where you moved it, was revoked."),
+                           QStringLiteral("\u201C%1\u201D left \u201C%2\u201D").arg(words, sourceName), sourceName,
+                           targetName);
         }
         if (there.boardMissing()) {
             forgetSettledMove(itemId, context);
             co_return gone(QStringLiteral("\u201C%1\u201D is no longer on \u201C%2\u201D, and \u201C%3\u201D, where you "
-                                          "moved it, is no longer on the server.")
-                               .arg(words, sourceName, targetName),
-                           QStringLiteral("\u201C%1\u201D left \u201C%2\u201D").arg(words, sourceName));
+                                          "moved it, is no longer on the server."),
+                           QStringLiteral("\u201C%1\u201D left \u201C%2\u201D").arg(words, sourceName), sourceName,
+                           targetName);
         }
         co_return waits; // asked again by the next sync
     }
@@ -813,7 +813,7 @@ QCoro::Task<BoardViewModel::MoveSettling> BoardViewModel::settleMoveOvertaken(Pe
     }
     if (!stored.didSync)
         co_return MoveSettling{{LostChange(LostChange::Kind::deletedThere, words)}, false};
-    co_return gone(QStringLiteral("\u201C%1\u201D was deleted on another computer.").arg(words),
+    co_return gone(QStringLiteral("\u201C%1\u201D was deleted on another computer."),
                    QStringLiteral("\u201C%1\u201D was deleted on another computer").arg(words));
 }
 

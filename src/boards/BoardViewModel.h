@@ -387,12 +387,26 @@ private:
             , brief(std::move(brief))
         {
         }
+        // A settled move told by `pattern`, whose %1 takes the item's words
+        // and whose further places take the boards' names, in that order.
+        template <typename... Names>
+        static LostChange settledMove(Kind kind, const QString& words, const QString& pattern, QString brief,
+                                      const Names&... boards)
+        {
+            LostChange change(kind, words, pattern.arg(words, boards...), std::move(brief));
+            change.outcome = pattern.arg(QString(), boards...);
+            return change;
+        }
+
         Kind kind;
         QString words;
         // A settled move: what became of it, whole, and in a few words for
         // a toast that names it after another change.
         QString told;
         QString brief;
+        // That outcome whatever the item's words: the sentence with them
+        // left out, the same however the item was edited meanwhile.
+        QString outcome;
 
         // What the toast says when the change comes first, and after another.
         QString sentence() const;
@@ -718,8 +732,9 @@ private:
     // store kept: over, though written down still.
     QSet<QUuid> m_movesGivenUp;
     // Per item, what its move between cloud boards was last told to have
-    // come to in this launch: a pass whose write the store refused is
-    // followed by another that finds the same, which says nothing.
+    // come to in this launch (its outcome, not the item's words, which may
+    // have changed since): a pass whose write the store refused is followed
+    // by another that finds the same, which says nothing.
     QHash<QUuid, QString> m_moveOutcomesTold;
     int m_itemOperationsInFlight = 0;
     // Last: its destruction waits for the work it was handed, which may

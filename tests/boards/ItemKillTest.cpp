@@ -282,12 +282,26 @@ private slots:
         QVERIFY2(leftRunning.isEmpty(), qPrintable(leftRunning));
     }
 
-    void killedBeforeEachWrite_data()
+    // Each kill table in two functions, the changes that leave the item on
+    // its board and the moves: the program runs in parts of about equal
+    // length, each well inside the time limit.
+    void killedBeforeEachWriteOfAChangeInPlace_data() { addRowsBeforeEachWrite(false); }
+    void killedBeforeEachWriteOfAChangeInPlace() { killBeforeTheWrite(); }
+    void killedBeforeEachWriteOfAMove_data() { addRowsBeforeEachWrite(true); }
+    void killedBeforeEachWriteOfAMove() { killBeforeTheWrite(); }
+
+    void killedWhileTheRequestOfAChangeInPlaceIsOut_data() { addRowsForEachRequest(false); }
+    void killedWhileTheRequestOfAChangeInPlaceIsOut() { killWhileTheRequestIsOut(); }
+    void killedWhileTheRequestOfAMoveIsOut_data() { addRowsForEachRequest(true); }
+    void killedWhileTheRequestOfAMoveIsOut() { killWhileTheRequestIsOut(); }
+
+private:
+    static void addRowsBeforeEachWrite(bool moves)
     {
         QTest::addColumn<ItemChange>("change");
         QTest::addColumn<int>("write"); // 0: the writes could not be counted
         QTest::addColumn<int>("commit");
-        for (const ItemChange change : allItemChanges()) {
+        for (const ItemChange change : changesThatMove(moves)) {
             const DryRun run = dryRun(change);
             if (!run.failure.isEmpty())
                 QTest::addRow("%s, not counted", qPrintable(changeName(change))) << change << 0 << 0;
@@ -299,7 +313,7 @@ private slots:
         }
     }
 
-    void killedBeforeEachWrite()
+    void killBeforeTheWrite()
     {
         QFETCH(ItemChange, change);
         QFETCH(int, write);
@@ -325,7 +339,7 @@ private slots:
         QVERIFY2(leftRunning.isEmpty(), qPrintable(leftRunning));
     }
 
-    void killedWhileItsRequestIsOut_data()
+    static void addRowsForEachRequest(bool moves)
     {
         QTest::addColumn<ItemChange>("change");
         QTest::addColumn<int>("request");
@@ -333,7 +347,7 @@ private slots:
         ItemChangeIds names; // only the boards' names matter here
         names.team = QUuid::createUuid();
         names.other = QUuid::createUuid();
-        for (const ItemChange change : allItemChanges()) {
+        for (const ItemChange change : changesThatMove(moves)) {
             const QList<CarryingRequest> requests = carryingRequests(change, names);
             for (qsizetype index = 0; index < requests.size(); ++index) {
                 for (const bool applied : {true, false}) {
@@ -345,7 +359,7 @@ private slots:
         }
     }
 
-    void killedWhileItsRequestIsOut()
+    void killWhileTheRequestIsOut()
     {
         QFETCH(ItemChange, change);
         QFETCH(int, request);
@@ -364,6 +378,17 @@ private slots:
         // Written down before it was sent: the next start carries it to its end.
         QVERIFY2(verdict.made, qPrintable(QStringLiteral("the change was dropped; ") + child.summary()));
         QVERIFY2(leftRunning.isEmpty(), qPrintable(leftRunning));
+    }
+
+    // The item changes that move the item, or those that do not.
+    static QList<ItemChange> changesThatMove(bool moves)
+    {
+        QList<ItemChange> changes;
+        for (const ItemChange change : allItemChanges()) {
+            if (movesTheItem(change) == moves)
+                changes.append(change);
+        }
+        return changes;
     }
 };
 

@@ -4,6 +4,7 @@
 #include "support/WaitUntil.h"
 
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace pellor;
@@ -79,11 +80,23 @@ struct Outcome {
     {
     }
 
-    // The card is named by its words when it is told of: its text then.
+    // The card is named by its words when it is told of: its text then,
+    // whichever it was, as each of its texts opens with the first.
+    qsizetype timesTold(const Computer& computer) const
+    {
+        const QString named = QStringLiteral("\u201C%1\u201D");
+        QStringList around = told.split(named.arg(alpha));
+        for (QString& part : around)
+            part = QRegularExpression::escape(part);
+        const QRegularExpression sentence(
+            around.join(named.arg(QRegularExpression::escape(alpha) + QStringLiteral("[^\u201D]*"))));
+        return std::count_if(computer.toastLog.cbegin(), computer.toastLog.cend(),
+                             [&](const Toast& toast) { return sentence.match(toast.message).hasMatch(); });
+    }
+
     bool toldTo(const Computer& computer) const
     {
-        return computer.told(told) || computer.told(QString(told).replace(alpha, text))
-               || (!orTold.isEmpty() && computer.told(orTold));
+        return timesTold(computer) > 0 || (!orTold.isEmpty() && computer.told(orTold));
     }
 };
 
@@ -215,13 +228,7 @@ struct MoveWorld {
         const QUuid where = fate == Fate::applied ? world.chores : world.plans;
         switch (later) {
         case Later::nothing: return true;
-        case Later::bobEdits: {
-            if (!b.sync(where))
-                return false;
-            Item edited = b.item(where, alphaItem.id);
-            edited.content = bobsText;
-            return QCoro::waitFor(b.vm().updateItem(edited, b.board(where), b.context()));
-        }
+        case Later::bobEdits: return bobRewrites(where);
         case Later::bobDeletes:
             if (!b.sync(where))
                 return false;
@@ -254,6 +261,31 @@ struct MoveWorld {
             if (fate == Fate::applied)
                 return bobMoves({world.chores, third, world.plans});
             return bobMoves({world.plans, third, world.plans});
+        }
+        return false;
+    }
+
+    // Bob rewrites the card on the board it is on.
+    bool bobRewrites(const QUuid& where)
+    {
+        Computer& b = bob();
+        if (!b.sync(where))
+            return false;
+        Item edited = b.item(where, alphaItem.id);
+        edited.content = bobsText;
+        return QCoro::waitFor(b.vm().updateItem(edited, b.board(where), b.context()));
+    }
+
+    // Alice rewrites the card offline, and Bob rewrites it wherever the
+    // service holds it: its words change once more when the service's copy
+    // replaces hers.
+    bool bothRewrite()
+    {
+        if (!editOffline(world.plans, alphaItem.id, alicesText))
+            return false;
+        for (const QUuid& boardId : {world.plans, world.chores, third}) {
+            if (world.service.item(boardId, alphaItem.id))
+                return bobRewrites(boardId);
         }
         return false;
     }
@@ -483,22 +515,29 @@ private slots:
     }
 
     // The same, with each write of the sync that settles the move refused
-    // in turn: a later sync settles it all the same.
+    // in turn: a later sync settles it all the same, and Alice hears what
+    // became of her move once. Where she rewrote the card offline and Bob
+    // rewrote it too, the later pass names the card by Bob's words, the
+    // refused one by hers.
     void eachWriteOfTheSettlingSyncRefused_data()
     {
         QTest::addColumn<Fate>("fate");
         QTest::addColumn<Later>("later");
+        QTest::addColumn<bool>("bothRewrite");
         for (const Fate fate : {Fate::applied, Fate::notApplied}) {
             const char* fateName = fate == Fate::applied ? "applied" : "not applied";
-            QTest::addRow("%s, nothing else", fateName) << fate << Later::nothing;
-            QTest::addRow("%s, Bob edits it", fateName) << fate << Later::bobEdits;
-            QTest::addRow("%s, Bob moves it on", fateName) << fate << Later::bobMovesOnAlike;
-            QTest::addRow("%s, Bob deletes it", fateName) << fate << Later::bobDeletes;
-            QTest::addRow("%s, Alice edits it offline", fateName) << fate << Later::aliceEditsOffline;
-            QTest::addRow("%s, Alice changes every field offline", fateName) << fate << Later::aliceChangesAll;
-            QTest::addRow("%s, Bob moves it back", fateName) << fate << Later::bobMovesBack;
-            QTest::addRow("%s, Alice is removed from Chores", fateName) << fate << Later::aliceLeavesChores;
-            QTest::addRow("%s, Chores is deleted", fateName) << fate << Later::choresDeleted;
+            QTest::addRow("%s, nothing else", fateName) << fate << Later::nothing << false;
+            QTest::addRow("%s, Bob edits it", fateName) << fate << Later::bobEdits << false;
+            QTest::addRow("%s, Bob moves it on", fateName) << fate << Later::bobMovesOnAlike << false;
+            QTest::addRow("%s, Bob deletes it", fateName) << fate << Later::bobDeletes << false;
+            QTest::addRow("%s, Alice edits it offline", fateName) << fate << Later::aliceEditsOffline << false;
+            QTest::addRow("%s, Alice changes every field offline", fateName) << fate << Later::aliceChangesAll << false;
+            QTest::addRow("%s, Bob moves it back", fateName) << fate << Later::bobMovesBack << false;
+            QTest::addRow("%s, Alice is removed from Chores", fateName) << fate << Later::aliceLeavesChores << false;
+            QTest::addRow("%s, Chores is deleted", fateName) << fate << Later::choresDeleted << false;
+            QTest::addRow("%s, both rewrite it", fateName) << fate << Later::nothing << true;
+            QTest::addRow("%s, Bob moves it on, both rewrite it", fateName) << fate << Later::bobMovesOnAlike << true;
+            QTest::addRow("%s, Bob moves it back, both rewrite it", fateName) << fate << Later::bobMovesBack << true;
         }
     }
 
@@ -506,11 +545,16 @@ private slots:
     {
         QFETCH(Fate, fate);
         QFETCH(Later, later);
-        const Outcome expected = expectedOutcome(later, fate);
+        QFETCH(bool, bothRewrite);
+        Outcome expected = expectedOutcome(later, fate);
+        if (bothRewrite)
+            expected.text = bobsText; // the service's copy replaces Alice's text
         for (int write = 1;; ++write) {
             MoveWorld world(later == Later::bobMovesOnAlike);
             QVERIFY(world.cutMove(Cut::kill, fate));
             QVERIFY(world.happenLater(later, fate));
+            if (bothRewrite)
+                QVERIFY(world.bothRewrite());
             Computer& alice = world.alice();
             bool refused = false;
             {
@@ -521,15 +565,18 @@ private slots:
             }
             if (!refused)
                 break; // the sync made fewer writes: each has been refused
+            if (bothRewrite) {
+                // Where the card went syncs first: the card takes Bob's words.
+                alice.sync(world.world.chores);
+                alice.sync(world.third);
+            }
             world.syncAfterwards();
             const QString problems = world.judge(expected, false);
             QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("write %1 refused: ").arg(write) + problems));
             QVERIFY2(expected.toldTo(alice),
                      qPrintable(QStringLiteral("write %1 refused; she was told: ").arg(write) + alice.lastToast()));
             // A later pass that finds the same says nothing more.
-            const auto saidTimes = std::count_if(alice.toastLog.cbegin(), alice.toastLog.cend(), [&](const Toast& toast) {
-                return toast.message.contains(expected.told);
-            });
+            const qsizetype saidTimes = expected.timesTold(alice);
             QVERIFY2(saidTimes <= 1, qPrintable(QStringLiteral("write %1 refused; it was said %2 times")
                                                     .arg(write)
                                                     .arg(saidTimes)));

@@ -328,6 +328,13 @@ inline bool settlesAMove(ItemChange change)
            || change == ItemChange::settleMoveMovedBack || change == ItemChange::settleMoveChangedOffline;
 }
 
+// A move of the item to another board, or the settling of one cut off.
+inline bool movesTheItem(ItemChange change)
+{
+    return settlesAMove(change) || change == ItemChange::moveTeamToNotes || change == ItemChange::moveNotesToTeam
+           || change == ItemChange::moveTeamToOther || change == ItemChange::moveNotesToLater;
+}
+
 inline QString changeKey(ItemChange change)
 {
     return changeName(change).replace(u' ', u'-');
