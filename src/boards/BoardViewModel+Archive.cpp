@@ -75,7 +75,10 @@ QCoro::Task<> BoardViewModel::setItemArchived(Item item, Board board, ModelConte
 
     const QPointer<BoardViewModel> self(this);
     const std::weak_ptr<const void> store = context.lifetime();
-    const auto [answered, failure] = co_await sendChange(board.id, item.id, request);
+    Item asChanged = item;
+    asChanged.archivedAt = archivedAt;
+    ChangeBasis basis{item, asChanged, &context};
+    const auto [answered, failure] = co_await sendChange(board.id, item.id, request, &basis);
     underway.reset();
     if (!self || store.expired())
         co_return; // the window closed meanwhile: the change waits for the next sync
@@ -83,9 +86,8 @@ QCoro::Task<> BoardViewModel::setItemArchived(Item item, Board board, ModelConte
         co_return; // signed out meanwhile: the item is gone with the account's data
 
     if (answered) {
-        Item answeredChange = item;
-        answeredChange.archivedAt = archivedAt;
-        const std::optional<qint64> revision = storeAnswer(item, answeredChange, *answered, board.id, changed, context);
+        const std::optional<qint64> revision
+            = storeAnswer(basis.base, basis.changed, *answered, board.id, changed, context);
         replaceListedItem(board.id, changed, revision);
         showSuccessToast(successMessage, 2.5);
         report();

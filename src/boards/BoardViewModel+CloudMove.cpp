@@ -514,20 +514,18 @@ QCoro::Task<BoardViewModel::MoveSettling> BoardViewModel::finishPendingMove(Pend
     } catch (...) {
         co_return waits;
     }
-    if (!change || change->row.boardId != move.sourceBoardId || change->row.deletedAt) {
-        // Left the board here, or deleted here, since: the sync's answer settles the row.
+    if (!change || change->row.deletedAt) {
+        // Deleted here since: the sync's answer settles the row.
         forgetSettledMove(move.itemId, context);
-        if (!change || change->row.deletedAt)
-            co_return MoveSettling{};
-        // Another board's sync found it there first: what became of the
-        // move is told all the same.
-        const QString words = firstWords(change->row.content);
-        if (change->row.boardId == move.targetBoardId)
-            co_return MoveSettling{{moveMade(words, boardNameOf(move.targetBoardId, context))}, false};
+        co_return MoveSettling{};
+    }
+    if (change->row.boardId != move.sourceBoardId) {
         const std::optional<Board> elsewhere = board(change->row.boardId);
-        if (!elsewhere || !elsewhere->syncWithServer)
+        if (!elsewhere || !elsewhere->syncWithServer) {
+            forgetSettledMove(move.itemId, context);
             co_return MoveSettling{};
-        co_return MoveSettling{{movedElsewhere(words, elsewhere->name)}, false};
+        }
+        co_return co_await settleMoveFoundElsewhere(move, change->row, here, looks, context);
     }
     const LocalItem& stored = change->row;
     RemoteItem copy;
@@ -588,6 +586,42 @@ QCoro::Task<BoardViewModel::MoveSettling> BoardViewModel::finishPendingMove(Pend
     co_return co_await settleMoveOvertaken(move, stored, looks, context);
 }
 
+// Another board's sync found the item there first, and put its row there.
+// What became of the move is told all the same, but of where the item is
+// now: the board is asked whether it still holds it, as another member may
+// have moved it on, back or deleted it since that sync.
+QCoro::Task<BoardViewModel::MoveSettling> BoardViewModel::settleMoveFoundElsewhere(PendingMove move, LocalItem row,
+                                                                                   BoardLook here,
+                                                                                   QHash<QUuid, BoardLook>& looks,
+                                                                                   ModelContext& context)
+{
+    const QUuid heldOn = row.boardId;
+    if (!looks.contains(heldOn)) {
+        const QPointer<BoardViewModel> self(this);
+        const std::weak_ptr<const void> store = context.lifetime();
+        const quint64 session = m_signOutCount;
+        const BoardLook look = co_await lookAtBoard(heldOn);
+        if (!self || store.expired() || session != m_signOutCount)
+            co_return MoveSettling{};
+        looks.insert(heldOn, look);
+    }
+    const BoardLook::Seen seen = looks.value(heldOn).seen(move.itemId);
+    if (seen == BoardLook::Seen::unasked)
+        co_return MoveSettling{{}, true}; // asked again by the next sync
+    if (seen != BoardLook::Seen::gone) {
+        forgetSettledMove(move.itemId, context);
+        const QString words = firstWords(row.content);
+        if (heldOn == move.targetBoardId)
+            co_return MoveSettling{{moveMade(words, boardNameOf(heldOn, context))}, false};
+        co_return MoveSettling{{movedElsewhere(words, boardNameOf(heldOn, context))}, false};
+    }
+    // Gone from there since: moved back, moved on or deleted by another member.
+    RemoteItem copy;
+    if (here.seen(move.itemId, &copy) == BoardLook::Seen::held)
+        co_return settleMovedBack(move, row, copy, context);
+    co_return co_await settleMoveOvertaken(move, row, looks, context);
+}
+
 // The move was made, and a later move brought the item back to its board
 // (another member's, or several): that later move stands. The service's
 // copy is stored in place of the row, with what was changed here and not
@@ -598,7 +632,7 @@ BoardViewModel::MoveSettling BoardViewModel::settleMovedBack(const PendingMove& 
     const QString words = firstWords(stored.content);
     const QString sourceName = boardNameOf(move.sourceBoardId, context);
     // Refused, the move waits, and the next sync finds the same.
-    const StoredCloudMove kept = storeFoundMove(move.itemId, move.sourceBoardId, copy, context);
+    const StoredCloudMove kept = storeFoundMove(move.itemId, stored.boardId, copy, context);
     MoveSettling settled;
     settled.waits = kept.failure != nullptr;
     settled.told.append(LostChange::settledMove(
@@ -730,9 +764,11 @@ QCoro::Task<BoardViewModel::MoveSettling> BoardViewModel::settleMoveOvertaken(Pe
         return MoveSettling{{LostChange::settledMove(LostChange::Kind::moveSettled, words, pattern, brief, boards...)},
                             false};
     };
+    // The board the row is on: the source, unless another board's sync put it elsewhere.
+    const QUuid rowBoardId = stored.boardId;
     const auto foundThere = [&](const LostChange& told, const RemoteItem& copy) {
         // Refused, the move waits, its card where it is, for the next sync.
-        const StoredCloudMove kept = storeFoundMove(itemId, sourceId, copy, context);
+        const StoredCloudMove kept = storeFoundMove(itemId, rowBoardId, copy, context);
         MoveSettling found{{told}, kept.failure != nullptr};
         if (kept.replaced)
             found.told.append(*kept.replaced);
@@ -803,10 +839,10 @@ QCoro::Task<BoardViewModel::MoveSettling> BoardViewModel::settleMoveOvertaken(Pe
     try {
         context.transaction([&] {
             noteItemWritten(itemId);
-            LocalDataService::deleteLocalItemsOfBoard(sourceId, {itemId}, context);
+            LocalDataService::deleteLocalItemsOfBoard(rowBoardId, {itemId}, context);
             LocalDataService::forgetPendingMove(itemId, context);
         });
-        removeListedItem(sourceId, itemId, std::nullopt);
+        removeListedItem(rowBoardId, itemId, std::nullopt);
     } catch (...) {
         if (!stored.didSync)
             co_return MoveSettling{};

@@ -139,6 +139,11 @@ QCoro::Task<BoardViewModel::AddOutcome> BoardViewModel::placeNewItem(Item item, 
     std::optional<ItemResponse> answer;
     std::exception_ptr failure;
     try {
+        // A sync of the board on its way goes first, as with every item request.
+        if (!co_await waitForSyncsOf(QList<QUuid>(1, board.id)))
+            co_return AddOutcome::keptHere; // the engine went: the item waits in the store for the next sync
+        if (session != m_signOutCount)
+            co_return AddOutcome::notKept; // the item left with the account's boards
         answer = co_await m_boardRepo.upsertItem(item);
     } catch (...) {
         failure = std::current_exception();
@@ -260,7 +265,8 @@ QCoro::Task<bool> BoardViewModel::updateItem(Item item, Board board, ModelContex
 
     const QPointer<BoardViewModel> self(this);
     const std::weak_ptr<const void> store = context.lifetime();
-    const auto [answered, serviceFailure] = co_await sendChange(board.id, item.id, request);
+    ChangeBasis basis{base, item, &context};
+    const auto [answered, serviceFailure] = co_await sendChange(board.id, item.id, request, &basis);
     underway.reset();
     if (!self || store.expired())
         co_return true; // the window closed meanwhile: the edit waits for the next sync
@@ -270,7 +276,8 @@ QCoro::Task<bool> BoardViewModel::updateItem(Item item, Board board, ModelContex
         co_return true; // the board is gone from this computer: there is nothing to edit
 
     if (answered) {
-        const std::optional<qint64> revision = storeAnswer(base, item, *answered, board.id, edited, context);
+        const std::optional<qint64> revision
+            = storeAnswer(basis.base, basis.changed, *answered, board.id, edited, context);
         showEdited(revision, true);
         result = QStringLiteral("success");
         report();
@@ -366,6 +373,9 @@ QCoro::Task<> BoardViewModel::deleteItem(Item item, Board board, ModelContext& c
     {
         const OperationInFlight inFlight(this);
         try {
+            const ItemFields deletion{ItemFields::Field::deletedAt};
+            if (!co_await waitForSyncsBeforeSending(item.boardId, item.id, deletion, item.revision))
+                co_return; // the engine went (the deletion waits in the store for the next sync), or the account
             const ItemResponse answer = co_await m_boardRepo.deleteItem(item.boardId, item.id);
             // A revision of the board the request named, which only a stale
             // copy would make differ from this one.

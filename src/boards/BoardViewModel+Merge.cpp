@@ -54,6 +54,20 @@ QCoro::Task<> BoardViewModel::mergeItem(ItemTransfer transfer, Item target, Boar
 {
     if (transfer.itemId == target.id)
         co_return;
+    if (board.syncWithServer && m_syncingBoards.contains(board.id)) {
+        // A sync of the board on its way goes first: the merge is then made
+        // of the items as it left them, as if it had ended before the drop.
+        const QPointer<BoardViewModel> self(this);
+        const quint64 session = m_signOutCount;
+        {
+            const OperationInFlight waiting(this);
+            if (!co_await waitForSyncsOf(QList<QUuid>(1, board.id)))
+                co_return;
+        }
+        if (!self || session != m_signOutCount)
+            co_return;
+        target = listedOrStoredItem(board.id, target, context);
+    }
 
     const std::optional<LocalItem> storedSource = LocalDataService::fetchLocalItem(transfer.itemId, context);
     if (!storedSource) {
@@ -271,7 +285,8 @@ QCoro::Task<std::optional<BoardViewModel::MergeOutcome>> BoardViewModel::sendMer
                     = LocalDataService::applyItemChange(target, answered, change, context))
                     mergedTarget = *stored;
                 LocalDataService::forgetUnansweredWrites(target.id, context);
-                LocalDataService::releaseMergesInto(target.id, context);
+                for (const QUuid& mergedAway : LocalDataService::releaseMergesInto(target.id, context))
+                    m_mergedAway.insert(mergedAway);
             });
         } catch (...) {
             revision.reset();

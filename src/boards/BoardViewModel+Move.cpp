@@ -60,13 +60,30 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
 
     const quint64 session = m_signOutCount;
     const QPointer<BoardViewModel> self(this);
+    // A sync of either board on its way goes first: the move is then made
+    // of what it left, as if it had ended before the drop, and what the
+    // sync finds of the move is what the move did.
+    QList<QUuid> cloudBoards;
+    if (fromCloud)
+        cloudBoards.append(source.id);
+    if (toCloud)
+        cloudBoards.append(target.id);
+    const auto waitForSyncs = [&]() -> QCoro::Task<bool> {
+        const OperationInFlight waiting(this);
+        co_return co_await waitForSyncsOf(cloudBoards);
+    };
+    if (!co_await waitForSyncs() || !self)
+        co_return MoveResult{networkError, true};
+    if (session != m_signOutCount)
+        co_return finish({networkError, true}); // the boards left with the account
+    if (m_movesUnderway.contains(itemId))
+        co_return finish({stillMoving, true});
     if (fromCloud) {
         // What moves is the item as the service has it: the copy this
         // computer holds may be behind it (another computer's edit, merge or
         // move), and neither the deletion that takes it off the cloud nor a
         // move that meets it on the other board can tell (revisions are
         // counted per board). The board syncs first.
-        const bool syncRunning = m_syncingBoards.contains(source.id);
         bool confirmed = false;
         if (const std::optional<Board> current = board(source.id))
             confirmed = co_await syncBoard(*current, context, false);
@@ -77,12 +94,18 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
         // Sent from a copy the sync could not confirm, the move would write
         // its assignee and archive date over whatever another computer set
         // on the other board: it waits until the service answers again.
-        if (toCloud && !confirmed && !syncRunning) {
+        if (toCloud && !confirmed) {
             // A sync whose answer the disk had no room for is no network error.
             if (const QString refused = m_syncsRefusedForRoom.value(source.id); !refused.isEmpty())
                 co_return finish({QStringLiteral("Failed to move. ") + refused, true});
             co_return finish({networkError, true});
         }
+        // Another sync may have begun meanwhile (the target's, or the
+        // source's again): it goes first too.
+        if (!co_await waitForSyncs() || !self)
+            co_return MoveResult{networkError, true};
+        if (session != m_signOutCount)
+            co_return finish({networkError, true});
         if (m_movesUnderway.contains(itemId))
             co_return finish({stillMoving, true});
     }

@@ -16,7 +16,26 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::changeItemStatus(Item it
                                                                          ModelContext& context)
 {
     // The board the change is made on: the selection as the drop found it.
-    const Board changedBoard = m_selectedBoard;
+    Board changedBoard = m_selectedBoard;
+    if (changedBoard.syncWithServer && m_syncingBoards.contains(changedBoard.id)) {
+        // A sync of the board on its way goes first: the change is then made
+        // on what it brought, as if it had ended before the drop.
+        const QPointer<BoardViewModel> self(this);
+        const quint64 session = m_signOutCount;
+        {
+            const OperationInFlight waiting(this);
+            if (!co_await waitForSyncsOf(QList<QUuid>(1, changedBoard.id)))
+                co_return MoveResult{QStringLiteral("Failed to move"), true};
+        }
+        if (!self)
+            co_return MoveResult{QStringLiteral("Failed to move"), true};
+        if (session != m_signOutCount)
+            co_return MoveResult{QStringLiteral("Network error: could not move item"), true};
+        if (std::optional<Board> synced = board(changedBoard.id))
+            changedBoard = std::move(*synced);
+        else
+            changedBoard.items.clear(); // gone meanwhile
+    }
     const bool cloud = changedBoard.syncWithServer;
     bool succeeded = false;
     bool synced = false;

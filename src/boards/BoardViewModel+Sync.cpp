@@ -35,6 +35,10 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
     const quint64 session = m_signOutCount;
     bool syncWithServer = board.syncWithServer;
     QList<LostChange> lost;
+    // A rename made here while an answer is on its way is newer than the
+    // name the answer holds.
+    const quint64 renamesAtStart = m_boardRenames.value(boardId);
+    const auto renamedHere = [&] { return m_boardRenames.value(boardId) != renamesAtStart; };
     // A sync that keeps a change made here over the service's copy uploads it
     // before it ends, so that one sync leaves the service holding it: one
     // more exchange, and no more (someone changing the item again meanwhile
@@ -50,11 +54,17 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
     // the exchange then finds the items where the service has them now.
     const MovesSettled moves = co_await finishPendingMoves(boardId, context);
     lost += moves.told;
-    if (session != m_signOutCount || !this->board(boardId)) {
+    // A sync that ends early still tells what it found of the moves it
+    // settled, unless the user signed out (the boards left with the account).
+    const auto endEarly = [&] {
+        if (session == m_signOutCount)
+            reportLostChanges(lost, search);
         setRefreshState(std::nullopt, boardId);
         setSyncing(boardId, false);
-        co_return false;
-    }
+        return false;
+    };
+    if (session != m_signOutCount || !this->board(boardId))
+        co_return endEarly();
     for (int round = 0; round < rounds; ++round) {
         const quint64 writesBefore = m_itemWrites->serial();
         // What is uploaded, each noted as a change whose answer is yet to
@@ -71,11 +81,8 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
             reportLostChanges(lost, search);
             co_return co_await failSync(failure, boardId, context, showToast, syncWithServer);
         }
-        if (session != m_signOutCount) {
-            setRefreshState(std::nullopt, boardId);
-            setSyncing(boardId, false);
-            co_return false;
-        }
+        if (session != m_signOutCount)
+            co_return endEarly();
         const QList<LocalItem>& sent = upload.sent;
         const qint64 checkpoint
             = wholeBoard ? 0 : m_revisionHighlightController->checkpoint(boardId).value_or(0);
@@ -110,12 +117,11 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
         // The board may have been revoked, deleted or signed out while the
         // answer was on its way; then nothing of it comes back.
         std::optional<Board> current = this->board(boardId);
-        if (!current || session != m_signOutCount) {
-            setRefreshState(std::nullopt, boardId);
-            setSyncing(boardId, false);
-            co_return false;
-        }
+        if (!current || session != m_signOutCount)
+            co_return endEarly();
 
+        if (renamedHere())
+            response.boardName = current->name;
         std::optional<SyncApplied> applied;
         try {
             applied = co_await storeSyncAnswer(boardId, response, checkpoint == 0, sent, writesBefore, sought,
@@ -132,12 +138,20 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
         current = this->board(boardId);
         if (!current || session != m_signOutCount)
             applied.reset();
-        if (!applied) {
-            setRefreshState(std::nullopt, boardId);
-            setSyncing(boardId, false);
-            co_return false;
-        }
+        if (!applied)
+            co_return endEarly();
         syncWithServer = current->syncWithServer;
+        m_mergedAway.unite(applied->mergedAway);
+        if (renamedHere() && response.boardName != current->name) {
+            // Renamed while the answer was being stored: the store keeps the new name.
+            response.boardName = current->name;
+            try {
+                LocalDataService::renameLocalBoard(boardId, response.boardName, context);
+            } catch (...) {
+                // The rename stored it once already; the next sync brings it from the service.
+            }
+        }
+        rebaseChangesAwaitingTurn(boardId, *applied, sent, context);
         // Only now that the items are committed: a failure before this point
         // leaves the old checkpoint, so the next sync fetches the same changes.
         // Nor does it pass a copy the answer held that was not stored.
@@ -178,11 +192,8 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
         forgetSearchesSettled(boardId, leftItems);
     if (!search && !leftItems.isEmpty()) {
         lost += co_await findItemsThatLeft(boardId, leftItems, context);
-        if (session != m_signOutCount) {
-            setRefreshState(std::nullopt, boardId);
-            setSyncing(boardId, false);
-            co_return false;
-        }
+        if (session != m_signOutCount)
+            co_return endEarly();
         // What the search removed may settle a merge or a move waiting on the board.
         SyncApplied settled;
         try {
@@ -192,6 +203,7 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
             // Settled by the next sync.
         }
         lost += settled.lost;
+        m_mergedAway.unite(settled.mergedAway);
         if (!settled.touched.isEmpty()) {
             if (const std::optional<Board> current = this->board(boardId))
                 showSyncedItems(*current, current->name, settled, context);
@@ -278,13 +290,14 @@ QCoro::Task<std::optional<BoardViewModel::SyncApplied>> BoardViewModel::storeSyn
     quint64 writesBefore, const QSet<QUuid>& sought, const QSet<QUuid>& movesWaiting, ModelContext& context)
 {
     const QHash<QUuid, QString> settledDeletions = m_settledDeletions;
+    const QSet<QUuid> mergedAway = m_mergedAway;
     BackgroundStore* writer = storeWriter(context);
     if (!writer)
-        co_return applySyncResponse(boardId, response, wholeBoard, sent, writesBefore, settledDeletions, sought,
+        co_return applySyncResponse(boardId, response, wholeBoard, sent, writesBefore, settledDeletions, mergedAway, sought,
                                     movesWaiting, context);
     co_return co_await writer->perform<std::optional<SyncApplied>>(
         context, [&, this](ModelContext& store) {
-            return applySyncResponse(boardId, response, wholeBoard, sent, writesBefore, settledDeletions, sought,
+            return applySyncResponse(boardId, response, wholeBoard, sent, writesBefore, settledDeletions, mergedAway, sought,
                                      movesWaiting, store);
         });
 }
@@ -295,6 +308,7 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
                                                                             const QList<LocalItem>& sent,
                                                                             quint64 writesBefore,
                                                                             const QHash<QUuid, QString>& settledDeletions,
+                                                                            const QSet<QUuid>& mergedAway,
                                                                             const QSet<QUuid>& sought,
                                                                             const QSet<QUuid>& movesWaiting,
                                                                             ModelContext& context) const
@@ -369,7 +383,8 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
                 writes.append(UnansweredWrite{ItemFields::all(), *uploaded, *uploaded});
             const LocalItem serviceCopy = LocalItem::fromRemote(copy);
             const ItemFieldMerge::Outcome outcome
-                = ItemFieldMerge::merge(change.base, change.row, serviceCopy, writes, change.changedHere);
+                = ItemFieldMerge::merge(change.base, change.row, serviceCopy, writes, change.changedHere,
+                                        change.mergedInto.has_value() || mergedAway.contains(copy.id));
             if (outcome.deletionLost)
                 applied.lost.append(LostChange(LostChange::Kind::cameBack, firstWords(change.row.content)));
             else if (outcome.replacedLocalChange)
@@ -538,15 +553,107 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
     decided->removalsHeld = decided->removalsHeld || removalHeld;
     settleTwoStepChanges(boardId, writtenMeanwhile, *decided, context);
     for (const RemoteItem& copy : std::as_const(writer.copies)) {
-        if (writtenMeanwhile(copy.id))
+        if (writtenMeanwhile(copy.id)) {
             leftAside.insert(copy.id, copy.revision);
+            decided->setAside.insert(copy.id, LocalItem::fromRemote(copy));
+        }
     }
     for (const SyncAnswerWriter::Rebase& rebase : std::as_const(writer.rebases)) {
-        if (writtenMeanwhile(rebase.merged.id))
+        if (writtenMeanwhile(rebase.merged.id)) {
             leftAside.insert(rebase.merged.id, rebase.serviceCopy.revision);
+            decided->setAside.insert(rebase.merged.id, rebase.serviceCopy);
+        }
     }
+    decided->leftAside = leftAside;
     decided->checkpointLimit = checkpointLimit(boardId, leftAside, context);
     return decided;
+}
+
+void BoardViewModel::rebaseChangesAwaitingTurn(const QUuid& boardId, SyncApplied& applied,
+                                               const QList<LocalItem>& sent, ModelContext& context)
+{
+    bool rebasedAny = false;
+    for (auto copy = applied.setAside.cbegin(); copy != applied.setAside.cend(); ++copy) {
+        const auto awaiting = m_changesAwaitingTurn.constFind(copy.key());
+        // Another operation carrying the row (its request out) writes its
+        // own outcome over it: the row stays as it is.
+        if (awaiting == m_changesAwaitingTurn.constEnd()
+            || m_itemWrites->operationsUnderway(copy.key()) > awaiting->operations)
+            continue;
+        const LocalItem& serviceCopy = copy.value();
+        const ItemFields waitingFields = awaiting->fields;
+        std::optional<qint64> rebasedFrom;
+        std::optional<LostChange> replaced;
+        try {
+            context.transaction([&] {
+                const std::optional<LocalDataService::PendingChange> change
+                    = LocalDataService::fetchPendingChange(serviceCopy.id, context);
+                if (!change || change->row.boardId != boardId || change->row.didSync
+                    || change->row.revision >= serviceCopy.revision || change->leftItsBoard())
+                    return;
+                // The changes that wait were made after this sync had sent
+                // its request: they go on top of its answer, as they would
+                // have had the sync ended first. What was changed here
+                // before merges with the answer as the sync merges it, this
+                // sync's own upload counting as this computer's write.
+                QList<UnansweredWrite> writes = change->writes;
+                for (const LocalItem& uploaded : sent) {
+                    if (uploaded.id == serviceCopy.id)
+                        writes.append(UnansweredWrite{ItemFields::all(), uploaded, uploaded});
+                }
+                const ItemFieldMerge::Outcome outcome
+                    = ItemFieldMerge::merge(change->base, change->row, serviceCopy, writes, change->changedHere,
+                                            change->mergedInto.has_value() || m_mergedAway.contains(serviceCopy.id));
+                LocalItem merged = outcome.merged;
+                if (outcome.deletionLost && !waitingFields.contains(ItemFields::Field::deletedAt)) {
+                    replaced = LostChange(LostChange::Kind::cameBack, firstWords(change->row.content));
+                } else {
+                    if (outcome.deletionLost)
+                        merged = serviceCopy;
+                    bool lostOther = false;
+                    for (const ItemFields::Field field : ItemFields::all().list()) {
+                        if (waitingFields.contains(field))
+                            ItemFields::copy(field, change->row, merged);
+                        else if (!ItemFields::same(field, merged, change->row) && change->changedFields().contains(field))
+                            lostOther = true;
+                    }
+                    merged.boardId = serviceCopy.boardId;
+                    merged.revision = serviceCopy.revision;
+                    if (outcome.replacedLocalChange && lostOther)
+                        replaced = LostChange(LostChange::Kind::replaced, firstWords(change->row.content));
+                }
+                noteItemWritten(serviceCopy.id);
+                if (ItemFields::differing(merged, serviceCopy).isEmpty()) {
+                    LocalDataService::storeServiceCopies({serviceCopy.toRemoteItem()}, context);
+                } else {
+                    merged.didSync = false;
+                    LocalDataService::rebaseLocalItem(merged, serviceCopy, context);
+                }
+                rebasedFrom = change->row.revision;
+            });
+        } catch (...) {
+            // Left aside as before: the change's request meets the service's
+            // newer revision, and the next sync settles it.
+            continue;
+        }
+        if (!rebasedFrom)
+            continue;
+        rebasedAny = true;
+        if (replaced)
+            applied.lost.append(*replaced);
+        auto rebased = m_rebasedWhileWaiting.find(serviceCopy.id);
+        if (rebased == m_rebasedWhileWaiting.end() || rebased->to != *rebasedFrom)
+            rebased = m_rebasedWhileWaiting.insert(serviceCopy.id, Rebased{*rebasedFrom, serviceCopy.revision});
+        else
+            rebased->to = serviceCopy.revision;
+    }
+    if (!rebasedAny)
+        return;
+    try {
+        applied.checkpointLimit = checkpointLimit(boardId, applied.leftAside, context);
+    } catch (...) {
+        // The limit found before stands: the next answer brings the copies again.
+    }
 }
 
 std::optional<qint64> BoardViewModel::checkpointLimit(const QUuid& boardId, const QHash<QUuid, qint64>& leftAside,
@@ -580,6 +687,8 @@ void BoardViewModel::settleTwoStepChanges(const QUuid& boardId, const std::funct
         applied.lost.append(LostChange(LostChange::Kind::mergeUndone, firstWords(back.content)));
         applied.touched.insert(back.id);
     }
+    for (const QUuid& itemId : merges.released)
+        applied.mergedAway.insert(itemId);
     if (!merges.released.isEmpty()) {
         applied.needsUpload = true;
         applied.mergesReleased = true;

@@ -6,6 +6,8 @@
 #include "persistence/ModelContext.h"
 #include "persistence/RevisionHighlightController.h"
 
+#include <stdexcept>
+
 namespace pellor {
 
 // A change of a cloud board's item is written down before its request
@@ -34,10 +36,42 @@ std::optional<Item> BoardViewModel::writeDownChange(const Item& base, Item chang
 // Sends a change of an item on the board and waits for the service, the
 // operation counting as waiting for it meanwhile.
 QCoro::Task<BoardViewModel::SentChange> BoardViewModel::sendChange(QUuid boardId, QUuid itemId,
-                                                                   UpdateItemRequest request)
+                                                                   UpdateItemRequest request, ChangeBasis* basis)
 {
     const OperationInFlight inFlight(this);
     SentChange sent;
+    const ItemFields carried = ItemUpdateRequests::carriedFields(request);
+    const ItemFields changedFields
+        = basis ? ItemFields::differing(LocalItem::fromItem(basis->base), LocalItem::fromItem(basis->changed), carried)
+                : carried;
+    const std::optional<qint64> revision
+        = co_await waitForSyncsBeforeSending(boardId, itemId, changedFields, request.revision);
+    if (!revision) {
+        // The engine went while the change waited (it waits in the store for
+        // the next sync), or the user signed out: nothing is sent.
+        sent.failure = std::make_exception_ptr(std::runtime_error("The change was not sent."));
+        co_return sent;
+    }
+    if (*revision != request.revision && basis && basis->context) {
+        // A sync's answer went under the change: the request carries the
+        // item as stored now (the service's newer values, and this change
+        // on top), made on that answer.
+        std::optional<LocalItem> row;
+        try {
+            row = LocalDataService::fetchLocalItem(itemId, *basis->context);
+        } catch (...) {
+        }
+        if (row && row->boardId == boardId) {
+            LocalItem base = *row;
+            const LocalItem before = LocalItem::fromItem(basis->base);
+            for (const ItemFields::Field field : changedFields.list())
+                ItemFields::copy(field, before, base);
+            basis->base = base.toItem();
+            basis->changed = row->toItem();
+            request = ItemUpdateRequests::fields(basis->changed, carried);
+        }
+    }
+    request.revision = *revision;
     try {
         const ItemResponse answer = co_await m_boardRepo.updateItem(boardId, itemId, request);
         sent.answer = LocalDataService::ItemChangeAnswer{boardId, answer.revision, answer.updatedAt,

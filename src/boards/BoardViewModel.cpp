@@ -3,6 +3,7 @@
 #include <qcoro/qcorosignal.h>
 
 #include "boards/ItemUpdateRequests.h"
+#include "boards/SyncEnds.h"
 
 #include "persistence/BackgroundStore.h"
 
@@ -46,6 +47,7 @@ BoardViewModel::BoardViewModel(const Dependencies& dependencies, QObject* parent
     , m_boardRepo(*dependencies.network)
     , m_schedule(dependencies.schedule)
     , m_now(dependencies.now)
+    , m_syncEnds(std::make_shared<SyncEnds>())
 {
     Q_ASSERT(m_api && m_localStore && m_revisionHighlightController && m_toastManager);
     if (!m_schedule) {
@@ -60,7 +62,11 @@ BoardViewModel::BoardViewModel(const Dependencies& dependencies, QObject* parent
     m_quickCaptureBoardId = m_localStore->value(LocalStoreKeys::quickCaptureBoardId());
 }
 
-BoardViewModel::~BoardViewModel() = default;
+BoardViewModel::~BoardViewModel()
+{
+    // Requests waiting for a sync learn that there is nobody left to send them.
+    m_syncEnds->notify();
+}
 
 Board BoardViewModel::makePlaceholderBoard()
 {
@@ -137,6 +143,52 @@ void BoardViewModel::setSyncing(const QUuid& boardId, bool syncing)
     else
         m_syncingBoards.remove(boardId);
     emit syncingBoardsChanged();
+    if (!syncing)
+        m_syncEnds->notify();
+}
+
+void BoardViewModel::noteBoardRenamedHere(const QUuid& boardId)
+{
+    ++m_boardRenames[boardId];
+}
+
+QCoro::Task<bool> BoardViewModel::waitForSyncsOf(QList<QUuid> boardIds)
+{
+    const QPointer<BoardViewModel> self(this);
+    const std::shared_ptr<SyncEnds> ends = m_syncEnds;
+    const auto syncRuns = [&] {
+        return std::any_of(boardIds.cbegin(), boardIds.cend(),
+                           [&](const QUuid& boardId) { return m_syncingBoards.contains(boardId); });
+    };
+    while (self && syncRuns())
+        co_await ends->next();
+    co_return bool(self);
+}
+
+QCoro::Task<std::optional<qint64>> BoardViewModel::waitForSyncsBeforeSending(QUuid boardId, QUuid itemId,
+                                                                             ItemFields carried, qint64 revision)
+{
+    if (!m_syncingBoards.contains(boardId))
+        co_return revision;
+    const QPointer<BoardViewModel> self(this);
+    const quint64 session = m_signOutCount;
+    AwaitingTurn& awaiting = m_changesAwaitingTurn[itemId];
+    ++awaiting.operations;
+    awaiting.fields = awaiting.fields.united(carried);
+    const bool engineStays = co_await waitForSyncsOf(QList<QUuid>(1, boardId));
+    if (!engineStays || !self)
+        co_return std::nullopt;
+    const auto waiting = m_changesAwaitingTurn.find(itemId);
+    if (waiting != m_changesAwaitingTurn.end() && --waiting->operations == 0)
+        m_changesAwaitingTurn.erase(waiting);
+    if (session != m_signOutCount)
+        co_return std::nullopt; // the item left with the account's boards: nothing is sent
+    const auto rebased = m_rebasedWhileWaiting.constFind(itemId);
+    if (rebased != m_rebasedWhileWaiting.constEnd() && rebased->from == revision)
+        revision = rebased->to;
+    if (!m_changesAwaitingTurn.contains(itemId))
+        m_rebasedWhileWaiting.remove(itemId);
+    co_return revision;
 }
 
 std::optional<BoardViewModel::BoardRefreshState> BoardViewModel::refreshState(const QUuid& boardId) const

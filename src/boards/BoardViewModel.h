@@ -39,6 +39,7 @@ class LocalStore;
 class ModelContext;
 class NetworkService;
 class RevisionHighlightController;
+class SyncEnds;
 class SyncUpload;
 class ToastManager;
 
@@ -124,6 +125,9 @@ public:
 
     // The repository the board settings window uses for renaming and invitations.
     const BoardRepository& boardRepository() const { return m_boardRepo; }
+    // The user renamed the board here: a sync whose answer was on its way
+    // meanwhile knows only the name it had before, and keeps the new one.
+    void noteBoardRenamedHere(const QUuid& boardId);
 
     // ---- Upsert, lookup and selection ----------------------------------------
 
@@ -444,6 +448,13 @@ private:
         // A merge waiting on the board turned out made on the service: its
         // deletion goes up, in one exchange more.
         bool mergesReleased = false;
+        // The items whose deletion those merges released.
+        QSet<QUuid> mergedAway;
+        // The service's copies of the board's items that were not stored
+        // because an operation wrote the row meanwhile, and the revisions of
+        // every copy left aside so (also of items moved onto the board).
+        QHash<QUuid, LocalItem> setAside;
+        QHash<QUuid, qint64> leftAside;
     };
     // A board's sync that asks the user's other boards for items gone from
     // it: the items, those an answer held, those an answer says left its
@@ -480,6 +491,7 @@ private:
     std::optional<SyncApplied> applySyncResponse(const QUuid& boardId, const SyncResponse& response, bool wholeBoard,
                                                  const QList<LocalItem>& sent, quint64 writesBefore,
                                                  const QHash<QUuid, QString>& settledDeletions,
+                                                 const QSet<QUuid>& mergedAway,
                                                  const QSet<QUuid>& sought, const QSet<QUuid>& movesWaiting,
                                                  ModelContext& context) const;
     // After a sync stored its answer: the merges waiting on the board, and
@@ -523,7 +535,17 @@ private:
         std::optional<LocalDataService::ItemChangeAnswer> answer;
         std::exception_ptr failure;
     };
-    QCoro::Task<SentChange> sendChange(QUuid boardId, QUuid itemId, UpdateItemRequest request);
+    // What a change written down was made on, and what it made of it.
+    struct ChangeBasis {
+        Item base;
+        Item changed;
+        ModelContext* context = nullptr; // where the row is read again
+    };
+    // `basis`, when given, is the change's: should a sync's answer go under
+    // the change while its request waited, the request is made anew of the
+    // stored row, and `basis` says what it is made on now.
+    QCoro::Task<SentChange> sendChange(QUuid boardId, QUuid itemId, UpdateItemRequest request,
+                                       ChangeBasis* basis = nullptr);
     std::optional<Item> writeDownChange(const Item& base, Item changed, const ItemFields& carried, ModelContext& context,
                                         std::optional<UnansweredWrite>& note, ItemFields* overtaken = nullptr);
     std::optional<qint64> storeAnswer(const Item& base, Item answered, const LocalDataService::ItemChangeAnswer& answer,
@@ -629,6 +651,8 @@ private:
     // One of them, by where the board's changes put the item now.
     QCoro::Task<MoveSettling> finishPendingMove(PendingMove move, const BoardLook& here,
                                                 QHash<QUuid, BoardLook>& looks, ModelContext& context);
+    QCoro::Task<MoveSettling> settleMoveFoundElsewhere(PendingMove move, LocalItem row, BoardLook here,
+                                                       QHash<QUuid, BoardLook>& looks, ModelContext& context);
     MoveSettling settleMovedBack(const PendingMove& move, const LocalItem& stored, const RemoteItem& copy,
                                  ModelContext& context);
     QCoro::Task<MoveSettling> askMoveAgain(PendingMove move, LocalDataService::PendingChange change,
@@ -653,6 +677,26 @@ private:
     void placeListedItem(const QUuid& boardId, const Item& item, std::optional<qint64> revision);
     void removeListedItem(const QUuid& boardId, const QUuid& itemId, std::optional<qint64> revision);
     void removeRowLeftBehind(const QUuid& itemId, const QUuid& boardId, ModelContext& context);
+
+    // An item operation's request and a sync of a board it touches take
+    // turns: the request waits while such a sync runs, so that it is based
+    // on what that sync left, never on what the sync's own upload changed
+    // on the service. Syncs never wait for requests: one that meets a
+    // request on its way leaves the request's row to it. False when the
+    // engine went meanwhile.
+    QCoro::Task<bool> waitForSyncsOf(QList<QUuid> boardIds);
+    // The same for a change written down already, its request about to
+    // leave based on `revision`: while it waits, a sync that ends stores its
+    // answer under the change (`carried` names the change's fields). Gives
+    // the revision to send: the one that answer gave the item, else
+    // `revision`. None when the engine went or the user signed out
+    // meanwhile: nothing is sent then.
+    QCoro::Task<std::optional<qint64>> waitForSyncsBeforeSending(QUuid boardId, QUuid itemId, ItemFields carried,
+                                                                 qint64 revision);
+    // After a sync stored its answer: the copies it left aside for changes
+    // whose request waits for it go under those changes now.
+    void rebaseChangesAwaitingTurn(const QUuid& boardId, SyncApplied& applied, const QList<LocalItem>& sent,
+                                   ModelContext& context);
 
     // Called before an item operation writes the item's row.
     void noteItemWritten(const QUuid& itemId);
@@ -723,6 +767,10 @@ private:
     // service (by a move or deletion on another computer), with their first
     // words: should the item turn up on another board, the user hears of it.
     QHash<QUuid, QString> m_settledDeletions;
+    // Items deleted here by a merge that is made on the service: their
+    // text lives on in the item merged into, so their deletion follows them
+    // wherever another member moves them (a plain deletion gives way).
+    QSet<QUuid> m_mergedAway;
     // Per item gone from its board, the boards asked for it that answered.
     QHash<QUuid, SearchProgress> m_searchProgress;
     // Items a move carries while its request is out, its copy included: a
@@ -737,6 +785,24 @@ private:
     // by another that finds the same, which says nothing.
     QHash<QUuid, QString> m_moveOutcomesTold;
     int m_itemOperationsInFlight = 0;
+    // Wakes the requests that wait for a board's sync; shared with them.
+    std::shared_ptr<SyncEnds> m_syncEnds;
+    // Changes written down whose request waits for a sync of their board,
+    // per item: how many, and the fields they carry.
+    struct AwaitingTurn {
+        int operations = 0;
+        ItemFields fields;
+    };
+    QHash<QUuid, AwaitingTurn> m_changesAwaitingTurn;
+    // Per item whose change waited: the revision it was based on, and the
+    // one a sync's answer stored under it meanwhile.
+    struct Rebased {
+        qint64 from = 0;
+        qint64 to = 0;
+    };
+    QHash<QUuid, Rebased> m_rebasedWhileWaiting;
+    // How often each board was renamed here in this launch.
+    QHash<QUuid, quint64> m_boardRenames;
     // Last: its destruction waits for the work it was handed, which may
     // still read the write log.
     std::unique_ptr<BackgroundStore> m_backgroundStore;

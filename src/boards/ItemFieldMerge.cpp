@@ -54,7 +54,7 @@ Side sideOf(Field field, const std::optional<LocalItem>& base, const LocalItem& 
 
 ItemFieldMerge::Outcome ItemFieldMerge::merge(const std::optional<LocalItem>& base, const LocalItem& local,
                                               const LocalItem& service, const QList<UnansweredWrite>& writes,
-                                              const std::optional<ItemFields>& changedHere)
+                                              const std::optional<ItemFields>& changedHere, bool mergedAway)
 {
     Outcome outcome;
     outcome.merged = local;
@@ -63,7 +63,15 @@ ItemFieldMerge::Outcome ItemFieldMerge::merge(const std::optional<LocalItem>& ba
     outcome.merged.didSync = false;
 
     if (local.deletedAt) {
-        // Someone else's change since the base brings the item back.
+        // Someone else's change since the base brings the item back; a move
+        // to another board is such a change too.
+        const bool movedThere = !mergedAway && base && !ItemFields::same(Field::boardId, service, *base)
+                                && !ownWriteOf(Field::boardId, service, writes);
+        if (movedThere) {
+            outcome.merged = service;
+            outcome.deletionLost = true;
+            return outcome;
+        }
         for (const Field field : mergedFields.list()) {
             if (ItemFields::same(field, service, base.value_or(local)) || ownWriteOf(field, service, writes))
                 continue;

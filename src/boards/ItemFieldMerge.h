@@ -16,7 +16,8 @@ namespace pellor {
 // later one set the base's value again. Only a field both sides changed, to
 // different values, is a conflict: the service's value wins it, and the user
 // hears of it. A deletion made here stands unless someone else changed the
-// item since the base; then the item comes back as the service holds it.
+// item since the base, or moved it to another board; then the item comes
+// back as the service holds it.
 //
 // Two readings are deliberate, as the protocol carries no request identities
 // to tell the cases apart, and neither loses anything of the user's own:
@@ -53,9 +54,12 @@ public:
     // `changedHere` names the fields operations here set since the base;
     // when it is not known, they are the fields in which `local` differs
     // from the base.
+    // `mergedAway`: the deletion made here merged the item into another
+    // one, which holds its text: it follows the item wherever another
+    // member moves it, so the text stays held once.
     static Outcome merge(const std::optional<LocalItem>& base, const LocalItem& local, const LocalItem& service,
                          const QList<UnansweredWrite>& writes,
-                         const std::optional<ItemFields>& changedHere = std::nullopt);
+                         const std::optional<ItemFields>& changedHere = std::nullopt, bool mergedAway = false);
 };
 
 } // namespace pellor

@@ -59,6 +59,26 @@ UpdateItemRequest ItemUpdateRequests::board(const Item& item, const QUuid& targe
     return request;
 }
 
+UpdateItemRequest ItemUpdateRequests::fields(const Item& item, ItemFields fields)
+{
+    using Field = ItemFields::Field;
+    UpdateItemRequest request;
+    request.revision = item.revision;
+    if (fields.contains(Field::content))
+        request.content = item.content;
+    if (fields.contains(Field::status))
+        request.status = itemStatusText(item.status);
+    if (fields.contains(Field::order))
+        request.order = item.order;
+    if (fields.contains(Field::boardId))
+        request.boardId = item.boardId;
+    if (fields.contains(Field::assignee))
+        request.assignee = assigneeOf(item);
+    if (fields.contains(Field::archivedAt))
+        request.archivedAt = archiveDateText(item.archivedAt);
+    return request;
+}
+
 ItemFields ItemUpdateRequests::carriedFields(const UpdateItemRequest& request)
 {
     using Field = ItemFields::Field;

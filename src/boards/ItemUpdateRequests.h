@@ -21,6 +21,8 @@ struct ItemUpdateRequests {
     static UpdateItemRequest status(const Item& item, ItemStatus status);
     static UpdateItemRequest archiveDate(const Item& item, const std::optional<QDateTime>& archivedAt);
     static UpdateItemRequest board(const Item& item, const QUuid& targetBoardId);
+    // The given fields with the item's values, based on its revision.
+    static UpdateItemRequest fields(const Item& item, ItemFields fields);
     // The fields a change carries to the service.
     static ItemFields carriedFields(const UpdateItemRequest& request);
     // What a new item's upload carries.

@@ -50,6 +50,12 @@ bool ItemWriteLog::isUnderway(const QUuid& itemId) const
     return m_underway.contains(itemId);
 }
 
+int ItemWriteLog::operationsUnderway(const QUuid& itemId) const
+{
+    const QMutexLocker lock(&m_mutex);
+    return m_underway.value(itemId).operations;
+}
+
 bool ItemWriteLog::holdsRemoval(const QUuid& itemId)
 {
     const QMutexLocker lock(&m_mutex);

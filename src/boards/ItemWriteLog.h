@@ -48,6 +48,8 @@ public:
     quint64 serial() const;
     bool writtenSince(const QUuid& itemId, quint64 serial) const;
     bool isUnderway(const QUuid& itemId) const;
+    // How many operations are changing the item now.
+    int operationsUnderway(const QUuid& itemId) const;
     // For a sync about to remove the row: true when an operation is changing
     // it, which then learns that the removal was held back.
     bool holdsRemoval(const QUuid& itemId);

@@ -329,6 +329,7 @@ QCoro::Task<> BoardSettingsModel::saveBoardName(Board board, QString previousNam
             --self->m_namesBeingSaved;
     });
     std::exception_ptr failure;
+    boards->noteBoardRenamedHere(board.id);
     try {
         LocalDataService::updateLocalBoard(board, *context);
     } catch (...) {

@@ -742,14 +742,23 @@ private:
                 computer.context().takeBackgroundGate();
                 if (handedOver.available() > 0) {
                     if (const std::optional<Item> shown = computer.listed(cloudId, item->id)) {
+                        // The change's request waits for the sync: it ends
+                        // once the sync has stored its answer.
                         QString field;
                         QString value;
-                        QCoro::waitFor(changeItem(computer, cloudId, *shown, &field, &value));
+                        QCoro::Task<> change = changeItem(computer, cloudId, *shown, &field, &value);
+                        if (!waitUntil([&] { return change.isReady() || computer.vm().itemOperationsInFlight(); }))
+                            qFatal("A change neither ended nor waited for the sync");
+                        carryOn.release();
+                        QCoro::waitFor(std::move(sync));
+                        QCoro::waitFor(std::move(change));
                         noteChange(computer, shown->id, firstToken(shown->content), field, value);
+                    } else {
+                        carryOn.release();
                     }
-                    carryOn.release();
                 }
-                QCoro::waitFor(std::move(sync));
+                if (!sync.isReady())
+                    QCoro::waitFor(std::move(sync));
             } else if (roll < 118) {
                 // Killed while the sync's request is out: what the sync
                 // stored afterwards is gone, the service's changes are not.

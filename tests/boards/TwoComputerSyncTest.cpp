@@ -393,8 +393,9 @@ private slots:
     // Alice changes the item offline while Bob moves it from one board to
     // the other, perhaps editing it there too. Whichever board Alice syncs
     // first, her change follows the item: an edit stands over the fields
-    // Bob left alone and meets his edit as a conflict; a deletion stands
-    // unless he edited it.
+    // Bob left alone and meets his edit as a conflict; a deletion gives way
+    // to his move, which is a change of the item as much as an edit, and
+    // she is told the item is back.
     void anOfflineChangeFollowsAnItemMovedElsewhere_data()
     {
         QTest::addColumn<bool>("deleteIt");    // else edit it
@@ -462,23 +463,15 @@ private slots:
         // What Alice holds now went up in the syncs she just made.
         QVERIFY(!world.service.item(source, item.id).has_value());
         const std::optional<RemoteItem> onService = world.service.item(target, item.id);
-        if (deleteIt) {
-            QVERIFY(!onService.has_value());
-        } else {
-            QVERIFY(onService.has_value());
-            QCOMPARE(onService->content, editedThere ? QStringLiteral("repaint the porch and the steps")
-                                                     : QStringLiteral("repaint the porch white"));
-        }
+        QVERIFY(onService.has_value());
+        QCOMPARE(onService->content, editedThere ? QStringLiteral("repaint the porch and the steps")
+                                     : deleteIt  ? QStringLiteral("repaint the porch")
+                                                 : QStringLiteral("repaint the porch white"));
 
         world.syncEverywhere();
         for (Computer* computer : {&world.a, &world.b}) {
             const std::optional<LocalItem> stored = computer->stored(item.id);
             QVERIFY(!computer->listed(source, item.id).has_value());
-            if (deleteIt) {
-                QVERIFY(!stored.has_value());
-                QVERIFY(!computer->listed(target, item.id).has_value());
-                continue;
-            }
             QVERIFY(stored.has_value());
             QCOMPARE(stored->boardId, target);
             QCOMPARE(stored->content, onService->content);
@@ -488,9 +481,15 @@ private slots:
         const bool toldReplaced = std::any_of(world.a.toastLog.cbegin(), world.a.toastLog.cend(), [](const Toast& toast) {
             return toast.message.contains(QStringLiteral("replaced by the version on the server"));
         });
-        QCOMPARE(toldReplaced, editedThere);
-        for (const Toast& toast : std::as_const(world.a.toastLog))
-            QVERIFY2(!toast.message.contains(QStringLiteral("another computer")), qPrintable(toast.message));
+        QCOMPARE(toldReplaced, editedThere && !deleteIt);
+        const bool toldBack = std::any_of(world.a.toastLog.cbegin(), world.a.toastLog.cend(), [](const Toast& toast) {
+            return toast.message.contains(QStringLiteral("which you deleted, was changed on another computer and is back"));
+        });
+        QCOMPARE(toldBack, deleteIt);
+        if (!deleteIt) {
+            for (const Toast& toast : std::as_const(world.a.toastLog))
+                QVERIFY2(!toast.message.contains(QStringLiteral("another computer")), qPrintable(toast.message));
+        }
     }
 
     // Bob moves the item to a board Alice is no member of while she edits
@@ -1130,8 +1129,9 @@ private slots:
             QCoro::waitFor(computer.vm().archiveItem(computer.item(world.plans, itemId), computer.board(world.plans),
                                                      computer.context()));
         };
-        // Bob's sync of Plans, its answer held back from the store while `meanwhile` runs.
-        const auto syncHolding = [&](const std::function<void()>& meanwhile) {
+        // Bob's sync of Plans, its answer held back from the store while the
+        // change `meanwhile` starts; the change's request waits for the sync.
+        const auto syncHolding = [&](const std::function<QCoro::Task<>()>& meanwhile) {
             QSemaphore handedOver;
             QSemaphore carryOn;
             bob.context().holdNextBackgroundWork([&] {
@@ -1141,9 +1141,16 @@ private slots:
             });
             QCoro::Task<bool> sync = bob.vm().syncBoard(bob.board(world.plans), bob.context(), false);
             QVERIFY(waitUntil([&] { return handedOver.available() > 0; }));
-            meanwhile();
+            QCoro::Task<> change = meanwhile();
+            QVERIFY(waitUntil([&] { return change.isReady() || bob.vm().itemOperationsInFlight(); }));
             carryOn.release();
             QCoro::waitFor(std::move(sync));
+            QCoro::waitFor(std::move(change));
+        };
+        const auto startEdit = [&](const QUuid& itemId, const QString& content) -> QCoro::Task<> {
+            Item edited = bob.item(world.plans, itemId);
+            edited.content = content;
+            co_await bob.vm().updateItem(edited, bob.board(world.plans), bob.context());
         };
         const auto toldOfReplacement = [&] {
             return std::any_of(bob.toastLog.cbegin(), bob.toastLog.cend(), [](const Toast& toast) {
@@ -1172,7 +1179,7 @@ private slots:
             edit(item.id, QStringLiteral("sand the deck v1"));
             world.service.setOutage(false);
             if (shape == QLatin1String("edit while held")) {
-                syncHolding([&] { edit(item.id, QStringLiteral("sand the deck v2")); });
+                syncHolding([&] { return startEdit(item.id, QStringLiteral("sand the deck v2")); });
             } else {
                 bool once = false;
                 world.service.setSyncHook([&](const QUuid&) {
@@ -1200,7 +1207,9 @@ private slots:
             const Item added = bob.add(world.plans, QStringLiteral("oil the hinges"));
             world.service.setOutage(false);
             QCOMPARE(bob.stored(added.id)->revision, 0);
-            syncHolding([&] { archive(bob, added.id); });
+            syncHolding([&] {
+                return bob.vm().archiveItem(bob.item(world.plans, added.id), bob.board(world.plans), bob.context());
+            });
             world.syncEverywhere(3);
             const std::optional<RemoteItem> settled = everywhere(world.plans, added.id);
             QVERIFY(settled.has_value());
