@@ -30,6 +30,7 @@
 #include "reports/DashboardSection.h"
 #include "settings/DangerConfirmationDialog.h"
 #include "ui/ToolTipText.h"
+#include "support/ScrollBarHandle.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -40,7 +41,6 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStyleOptionSlider>
 #include <QTest>
 #include <QTextDocument>
 #include <QWheelEvent>
@@ -353,20 +353,7 @@ private slots:
         // The bar's handle pressed, moved `distance` along the bar in a few
         // steps and let go there.
         const auto drag = [](QScrollBar* bar, int distance) {
-            QStyleOptionSlider option;
-            option.initFrom(bar);
-            option.subControls = QStyle::SC_All;
-            option.orientation = bar->orientation();
-            if (bar->orientation() == Qt::Horizontal)
-                option.state |= QStyle::State_Horizontal;
-            option.minimum = bar->minimum();
-            option.maximum = bar->maximum();
-            option.sliderPosition = bar->sliderPosition();
-            option.sliderValue = bar->value();
-            option.singleStep = bar->singleStep();
-            option.pageStep = bar->pageStep();
-            const QPoint grip =
-                bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar).center();
+            const QPoint grip = scrollBarHandle(bar).center();
             const QPoint step = bar->orientation() == Qt::Horizontal ? QPoint(distance / 4, 0) : QPoint(0, distance / 4);
             QTest::mousePress(bar, Qt::LeftButton, {}, grip);
             for (int part = 1; part <= 4; ++part)

@@ -30,6 +30,19 @@ private:
         return names;
     }
 
+    static void addSixBoards(EngineHarness& harness)
+    {
+        for (int index = 0; index < 6; ++index)
+            harness.vm().upsertBoard(EngineHarness::makeBoard(QStringLiteral("Board %1").arg(index + 1), false));
+    }
+    // Shown in the room the main window gives the overview at its least size.
+    static bool showInTheLeastRoom(BoardsOverviewView& view)
+    {
+        view.resize(619, 420);
+        view.show();
+        return QTest::qWaitForWindowExposed(&view) && view.size() == QSize(619, 420);
+    }
+
 private slots:
     void initTestCase() { Animations::setEnabled(false); }
 
@@ -135,12 +148,9 @@ private slots:
     void homeAndEndGoToTheFirstAndLastRow()
     {
         EngineHarness harness;
-        for (int index = 0; index < 6; ++index)
-            harness.vm().upsertBoard(EngineHarness::makeBoard(QStringLiteral("Board %1").arg(index + 1), false));
+        addSixBoards(harness);
         BoardsOverviewView view(harness.vm(), *harness.settings, harness.context());
-        view.resize(619, 420);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(showInTheLeastRoom(view));
         view.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&view));
         view.takeFocus();
@@ -188,14 +198,9 @@ private slots:
     {
         QFETCH(bool, byKeys);
         EngineHarness harness;
-        for (int index = 0; index < 6; ++index)
-            harness.vm().upsertBoard(EngineHarness::makeBoard(QStringLiteral("Board %1").arg(index + 1), false));
-        // The area the main window gives the overview at its least size.
+        addSixBoards(harness);
         BoardsOverviewView view(harness.vm(), *harness.settings, harness.context());
-        view.resize(619, 420);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QCOMPARE(view.size(), QSize(619, 420));
+        QVERIFY(showInTheLeastRoom(view));
 
         QScrollArea* grid = view.gridScroll();
         const auto inView = [&](const QWidget* widget) {
