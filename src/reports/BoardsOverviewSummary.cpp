@@ -15,6 +15,9 @@ namespace pellor {
 namespace {
 
 const char* const labels[5] = {"Boards", "Items", "Done", "In Progress", "Todo"};
+constexpr QMargins rowMargins(18, 12 + 2, 18, 12 + 2);
+constexpr int rowSpacing = 20;
+constexpr int sideBySideSpacing = 8; // between a number and the label beside it
 
 } // namespace
 
@@ -24,11 +27,11 @@ BoardsOverviewSummary::BoardsOverviewSummary(QWidget* parent)
     const QColor colours[5] = {Palette::primaryText(), Palette::primaryText(), StatusColors::done(),
                                StatusColors::inProgress(), StatusColors::todo()};
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(18, 12 + 2, 18, 12 + 2);
-    row->setSpacing(20);
+    row->setContentsMargins(rowMargins);
+    row->setSpacing(rowSpacing);
     for (int index = 0; index < 5; ++index) {
         auto* figure = new QHBoxLayout;
-        figure->setSpacing(8);
+        figure->setSpacing(sideBySideSpacing);
         m_numbers[index] = ReportWidgets::label(QStringLiteral("0"), ReportFonts::sized(26, QFont::DemiBold), colours[index]);
         m_labels[index] = ReportWidgets::label(QString::fromLatin1(labels[index]), ReportFonts::sized(12, QFont::Medium), Palette::secondaryLabel());
         figure->addWidget(m_numbers[index], 0, Qt::AlignBaseline);
@@ -41,11 +44,12 @@ BoardsOverviewSummary::BoardsOverviewSummary(QWidget* parent)
 
 int BoardsOverviewSummary::sideBySideWidth() const
 {
-    const auto* row = static_cast<const QBoxLayout*>(layout());
-    const QMargins margins = row->contentsMargins();
-    int width = margins.left() + margins.right() + 4 * row->spacing();
+    // Worked out from the texts alone, never from the layout's present
+    // state: otherwise each arrangement would measure for the other, and
+    // every relayout (a scroll bar of the grid coming or going) would flip it.
+    int width = rowMargins.left() + rowMargins.right() + 4 * rowSpacing;
     for (int index = 0; index < 5; ++index)
-        width += m_numbers[index]->sizeHint().width() + m_figures[index]->spacing() + m_labels[index]->sizeHint().width();
+        width += m_numbers[index]->sizeHint().width() + sideBySideSpacing + m_labels[index]->sizeHint().width();
     return width;
 }
 
@@ -57,7 +61,7 @@ void BoardsOverviewSummary::fitFigures()
     m_stacked = stacked;
     for (int index = 0; index < 5; ++index) {
         m_figures[index]->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-        m_figures[index]->setSpacing(stacked ? 0 : 8);
+        m_figures[index]->setSpacing(stacked ? 0 : sideBySideSpacing);
         const Qt::Alignment alignment = stacked ? Qt::AlignLeft : Qt::AlignBaseline;
         m_figures[index]->setAlignment(m_numbers[index], alignment);
         m_figures[index]->setAlignment(m_labels[index], alignment);

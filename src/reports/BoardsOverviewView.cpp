@@ -11,9 +11,11 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -153,6 +155,20 @@ void BoardsOverviewView::showEvent(QShowEvent* event)
         return;
     m_fetchStarted = true;
     m_model->fetchMissingMembers();
+}
+
+void BoardsOverviewView::keyPressEvent(QKeyEvent* event)
+{
+    // The grid's scroll area passes Home and End on to here: they go to the
+    // first and the last row, and leave the sideways scroll where it is.
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers == Qt::NoModifier && (event->key() == Qt::Key_Home || event->key() == Qt::Key_End)) {
+        m_gridScroll->verticalScrollBar()->triggerAction(event->key() == Qt::Key_Home ? QAbstractSlider::SliderToMinimum
+                                                                                      : QAbstractSlider::SliderToMaximum);
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void BoardsOverviewView::paintEvent(QPaintEvent*)

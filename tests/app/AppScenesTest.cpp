@@ -30,6 +30,7 @@
 #include "reports/DashboardSection.h"
 #include "settings/DangerConfirmationDialog.h"
 #include "ui/ToolTipText.h"
+#include "support/ScrollBarHandle.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -42,10 +43,13 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
+#include <QWheelEvent>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 using namespace pellor;
@@ -281,6 +285,100 @@ private slots:
             QVERIFY(!KeyboardFocusRing::isKeyboardDriven());
             QTRY_VERIFY(!overview); // gone once it has faded
             QCOMPARE(window->frameGeometry(), frame);
+        }
+    }
+
+    // At the least window size six boards' totals (200 items: 65 done, 65 in
+    // progress, 70 todo) have no room beside their labels, so each label
+    // stands under its number. It stays there, whole, however the grid is
+    // scrolled: a step of the wheel each way, a drag of either scroll bar.
+    void overviewTotalsStayWholeAsItsGridScrolls()
+    {
+        World world;
+        QList<Board> boards;
+        for (int index = 1; index <= 6; ++index)
+            boards.append(world.store(QStringLiteral("Board %1").arg(index), false));
+        for (int count = 0; count < 200; ++count) {
+            const ItemStatus status = count < 65 ? ItemStatus::done : count < 130 ? ItemStatus::inProgress : ItemStatus::todo;
+            world.storeItem(boards.at(count % 6), QStringLiteral("Item %1").arg(count + 1), status);
+        }
+        MainWindow* window = world.show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_VERIFY(window->content()->sidebar()->rows()->index(0).data(SidebarModel::SelectedRole).toBool());
+        window->resize(0, 0);
+        QTRY_COMPARE(window->size(), window->minimumSize());
+        QCOMPARE(window->size(), QSize(686, 420));
+        ContentView* content = window->content();
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                          content->rail()->reportsButton()->mapTo(window, content->rail()->reportsButton()->rect().center()));
+        BoardsOverviewView* overview = content->boardsOverview();
+        QVERIFY(overview && overview->isVisible());
+        BoardsOverviewSummary* summary = overview->summary();
+        const auto figures = [summary] {
+            QStringList shown;
+            for (const char* label : {"Boards", "Items", "Done", "In Progress", "Todo"})
+                shown << summary->figure(QString::fromLatin1(label));
+            return shown;
+        };
+        // Once the board engine has read every board's items.
+        QTRY_COMPARE(figures(), (QStringList{"6", "200", "65", "65", "70"}));
+        QScrollArea* grid = overview->gridScroll();
+        QScrollBar* down = grid->verticalScrollBar();
+        QScrollBar* across = grid->horizontalScrollBar();
+        QTRY_VERIFY(down->isVisible() && across->isVisible());
+
+        const auto settle = [] {
+            for (int round = 0; round < 4; ++round) {
+                QCoreApplication::sendPostedEvents();
+                QCoreApplication::processEvents();
+            }
+        };
+        const auto readsWhole = [&] {
+            if (!summary->stacksFigures()
+                || !window->rect().contains(QRect(summary->mapTo(window, QPoint(0, 0)), summary->size())))
+                return false;
+            const auto labels = summary->findChildren<QLabel*>();
+            return labels.size() == 10 && std::all_of(labels.begin(), labels.end(), [&](const QLabel* label) {
+                       return label->width() >= label->sizeHint().width()
+                           && summary->rect().contains(QRect(label->mapTo(summary, QPoint(0, 0)), label->size()));
+                   });
+        };
+        const auto wheel = [&](QPoint angle) {
+            QWidget* viewport = grid->viewport();
+            const QPoint at = viewport->rect().center();
+            QWheelEvent step(at, viewport->mapToGlobal(at), QPoint(), angle, Qt::NoButton, Qt::NoModifier,
+                             Qt::NoScrollPhase, false);
+            QApplication::sendEvent(viewport, &step);
+        };
+        // The bar's handle pressed, moved `distance` along the bar in a few
+        // steps and let go there.
+        const auto drag = [](QScrollBar* bar, int distance) {
+            const QPoint grip = scrollBarHandle(bar).center();
+            const QPoint step = bar->orientation() == Qt::Horizontal ? QPoint(distance / 4, 0) : QPoint(0, distance / 4);
+            QTest::mousePress(bar, Qt::LeftButton, {}, grip);
+            for (int part = 1; part <= 4; ++part)
+                QTest::mouseMove(bar, grip + part * step);
+            QTest::mouseRelease(bar, Qt::LeftButton, {}, grip + 4 * step);
+        };
+
+        settle();
+        QVERIFY(readsWhole());
+        const std::pair<const char*, std::function<void()>> steps[] = {
+            {"wheel down", [&] { wheel(QPoint(0, -120)); }},   {"wheel right", [&] { wheel(QPoint(-120, 0)); }},
+            {"wheel up", [&] { wheel(QPoint(0, 120)); }},      {"wheel left", [&] { wheel(QPoint(120, 0)); }},
+            {"drag down", [&] { drag(down, 60); }},            {"drag right", [&] { drag(across, 80); }},
+            {"drag up", [&] { drag(down, -60); }},             {"drag left", [&] { drag(across, -80); }},
+        };
+        // Each way twice, so every scroll starts both from an end and from
+        // the middle.
+        for (int round = 1; round <= 2; ++round) {
+            for (const auto& [name, scroll] : steps) {
+                const QPoint before(across->value(), down->value());
+                scroll();
+                settle();
+                QVERIFY2(QPoint(across->value(), down->value()) != before, name);
+                QVERIFY2(readsWhole(), name);
+            }
         }
     }
 

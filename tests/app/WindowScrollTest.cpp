@@ -8,6 +8,7 @@
 #include "boards/BoardViewModel.h"
 #include "sidebar/SidebarListView.h"
 #include "sidebar/SidebarView.h"
+#include "support/ScrollBarHandle.h"
 #include "support/SteppedAnimationClock.h"
 #include "ui/Animations.h"
 #include "workspace/FloatingNewItemComposer.h"
@@ -19,7 +20,6 @@
 
 #include <QDeadlineTimer>
 #include <QScrollBar>
-#include <QStyleOptionSlider>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -59,18 +59,7 @@ class WindowScrollTest : public QObject {
         void dragThumbToTheBottom()
         {
             QScrollBar* scroll = bar();
-            QStyleOptionSlider option;
-            option.initFrom(scroll);
-            option.subControls = QStyle::SC_All;
-            option.orientation = scroll->orientation();
-            option.minimum = scroll->minimum();
-            option.maximum = scroll->maximum();
-            option.sliderPosition = scroll->sliderPosition();
-            option.sliderValue = scroll->value();
-            option.singleStep = scroll->singleStep();
-            option.pageStep = scroll->pageStep();
-            const QRect thumb = scroll->style()->subControlRect(QStyle::CC_ScrollBar, &option,
-                                                                 QStyle::SC_ScrollBarSlider, scroll);
+            const QRect thumb = scrollBarHandle(scroll);
             QVERIFY(thumb.isValid());
             const QPoint grip = thumb.center();
             QTest::mousePress(scroll, Qt::LeftButton, {}, grip);

@@ -30,6 +30,19 @@ private:
         return names;
     }
 
+    static void addSixBoards(EngineHarness& harness)
+    {
+        for (int index = 0; index < 6; ++index)
+            harness.vm().upsertBoard(EngineHarness::makeBoard(QStringLiteral("Board %1").arg(index + 1), false));
+    }
+    // Shown in the room the main window gives the overview at its least size.
+    static bool showInTheLeastRoom(BoardsOverviewView& view)
+    {
+        view.resize(619, 420);
+        view.show();
+        return QTest::qWaitForWindowExposed(&view) && view.size() == QSize(619, 420);
+    }
+
 private slots:
     void initTestCase() { Animations::setEnabled(false); }
 
@@ -130,6 +143,47 @@ private slots:
         }
     }
 
+    // Home and End take the grid to its first and its last row, as in any
+    // scrolling list, and leave it where it was sideways.
+    void homeAndEndGoToTheFirstAndLastRow()
+    {
+        EngineHarness harness;
+        addSixBoards(harness);
+        BoardsOverviewView view(harness.vm(), *harness.settings, harness.context());
+        QVERIFY(showInTheLeastRoom(view));
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        view.takeFocus();
+        QScrollArea* grid = view.gridScroll();
+        QCOMPARE(QApplication::focusWidget(), grid);
+        QScrollBar* down = grid->verticalScrollBar();
+        QScrollBar* across = grid->horizontalScrollBar();
+        QTRY_VERIFY(down->isVisible() && across->isVisible());
+        QVERIFY(down->maximum() > 0);
+
+        QWidget* viewport = grid->viewport();
+        const auto rowInSight = [&](int cellIndex) {
+            const BoardOverviewCell* cell = view.cells().at(cellIndex);
+            const QRect shown(cell->mapTo(viewport, QPoint(0, 0)), cell->size());
+            return shown.top() >= 0 && shown.bottom() < viewport->height();
+        };
+        QTest::keyClick(view.windowHandle(), Qt::Key_Right);
+        const int sideways = across->value();
+        QVERIFY(sideways > 0);
+        QVERIFY(!rowInSight(5));
+
+        QTest::keyClick(view.windowHandle(), Qt::Key_End);
+        QCOMPARE(down->value(), down->maximum());
+        QVERIFY(rowInSight(5));
+        QCOMPARE(across->value(), sideways);
+
+        QTest::keyClick(view.windowHandle(), Qt::Key_Home);
+        QCOMPARE(down->value(), 0);
+        QVERIFY(rowInSight(0));
+        QCOMPARE(across->value(), sideways);
+        QCOMPARE(QApplication::focusWidget(), grid);
+    }
+
     // Given less room than it needs, the overview asks for no more: it keeps
     // its layout, and its grid scrolls both ways. Both scroll bars lie in the
     // part in view, and the last column and the last row come in by the
@@ -144,14 +198,9 @@ private slots:
     {
         QFETCH(bool, byKeys);
         EngineHarness harness;
-        for (int index = 0; index < 6; ++index)
-            harness.vm().upsertBoard(EngineHarness::makeBoard(QStringLiteral("Board %1").arg(index + 1), false));
-        // The area the main window gives the overview at its least size.
+        addSixBoards(harness);
         BoardsOverviewView view(harness.vm(), *harness.settings, harness.context());
-        view.resize(619, 420);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QCOMPARE(view.size(), QSize(619, 420));
+        QVERIFY(showInTheLeastRoom(view));
 
         QScrollArea* grid = view.gridScroll();
         const auto inView = [&](const QWidget* widget) {
