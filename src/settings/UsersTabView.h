@@ -3,6 +3,7 @@
 #include "model/BoardUser.h"
 
 #include "settings/DangerConfirmationDialog.h"
+#include "settings/MemberList.h"
 #include "settings/RefreshMembersButton.h"
 #include "ui/ActionButton.h"
 #include "ui/IconButton.h"
@@ -28,7 +29,9 @@ public:
 
     // What the tab shows now, for tests: the texts of its labels, top to bottom.
     QStringList shownTexts() const;
+    // The member rows, top to bottom.
     QList<MemberRow*> rows() const;
+    MemberList* memberList() const { return m_members; }
     ActionButton* generateButton() const { return m_generate; }
     IconButton* copyButton() const { return m_copy; }
     IconButton* regenerateButton() const { return m_regenerate; }
@@ -55,6 +58,7 @@ private:
     QPointer<IconButton> m_copy;
     QPointer<IconButton> m_regenerate;
     QPointer<RefreshMembersButton> m_refresh;
+    QPointer<MemberList> m_members;
     QPointer<DangerConfirmationDialog> m_removalDialog;
     QPointer<DangerConfirmationDialog> m_transferDialog;
 };
