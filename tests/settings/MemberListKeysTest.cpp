@@ -329,7 +329,7 @@ private slots:
         MemberRow* inItsPlace = world.users()->rows().at(at);
         QTRY_COMPARE(world.focusedRow(), inItsPlace);
         QTRY_VERIFY(world.ringed(inItsPlace));
-        QCOMPARE(world.lastToast(), QStringLiteral("Removed ") + member.email);
+        QTRY_COMPARE(world.lastToast(), QStringLiteral("Removed ") + member.email);
     }
 
     // "Transfer Ownership" chosen by keys asks first too; Escape hands nothing over.
