@@ -16,11 +16,13 @@
 #include "ui/Spinner.h"
 
 #include <QClipboard>
-#include <QGuiApplication>
 #include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace pellor {
 

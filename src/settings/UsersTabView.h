@@ -31,7 +31,6 @@ public:
     QStringList shownTexts() const;
     // The member rows, top to bottom.
     QList<MemberRow*> rows() const;
-    MemberList* memberList() const { return m_members; }
     ActionButton* generateButton() const { return m_generate; }
     IconButton* copyButton() const { return m_copy; }
     IconButton* regenerateButton() const { return m_regenerate; }
