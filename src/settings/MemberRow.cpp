@@ -2,15 +2,17 @@
 
 #include "account/AccountFonts.h"
 #include "settings/MemberDisplay.h"
+#include "ui/AppStyle.h"
 #include "ui/Icons.h"
+#include "ui/KeyboardFocusRing.h"
 #include "ui/Palette.h"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 
 namespace pellor {
 
@@ -28,6 +30,8 @@ MemberRow::MemberRow(BoardUser user, Options options, QWidget* parent)
 {
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::StrongFocus);
+    setProperty(KeyboardFocusRing::ownRingProperty, true);
     setAccessibleName(m_user.email);
 }
 
@@ -51,27 +55,46 @@ QStringList MemberRow::menuEntries() const
 
 void MemberRow::contextMenuEvent(QContextMenuEvent* event)
 {
-    // No parent: the members card may be rebuilt while the menu is open.
-    QMenu menu;
-    // The address is shown as it is: "&" in it must not become a mnemonic.
-    QAction* address = menu.addAction(QString(m_user.email).replace(u'&', QStringLiteral("&&")));
-    address->setEnabled(false);
-    menu.addSeparator();
-    QAction* remove = nullptr;
-    QAction* transfer = nullptr;
-    if (offersActions()) {
-        remove = menu.addAction(Icons::icon(QStringLiteral("close")), tr("Remove User"));
-        transfer = menu.addAction(Icons::icon(QStringLiteral("arrow-right")), tr("Transfer Ownership"));
-    }
-    QPointer<MemberRow> self(this);
-    const BoardUser user = m_user;
-    QAction* chosen = menu.exec(event->globalPos());
-    if (!self || !chosen)
+    openMenu(event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : keyboardMenuPosition());
+}
+
+void MemberRow::keyPressEvent(QKeyEvent* event)
+{
+    // The menu key, where the platform hands it on as a key rather than as a
+    // request for the context menu.
+    if (event->key() == Qt::Key_Menu && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (!event->isAutoRepeat())
+            openMenu(keyboardMenuPosition());
+        event->accept();
         return;
-    if (chosen == remove)
-        emit removeRequested(user);
-    else if (chosen == transfer)
-        emit transferRequested(user);
+    }
+    QWidget::keyPressEvent(event);
+}
+
+QPoint MemberRow::keyboardMenuPosition() const
+{
+    return mapToGlobal(QPoint(textLeft, height() + 2));
+}
+
+void MemberRow::openMenu(const QPoint& globalPos)
+{
+    // No parent: the members card may be rebuilt while the menu is open, and
+    // the row's answers go with the row.
+    auto* menu = new QMenu;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The address is shown as it is: "&" in it must not become a mnemonic.
+    QAction* address = menu->addAction(QString(m_user.email).replace(u'&', QStringLiteral("&&")));
+    address->setEnabled(false);
+    menu->addSeparator();
+    if (offersActions()) {
+        // Each asks for its confirmation in the Users tab; nothing is done here.
+        const BoardUser user = m_user;
+        QAction* remove = menu->addAction(Icons::icon(QStringLiteral("close")), tr("Remove User"));
+        connect(remove, &QAction::triggered, this, [this, user] { emit removeRequested(user); });
+        QAction* transfer = menu->addAction(Icons::icon(QStringLiteral("arrow-right")), tr("Transfer Ownership"));
+        connect(transfer, &QAction::triggered, this, [this, user] { emit transferRequested(user); });
+    }
+    menu->popup(globalPos);
 }
 
 void MemberRow::enterEvent(QEnterEvent* event)
@@ -159,6 +182,9 @@ void MemberRow::paintEvent(QPaintEvent*)
     if (m_options.showDivider)
         painter.fillRect(QRectF(50, bounds.bottom() - 1, bounds.width() - 50, 1),
                          Palette::hairline());
+    // Last, over the divider; inside the row, as the card leaves no room round it.
+    if (KeyboardFocusRing::showsFocusOf(this))
+        AppStyle::paintFocusRing(&painter, bounds.adjusted(3, 3, -3, -3), 6);
 }
 
 } // namespace pellor

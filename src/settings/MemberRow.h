@@ -13,7 +13,9 @@ namespace pellor {
 // the address's initial, the address, an optional line under it, a "You"
 // badge for the signed-in user and the role badge. Its context menu shows the
 // address and, for the owner looking at another member, "Remove User" and
-// "Transfer Ownership" (the row only asks; the Users tab acts).
+// "Transfer Ownership" (the row only asks; the Users tab acts). The row takes
+// the focus; the menu key and Shift+F10 open its menu there, and a row that
+// the keys reached draws the focus ring round itself.
 class MemberRow : public QWidget {
     Q_OBJECT
 
@@ -43,10 +45,16 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
+    void openMenu(const QPoint& globalPos);
+    // Where a menu opened from the keyboard goes: below the address, so the
+    // row it acts on stays in sight.
+    QPoint keyboardMenuPosition() const;
+
     BoardUser m_user;
     Options m_options;
     AnimatedLevel* m_hover = AnimatedLevel::repainting(this, Motion::hoverHighlight());

@@ -4,6 +4,7 @@
 #include "account/AccountLabel.h"
 #include "settings/BoardSettingsModel.h"
 #include "settings/DangerConfirmationDialog.h"
+#include "settings/MemberList.h"
 #include "settings/MemberRow.h"
 #include "settings/RefreshMembersButton.h"
 #include "settings/SettingsCard.h"
@@ -20,6 +21,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace pellor {
 
@@ -86,11 +89,24 @@ void UsersTabView::refresh()
 
 void UsersTabView::rebuild()
 {
-    if (m_content) {
-        m_column->removeWidget(m_content);
-        m_content->hide();
-        m_content->deleteLater();
+    // The list is made anew: the row chosen last stays chosen, and a member
+    // row with the focus hands it to the same member's new row, or to the
+    // row now in its place, so a keyboard user keeps their place in the list.
+    QWidget* previous = m_content;
+    std::optional<QUuid> chosen;
+    std::optional<QUuid> focusedMember;
+    qsizetype focusedAt = -1;
+    if (m_members) {
+        if (const MemberRow* current = m_members->current())
+            chosen = current->user().userId;
+        // The window's focus, also while another window is active.
+        auto* focused = qobject_cast<MemberRow*>(window()->focusWidget());
+        focusedAt = m_members->rows().indexOf(focused);
+        if (focusedAt >= 0)
+            focusedMember = focused->user().userId;
     }
+    m_members = nullptr;
+
     m_content = new QWidget;
     auto* stack = new QVBoxLayout(m_content);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -106,6 +122,25 @@ void UsersTabView::rebuild()
     }
     stack->addStretch(1);
     m_column->addWidget(m_content);
+    // Shown now, not once the layout gets round to it: nothing takes a click
+    // or the focus in between.
+    m_content->show();
+
+    if (m_members && chosen)
+        m_members->setCurrent(m_members->rowOf(*chosen));
+    if (m_members && focusedAt >= 0 && !m_members->rows().isEmpty()) {
+        MemberRow* next = m_members->rowOf(*focusedMember);
+        if (!next)
+            next = m_members->rows().at(std::min(focusedAt, m_members->rows().size() - 1));
+        m_members->setCurrent(next);
+        // Before the old list goes, so the focus never passes on to another control.
+        next->setFocus(Qt::OtherFocusReason);
+    }
+    if (previous) {
+        m_column->removeWidget(previous);
+        previous->hide();
+        previous->deleteLater();
+    }
 }
 
 QWidget* UsersTabView::invitationCard()
@@ -231,8 +266,7 @@ QWidget* UsersTabView::membersCard()
         column->addWidget(empty);
         return card;
     }
-    auto* list = new QVBoxLayout;
-    list->setSpacing(0);
+    m_members = new MemberList;
     for (qsizetype i = 0; i < users.size(); ++i) {
         const BoardUser& user = users[i];
         MemberRow::Options options;
@@ -245,9 +279,9 @@ QWidget* UsersTabView::membersCard()
         connect(row, &MemberRow::removeRequested, this,
                 [this](const BoardUser& member) { m_model.presentMemberRemovalDialog(member); });
         connect(row, &MemberRow::transferRequested, this, &UsersTabView::presentTransferDialog);
-        list->addWidget(row);
+        m_members->addRow(row);
     }
-    column->addLayout(list);
+    column->addWidget(m_members);
     return card;
 }
 
@@ -302,7 +336,7 @@ void UsersTabView::copyInvitationCode(const QString& code)
 
 QList<MemberRow*> UsersTabView::rows() const
 {
-    return m_content ? m_content->findChildren<MemberRow*>() : QList<MemberRow*>();
+    return m_members ? m_members->rows() : QList<MemberRow*>();
 }
 
 QStringList UsersTabView::shownTexts() const

@@ -3,6 +3,7 @@
 #include "model/BoardUser.h"
 
 #include "settings/DangerConfirmationDialog.h"
+#include "settings/MemberList.h"
 #include "settings/RefreshMembersButton.h"
 #include "ui/ActionButton.h"
 #include "ui/IconButton.h"
@@ -28,6 +29,7 @@ public:
 
     // What the tab shows now, for tests: the texts of its labels, top to bottom.
     QStringList shownTexts() const;
+    // The member rows, top to bottom.
     QList<MemberRow*> rows() const;
     ActionButton* generateButton() const { return m_generate; }
     IconButton* copyButton() const { return m_copy; }
@@ -55,6 +57,7 @@ private:
     QPointer<IconButton> m_copy;
     QPointer<IconButton> m_regenerate;
     QPointer<RefreshMembersButton> m_refresh;
+    QPointer<MemberList> m_members;
     QPointer<DangerConfirmationDialog> m_removalDialog;
     QPointer<DangerConfirmationDialog> m_transferDialog;
 };
