@@ -16,26 +16,7 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::changeItemStatus(Item it
                                                                          ModelContext& context)
 {
     // The board the change is made on: the selection as the drop found it.
-    Board changedBoard = m_selectedBoard;
-    if (changedBoard.syncWithServer && m_syncingBoards.contains(changedBoard.id)) {
-        // A sync of the board on its way goes first: the change is then made
-        // on what it brought, as if it had ended before the drop.
-        const QPointer<BoardViewModel> self(this);
-        const quint64 session = m_signOutCount;
-        {
-            const OperationInFlight waiting(this);
-            if (!co_await waitForSyncsOf(QList<QUuid>(1, changedBoard.id)))
-                co_return MoveResult{QStringLiteral("Failed to move"), true};
-        }
-        if (!self)
-            co_return MoveResult{QStringLiteral("Failed to move"), true};
-        if (session != m_signOutCount)
-            co_return MoveResult{QStringLiteral("Network error: could not move item"), true};
-        if (std::optional<Board> synced = board(changedBoard.id))
-            changedBoard = std::move(*synced);
-        else
-            changedBoard.items.clear(); // gone meanwhile
-    }
+    const Board changedBoard = m_selectedBoard;
     const bool cloud = changedBoard.syncWithServer;
     bool succeeded = false;
     bool synced = false;
@@ -133,7 +114,8 @@ QCoro::Task<std::optional<BoardViewModel::MoveResult>> BoardViewModel::sendStatu
 
     const QPointer<BoardViewModel> self(this);
     const std::weak_ptr<const void> store = context.lifetime();
-    const auto [answered, failure] = co_await sendChange(current.boardId, current.id, request);
+    ChangeBasis basis{current, changed, &context};
+    const auto [answered, failure] = co_await sendChange(current.boardId, current.id, request, &basis);
     underway.reset();
     if (!self || store.expired())
         co_return MoveResult{QStringLiteral("Failed to move"), true}; // nobody is left to tell
@@ -141,9 +123,8 @@ QCoro::Task<std::optional<BoardViewModel::MoveResult>> BoardViewModel::sendStatu
         co_return MoveResult{QStringLiteral("Network error: could not move item"), true};
 
     if (answered) {
-        const Item asChanged = changed;
         changed = left.value_or(changed);
-        revision = storeAnswer(current, asChanged, *answered, board.id, changed, context);
+        revision = storeAnswer(basis.base, basis.changed, *answered, board.id, changed, context);
         co_return std::nullopt;
     }
 
