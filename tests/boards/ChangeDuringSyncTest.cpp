@@ -59,6 +59,11 @@ class ChangeDuringSyncTest : public QObject {
     }
 
 private slots:
+    void initTestCase()
+    {
+        RefusedWrites::install(); // the store writers' connections count too
+    }
+
     // Alice's item carries an edit she made offline; she syncs its board, and
     // before that sync's answer is back she changes the item (or another).
     // Her upload is never taken for someone else's change, and her change
@@ -211,6 +216,123 @@ private slots:
         if (later == Later::otherEdits)
             QVERIFY(world.onServiceWith(world.plans, QStringLiteral("Bob's words"))
                     + world.onServiceWith(world.chores, QStringLiteral("Bob's words")) == 1);
+    }
+
+    // The same race cut into: each write of the sync and of the change
+    // refused in turn by the store, or the app killed while the change
+    // waits for the sync. Nothing of the offline edit or the change is
+    // lost, and once both computers have synced they hold what the service
+    // holds.
+    void aChangeWhileItsBoardSyncsLosesNothingWhenCut_data()
+    {
+        QTest::addColumn<Change>("change");
+        QTest::addColumn<bool>("killed"); // else each write refused in turn
+        const QList<std::pair<const char*, Change>> changes{{"status", Change::status},
+                                                            {"edit", Change::edit},
+                                                            {"archive", Change::archive},
+                                                            {"delete", Change::remove}};
+        for (const auto& [name, change] : changes) {
+            QTest::addRow("%s, each write refused", name) << change << false;
+            QTest::addRow("%s, killed while it waits", name) << change << true;
+        }
+    }
+
+    void aChangeWhileItsBoardSyncsLosesNothingWhenCut()
+    {
+        QFETCH(Change, change);
+        QFETCH(bool, killed);
+        // False once the write to refuse is past the last one made.
+        const auto scenario = [&](int refusedWrite) {
+            TwoComputers world;
+            Computer& a = world.a;
+            Computer& b = world.b;
+            const Item item = world.shared(world.plans, QStringLiteral("Alpha task"));
+            world.service.setOffline(a.token, true);
+            Item offline = a.item(world.plans, item.id);
+            offline.content = QStringLiteral("Alpha task v1");
+            QCoro::waitFor(a.vm().updateItem(offline, a.board(world.plans), a.context()));
+            world.service.setOffline(a.token, false);
+
+            bool refused = false;
+            {
+                std::optional<RefusedWrites> writes;
+                if (refusedWrite > 0) {
+                    writes.emplace(a.context());
+                    writes->refuse(refusedWrite, RefusedWrites::Refusal::alone);
+                }
+                duringSync(world, world.plans, [&]() -> QCoro::Task<> {
+                    const Item alpha = a.item(world.plans, item.id);
+                    const Board plans = a.board(world.plans);
+                    QCoro::Task<> made = [&]() -> QCoro::Task<> {
+                        switch (change) {
+                        case Change::status:
+                            a.vm().setSelectedBoard(plans);
+                            co_await a.vm().changeItemStatus(alpha, ItemStatus::inProgress, a.context());
+                            break;
+                        case Change::edit: {
+                            Item edited = alpha;
+                            edited.content = QStringLiteral("Alpha task v2");
+                            co_await a.vm().updateItem(edited, plans, a.context());
+                            break;
+                        }
+                        case Change::archive:
+                            co_await a.vm().archiveItem(alpha, plans, a.context());
+                            break;
+                        default:
+                            co_await a.vm().deleteItem(alpha, plans, a.context());
+                            break;
+                        }
+                    }();
+                    if (killed) {
+                        // What the store holds while the change waits is what a kill leaves.
+                        waitUntil([&] { return made.isReady() || a.vm().itemOperationsInFlight(); });
+                        a.keepWhatAKillLeaves();
+                    }
+                    co_await std::move(made);
+                });
+                refused = writes && writes->refused() > 0;
+            }
+            if (refusedWrite > 0 && !refused)
+                return false;
+            if (killed)
+                a.restartAfterKill();
+
+            world.syncEverywhere(3);
+            const QString cut = killed ? QStringLiteral("killed: ") : QStringLiteral("write %1 refused: ").arg(refusedWrite);
+            const std::optional<RemoteItem> there = world.service.item(world.plans, item.id);
+            [&] {
+                // A status change the store refused to keep is told as failed
+                // and not made; every other change stands.
+                const bool statusNotKept = change == Change::status && refusedWrite > 0 && there
+                                           && there->status != QStringLiteral("IN_PROGRESS");
+                if (change == Change::remove) {
+                    QVERIFY2(!there || refusedWrite > 0, qPrintable(cut + QStringLiteral("the item is still there")));
+                } else {
+                    QVERIFY2(there, qPrintable(cut + QStringLiteral("the item is gone")));
+                    QVERIFY2(there->content.startsWith(QStringLiteral("Alpha task v")),
+                             qPrintable(cut + there->content));
+                    if (change == Change::edit && refusedWrite == 0)
+                        QCOMPARE(there->content, QStringLiteral("Alpha task v2"));
+                    if (change == Change::status && !statusNotKept)
+                        QCOMPARE(there->status, QStringLiteral("IN_PROGRESS"));
+                    if (change == Change::archive && refusedWrite == 0)
+                        QVERIFY(there->archivedAt);
+                }
+                for (Computer* computer : {&a, &b}) {
+                    const QString wrong = differsWhollyFromService(world, *computer, world.plans);
+                    QVERIFY2(wrong.isEmpty(), qPrintable(cut + wrong));
+                }
+            }();
+            return true;
+        };
+        if (killed) {
+            scenario(0);
+            return;
+        }
+        int write = 1;
+        while (scenario(write) && !QTest::currentTestFailed())
+            ++write;
+        QVERIFY2(write > 3, "the sync and the change made fewer writes than they do");
     }
 
     // The board is renamed while its sync is on its way: the name the
