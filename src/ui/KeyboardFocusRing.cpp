@@ -110,6 +110,14 @@ bool KeyboardFocusRing::showsFocusOf(const QWidget* widget)
     return widget && widget->hasFocus() && isKeyboardDriven();
 }
 
+void KeyboardFocusRing::keysActed()
+{
+    if (!installedRing)
+        return;
+    installedRing->setKeyboardDriven(true);
+    installedRing->follow(QApplication::focusWidget());
+}
+
 bool KeyboardFocusRing::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
@@ -124,6 +132,11 @@ bool KeyboardFocusRing::eventFilter(QObject* watched, QEvent* event)
         if (!watched->isWidgetType())
             break;
         auto* widget = static_cast<QWidget*>(watched);
+        // A dialog as it opens tells its first control "focus in, by Tab"
+        // before its window has the keys, a click's doing as often as a
+        // key's: only the focus it then really takes counts.
+        if (!widget->hasFocus())
+            break;
         const bool handedOn = std::exchange(m_handedOn, false);
         switch (static_cast<QFocusEvent*>(event)->reason()) {
         case Qt::TabFocusReason:

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTest>
@@ -67,6 +69,55 @@ private slots:
         }
         QCOMPARE(QApplication::focusWidget(), second);
         QCOMPARE(KeyboardFocusRing::showsFocusOf(second), byKey);
+    }
+
+    // A button opens a dialog whose default button takes the focus. Opened
+    // by a click, no ring shows in the dialog; opened by Space on the button
+    // the user tabbed to, the ring follows into it.
+    void aDialogOpensTheWayItsButtonWasPressed_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("opened by a click") << false;
+        QTest::newRow("opened by Space") << true;
+    }
+    void aDialogOpensTheWayItsButtonWasPressed()
+    {
+        QFETCH(bool, byKey);
+        KeyboardFocusRing ring;
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* field = new QLineEdit;
+        auto* ask = new QPushButton(QStringLiteral("Ask"));
+        layout->addWidget(field);
+        layout->addWidget(ask);
+        QPointer<QMessageBox> question;
+        connect(ask, &QPushButton::clicked, &window, [&] {
+            question = new QMessageBox(QMessageBox::Warning, QStringLiteral("Ask"), QStringLiteral("Sure?"),
+                                       QMessageBox::NoButton, &window);
+            question->addButton(QStringLiteral("Go"), QMessageBox::DestructiveRole);
+            QPushButton* cancel = question->addButton(QMessageBox::Cancel);
+            question->setDefaultButton(cancel);
+            question->setAttribute(Qt::WA_DeleteOnClose);
+            question->open();
+        });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        if (byKey) {
+            field->setFocus(Qt::MouseFocusReason);
+            QTest::keyClick(field, Qt::Key_Tab, Qt::NoModifier, 10);
+            QCOMPARE(QApplication::focusWidget(), ask);
+            QTest::keyClick(ask, Qt::Key_Space, Qt::NoModifier, 10);
+        } else {
+            QTest::mouseClick(ask, Qt::LeftButton);
+        }
+        QTRY_VERIFY(question && question->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(question));
+        QAbstractButton* cancel = question->button(QMessageBox::Cancel);
+        QTRY_COMPARE(QApplication::focusWidget(), cancel);
+        QCOMPARE(KeyboardFocusRing::showsFocusOf(cancel), byKey);
+        question->close();
+        QTRY_VERIFY(!question);
     }
 };
 
