@@ -51,6 +51,8 @@ private:
     bool m_keyboard = false;
     // The focus left its last control because that one was hidden or disabled.
     bool m_handedOn = false;
+    // The user's last key or button press was a key's.
+    bool m_lastInputWasKey = false;
 };
 
 } // namespace pellor

@@ -71,18 +71,23 @@ private slots:
         QCOMPARE(KeyboardFocusRing::showsFocusOf(second), byKey);
     }
 
-    // A button opens a dialog whose default button takes the focus. Opened
-    // by a click, no ring shows in the dialog; opened by Space on the button
-    // the user tabbed to, the ring follows into it.
-    void aDialogOpensTheWayItsButtonWasPressed_data()
+    // A dialog opens with its default button focused. Opened by a click,
+    // also after keyboard use, no ring shows in it; opened by a key (Space on
+    // the button the user tabbed to, or a shortcut after a click), the ring
+    // shows on its default button.
+    void aDialogOpensTheWayItWasOpened_data()
     {
-        QTest::addColumn<bool>("byKey");
-        QTest::newRow("opened by a click") << false;
-        QTest::newRow("opened by Space") << true;
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("ringed");
+        QTest::newRow("a click") << "click" << false;
+        QTest::newRow("a click after Tab") << "Tab, click" << false;
+        QTest::newRow("Space on the tabbed-to button") << "Tab, Space" << true;
+        QTest::newRow("a shortcut after a click") << "click, shortcut" << true;
     }
-    void aDialogOpensTheWayItsButtonWasPressed()
+    void aDialogOpensTheWayItWasOpened()
     {
-        QFETCH(bool, byKey);
+        QFETCH(QString, how);
+        QFETCH(bool, ringed);
         KeyboardFocusRing ring;
         QWidget window;
         auto* layout = new QVBoxLayout(&window);
@@ -91,7 +96,7 @@ private slots:
         layout->addWidget(field);
         layout->addWidget(ask);
         QPointer<QMessageBox> question;
-        connect(ask, &QPushButton::clicked, &window, [&] {
+        const auto open = [&] {
             question = new QMessageBox(QMessageBox::Warning, QStringLiteral("Ask"), QStringLiteral("Sure?"),
                                        QMessageBox::NoButton, &window);
             question->addButton(QStringLiteral("Go"), QMessageBox::DestructiveRole);
@@ -99,15 +104,24 @@ private slots:
             question->setDefaultButton(cancel);
             question->setAttribute(Qt::WA_DeleteOnClose);
             question->open();
-        });
+        };
+        connect(ask, &QPushButton::clicked, &window, open);
+        auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), &window);
+        connect(shortcut, &QShortcut::activated, &window, open);
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
 
-        if (byKey) {
+        if (how.startsWith(QLatin1String("Tab"))) {
             field->setFocus(Qt::MouseFocusReason);
             QTest::keyClick(field, Qt::Key_Tab, Qt::NoModifier, 10);
             QCOMPARE(QApplication::focusWidget(), ask);
+            QVERIFY(KeyboardFocusRing::showsFocusOf(ask));
+        }
+        if (how.endsWith(QLatin1String("Space"))) {
             QTest::keyClick(ask, Qt::Key_Space, Qt::NoModifier, 10);
+        } else if (how.endsWith(QLatin1String("shortcut"))) {
+            QTest::mouseClick(field, Qt::LeftButton);
+            QTest::keyClick(field, Qt::Key_K, Qt::ControlModifier, 10);
         } else {
             QTest::mouseClick(ask, Qt::LeftButton);
         }
@@ -115,7 +129,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(question));
         QAbstractButton* cancel = question->button(QMessageBox::Cancel);
         QTRY_COMPARE(QApplication::focusWidget(), cancel);
-        QCOMPARE(KeyboardFocusRing::showsFocusOf(cancel), byKey);
+        QCOMPARE(KeyboardFocusRing::showsFocusOf(cancel), ringed);
         question->close();
         QTRY_VERIFY(!question);
     }
