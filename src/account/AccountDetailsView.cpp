@@ -72,6 +72,9 @@ AccountDetailsView::AccountDetailsView(AccountDetailsViewModel::Dependencies dep
     // The column's height changes after the body has, once the layout has run.
     connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this,
             &AccountDetailsView::keepSignOutCardInPlace);
+    // Then the focused control: "Log Out" pushed down by a profile that
+    // arrives stays in view.
+    ScrollColumn::keepFocusInView(m_scroll);
     m_model->setLossConfirmation(
         [this](AccountDetailsViewModel::SignOutLoss loss) { return confirmLosingChanges(std::move(loss)); });
     connect(m_model, &AccountDetailsViewModel::dismissRequested, this, [this] {

@@ -9,6 +9,7 @@
 #include "settings/SettingsTabBar.h"
 #include "settings/UsersTabView.h"
 #include "ui/Animations.h"
+#include "ui/KeyboardFocusRing.h"
 #include "ui/Palette.h"
 #include "ui/WindowChromeManager.h"
 #include "ui/WindowID.h"
@@ -74,9 +75,11 @@ BoardSettingsWindow::BoardSettingsWindow(BoardViewModel& boards, AuthState& auth
             auto* shortcut = new QShortcut(key, this);
             shortcut->setContext(Qt::WindowShortcut);
             connect(shortcut, &QShortcut::activated, m_model, [this, forward] {
-                // The focus leaves the page with its ring on, as keys moved it (see refresh).
+                // The focus leaves the page for the bar (see refresh), or is
+                // on the bar already; either way keys moved it: the ring shows.
                 if (m_stack->isAncestorOf(focusWidget()))
                     m_tabBar->setFocus(Qt::ShortcutFocusReason);
+                KeyboardFocusRing::keysActed();
                 m_model->selectAdjacentTab(forward);
             });
         }

@@ -104,6 +104,8 @@ void SettingsTabBar::keyPressEvent(QKeyEvent* event)
         QWidget::keyPressEvent(event);
         return;
     }
+    // The focus stays on the bar: the ring says the keys act here, also after a click.
+    KeyboardFocusRing::keysActed();
     const QList<BoardSettingsTab>& tabs = BoardSettingsTabs::all();
     const qsizetype next = tabs.indexOf(m_selected) + step;
     if (next >= 0 && next < tabs.size())

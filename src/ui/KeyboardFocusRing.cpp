@@ -110,20 +110,40 @@ bool KeyboardFocusRing::showsFocusOf(const QWidget* widget)
     return widget && widget->hasFocus() && isKeyboardDriven();
 }
 
+void KeyboardFocusRing::keysActed()
+{
+    if (!installedRing)
+        return;
+    installedRing->setKeyboardDriven(true);
+    installedRing->follow(QApplication::focusWidget());
+}
+
 bool KeyboardFocusRing::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
+        m_lastInputWasKey = false;
         if (m_keyboard) {
             setKeyboardDriven(false);
             follow(nullptr);
         }
         break;
+    case QEvent::KeyPress:
+        m_lastInputWasKey = true;
+        break;
     case QEvent::FocusIn: {
         if (!watched->isWidgetType())
             break;
         auto* widget = static_cast<QWidget*>(watched);
+        // A dialog as it opens tells its first control "focus in, by Tab"
+        // before its window has the keys, whatever opened it. The focus
+        // comes the way the dialog was opened: by a key, with the ring; by
+        // the pointer, without. The ring follows once the focus is really there.
+        if (!widget->hasFocus()) {
+            setKeyboardDriven(m_lastInputWasKey);
+            break;
+        }
         const bool handedOn = std::exchange(m_handedOn, false);
         switch (static_cast<QFocusEvent*>(event)->reason()) {
         case Qt::TabFocusReason:

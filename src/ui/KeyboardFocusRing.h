@@ -32,6 +32,10 @@ public:
     // True when `widget` has focus and got it from the keyboard: what a control
     // that draws its own ring asks before drawing it.
     static bool showsFocusOf(const QWidget* widget);
+    // Keys acted where no focus event says so: a key that switched pages
+    // and left the focus where it was, or moved it without Tab. From here on
+    // the keyboard drives, and the focused control shows its ring.
+    static void keysActed();
     // Set (true) on a control that draws its own ring, round the part that acts.
     static constexpr const char* ownRingProperty = "pellorOwnFocusRing";
 
@@ -47,6 +51,8 @@ private:
     bool m_keyboard = false;
     // The focus left its last control because that one was hidden or disabled.
     bool m_handedOn = false;
+    // The user's last key or button press was a key's.
+    bool m_lastInputWasKey = false;
 };
 
 } // namespace pellor

@@ -11,6 +11,9 @@ namespace pellor {
 
 namespace {
 
+// Room kept between a control brought into view and the column's edge.
+constexpr int focusMargin = 16;
+
 // Space pages the column that holds the focus, as on a web page; Shift+Space
 // pages back.
 class SpacePages : public QObject {
@@ -68,6 +71,19 @@ void ScrollColumn::restFocusOn(QScrollArea* column)
     column->installEventFilter(new SpacePages(column));
     // Still no Tab stop: once the focus has left, Tab goes round the controls.
     column->setFocus(Qt::OtherFocusReason);
+}
+
+void ScrollColumn::keepFocusInView(QScrollArea* column)
+{
+    // The column's range changes once its content has its new height and
+    // every control its new place.
+    QObject::connect(column->verticalScrollBar(), &QScrollBar::rangeChanged, column, [column] {
+        QWidget* focus = column->window()->focusWidget();
+        if (!focus || !column->widget() || !column->widget()->isAncestorOf(focus) || !focus->isVisible())
+            return;
+        // Up or down only: the column never slides sideways.
+        column->ensureWidgetVisible(focus, 0, focusMargin);
+    });
 }
 
 } // namespace pellor

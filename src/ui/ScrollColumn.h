@@ -18,6 +18,11 @@ public:
     // acts on anything. Space and Page Down page down, Shift+Space and
     // Page Up page back, the arrows scroll; Tab goes on to the first control.
     static void restFocusOn(QScrollArea* column);
+
+    // Keeps the control with the window's focus in view when the column's
+    // height changes under it (a part above it made anew and grown, the
+    // window made shorter): the keys never act on a control out of sight.
+    static void keepFocusInView(QScrollArea* column);
 };
 
 } // namespace pellor

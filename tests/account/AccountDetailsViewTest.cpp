@@ -11,6 +11,7 @@
 #include "ui/Animations.h"
 
 #include <QApplication>
+#include <QScrollArea>
 #include <QSettings>
 #include <QTest>
 
@@ -35,6 +36,13 @@ CurrentUserResponse profileWith(std::optional<QString> displayName, std::optiona
 
 class AccountDetailsViewTest : public QObject {
     Q_OBJECT
+
+    // Whether `widget` shows whole in the scrolled column's viewport.
+    static bool shownWhole(QScrollArea* column, const QWidget* widget)
+    {
+        const QRect shown(widget->mapTo(column->viewport(), QPoint(0, 0)), widget->size());
+        return widget->isVisible() && column->viewport()->rect().contains(shown);
+    }
 
 private slots:
     void initTestCase() { pellor::Animations::setEnabled(false); QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
@@ -245,6 +253,50 @@ private slots:
         QCoro::waitFor(f.auth->signOut());
         QVERIFY(view->showsPlaceholder());
         QCOMPARE(view->header()->nameText(), QStringLiteral("\u2014"));
+    }
+
+    // The profile arrives while a control of the sign-out card has the
+    // focus: its sections take the placeholder's place and push the card
+    // down the column, which follows, so the focused control stays in view.
+    void focusedControlStaysInViewAsTheBodyGrows_data()
+    {
+        QTest::addColumn<bool>("help");
+        QTest::newRow("Log Out") << false;
+        QTest::newRow("its help") << true;
+    }
+    void focusedControlStaysInViewAsTheBodyGrows()
+    {
+        QFETCH(bool, help);
+        AccountWindowFixture f;
+        FakeService& service = f.account.service;
+        service.clearScripts();
+        service.script("GET", QStringLiteral("/api/users/me"),
+                       ScriptedResponse::json(200, AccountFixture::profile().toJson()).heldBack());
+        auto view = f.makeView();
+        view->resize(view->minimumWidth(), 420);
+        view->show();
+        QApplication::setActiveWindow(view.get());
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        QTRY_COMPARE(service.heldAnswerCount(), 1);
+        QVERIFY(view->showsPlaceholder());
+
+        SignOutCard* card = view->signOutCard();
+        QWidget* control = help ? static_cast<QWidget*>(card->helpButton()) : card->logOutButton();
+        for (int step = 0; step < 20 && view->focusWidget() != control; ++step)
+            QTest::keyClick(view->windowHandle(), Qt::Key_Tab, Qt::NoModifier, 10);
+        QCOMPARE(view->focusWidget(), control);
+        QScrollArea* column = view->findChild<QScrollArea*>();
+        QVERIFY(shownWhole(column, control));
+
+        service.releaseHeldAnswers();
+        QTRY_VERIFY(!view->showsPlaceholder());
+        // Once the column has taken the sections' height.
+        QWidget* content = column->widget();
+        QTRY_VERIFY(content->height() >= content->minimumSizeHint().height());
+        QCoreApplication::processEvents();
+        QVERIFY(content->height() > column->viewport()->height()); // the sections did push the card down
+        QCOMPARE(view->focusWidget(), control);
+        QVERIFY(shownWhole(column, control));
     }
 
     void helpButtonTogglesTheExplanation()

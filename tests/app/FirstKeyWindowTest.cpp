@@ -3,12 +3,14 @@
 #include "account/AccountDetailsView.h"
 #include "account/SignOutCard.h"
 #include "account/UserViewModel.h"
+#include "model/UuidText.h"
 #include "settings/AdvancedTabView.h"
 #include "settings/BoardSettingsModel.h"
 #include "settings/BoardSettingsWindow.h"
 #include "settings/DangerConfirmationDialog.h"
 #include "settings/GeneralTabView.h"
 #include "settings/SettingsTabBar.h"
+#include "settings/UsersTabView.h"
 #include "sidebar/RailView.h"
 #include "ui/ActionButton.h"
 #include "ui/Animations.h"
@@ -21,11 +23,14 @@
 
 #include <QApplication>
 #include <QFocusFrame>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -42,13 +47,21 @@ class FirstKeyWindowTest : public QObject {
         Board notes;
         Board errands;
 
-        World()
+        // With `offlineChange`, a cloud board also holds a change made here
+        // that the service cannot be reached to take: "Log Out" asks first.
+        explicit World(bool offlineChange = false)
             : MainWindowWorld(true)
         {
             world.account.scriptProfile(AccountFixture::profile());
             world.account.service.script("POST", QStringLiteral("/auth/logout"), ScriptedResponse::empty(200));
             notes = store(QStringLiteral("Notes"), false);
             errands = store(QStringLiteral("Errands"), false);
+            if (offlineChange) {
+                const Board shared = store(QStringLiteral("Shared"), true);
+                storeItem(shared, QStringLiteral("added offline"), ItemStatus::todo);
+                service().script("POST", QStringLiteral("/api/boards/%1/sync").arg(uuidText(shared.id)),
+                                 ScriptedResponse::dropped());
+            }
             showActiveOn(notes);
         }
 
@@ -86,6 +99,26 @@ class FirstKeyWindowTest : public QObject {
             return account;
         }
 
+        // A click on `widget` where it shows in its window's scrolling
+        // column, wheeled into view first; false if it never shows.
+        [[nodiscard]] bool clickInColumn(QWidget* widget)
+        {
+            QWidget* top = widget->window();
+            QWidget* viewport = top->findChild<QScrollArea*>()->viewport();
+            const auto shown = [&] { return top->childAt(widget->mapTo(top, widget->rect().center())) == widget; };
+            const QPoint pointer(viewport->width() / 2, viewport->height() / 2);
+            for (int step = 0; step < 20 && !shown(); ++step) {
+                QTest::mouseMove(top->windowHandle(), viewport->mapTo(top, pointer));
+                QWheelEvent wheel(pointer, viewport->mapToGlobal(pointer), QPoint(), QPoint(0, -120), Qt::NoButton,
+                                  Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(viewport, &wheel);
+            }
+            if (!shown())
+                return false;
+            click(widget);
+            return true;
+        }
+
         // The board settings window, opened by a click on the header's gear.
         BoardSettingsWindow* openSettings()
         {
@@ -93,6 +126,16 @@ class FirstKeyWindowTest : public QObject {
             return qobject_cast<BoardSettingsWindow*>(opened(WindowID::BoardSettings));
         }
     };
+
+    // The sign-out question, while it is open.
+    static QMessageBox* signOutQuestion()
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+                return box;
+        }
+        return nullptr;
+    }
 
     // Keys as a user types them, to the window's focus.
     static void type(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -200,6 +243,69 @@ private slots:
         QVERIFY(world.world.account.keychain.read(TokenStore::refreshTokenAccount()).has_value());
     }
 
+    // A question opened by a click has Cancel under the keys with no ring
+    // round it, as after any click; the first key that moves the focus
+    // brings the ring on. Escape leaves everything as it was.
+    void aQuestionOpenedByAClickShowsNoRing_data()
+    {
+        QTest::addColumn<bool>("signOut");
+        QTest::newRow("the sign-out question, by a click on Log Out") << true;
+        QTest::newRow("the Archive confirmation, by a click on Archive") << false;
+    }
+    void aQuestionOpenedByAClickShowsNoRing()
+    {
+        QFETCH(bool, signOut);
+        World world(true);
+        QWidget* keys = nullptr;
+        QAbstractButton* cancel = nullptr;
+        QPointer<QWidget> opened;
+        QPointer<QWidget> asked;
+        if (signOut) {
+            AccountDetailsView* account = world.openAccount();
+            QVERIFY(account);
+            opened = account;
+            QVERIFY(world.clickInColumn(account->signOutCard()->logOutButton()));
+            QMessageBox* question = nullptr;
+            QTRY_VERIFY((question = signOutQuestion()));
+            QVERIFY(QTest::qWaitForWindowActive(question));
+            keys = question;
+            cancel = question->button(QMessageBox::Cancel);
+            QCOMPARE(static_cast<QAbstractButton*>(question->defaultButton()), cancel);
+            asked = question;
+        } else {
+            BoardSettingsWindow* settings = world.openSettings();
+            QVERIFY(settings);
+            opened = settings;
+            SettingsTabBar* bar = settings->tabBar();
+            world.click(bar, bar->tabRect(BoardSettingsTab::advanced).center());
+            QCOMPARE(settings->shownTab(), settings->advancedTab());
+            world.click(settings->advancedTab()->archiveButton());
+            DangerConfirmationDialog* dialog = nullptr;
+            QTRY_VERIFY((dialog = settings->findChild<DangerConfirmationDialog*>()) && dialog->isVisible());
+            keys = settings;
+            cancel = dialog->cancelButton();
+            asked = dialog;
+        }
+        QTRY_COMPARE(QApplication::focusWidget(), cancel);
+        QVERIFY(!ringed(cancel));
+        QVERIFY(!KeyboardFocusRing::isKeyboardDriven());
+
+        type(keys, Qt::Key_Tab);
+        QWidget* next = QApplication::focusWidget();
+        QVERIFY(next != cancel);
+        QVERIFY(ringed(next));
+        type(keys, Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), cancel);
+        QVERIFY(ringed(cancel));
+
+        type(keys, Qt::Key_Escape);
+        QTRY_VERIFY(!asked || !asked->isVisible());
+        QVERIFY(opened && opened->isVisible());
+        QVERIFY(world.auth().isLoggedIn());
+        QCOMPARE(world.service().count("POST", QStringLiteral("/auth/logout")), 0);
+        QVERIFY(world.app->boardViewModel().board(world.notes.id)->isActive);
+    }
+
     // The board settings window keeps the focus on its tab bar as it opens
     // and as its pages change under a focused control, by a click on a tab
     // or by keys: the page that comes never has its Archive or Delete under
@@ -212,6 +318,12 @@ private slots:
         QTest::newRow("Advanced by a click from a control in General") << "click" << false;
         QTest::newRow("Advanced by Ctrl+Shift+Tab from a control in General") << "keys" << true;
         QTest::newRow("Advanced by Ctrl+Tab twice, through Users") << "keys twice" << true;
+        // The bar holds the focus already, with no ring: keys that switch
+        // pages bring the ring on.
+        QTest::newRow("Advanced by Ctrl+Tab twice from the bar as it opens") << "keys on the bar" << true;
+        QTest::newRow("Advanced by Ctrl+PgDn after a click on Users") << "click, then Ctrl+PgDn" << true;
+        QTest::newRow("Advanced by Ctrl+PgUp twice after a click on Users") << "click, then Ctrl+PgUp" << true;
+        QTest::newRow("Advanced by Right after a click on Users") << "click, then Right" << true;
     }
     void settingsPagesTakeNoFirstKeyThatArchives()
     {
@@ -221,12 +333,40 @@ private slots:
         QPointer<BoardSettingsWindow> settings = world.openSettings();
         QVERIFY(settings);
         QCOMPARE(QApplication::focusWidget(), settings->tabBar());
-        if (how != QLatin1String("open")) {
+        SettingsTabBar* bar = settings->tabBar();
+        if (how == QLatin1String("keys on the bar")) {
+            QVERIFY(!ringed(bar));
+            type(settings, Qt::Key_Tab, Qt::ControlModifier);
+            QCOMPARE(settings->shownTab(), settings->usersTab());
+            QVERIFY(ringed(bar));
+            type(settings, Qt::Key_Tab, Qt::ControlModifier);
+            QCOMPARE(settings->shownTab(), settings->advancedTab());
+        } else if (how.startsWith(QLatin1String("click, then"))) {
+            // The user is at the pencil in General, then clicks a tab: the
+            // bar takes the focus, with no ring.
+            type(settings, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), settings->generalTab()->renameButton());
+            world.click(bar, bar->tabRect(BoardSettingsTab::users).center());
+            QCOMPARE(settings->shownTab(), settings->usersTab());
+            QCOMPARE(QApplication::focusWidget(), bar);
+            QVERIFY(!ringed(bar));
+            if (how.endsWith(QLatin1String("Right"))) {
+                type(settings, Qt::Key_Right);
+            } else if (how.endsWith(QLatin1String("PgDn"))) {
+                type(settings, Qt::Key_PageDown, Qt::ControlModifier);
+            } else {
+                type(settings, Qt::Key_PageUp, Qt::ControlModifier);
+                QCOMPARE(settings->shownTab(), settings->generalTab());
+                QVERIFY(ringed(bar));
+                type(settings, Qt::Key_PageUp, Qt::ControlModifier);
+            }
+            QCOMPARE(settings->shownTab(), settings->advancedTab());
+        } else if (how != QLatin1String("open")) {
             // The user is at the pencil in General.
             type(settings, Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), settings->generalTab()->renameButton());
             if (how == QLatin1String("click")) {
-                world.click(settings->tabBar(), settings->tabBar()->tabRect(BoardSettingsTab::advanced).center());
+                world.click(bar, bar->tabRect(BoardSettingsTab::advanced).center());
             } else if (how == QLatin1String("keys")) {
                 type(settings, Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
             } else {

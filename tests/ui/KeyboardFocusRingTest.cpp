@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTest>
@@ -67,6 +69,69 @@ private slots:
         }
         QCOMPARE(QApplication::focusWidget(), second);
         QCOMPARE(KeyboardFocusRing::showsFocusOf(second), byKey);
+    }
+
+    // A dialog opens with its default button focused. Opened by a click,
+    // also after keyboard use, no ring shows in it; opened by a key (Space on
+    // the button the user tabbed to, or a shortcut after a click), the ring
+    // shows on its default button.
+    void aDialogOpensTheWayItWasOpened_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("ringed");
+        QTest::newRow("a click") << "click" << false;
+        QTest::newRow("a click after Tab") << "Tab, click" << false;
+        QTest::newRow("Space on the tabbed-to button") << "Tab, Space" << true;
+        QTest::newRow("a shortcut after a click") << "click, shortcut" << true;
+    }
+    void aDialogOpensTheWayItWasOpened()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, ringed);
+        KeyboardFocusRing ring;
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* field = new QLineEdit;
+        auto* ask = new QPushButton(QStringLiteral("Ask"));
+        layout->addWidget(field);
+        layout->addWidget(ask);
+        QPointer<QMessageBox> question;
+        const auto open = [&] {
+            question = new QMessageBox(QMessageBox::Warning, QStringLiteral("Ask"), QStringLiteral("Sure?"),
+                                       QMessageBox::NoButton, &window);
+            question->addButton(QStringLiteral("Go"), QMessageBox::DestructiveRole);
+            QPushButton* cancel = question->addButton(QMessageBox::Cancel);
+            question->setDefaultButton(cancel);
+            question->setAttribute(Qt::WA_DeleteOnClose);
+            question->open();
+        };
+        connect(ask, &QPushButton::clicked, &window, open);
+        auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), &window);
+        connect(shortcut, &QShortcut::activated, &window, open);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        if (how.startsWith(QLatin1String("Tab"))) {
+            field->setFocus(Qt::MouseFocusReason);
+            QTest::keyClick(field, Qt::Key_Tab, Qt::NoModifier, 10);
+            QCOMPARE(QApplication::focusWidget(), ask);
+            QVERIFY(KeyboardFocusRing::showsFocusOf(ask));
+        }
+        if (how.endsWith(QLatin1String("Space"))) {
+            QTest::keyClick(ask, Qt::Key_Space, Qt::NoModifier, 10);
+        } else if (how.endsWith(QLatin1String("shortcut"))) {
+            QTest::mouseClick(field, Qt::LeftButton);
+            QTest::keyClick(field, Qt::Key_K, Qt::ControlModifier, 10);
+        } else {
+            QTest::mouseClick(ask, Qt::LeftButton);
+        }
+        QTRY_VERIFY(question && question->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(question));
+        QAbstractButton* cancel = question->button(QMessageBox::Cancel);
+        QTRY_COMPARE(QApplication::focusWidget(), cancel);
+        QCOMPARE(KeyboardFocusRing::showsFocusOf(cancel), ringed);
+        question->close();
+        QTRY_VERIFY(!question);
     }
 };
 
