@@ -58,6 +58,71 @@ class ChangeDuringSyncTest : public QObject {
         QCoro::waitFor(std::move(task));
     }
 
+    // Alice makes `change` of the item `alphaId` on Plans, as its views do
+    // (merging `betaId` into it, for a merge).
+    static QCoro::Task<> makeChange(TwoComputers& world, Change change, QUuid alphaId, QUuid betaId,
+                                    std::optional<BoardViewModel::MoveResult>* moved, QUuid* changedId)
+    {
+        Computer& a = world.a;
+        const Item alpha = a.item(world.plans, alphaId);
+        const Board plans = a.board(world.plans);
+        std::optional<BoardViewModel::MoveResult> result;
+        switch (change) {
+        case Change::status:
+            a.vm().setSelectedBoard(plans);
+            result = co_await a.vm().changeItemStatus(alpha, ItemStatus::inProgress, a.context());
+            break;
+        case Change::edit: {
+            Item edited = alpha;
+            edited.content = QStringLiteral("Alpha task v2");
+            co_await a.vm().updateItem(edited, plans, a.context());
+            break;
+        }
+        case Change::archive:
+            co_await a.vm().archiveItem(alpha, plans, a.context());
+            break;
+        case Change::assign: {
+            Item assigned = alpha;
+            assigned.assignee = world.bob;
+            co_await a.vm().updateItem(assigned, plans, a.context());
+            break;
+        }
+        case Change::remove:
+            co_await a.vm().deleteItem(alpha, plans, a.context());
+            break;
+        case Change::merge:
+            co_await a.vm().mergeItem(ItemTransfer::fromItem(a.item(world.plans, betaId)), alpha, plans, a.context());
+            break;
+        case Change::moveToCloud:
+            result = co_await a.vm().moveItem(alphaId, plans, a.board(world.chores), a.context());
+            break;
+        case Change::moveToLocal:
+            result = co_await a.vm().moveItem(alphaId, plans, a.board(a.localBoardId), a.context());
+            break;
+        case Change::add: {
+            const Item added
+                = Item::makeNew(QStringLiteral("Gamma"), ItemStatus::todo, 0, world.plans, std::nullopt, nullptr);
+            if (changedId)
+                *changedId = added.id;
+            co_await a.vm().addItem(added, plans, a.context());
+            break;
+        }
+        }
+        if (moved)
+            *moved = result;
+    }
+
+    // Alice edits the item while offline: the edit waits for the next sync of Plans.
+    static void editOffline(TwoComputers& world, const QUuid& itemId)
+    {
+        Computer& a = world.a;
+        world.service.setOffline(a.token, true);
+        Item offline = a.item(world.plans, itemId);
+        offline.content = QStringLiteral("Alpha task v1");
+        QCoro::waitFor(a.vm().updateItem(offline, a.board(world.plans), a.context()));
+        world.service.setOffline(a.token, false);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -98,62 +163,14 @@ private slots:
         const QUuid alphaId = items.at(0).id;
         const QUuid betaId = items.at(1).id;
 
-        // An edit made offline waits for the next sync of Plans.
-        world.service.setOffline(a.token, true);
-        Item offline = a.item(world.plans, alphaId);
-        offline.content = QStringLiteral("Alpha task v1");
-        QCoro::waitFor(a.vm().updateItem(offline, a.board(world.plans), a.context()));
-        world.service.setOffline(a.token, false);
+        editOffline(world, alphaId);
         QVERIFY(!a.stored(alphaId)->didSync);
         const qsizetype toastsBefore = a.toastLog.size();
 
         QUuid changedId = alphaId;
         std::optional<BoardViewModel::MoveResult> moved;
-        duringSync(world, world.plans, [&]() -> QCoro::Task<> {
-            const Item alpha = a.item(world.plans, alphaId);
-            const Board plans = a.board(world.plans);
-            switch (change) {
-            case Change::status:
-                a.vm().setSelectedBoard(plans);
-                moved = co_await a.vm().changeItemStatus(alpha, ItemStatus::inProgress, a.context());
-                break;
-            case Change::edit: {
-                Item edited = alpha;
-                edited.content = QStringLiteral("Alpha task v2");
-                co_await a.vm().updateItem(edited, plans, a.context());
-                break;
-            }
-            case Change::archive:
-                co_await a.vm().archiveItem(alpha, plans, a.context());
-                break;
-            case Change::assign: {
-                Item assigned = alpha;
-                assigned.assignee = world.bob;
-                co_await a.vm().updateItem(assigned, plans, a.context());
-                break;
-            }
-            case Change::remove:
-                co_await a.vm().deleteItem(alpha, plans, a.context());
-                break;
-            case Change::merge:
-                co_await a.vm().mergeItem(ItemTransfer::fromItem(a.item(world.plans, betaId)), alpha, plans,
-                                          a.context());
-                break;
-            case Change::moveToCloud:
-                moved = co_await a.vm().moveItem(alphaId, plans, a.board(world.chores), a.context());
-                break;
-            case Change::moveToLocal:
-                moved = co_await a.vm().moveItem(alphaId, plans, a.board(a.localBoardId), a.context());
-                break;
-            case Change::add: {
-                const Item added = Item::makeNew(QStringLiteral("Gamma"), ItemStatus::todo, 0, world.plans,
-                                                 std::nullopt, nullptr);
-                changedId = added.id;
-                co_await a.vm().addItem(added, plans, a.context());
-                break;
-            }
-            }
-        });
+        duringSync(world, world.plans,
+                   [&] { return makeChange(world, change, alphaId, betaId, &moved, &changedId); });
 
         if (moved)
             QVERIFY2(!moved->isError, qPrintable(moved->message));
@@ -247,11 +264,7 @@ private slots:
             Computer& a = world.a;
             Computer& b = world.b;
             const Item item = world.shared(world.plans, QStringLiteral("Alpha task"));
-            world.service.setOffline(a.token, true);
-            Item offline = a.item(world.plans, item.id);
-            offline.content = QStringLiteral("Alpha task v1");
-            QCoro::waitFor(a.vm().updateItem(offline, a.board(world.plans), a.context()));
-            world.service.setOffline(a.token, false);
+            editOffline(world, item.id);
 
             bool refused = false;
             {
@@ -261,28 +274,7 @@ private slots:
                     writes->refuse(refusedWrite, RefusedWrites::Refusal::alone);
                 }
                 duringSync(world, world.plans, [&]() -> QCoro::Task<> {
-                    const Item alpha = a.item(world.plans, item.id);
-                    const Board plans = a.board(world.plans);
-                    QCoro::Task<> made = [&]() -> QCoro::Task<> {
-                        switch (change) {
-                        case Change::status:
-                            a.vm().setSelectedBoard(plans);
-                            co_await a.vm().changeItemStatus(alpha, ItemStatus::inProgress, a.context());
-                            break;
-                        case Change::edit: {
-                            Item edited = alpha;
-                            edited.content = QStringLiteral("Alpha task v2");
-                            co_await a.vm().updateItem(edited, plans, a.context());
-                            break;
-                        }
-                        case Change::archive:
-                            co_await a.vm().archiveItem(alpha, plans, a.context());
-                            break;
-                        default:
-                            co_await a.vm().deleteItem(alpha, plans, a.context());
-                            break;
-                        }
-                    }();
+                    QCoro::Task<> made = makeChange(world, change, item.id, {}, nullptr, nullptr);
                     if (killed) {
                         // What the store holds while the change waits is what a kill leaves.
                         waitUntil([&] { return made.isReady() || a.vm().itemOperationsInFlight(); });
