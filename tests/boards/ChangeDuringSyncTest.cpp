@@ -18,7 +18,9 @@ using namespace pellor::test;
 
 namespace {
 
-enum class Change { status, edit, archive, assign, remove, merge, moveToCloud, moveToLocal, add };
+// `twoChanges`: Alice edits the item and sets the other one's status, both
+// while the one sync runs.
+enum class Change { status, edit, archive, assign, remove, merge, moveToCloud, moveToLocal, add, twoChanges };
 enum class Later { nothing, otherEdits, otherMoves };
 
 QString syncPath(const QUuid& boardId)
@@ -99,6 +101,15 @@ class ChangeDuringSyncTest : public QObject {
         case Change::moveToLocal:
             result = co_await a.vm().moveItem(alphaId, plans, a.board(a.localBoardId), a.context());
             break;
+        case Change::twoChanges: {
+            Item edited = alpha;
+            edited.content = QStringLiteral("Alpha task v2");
+            a.vm().setSelectedBoard(plans);
+            QCoro::Task<bool> editing = a.vm().updateItem(edited, plans, a.context());
+            result = co_await a.vm().changeItemStatus(a.item(world.plans, betaId), ItemStatus::done, a.context());
+            co_await std::move(editing);
+            break;
+        }
         case Change::add: {
             const Item added
                 = Item::makeNew(QStringLiteral("Gamma"), ItemStatus::todo, 0, world.plans, std::nullopt, nullptr);
@@ -137,18 +148,26 @@ private slots:
     {
         QTest::addColumn<Change>("change");
         QTest::addColumn<Later>("later");
+        QTest::addColumn<bool>("targetSyncs"); // else the source board syncs
         const QList<std::pair<const char*, Change>> changes{
             {"status", Change::status},          {"edit", Change::edit},
             {"archive", Change::archive},        {"assign", Change::assign},
             {"delete", Change::remove},          {"merge", Change::merge},
             {"move to a cloud board", Change::moveToCloud}, {"move to the local board", Change::moveToLocal},
-            {"add", Change::add}};
+            {"add", Change::add}, {"two changes", Change::twoChanges}};
         for (const auto& [name, change] : changes) {
-            QTest::addRow("%s", name) << change << Later::nothing;
+            QTest::addRow("%s", name) << change << Later::nothing << false;
             if (change == Change::moveToLocal || change == Change::remove)
                 continue; // nothing left on the cloud for another member to change
-            QTest::addRow("%s, then another member edits", name) << change << Later::otherEdits;
-            QTest::addRow("%s, then another member moves it", name) << change << Later::otherMoves;
+            QTest::addRow("%s, then another member edits", name) << change << Later::otherEdits << false;
+            QTest::addRow("%s, then another member moves it", name) << change << Later::otherMoves << false;
+        }
+        for (const Later later : {Later::nothing, Later::otherEdits, Later::otherMoves}) {
+            QTest::addRow("move to a cloud board while it syncs%s",
+                          later == Later::nothing      ? ""
+                          : later == Later::otherEdits ? ", then another member edits"
+                                                       : ", then another member moves it")
+                << Change::moveToCloud << later << true;
         }
     }
 
@@ -156,6 +175,7 @@ private slots:
     {
         QFETCH(Change, change);
         QFETCH(Later, later);
+        QFETCH(bool, targetSyncs);
         TwoComputers world;
         Computer& a = world.a;
         Computer& b = world.b;
@@ -169,7 +189,7 @@ private slots:
 
         QUuid changedId = alphaId;
         std::optional<BoardViewModel::MoveResult> moved;
-        duringSync(world, world.plans,
+        duringSync(world, targetSyncs ? world.chores : world.plans,
                    [&] { return makeChange(world, change, alphaId, betaId, &moved, &changedId); });
 
         if (moved)
@@ -184,7 +204,8 @@ private slots:
         if (change != Change::moveToLocal && change != Change::remove) {
             const std::optional<RemoteItem> there = world.service.item(onBoard, alphaId);
             QVERIFY(there);
-            QCOMPARE(there->content, change == Change::edit    ? QStringLiteral("Alpha task v2")
+            QCOMPARE(there->content, change == Change::edit || change == Change::twoChanges
+                                         ? QStringLiteral("Alpha task v2")
                                      : change == Change::merge ? QStringLiteral("Alpha task v1\n\nBeta")
                                                                : QStringLiteral("Alpha task v1"));
             if (change == Change::status)
@@ -198,6 +219,8 @@ private slots:
         }
         if (change == Change::add)
             QVERIFY(world.service.item(world.plans, changedId));
+        if (change == Change::twoChanges)
+            QCOMPARE(world.service.item(world.plans, betaId)->status, QStringLiteral("DONE"));
 
         // Another member's later change lands on top of it, and stands.
         const qsizetype toastsAfterChange = a.toastLog.size();
