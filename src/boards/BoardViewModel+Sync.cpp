@@ -293,12 +293,12 @@ QCoro::Task<std::optional<BoardViewModel::SyncApplied>> BoardViewModel::storeSyn
     const QSet<QUuid> mergedAway = m_mergedAway;
     BackgroundStore* writer = storeWriter(context);
     if (!writer)
-        co_return applySyncResponse(boardId, response, wholeBoard, sent, writesBefore, settledDeletions, mergedAway, sought,
-                                    movesWaiting, context);
+        co_return applySyncResponse(boardId, response, wholeBoard, sent, writesBefore, settledDeletions, mergedAway,
+                                    sought, movesWaiting, context);
     co_return co_await writer->perform<std::optional<SyncApplied>>(
         context, [&, this](ModelContext& store) {
-            return applySyncResponse(boardId, response, wholeBoard, sent, writesBefore, settledDeletions, mergedAway, sought,
-                                     movesWaiting, store);
+            return applySyncResponse(boardId, response, wholeBoard, sent, writesBefore, settledDeletions, mergedAway,
+                                     sought, movesWaiting, store);
         });
 }
 
@@ -614,7 +614,8 @@ void BoardViewModel::rebaseChangesAwaitingTurn(const QUuid& boardId, SyncApplied
                     for (const ItemFields::Field field : ItemFields::all().list()) {
                         if (waitingFields.contains(field))
                             ItemFields::copy(field, change->row, merged);
-                        else if (!ItemFields::same(field, merged, change->row) && change->changedFields().contains(field))
+                        else if (!ItemFields::same(field, merged, change->row)
+                                 && change->changedFields().contains(field))
                             lostOther = true;
                     }
                     merged.boardId = serviceCopy.boardId;
