@@ -44,20 +44,24 @@ class ChangeDuringSyncTest : public QObject {
 
     // Runs `change` while a sync of `syncing` on Alice's computer waits for
     // its answer, the service having applied its upload; the answer comes
-    // once the change has either ended or waits for the service.
+    // once the change has either ended or waits for the service. Gives
+    // whether the sync succeeded.
     template <typename Started>
-    static void duringSync(TwoComputers& world, const QUuid& syncing, Started change)
+    static bool duringSync(TwoComputers& world, const QUuid& syncing, Started change)
     {
         Computer& a = world.a;
         const int syncsBefore = world.service.syncCount(syncing);
         world.service.holdNextAnswer("POST", syncPath(syncing));
         QCoro::Task<bool> sync = a.vm().syncBoard(a.board(syncing), a.context(), false);
-        QVERIFY(waitUntil([&] { return world.service.syncCount(syncing) > syncsBefore; }));
+        if (!waitUntil([&] { return world.service.syncCount(syncing) > syncsBefore; }))
+            qFatal("The sync never reached the service");
         auto task = change();
-        QVERIFY(waitUntil([&] { return task.isReady() || a.vm().itemOperationsInFlight(); }));
+        if (!waitUntil([&] { return task.isReady() || a.vm().itemOperationsInFlight(); }))
+            qFatal("The change neither ended nor waited");
         world.service.releaseHeldAnswers();
-        QVERIFY(QCoro::waitFor(std::move(sync)));
+        const bool synced = QCoro::waitFor(std::move(sync));
         QCoro::waitFor(std::move(task));
+        return synced;
     }
 
     // Alice makes `change` of the item `alphaId` on Plans, as its views do
@@ -189,8 +193,8 @@ private slots:
 
         QUuid changedId = alphaId;
         std::optional<BoardViewModel::MoveResult> moved;
-        duringSync(world, targetSyncs ? world.chores : world.plans,
-                   [&] { return makeChange(world, change, alphaId, betaId, &moved, &changedId); });
+        QVERIFY(duringSync(world, targetSyncs ? world.chores : world.plans,
+                           [&] { return makeChange(world, change, alphaId, betaId, &moved, &changedId); }));
 
         if (moved)
             QVERIFY2(!moved->isError, qPrintable(moved->message));
@@ -357,7 +361,7 @@ private slots:
         TwoComputers world;
         Computer& a = world.a;
         a.vm().setSelectedBoard(a.board(world.plans));
-        duringSync(world, world.plans, [&]() -> QCoro::Task<> {
+        const bool synced = duringSync(world, world.plans, [&]() -> QCoro::Task<> {
             Board renamed = a.vm().selectedBoard();
             renamed.name = QStringLiteral("Plans for May");
             a.vm().setSelectedBoard(renamed);
@@ -366,6 +370,7 @@ private slots:
             LocalDataService::updateLocalBoard(renamed, a.context());
             co_await a.vm().boardRepository().renameBoard(renamed.id, renamed.name);
         });
+        QVERIFY(synced);
         QCOMPARE(world.service.boardName(world.plans), QStringLiteral("Plans for May"));
         QCOMPARE(a.board(world.plans).name, QStringLiteral("Plans for May"));
         const QList<Board> stored = LocalDataService::fetchBoards(a.context());
@@ -490,11 +495,13 @@ private slots:
             a.sync(world.chores);
 
             std::optional<BoardViewModel::MoveResult> moved;
-            duringSync(world, targetSyncs ? world.chores : world.plans, [&]() -> QCoro::Task<> {
+            const QUuid syncing = targetSyncs ? world.chores : world.plans;
+            const bool synced = duringSync(world, syncing, [&]() -> QCoro::Task<> {
                 world.loseMoveUnconfirmed(world.chores, alpha.id);
                 moved = co_await a.vm().moveItem(alpha.id, a.board(world.plans), a.board(world.chores), a.context());
             });
             [&] {
+                QVERIFY(synced);
                 QVERIFY(moved && moved->isError);
                 QVERIFY2(moved->message.contains(QStringLiteral("did not confirm")), qPrintable(moved->message));
             }();
