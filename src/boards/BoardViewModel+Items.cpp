@@ -8,6 +8,7 @@
 #include "persistence/RevisionHighlightController.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -374,8 +375,12 @@ QCoro::Task<> BoardViewModel::deleteItem(Item item, Board board, ModelContext& c
         const OperationInFlight inFlight(this);
         try {
             const ItemFields deletion{ItemFields::Field::deletedAt};
-            if (!co_await waitForSyncsBeforeSending(item.boardId, item.id, deletion, item.revision))
+            if (!co_await waitForTurnToSend(item.boardId, item.id, deletion))
                 co_return; // the engine went (the deletion waits in the store for the next sync), or the account
+            const auto ended = qScopeGuard([&] {
+                if (self)
+                    endItemRequest(item.id);
+            });
             const ItemResponse answer = co_await m_boardRepo.deleteItem(item.boardId, item.id);
             // A revision of the board the request named, which only a stale
             // copy would make differ from this one.

@@ -376,15 +376,11 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
         QHash<QUuid, QUuid>& relocated = writer.relocations; // at the item's own revision
         // Settles a change made here with the service's copy, field by field.
         const auto settle = [&](const LocalDataService::PendingChange& change, const RemoteItem& copy) {
-            QList<UnansweredWrite> writes = change.writes;
-            // This sync's own upload, if the service took it, is this
-            // computer's write as much as one whose answer was lost.
-            if (const auto uploaded = sentById.constFind(copy.id); uploaded != sentById.constEnd())
-                writes.append(UnansweredWrite{ItemFields::all(), *uploaded, *uploaded});
+            const auto uploaded = sentById.constFind(copy.id);
             const LocalItem serviceCopy = LocalItem::fromRemote(copy);
             const ItemFieldMerge::Outcome outcome
-                = ItemFieldMerge::merge(change.base, change.row, serviceCopy, writes, change.changedHere,
-                                        change.mergedInto.has_value() || mergedAway.contains(copy.id));
+                = mergeWithAnswer(change, serviceCopy, uploaded != sentById.constEnd() ? &*uploaded : nullptr,
+                                  mergedAway.contains(copy.id));
             if (outcome.deletionLost)
                 applied.lost.append(LostChange(LostChange::Kind::cameBack, firstWords(change.row.content)));
             else if (outcome.replacedLocalChange)
@@ -569,6 +565,19 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
     return decided;
 }
 
+ItemFieldMerge::Outcome BoardViewModel::mergeWithAnswer(const LocalDataService::PendingChange& change,
+                                                        const LocalItem& serviceCopy, const LocalItem* uploaded,
+                                                        bool mergedAway)
+{
+    QList<UnansweredWrite> writes = change.writes;
+    // This sync's own upload, if the service took it, is this computer's
+    // write as much as one whose answer was lost.
+    if (uploaded)
+        writes.append(UnansweredWrite{ItemFields::all(), *uploaded, *uploaded});
+    return ItemFieldMerge::merge(change.base, change.row, serviceCopy, writes, change.changedHere,
+                                 change.mergedInto.has_value() || mergedAway);
+}
+
 void BoardViewModel::rebaseChangesAwaitingTurn(const QUuid& boardId, SyncApplied& applied,
                                                const QList<LocalItem>& sent, ModelContext& context)
 {
@@ -582,7 +591,7 @@ void BoardViewModel::rebaseChangesAwaitingTurn(const QUuid& boardId, SyncApplied
             continue;
         const LocalItem& serviceCopy = copy.value();
         const ItemFields waitingFields = awaiting->fields;
-        std::optional<qint64> rebasedFrom;
+        bool rebased = false;
         std::optional<LostChange> replaced;
         try {
             context.transaction([&] {
@@ -596,14 +605,11 @@ void BoardViewModel::rebaseChangesAwaitingTurn(const QUuid& boardId, SyncApplied
                 // have had the sync ended first. What was changed here
                 // before merges with the answer as the sync merges it, this
                 // sync's own upload counting as this computer's write.
-                QList<UnansweredWrite> writes = change->writes;
-                for (const LocalItem& uploaded : sent) {
-                    if (uploaded.id == serviceCopy.id)
-                        writes.append(UnansweredWrite{ItemFields::all(), uploaded, uploaded});
-                }
+                const auto uploaded = std::find_if(sent.cbegin(), sent.cend(),
+                                                   [&](const LocalItem& item) { return item.id == serviceCopy.id; });
                 const ItemFieldMerge::Outcome outcome
-                    = ItemFieldMerge::merge(change->base, change->row, serviceCopy, writes, change->changedHere,
-                                            change->mergedInto.has_value() || m_mergedAway.contains(serviceCopy.id));
+                    = mergeWithAnswer(*change, serviceCopy, uploaded != sent.cend() ? &*uploaded : nullptr,
+                                      m_mergedAway.contains(serviceCopy.id));
                 LocalItem merged = outcome.merged;
                 if (outcome.deletionLost && !waitingFields.contains(ItemFields::Field::deletedAt)) {
                     replaced = LostChange(LostChange::Kind::cameBack, firstWords(change->row.content));
@@ -630,23 +636,18 @@ void BoardViewModel::rebaseChangesAwaitingTurn(const QUuid& boardId, SyncApplied
                     merged.didSync = false;
                     LocalDataService::rebaseLocalItem(merged, serviceCopy, context);
                 }
-                rebasedFrom = change->row.revision;
+                rebased = true;
             });
         } catch (...) {
             // Left aside as before: the change's request meets the service's
             // newer revision, and the next sync settles it.
             continue;
         }
-        if (!rebasedFrom)
+        if (!rebased)
             continue;
         rebasedAny = true;
         if (replaced)
             applied.lost.append(*replaced);
-        auto rebased = m_rebasedWhileWaiting.find(serviceCopy.id);
-        if (rebased == m_rebasedWhileWaiting.end() || rebased->to != *rebasedFrom)
-            rebased = m_rebasedWhileWaiting.insert(serviceCopy.id, Rebased{*rebasedFrom, serviceCopy.revision});
-        else
-            rebased->to = serviceCopy.revision;
     }
     if (!rebasedAny)
         return;

@@ -44,18 +44,19 @@ QCoro::Task<BoardViewModel::SentChange> BoardViewModel::sendChange(QUuid boardId
     const ItemFields changedFields
         = basis ? ItemFields::differing(LocalItem::fromItem(basis->base), LocalItem::fromItem(basis->changed), carried)
                 : carried;
-    const std::optional<qint64> revision
-        = co_await waitForSyncsBeforeSending(boardId, itemId, changedFields, request.revision);
-    if (!revision) {
+    const QPointer<BoardViewModel> self(this);
+    const std::optional<bool> waited = co_await waitForTurnToSend(boardId, itemId, changedFields);
+    if (!waited) {
         // The engine went while the change waited (it waits in the store for
         // the next sync), or the user signed out: nothing is sent.
         sent.failure = std::make_exception_ptr(std::runtime_error("The change was not sent."));
         co_return sent;
     }
-    if (*revision != request.revision && basis && basis->context) {
-        // A sync's answer went under the change: the request carries the
-        // item as stored now (the service's newer values, and this change
-        // on top), made on that answer.
+    if (*waited && basis && basis->context) {
+        // A sync's answer, or another request of the item, may have gone
+        // under the change meanwhile: the request carries the item as stored
+        // now (the newer values, and this change on top), made on its
+        // revision.
         std::optional<LocalItem> row;
         try {
             row = LocalDataService::fetchLocalItem(itemId, *basis->context);
@@ -71,7 +72,6 @@ QCoro::Task<BoardViewModel::SentChange> BoardViewModel::sendChange(QUuid boardId
             request = ItemUpdateRequests::fields(basis->changed, carried);
         }
     }
-    request.revision = *revision;
     try {
         const ItemResponse answer = co_await m_boardRepo.updateItem(boardId, itemId, request);
         sent.answer = LocalDataService::ItemChangeAnswer{boardId, answer.revision, answer.updatedAt,
@@ -79,6 +79,9 @@ QCoro::Task<BoardViewModel::SentChange> BoardViewModel::sendChange(QUuid boardId
     } catch (...) {
         sent.failure = std::current_exception();
     }
+    // The next request of the item goes once the caller has stored this answer.
+    if (self)
+        endItemRequest(itemId);
     co_return sent;
 }
 

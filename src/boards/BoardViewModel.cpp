@@ -3,7 +3,7 @@
 #include <qcoro/qcorosignal.h>
 
 #include "boards/ItemUpdateRequests.h"
-#include "boards/SyncEnds.h"
+#include "boards/TurnEnds.h"
 
 #include "persistence/BackgroundStore.h"
 
@@ -47,7 +47,7 @@ BoardViewModel::BoardViewModel(const Dependencies& dependencies, QObject* parent
     , m_boardRepo(*dependencies.network)
     , m_schedule(dependencies.schedule)
     , m_now(dependencies.now)
-    , m_syncEnds(std::make_shared<SyncEnds>())
+    , m_turnEnds(std::make_shared<TurnEnds>())
 {
     Q_ASSERT(m_api && m_localStore && m_revisionHighlightController && m_toastManager);
     if (!m_schedule) {
@@ -65,7 +65,7 @@ BoardViewModel::BoardViewModel(const Dependencies& dependencies, QObject* parent
 BoardViewModel::~BoardViewModel()
 {
     // Requests waiting for a sync learn that there is nobody left to send them.
-    m_syncEnds->notify();
+    m_turnEnds->notify();
 }
 
 Board BoardViewModel::makePlaceholderBoard()
@@ -144,7 +144,7 @@ void BoardViewModel::setSyncing(const QUuid& boardId, bool syncing)
         m_syncingBoards.remove(boardId);
     emit syncingBoardsChanged();
     if (!syncing)
-        m_syncEnds->notify();
+        m_turnEnds->notify();
 }
 
 void BoardViewModel::noteBoardRenamedHere(const QUuid& boardId)
@@ -155,7 +155,7 @@ void BoardViewModel::noteBoardRenamedHere(const QUuid& boardId)
 QCoro::Task<bool> BoardViewModel::waitForSyncsOf(QList<QUuid> boardIds)
 {
     const QPointer<BoardViewModel> self(this);
-    const std::shared_ptr<SyncEnds> ends = m_syncEnds;
+    const std::shared_ptr<TurnEnds> ends = m_turnEnds;
     const auto syncRuns = [&] {
         return std::any_of(boardIds.cbegin(), boardIds.cend(),
                            [&](const QUuid& boardId) { return m_syncingBoards.contains(boardId); });
@@ -165,30 +165,38 @@ QCoro::Task<bool> BoardViewModel::waitForSyncsOf(QList<QUuid> boardIds)
     co_return bool(self);
 }
 
-QCoro::Task<std::optional<qint64>> BoardViewModel::waitForSyncsBeforeSending(QUuid boardId, QUuid itemId,
-                                                                             ItemFields carried, qint64 revision)
+QCoro::Task<std::optional<bool>> BoardViewModel::waitForTurnToSend(QUuid boardId, QUuid itemId, ItemFields changed)
 {
-    if (!m_syncingBoards.contains(boardId))
-        co_return revision;
-    const QPointer<BoardViewModel> self(this);
-    const quint64 session = m_signOutCount;
-    AwaitingTurn& awaiting = m_changesAwaitingTurn[itemId];
-    ++awaiting.operations;
-    awaiting.fields = awaiting.fields.united(carried);
-    const bool engineStays = co_await waitForSyncsOf(QList<QUuid>(1, boardId));
-    if (!engineStays || !self)
-        co_return std::nullopt;
-    const auto waiting = m_changesAwaitingTurn.find(itemId);
-    if (waiting != m_changesAwaitingTurn.end() && --waiting->operations == 0)
-        m_changesAwaitingTurn.erase(waiting);
-    if (session != m_signOutCount)
-        co_return std::nullopt; // the item left with the account's boards: nothing is sent
-    const auto rebased = m_rebasedWhileWaiting.constFind(itemId);
-    if (rebased != m_rebasedWhileWaiting.constEnd() && rebased->from == revision)
-        revision = rebased->to;
-    if (!m_changesAwaitingTurn.contains(itemId))
-        m_rebasedWhileWaiting.remove(itemId);
-    co_return revision;
+    const auto waits = [&] { return m_syncingBoards.contains(boardId) || m_itemRequestsOut.contains(itemId); };
+    const bool waited = waits();
+    if (waited) {
+        const QPointer<BoardViewModel> self(this);
+        const quint64 session = m_signOutCount;
+        const std::shared_ptr<TurnEnds> ends = m_turnEnds;
+        AwaitingTurn& awaiting = m_changesAwaitingTurn[itemId];
+        ++awaiting.operations;
+        awaiting.fields = awaiting.fields.united(changed);
+        while (self && waits())
+            co_await ends->next();
+        if (!self)
+            co_return std::nullopt;
+        const auto waiting = m_changesAwaitingTurn.find(itemId);
+        if (waiting != m_changesAwaitingTurn.end() && --waiting->operations == 0)
+            m_changesAwaitingTurn.erase(waiting);
+        if (session != m_signOutCount)
+            co_return std::nullopt; // the item left with the account's boards: nothing is sent
+    }
+    // Taken before anything else runs: a change woken with this one waits on.
+    ++m_itemRequestsOut[itemId];
+    co_return waited;
+}
+
+void BoardViewModel::endItemRequest(const QUuid& itemId)
+{
+    const auto out = m_itemRequestsOut.find(itemId);
+    if (out != m_itemRequestsOut.end() && --*out == 0)
+        m_itemRequestsOut.erase(out);
+    m_turnEnds->notify();
 }
 
 std::optional<BoardViewModel::BoardRefreshState> BoardViewModel::refreshState(const QUuid& boardId) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/BoardRepository.h"
+#include "boards/ItemFieldMerge.h"
 #include "boards/ItemWriteLog.h"
 #include "boards/ToastType.h"
 #include "model/Board.h"
@@ -39,7 +40,7 @@ class LocalStore;
 class ModelContext;
 class NetworkService;
 class RevisionHighlightController;
-class SyncEnds;
+class TurnEnds;
 class SyncUpload;
 class ToastManager;
 
@@ -685,14 +686,23 @@ private:
     // request on its way leaves the request's row to it. False when the
     // engine went meanwhile.
     QCoro::Task<bool> waitForSyncsOf(QList<QUuid> boardIds);
-    // The same for a change written down already, its request about to
-    // leave based on `revision`: while it waits, a sync that ends stores its
-    // answer under the change (`carried` names the change's fields). Gives
-    // the revision to send: the one that answer gave the item, else
-    // `revision`. None when the engine went or the user signed out
+    // A change written down already, its request about to leave: it waits
+    // while a sync of its board runs, or another request of the same item
+    // is out. Meanwhile a sync that ends stores its answer under the change
+    // (`changed` names the change's fields), and a request that ends stores
+    // its own. Gives whether it waited (the stored row may have moved on
+    // under the change); its request then counts as out until
+    // `endItemRequest`. None when the engine went or the user signed out
     // meanwhile: nothing is sent then.
-    QCoro::Task<std::optional<qint64>> waitForSyncsBeforeSending(QUuid boardId, QUuid itemId, ItemFields carried,
-                                                                 qint64 revision);
+    QCoro::Task<std::optional<bool>> waitForTurnToSend(QUuid boardId, QUuid itemId, ItemFields changed);
+    void endItemRequest(const QUuid& itemId);
+    // A change made here, merged with the service's copy of the item in a
+    // sync's answer, as a sync merges it. `uploaded`: the row the sync sent
+    // for the item, if it sent one; `mergedAway`: the item's deletion was
+    // made by a merge the service has.
+    static ItemFieldMerge::Outcome mergeWithAnswer(const LocalDataService::PendingChange& change,
+                                                   const LocalItem& serviceCopy, const LocalItem* uploaded,
+                                                   bool mergedAway);
     // After a sync stored its answer: the copies it left aside for changes
     // whose request waits for it go under those changes now.
     void rebaseChangesAwaitingTurn(const QUuid& boardId, SyncApplied& applied, const QList<LocalItem>& sent,
@@ -785,8 +795,8 @@ private:
     // by another that finds the same, which says nothing.
     QHash<QUuid, QString> m_moveOutcomesTold;
     int m_itemOperationsInFlight = 0;
-    // Wakes the requests that wait for a board's sync; shared with them.
-    std::shared_ptr<SyncEnds> m_syncEnds;
+    // Wakes the requests that wait for their turn; shared with them.
+    std::shared_ptr<TurnEnds> m_turnEnds;
     // Changes written down whose request waits for a sync of their board,
     // per item: how many, and the fields they carry.
     struct AwaitingTurn {
@@ -794,13 +804,8 @@ private:
         ItemFields fields;
     };
     QHash<QUuid, AwaitingTurn> m_changesAwaitingTurn;
-    // Per item whose change waited: the revision it was based on, and the
-    // one a sync's answer stored under it meanwhile.
-    struct Rebased {
-        qint64 from = 0;
-        qint64 to = 0;
-    };
-    QHash<QUuid, Rebased> m_rebasedWhileWaiting;
+    // Per item, its change requests out now: a later one waits for them.
+    QHash<QUuid, int> m_itemRequestsOut;
     // How often each board was renamed here in this launch.
     QHash<QUuid, quint64> m_boardRenames;
     // Last: its destruction waits for the work it was handed, which may

@@ -30,12 +30,7 @@ UpdateItemRequest baseOf(const Item& item)
 
 UpdateItemRequest ItemUpdateRequests::wholeItem(const Item& item)
 {
-    UpdateItemRequest request = baseOf(item);
-    request.content = item.content;
-    request.status = itemStatusText(item.status);
-    request.order = item.order;
-    request.boardId = item.boardId;
-    return request;
+    return fields(item, ItemFields::everyRequestField());
 }
 
 UpdateItemRequest ItemUpdateRequests::status(const Item& item, ItemStatus status)

@@ -138,6 +138,30 @@ class ChangeDuringSyncTest : public QObject {
         world.service.setOffline(a.token, false);
     }
 
+    // What Alice's computer told her since `from` toasts were shown,
+    // those that name `words` only when given.
+    static QStringList toastsSince(const Computer& computer, qsizetype from, const QString& words = {})
+    {
+        QStringList told;
+        for (qsizetype index = from; index < computer.toastLog.size(); ++index) {
+            const QString& message = computer.toastLog.at(index).message;
+            if (words.isEmpty() || message.contains(words))
+                told.append(message);
+        }
+        return told;
+    }
+
+    // Runs `scenario` with its first write refused, then its second, and so
+    // on until it says it made fewer writes (or a check failed). Gives how
+    // many scenarios ran.
+    static int eachWriteRefused(const std::function<bool(int write)>& scenario)
+    {
+        int write = 1;
+        while (scenario(write) && !QTest::currentTestFailed())
+            ++write;
+        return write;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -198,9 +222,9 @@ private slots:
 
         if (moved)
             QVERIFY2(!moved->isError, qPrintable(moved->message));
-        for (qsizetype index = toastsBefore; index < a.toastLog.size(); ++index) {
+        for (const QString& message : toastsSince(a, toastsBefore)) {
             for (const QString& words : wrongWords)
-                QVERIFY2(!a.toastLog.at(index).message.contains(words), qPrintable(a.toastLog.at(index).message));
+                QVERIFY2(!message.contains(words), qPrintable(message));
         }
 
         // The service holds both the offline edit and the change.
@@ -247,9 +271,9 @@ private slots:
             }
         }
         world.syncEverywhere();
-        for (qsizetype index = toastsAfterChange; index < a.toastLog.size(); ++index) {
+        for (const QString& message : toastsSince(a, toastsAfterChange)) {
             for (const QString& words : wrongWords)
-                QVERIFY2(!a.toastLog.at(index).message.contains(words), qPrintable(a.toastLog.at(index).message));
+                QVERIFY2(!message.contains(words), qPrintable(message));
         }
         for (const QUuid& boardId : {world.plans, world.chores}) {
             for (Computer* computer : {&a, &b}) {
@@ -348,10 +372,77 @@ private slots:
             scenario(0);
             return;
         }
-        int write = 1;
-        while (scenario(write) && !QTest::currentTestFailed())
-            ++write;
-        QVERIFY2(write > 3, "the sync and the change made fewer writes than they do");
+        QVERIFY2(eachWriteRefused(scenario) > 3, "the sync and the change made fewer writes than they do");
+    }
+
+    // Alice changes the item, and a moment later, before the first change's
+    // answer is back, changes it again; perhaps both while a sync of its
+    // board is on its way. Neither change is taken for someone else's: both
+    // are made, and nobody is told otherwise.
+    void aSecondChangeAMomentAfterIsMadeToo_data()
+    {
+        QTest::addColumn<Change>("first");
+        QTest::addColumn<Change>("second");
+        QTest::addColumn<bool>("syncRuns");
+        const QList<std::tuple<const char*, Change, Change>> pairs{
+            {"edit, then status", Change::edit, Change::status},
+            {"status, then edit", Change::status, Change::edit},
+            {"edit, then archive", Change::edit, Change::archive},
+            {"assign, then edit", Change::assign, Change::edit}};
+        for (const auto& [name, first, second] : pairs) {
+            QTest::addRow("%s", name) << first << second << false;
+            QTest::addRow("%s, while the board syncs", name) << first << second << true;
+        }
+    }
+
+    void aSecondChangeAMomentAfterIsMadeToo()
+    {
+        QFETCH(Change, first);
+        QFETCH(Change, second);
+        QFETCH(bool, syncRuns);
+        TwoComputers world;
+        Computer& a = world.a;
+        const Item item = world.shared(world.plans, QStringLiteral("Alpha task"));
+        if (syncRuns)
+            editOffline(world, item.id);
+        const qsizetype toastsBefore = a.toastLog.size();
+        const auto both = [&]() -> QCoro::Task<> {
+            const QString path = world.itemPath(world.plans, item.id);
+            const int sentBefore = world.service.http().count("PATCH", path);
+            QCoro::Task<> one = makeChange(world, first, item.id, {}, nullptr, nullptr);
+            // The second starts once the first has gone out, or waits.
+            waitUntil([&] {
+                return one.isReady() || world.service.http().count("PATCH", path) > sentBefore
+                       || a.vm().itemOperationsInFlight();
+            });
+            co_await makeChange(world, second, item.id, {}, nullptr, nullptr);
+            co_await std::move(one);
+        };
+        if (syncRuns)
+            QVERIFY(duringSync(world, world.plans, both));
+        else
+            QCoro::waitFor(both());
+        for (const QString& message : toastsSince(a, toastsBefore)) {
+            for (const QString& words : wrongWords)
+                QVERIFY2(!message.contains(words), qPrintable(message));
+        }
+        world.syncEverywhere();
+        const std::optional<RemoteItem> there = world.service.item(world.plans, item.id);
+        QVERIFY(there);
+        for (const Change change : {first, second}) {
+            if (change == Change::edit)
+                QCOMPARE(there->content, QStringLiteral("Alpha task v2"));
+            if (change == Change::status)
+                QCOMPARE(there->status, QStringLiteral("IN_PROGRESS"));
+            if (change == Change::archive)
+                QVERIFY(there->archivedAt);
+            if (change == Change::assign)
+                QVERIFY(there->assignee == world.bob);
+        }
+        for (Computer* computer : {&a, &world.b}) {
+            const QString wrong = differsWhollyFromService(world, *computer, world.plans);
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        }
     }
 
     // The board is renamed while its sync is on its way: the name the
@@ -432,9 +523,7 @@ private slots:
 
         const qsizetype toastsBefore = a.toastLog.size();
         QVERIFY(a.sync(world.plans));
-        QStringList toasts;
-        for (qsizetype index = toastsBefore; index < a.toastLog.size(); ++index)
-            toasts.append(a.toastLog.at(index).message);
+        const QStringList toasts = toastsSince(a, toastsBefore);
         QVERIFY2(toasts.join(u'\n').contains(told), qPrintable(toasts.join(u'\n')));
         if (then != QLatin1String("stays"))
             QVERIFY2(!toasts.join(u'\n').contains(QStringLiteral("where you moved it")), qPrintable(toasts.join(u'\n')));
@@ -443,9 +532,8 @@ private slots:
         const qsizetype toastsAfter = a.toastLog.size();
         for (const QUuid& boardId : {world.plans, world.chores, third})
             a.sync(boardId);
-        for (qsizetype index = toastsAfter; index < a.toastLog.size(); ++index)
-            QVERIFY2(!a.toastLog.at(index).message.contains(QStringLiteral("Alpha task")),
-                     qPrintable(a.toastLog.at(index).message));
+        const QStringList toldAgain = toastsSince(a, toastsAfter, QStringLiteral("Alpha task"));
+        QVERIFY2(toldAgain.isEmpty(), qPrintable(toldAgain.join(u'\n')));
         for (const QUuid& boardId : {world.plans, world.chores, third}) {
             const QString wrong = differsWhollyFromService(world, a, boardId);
             QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
@@ -529,11 +617,7 @@ private slots:
                     a.sync(boardId);
             }
             const QString refusal = refusedWrite > 0 ? QStringLiteral("write %1 refused: ").arg(refusedWrite) : QString();
-            QStringList toasts;
-            for (qsizetype index = toastsBefore; index < a.toastLog.size(); ++index) {
-                if (a.toastLog.at(index).message.contains(QStringLiteral("Alpha task")))
-                    toasts.append(a.toastLog.at(index).message);
-            }
+            const QStringList toasts = toastsSince(a, toastsBefore, QStringLiteral("Alpha task"));
             [&] {
                 QVERIFY2(toasts.size() == 1, qPrintable(refusal + toasts.join(u'\n')));
                 QVERIFY2(toasts.first().contains(told), qPrintable(refusal + toasts.first()));
@@ -548,8 +632,7 @@ private slots:
             scenario(0);
             return;
         }
-        for (int write = 1; scenario(write) && !QTest::currentTestFailed(); ++write) {
-        }
+        eachWriteRefused(scenario);
     }
 
     // Alice deletes an item offline (or moves it to her local board); before
@@ -586,9 +669,7 @@ private slots:
         const qsizetype toastsBefore = a.toastLog.size();
         QVERIFY(a.sync(world.plans));
         a.sync(world.chores);
-        QStringList toasts;
-        for (qsizetype index = toastsBefore; index < a.toastLog.size(); ++index)
-            toasts.append(a.toastLog.at(index).message);
+        const QStringList toasts = toastsSince(a, toastsBefore);
         QVERIFY2(toasts.join(u'\n').contains(
                      QStringLiteral("\u201CAlpha task\u201D, which you deleted, was changed on another computer and is back.")),
                  qPrintable(toasts.join(u'\n')));

@@ -1,15 +1,15 @@
-#include "boards/SyncEnds.h"
+#include "boards/TurnEnds.h"
 
 #include <utility>
 
 namespace pellor {
 
-void SyncEnds::notify()
+void TurnEnds::notify()
 {
     QMetaObject::invokeMethod(this, [this] { wakeAll(); }, Qt::QueuedConnection);
 }
 
-void SyncEnds::wakeAll()
+void TurnEnds::wakeAll()
 {
     // Those that wait again while woken wait for the next end.
     const QList<std::coroutine_handle<>> waiting = std::exchange(m_waiting, {});
