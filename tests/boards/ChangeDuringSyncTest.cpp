@@ -288,9 +288,10 @@ private slots:
 
     // The same race cut into: each write of the sync and of the change
     // refused in turn by the store, or the app killed while the change
-    // waits for the sync. Nothing of the offline edit or the change is
-    // lost, and once both computers have synced they hold what the service
-    // holds.
+    // waits for the sync (another member assigning the item before the next
+    // start). Nothing of the offline edit, the change or the other member's
+    // assignee is lost, and once both computers have synced they hold what
+    // the service holds.
     void aChangeWhileItsBoardSyncsLosesNothingWhenCut_data()
     {
         QTest::addColumn<Change>("change");
@@ -337,6 +338,14 @@ private slots:
             }
             if (refusedWrite > 0 && !refused)
                 return false;
+            // Between the kill and the next start another member assigns the item.
+            const bool bobAssigns = killed && change != Change::remove;
+            if (bobAssigns) {
+                b.sync(world.plans);
+                Item assigned = b.item(world.plans, item.id);
+                assigned.assignee = world.bob;
+                QCoro::waitFor(b.vm().updateItem(assigned, b.board(world.plans), b.context()));
+            }
             if (killed)
                 a.restartAfterKill();
 
@@ -360,6 +369,8 @@ private slots:
                         QCOMPARE(there->status, QStringLiteral("IN_PROGRESS"));
                     if (change == Change::archive && refusedWrite == 0)
                         QVERIFY(there->archivedAt);
+                    if (bobAssigns)
+                        QVERIFY2(there->assignee == world.bob, qPrintable(cut + QStringLiteral("Bob's assignee is gone")));
                 }
                 for (Computer* computer : {&a, &b}) {
                     const QString wrong = differsWhollyFromService(world, *computer, world.plans);
@@ -443,6 +454,45 @@ private slots:
             const QString wrong = differsWhollyFromService(world, *computer, world.plans);
             QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
         }
+    }
+
+    // Alice signs out while a change waits for the sync of its board: the
+    // change leaves with the account's boards, and nothing of it is sent
+    // afterwards.
+    void aSignOutWhileAChangeWaitsSendsNothing_data()
+    {
+        QTest::addColumn<Change>("change");
+        QTest::newRow("status") << Change::status;
+        QTest::newRow("edit") << Change::edit;
+        QTest::newRow("delete") << Change::remove;
+        QTest::newRow("move to a cloud board") << Change::moveToCloud;
+    }
+
+    void aSignOutWhileAChangeWaitsSendsNothing()
+    {
+        QFETCH(Change, change);
+        TwoComputers world;
+        Computer& a = world.a;
+        const Item item = world.shared(world.plans, QStringLiteral("Alpha task"));
+        const QString path = world.itemPath(world.plans, item.id);
+        const QString movePath = world.itemPath(world.chores, item.id);
+        const int patches = world.service.http().count("PATCH", path) + world.service.http().count("PATCH", movePath);
+        const int deletions = world.service.http().count("DELETE", path);
+        const int syncsBefore = world.service.syncCount(world.plans);
+        world.service.holdNextAnswer("POST", syncPath(world.plans));
+        QCoro::Task<bool> sync = a.vm().syncBoard(a.board(world.plans), a.context(), false);
+        QVERIFY(waitUntil([&] { return world.service.syncCount(world.plans) > syncsBefore; }));
+        QCoro::Task<> made = makeChange(world, change, item.id, {}, nullptr, nullptr);
+        QVERIFY(waitUntil([&] { return made.isReady() || a.vm().itemOperationsInFlight(); }));
+        QVERIFY(!made.isReady());
+        QVERIFY(QCoro::waitFor(a.vm().clearCloudData(a.context())));
+        world.service.releaseHeldAnswers();
+        QCoro::waitFor(std::move(sync));
+        QCoro::waitFor(std::move(made));
+        QCOMPARE(world.service.http().count("PATCH", path) + world.service.http().count("PATCH", movePath), patches);
+        QCOMPARE(world.service.http().count("DELETE", path), deletions);
+        QVERIFY(!a.stored(item.id));
+        QCOMPARE(world.service.item(world.plans, item.id)->content, QStringLiteral("Alpha task"));
     }
 
     // The board is renamed while its sync is on its way: the name the
