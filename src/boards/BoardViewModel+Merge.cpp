@@ -59,12 +59,7 @@ QCoro::Task<> BoardViewModel::mergeItem(ItemTransfer transfer, Item target, Boar
         // of the items as it left them, as if it had ended before the drop.
         const QPointer<BoardViewModel> self(this);
         const quint64 session = m_signOutCount;
-        {
-            const OperationInFlight waiting(this);
-            if (!co_await waitForSyncsOf(QList<QUuid>(1, board.id)))
-                co_return;
-        }
-        if (!self || session != m_signOutCount)
+        if (!co_await waitForSyncsOf(QList<QUuid>(1, board.id)) || !self || session != m_signOutCount)
             co_return;
         target = listedOrStoredItem(board.id, target, context);
     }

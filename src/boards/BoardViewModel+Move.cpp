@@ -68,11 +68,7 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
         cloudBoards.append(source.id);
     if (toCloud)
         cloudBoards.append(target.id);
-    const auto waitForSyncs = [&]() -> QCoro::Task<bool> {
-        const OperationInFlight waiting(this);
-        co_return co_await waitForSyncsOf(cloudBoards);
-    };
-    if (!co_await waitForSyncs() || !self)
+    if (!co_await waitForSyncsOf(cloudBoards) || !self)
         co_return MoveResult{networkError, true};
     if (session != m_signOutCount)
         co_return finish({networkError, true}); // the boards left with the account
@@ -102,7 +98,7 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
         }
         // Another sync may have begun meanwhile (the target's, or the
         // source's again): it goes first too.
-        if (!co_await waitForSyncs() || !self)
+        if (!co_await waitForSyncsOf(cloudBoards) || !self)
             co_return MoveResult{networkError, true};
         if (session != m_signOutCount)
             co_return finish({networkError, true});

@@ -154,6 +154,8 @@ void BoardViewModel::noteBoardRenamedHere(const QUuid& boardId)
 
 QCoro::Task<bool> BoardViewModel::waitForSyncsOf(QList<QUuid> boardIds)
 {
+    // A sign-out waits for the operation as for one whose request is out.
+    const OperationInFlight waiting(this);
     const QPointer<BoardViewModel> self(this);
     const std::shared_ptr<TurnEnds> ends = m_turnEnds;
     const auto syncRuns = [&] {

@@ -683,8 +683,9 @@ private:
     // turns: the request waits while such a sync runs, so that it is based
     // on what that sync left, never on what the sync's own upload changed
     // on the service. Syncs never wait for requests: one that meets a
-    // request on its way leaves the request's row to it. False when the
-    // engine went meanwhile.
+    // request on its way leaves the request's row to it. The operation
+    // counts as waiting for the service meanwhile. False when the engine
+    // went meanwhile.
     QCoro::Task<bool> waitForSyncsOf(QList<QUuid> boardIds);
     // A change written down already, its request about to leave: it waits
     // while a sync of its board runs, or another request of the same item
