@@ -78,12 +78,18 @@ QCoro::Task<> BoardViewModel::setItemArchived(Item item, Board board, ModelConte
     Item asChanged = item;
     asChanged.archivedAt = archivedAt;
     ChangeBasis basis{item, asChanged, &context};
-    const auto [answered, failure] = co_await sendChange(board.id, item.id, request, &basis);
+    const auto [answered, failure, gaveWay, toldAlready] = co_await sendChange(board.id, item.id, request, &basis);
     underway.reset();
     if (!self || store.expired())
         co_return; // the window closed meanwhile: the change waits for the next sync
     if (session != m_signOutCount)
         co_return; // signed out meanwhile: the item is gone with the account's data
+
+    if (gaveWay) {
+        showChangeThatGaveWay(board.id, item.id, *gaveWay, toldAlready, context);
+        report();
+        co_return;
+    }
 
     if (answered) {
         const std::optional<qint64> revision

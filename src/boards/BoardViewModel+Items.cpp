@@ -267,7 +267,7 @@ QCoro::Task<bool> BoardViewModel::updateItem(Item item, Board board, ModelContex
     const QPointer<BoardViewModel> self(this);
     const std::weak_ptr<const void> store = context.lifetime();
     ChangeBasis basis{base, item, &context};
-    const auto [answered, serviceFailure] = co_await sendChange(board.id, item.id, request, &basis);
+    const auto [answered, serviceFailure, gaveWay, toldAlready] = co_await sendChange(board.id, item.id, request, &basis);
     underway.reset();
     if (!self || store.expired())
         co_return true; // the window closed meanwhile: the edit waits for the next sync
@@ -275,6 +275,15 @@ QCoro::Task<bool> BoardViewModel::updateItem(Item item, Board board, ModelContex
         co_return true; // signed out meanwhile: the item is gone with the account's data
     if (serviceFailure && co_await handleBoardAccessError(serviceFailure, board.id, context))
         co_return true; // the board is gone from this computer: there is nothing to edit
+
+    if (gaveWay) {
+        // Someone else's change of the same text or fields came first: the
+        // card shows theirs, and the user hears so instead of a success.
+        showChangeThatGaveWay(board.id, item.id, *gaveWay, toldAlready, context);
+        result = QStringLiteral("failed");
+        report();
+        co_return true;
+    }
 
     if (answered) {
         const std::optional<qint64> revision

@@ -68,7 +68,10 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
         cloudBoards.append(source.id);
     if (toCloud)
         cloudBoards.append(target.id);
-    if (!co_await waitForSyncsOf(cloudBoards) || !self)
+    // The move holds its place in both boards' turns until it is under
+    // way: a sync of either that starts meanwhile waits for it.
+    TurnPlace place(this, cloudBoards);
+    if (!co_await waitForSyncsOf(cloudBoards, place.place()) || !self)
         co_return MoveResult{networkError, true};
     if (session != m_signOutCount)
         co_return finish({networkError, true}); // the boards left with the account
@@ -82,7 +85,7 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
         // counted per board). The board syncs first.
         bool confirmed = false;
         if (const std::optional<Board> current = board(source.id))
-            confirmed = co_await syncBoard(*current, context, false);
+            confirmed = co_await syncBoard(*current, context, false, nullptr, place.place());
         if (!self)
             co_return MoveResult{networkError, true};
         if (session != m_signOutCount)
@@ -96,9 +99,9 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
                 co_return finish({QStringLiteral("Failed to move. ") + refused, true});
             co_return finish({networkError, true});
         }
-        // Another sync may have begun meanwhile (the target's, or the
-        // source's again): it goes first too.
-        if (!co_await waitForSyncsOf(cloudBoards) || !self)
+        // A sync that began before the move came and outlasted the source's
+        // (the target's) goes first too; one that began after waits.
+        if (!co_await waitForSyncsOf(cloudBoards, place.place()) || !self)
             co_return MoveResult{networkError, true};
         if (session != m_signOutCount)
             co_return finish({networkError, true});
@@ -106,6 +109,8 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
             co_return finish({stillMoving, true});
     }
 
+    // Under way from here on, its row marked as the move's: syncs may start.
+    place.leave();
     // The ids this move carries, until it ends.
     QList<QUuid> carried{itemId};
     m_movesUnderway.insert(itemId);

@@ -270,6 +270,7 @@ QCoro::Task<bool> BoardViewModel::clearCloudData(ModelContext& context)
 {
     ++m_signOutCount; // answers still on their way belong to the old session
     m_settledDeletions.clear();
+    m_changesGivenWay.clear();
 
     QSet<QUuid> cloudBoards;
     for (const Board& board : std::as_const(m_boards)) {

@@ -115,12 +115,21 @@ QCoro::Task<std::optional<BoardViewModel::MoveResult>> BoardViewModel::sendStatu
     const QPointer<BoardViewModel> self(this);
     const std::weak_ptr<const void> store = context.lifetime();
     ChangeBasis basis{current, changed, &context};
-    const auto [answered, failure] = co_await sendChange(current.boardId, current.id, request, &basis);
+    const auto [answered, failure, gaveWay, toldAlready] = co_await sendChange(current.boardId, current.id, request, &basis);
     underway.reset();
     if (!self || store.expired())
         co_return MoveResult{QStringLiteral("Failed to move"), true}; // nobody is left to tell
     if (session != m_signOutCount)
         co_return MoveResult{QStringLiteral("Network error: could not move item"), true};
+    if (gaveWay) {
+        // Another member set the status first: the item keeps theirs, and
+        // the words say so in place of a failure of this computer's.
+        if (!toldAlready)
+            emit changeNotKept(gaveWay->sentence());
+        if (const std::optional<LocalItem> stored = LocalDataService::fetchLocalItem(current.id, context))
+            replaceListedItem(board.id, stored->toItem(), std::nullopt);
+        co_return MoveResult{gaveWay->sentence(), true};
+    }
 
     if (answered) {
         changed = left.value_or(changed);

@@ -3,6 +3,7 @@
 #include "boards/ErrorText.h"
 #include "boards/FirstWords.h"
 #include "boards/ItemFieldMerge.h"
+#include "boards/TurnEnds.h"
 #include "persistence/BackgroundStore.h"
 #include "persistence/LocalDataService.h"
 #include "persistence/LocalItem.h"
@@ -23,11 +24,27 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
     co_return co_await syncBoard(std::move(board), context, showToast, nullptr);
 }
 
-QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, bool showToast, ItemSearch* search)
+QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, bool showToast, ItemSearch* search,
+                                            std::optional<quint64> ownPlace)
 {
     const QUuid boardId = board.id;
     if (m_syncingBoards.contains(boardId))
         co_return false; // one sync per board at a time
+    // The changes that came before it and still wait for their turn go
+    // first: they wait only for syncs that were running when they came.
+    // A sync made for another board's search does not wait: that board's
+    // sync, which a change may be waiting for, waits for it. A sync an
+    // operation starts for itself is part of its turn, and takes its place.
+    const quint64 place = ownPlace ? *ownPlace : ++m_turnSerial;
+    if (!search && placeHeldBefore(boardId, place, ownPlace)) {
+        const QPointer<BoardViewModel> self(this);
+        const std::shared_ptr<TurnEnds> ends = m_turnEnds;
+        while (self && placeHeldBefore(boardId, place, ownPlace))
+            co_await ends->next();
+        if (!self || m_syncingBoards.contains(boardId))
+            co_return false;
+    }
+    m_syncPlaces.insert(boardId, place);
     setSyncing(boardId, true);
     setRefreshState(BoardRefreshState::refreshing, boardId);
     m_syncsRefusedForRoom.remove(boardId);
@@ -330,6 +347,9 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
     // Copies that were not taken because an operation wrote their row
     // meanwhile, with their revisions.
     QHash<QUuid, qint64> leftAside;
+    // What merging the answer with the changes made here lost, per item:
+    // told with the answer, unless the row was written meanwhile.
+    QList<std::pair<QUuid, LostChange>> settledLost;
     std::optional<SyncApplied> decided = context.readTransaction([&]() -> std::optional<SyncApplied> {
         if (!LocalDataService::localBoardExists(boardId, context))
             return std::nullopt; // removed from the store meanwhile (revoked, signed out)
@@ -382,9 +402,9 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
                 = mergeWithAnswer(change, serviceCopy, uploaded != sentById.constEnd() ? &*uploaded : nullptr,
                                   mergedAway.contains(copy.id));
             if (outcome.deletionLost)
-                applied.lost.append(LostChange(LostChange::Kind::cameBack, firstWords(change.row.content)));
+                settledLost.append({copy.id, LostChange(LostChange::Kind::cameBack, firstWords(change.row.content))});
             else if (outcome.replacedLocalChange)
-                applied.lost.append(LostChange(LostChange::Kind::replaced, firstWords(change.row.content)));
+                settledLost.append({copy.id, LostChange(LostChange::Kind::replaced, firstWords(change.row.content))});
             if (outcome.keepsLocalChange)
                 rebased.append({outcome.merged, serviceCopy});
             else
@@ -560,6 +580,12 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
             decided->setAside.insert(rebase.merged.id, rebase.serviceCopy);
         }
     }
+    for (const auto& [itemId, lost] : std::as_const(settledLost)) {
+        if (decided->setAside.contains(itemId))
+            decided->setAsideLost.append({itemId, lost});
+        else
+            decided->lost.append(lost);
+    }
     decided->leftAside = leftAside;
     decided->checkpointLimit = checkpointLimit(boardId, leftAside, context);
     return decided;
@@ -582,6 +608,7 @@ void BoardViewModel::rebaseChangesAwaitingTurn(const QUuid& boardId, SyncApplied
                                                const QList<LocalItem>& sent, ModelContext& context)
 {
     bool rebasedAny = false;
+    QSet<QUuid> rebasedItems;
     for (auto copy = applied.setAside.cbegin(); copy != applied.setAside.cend(); ++copy) {
         const auto awaiting = m_changesAwaitingTurn.constFind(copy.key());
         // Another operation carrying the row (its request out) writes its
@@ -592,7 +619,8 @@ void BoardViewModel::rebaseChangesAwaitingTurn(const QUuid& boardId, SyncApplied
         const LocalItem& serviceCopy = copy.value();
         const ItemFields waitingFields = awaiting->fields;
         bool rebased = false;
-        std::optional<LostChange> replaced;
+        std::optional<LostChange> lost;
+        ItemFields leftToSend;
         try {
             context.transaction([&] {
                 const std::optional<LocalDataService::PendingChange> change
@@ -600,35 +628,31 @@ void BoardViewModel::rebaseChangesAwaitingTurn(const QUuid& boardId, SyncApplied
                 if (!change || change->row.boardId != boardId || change->row.didSync
                     || change->row.revision >= serviceCopy.revision || change->leftItsBoard())
                     return;
-                // The changes that wait were made after this sync had sent
-                // its request: they go on top of its answer, as they would
-                // have had the sync ended first. What was changed here
-                // before merges with the answer as the sync merges it, this
-                // sync's own upload counting as this computer's write.
+                // The changes that wait meet the answer as the sync meets any
+                // change made here: a field someone else changed since the
+                // copy both sides agreed on stays theirs, and the user hears
+                // of it; this sync's own upload counts as this computer's
+                // write. Their requests then carry only what is left.
                 const auto uploaded = std::find_if(sent.cbegin(), sent.cend(),
                                                    [&](const LocalItem& item) { return item.id == serviceCopy.id; });
                 const ItemFieldMerge::Outcome outcome
                     = mergeWithAnswer(*change, serviceCopy, uploaded != sent.cend() ? &*uploaded : nullptr,
                                       m_mergedAway.contains(serviceCopy.id));
                 LocalItem merged = outcome.merged;
-                if (outcome.deletionLost && !waitingFields.contains(ItemFields::Field::deletedAt)) {
-                    replaced = LostChange(LostChange::Kind::cameBack, firstWords(change->row.content));
-                } else {
-                    if (outcome.deletionLost)
-                        merged = serviceCopy;
-                    bool lostOther = false;
-                    for (const ItemFields::Field field : ItemFields::all().list()) {
-                        if (waitingFields.contains(field))
-                            ItemFields::copy(field, change->row, merged);
-                        else if (!ItemFields::same(field, merged, change->row)
-                                 && change->changedFields().contains(field))
-                            lostOther = true;
-                    }
-                    merged.boardId = serviceCopy.boardId;
-                    merged.revision = serviceCopy.revision;
-                    if (outcome.replacedLocalChange && lostOther)
-                        replaced = LostChange(LostChange::Kind::replaced, firstWords(change->row.content));
+                if (outcome.deletionLost && waitingFields.contains(ItemFields::Field::deletedAt)) {
+                    // A deletion waiting for its turn is sent whatever the
+                    // service holds, as it would have been with no sync
+                    // running: it stands.
+                    merged = serviceCopy;
+                    ItemFields::copy(ItemFields::Field::deletedAt, change->row, merged);
+                } else if (outcome.deletionLost) {
+                    lost = LostChange(LostChange::Kind::cameBack, firstWords(change->row.content));
+                } else if (outcome.replacedLocalChange) {
+                    lost = LostChange(LostChange::Kind::replaced, firstWords(change->row.content));
                 }
+                merged.boardId = serviceCopy.boardId;
+                merged.revision = serviceCopy.revision;
+                leftToSend = ItemFields::differing(serviceCopy, merged, waitingFields);
                 noteItemWritten(serviceCopy.id);
                 if (ItemFields::differing(merged, serviceCopy).isEmpty()) {
                     LocalDataService::storeServiceCopies({serviceCopy.toRemoteItem()}, context);
@@ -646,9 +670,22 @@ void BoardViewModel::rebaseChangesAwaitingTurn(const QUuid& boardId, SyncApplied
         if (!rebased)
             continue;
         rebasedAny = true;
-        if (replaced)
-            applied.lost.append(*replaced);
+        rebasedItems.insert(copy.key());
+        if (!lost)
+            continue;
+        // A change that gave way whole sends nothing: its operation tells
+        // it in place of its own outcome. Else the sync tells it.
+        if (leftToSend.isEmpty())
+            m_changesGivenWay.insert(copy.key(), GivenWay{*lost, awaiting->operations});
+        else
+            applied.lost.append(*lost);
     }
+    // The merges of copies that stayed aside are told as the answer found them.
+    for (const auto& [itemId, lost] : std::as_const(applied.setAsideLost)) {
+        if (!rebasedItems.contains(itemId))
+            applied.lost.append(lost);
+    }
+    applied.setAsideLost.clear();
     if (!rebasedAny)
         return;
     try {

@@ -7,6 +7,7 @@
 #include "persistence/RevisionHighlightController.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace pellor {
 
@@ -54,22 +55,50 @@ QCoro::Task<BoardViewModel::SentChange> BoardViewModel::sendChange(QUuid boardId
     }
     if (*waited && basis && basis->context) {
         // A sync's answer, or another request of the item, may have gone
-        // under the change meanwhile: the request carries the item as stored
-        // now (the newer values, and this change on top), made on its
-        // revision.
-        std::optional<LocalItem> row;
+        // under the change meanwhile: the request is made of the item as
+        // stored now, on its revision, and carries only the fields of this
+        // change that the service does not hold yet. A field that gave way
+        // to someone else's change is theirs: it is not sent.
+        std::optional<LocalDataService::PendingChange> change;
         try {
-            row = LocalDataService::fetchLocalItem(itemId, *basis->context);
+            change = LocalDataService::fetchPendingChange(itemId, *basis->context);
         } catch (...) {
         }
-        if (row && row->boardId == boardId) {
-            LocalItem base = *row;
+        if (change && change->row.boardId == boardId) {
+            const LocalItem& row = change->row;
+            LocalItem base = row;
             const LocalItem before = LocalItem::fromItem(basis->base);
             for (const ItemFields::Field field : changedFields.list())
                 ItemFields::copy(field, before, base);
             basis->base = base.toItem();
-            basis->changed = row->toItem();
-            request = ItemUpdateRequests::fields(basis->changed, carried);
+            basis->changed = row.toItem();
+            ItemFields toSend = changedFields;
+            if (row.didSync)
+                toSend = {};
+            else if (change->base)
+                toSend = ItemFields::differing(*change->base, row, changedFields);
+            if (toSend.isEmpty()) {
+                // Nothing of it is left to send: the item holds it already,
+                // or the change gave way and its words are the operation's.
+                if (const auto gaveWay = m_changesGivenWay.find(itemId); gaveWay != m_changesGivenWay.end()) {
+                    sent.gaveWay = gaveWay->lost;
+                    sent.toldAlready = std::exchange(gaveWay->told, true);
+                    if (--gaveWay->operations <= 0)
+                        m_changesGivenWay.erase(gaveWay);
+                } else {
+                    sent.answer = LocalDataService::ItemChangeAnswer{boardId, row.revision, row.updatedAt, {}};
+                }
+                endItemRequest(itemId);
+                co_return sent;
+            }
+            request = ItemUpdateRequests::fields(basis->changed, toSend);
+            // Changed again since it gave way: what it gave way to is told
+            // now, and this change goes up.
+            if (const auto gaveWay = m_changesGivenWay.find(itemId); gaveWay != m_changesGivenWay.end()) {
+                if (!gaveWay->told)
+                    reportLostChanges({gaveWay->lost});
+                m_changesGivenWay.erase(gaveWay);
+            }
         }
     }
     try {
@@ -83,6 +112,19 @@ QCoro::Task<BoardViewModel::SentChange> BoardViewModel::sendChange(QUuid boardId
     if (self)
         endItemRequest(itemId);
     co_return sent;
+}
+
+void BoardViewModel::showChangeThatGaveWay(const QUuid& boardId, const QUuid& itemId, const LostChange& lost,
+                                           bool toldAlready, ModelContext& context)
+{
+    try {
+        if (const std::optional<LocalItem> stored = LocalDataService::fetchLocalItem(itemId, context))
+            replaceListedItem(boardId, stored->toItem(), std::nullopt);
+    } catch (...) {
+        // The sync that went under the change showed the stored item already.
+    }
+    if (!toldAlready)
+        reportLostChanges({lost});
 }
 
 // The service's answer to a change written down before it was sent, over the

@@ -152,15 +152,82 @@ void BoardViewModel::noteBoardRenamedHere(const QUuid& boardId)
     ++m_boardRenames[boardId];
 }
 
-QCoro::Task<bool> BoardViewModel::waitForSyncsOf(QList<QUuid> boardIds)
+quint64 BoardViewModel::takePlace(const QList<QUuid>& boardIds)
+{
+    const quint64 place = ++m_turnSerial;
+    for (const QUuid& boardId : boardIds)
+        ++m_placesHeld[boardId][place];
+    return place;
+}
+
+void BoardViewModel::leavePlace(quint64 place, const QList<QUuid>& boardIds)
+{
+    for (const QUuid& boardId : boardIds) {
+        const auto board = m_placesHeld.find(boardId);
+        if (board == m_placesHeld.end())
+            continue;
+        const auto held = board->find(place);
+        if (held != board->end() && --*held <= 0)
+            board->erase(held);
+        if (board->isEmpty())
+            m_placesHeld.erase(board);
+    }
+    // A sync that waits behind the place may start now.
+    m_turnEnds->notify();
+}
+
+bool BoardViewModel::syncRunsBefore(const QUuid& boardId, quint64 place) const
+{
+    return m_syncingBoards.contains(boardId) && m_syncPlaces.value(boardId) < place;
+}
+
+bool BoardViewModel::placeHeldBefore(const QUuid& boardId, quint64 place, std::optional<quint64> own) const
+{
+    const auto board = m_placesHeld.constFind(boardId);
+    if (board == m_placesHeld.cend())
+        return false;
+    for (auto held = board->cbegin(); held != board->cend() && held.key() < place; ++held) {
+        if (held.key() != own)
+            return true;
+    }
+    return false;
+}
+
+BoardViewModel::TurnPlace::TurnPlace(BoardViewModel* engine, QList<QUuid> boardIds)
+    : m_engine(engine)
+    , m_boardIds(std::move(boardIds))
+    , m_place(engine->takePlace(m_boardIds))
+{
+}
+
+BoardViewModel::TurnPlace::~TurnPlace()
+{
+    leave();
+}
+
+void BoardViewModel::TurnPlace::leave()
+{
+    if (m_engine && !m_left)
+        m_engine->leavePlace(m_place, m_boardIds);
+    m_left = true;
+}
+
+QCoro::Task<bool> BoardViewModel::waitForSyncsOf(QList<QUuid> boardIds, std::optional<quint64> heldPlace)
 {
     // A sign-out waits for the operation as for one whose request is out.
     const OperationInFlight waiting(this);
     const QPointer<BoardViewModel> self(this);
     const std::shared_ptr<TurnEnds> ends = m_turnEnds;
+    // First come, first served: the operation waits for the syncs of its
+    // boards that were running, or waiting for their turn, when it came;
+    // a sync that starts later waits for it.
+    std::optional<TurnPlace> ownPlace;
+    if (!heldPlace)
+        ownPlace.emplace(this, boardIds);
+    const quint64 place = heldPlace ? *heldPlace : ownPlace->place();
     const auto syncRuns = [&] {
         return std::any_of(boardIds.cbegin(), boardIds.cend(),
-                           [&](const QUuid& boardId) { return m_syncingBoards.contains(boardId); });
+                           [&](const QUuid& boardId) { return syncRunsBefore(boardId, place); });
     };
     while (self && syncRuns())
         co_await ends->next();
@@ -169,16 +236,21 @@ QCoro::Task<bool> BoardViewModel::waitForSyncsOf(QList<QUuid> boardIds)
 
 QCoro::Task<std::optional<bool>> BoardViewModel::waitForTurnToSend(QUuid boardId, QUuid itemId, ItemFields changed)
 {
-    const auto waits = [&] { return m_syncingBoards.contains(boardId) || m_itemRequestsOut.contains(itemId); };
-    const bool waited = waits();
+    const auto waits = [&](quint64 place) {
+        return syncRunsBefore(boardId, place) || m_itemRequestsOut.contains(itemId);
+    };
+    const bool waited = waits(m_turnSerial + 1);
     if (waited) {
         const QPointer<BoardViewModel> self(this);
         const quint64 session = m_signOutCount;
         const std::shared_ptr<TurnEnds> ends = m_turnEnds;
+        // Holds its place until its request is out: a sync of the board
+        // that starts meanwhile waits for it.
+        TurnPlace place(this, {boardId});
         AwaitingTurn& awaiting = m_changesAwaitingTurn[itemId];
         ++awaiting.operations;
         awaiting.fields = awaiting.fields.united(changed);
-        while (self && waits())
+        while (self && waits(place.place()))
             co_await ends->next();
         if (!self)
             co_return std::nullopt;
@@ -187,8 +259,10 @@ QCoro::Task<std::optional<bool>> BoardViewModel::waitForTurnToSend(QUuid boardId
             m_changesAwaitingTurn.erase(waiting);
         if (session != m_signOutCount)
             co_return std::nullopt; // the item left with the account's boards: nothing is sent
+        // Taken before anything else runs: a change woken with this one waits on.
+        ++m_itemRequestsOut[itemId];
+        co_return waited;
     }
-    // Taken before anything else runs: a change woken with this one waits on.
     ++m_itemRequestsOut[itemId];
     co_return waited;
 }

@@ -18,6 +18,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -347,6 +348,23 @@ private:
     private:
         QPointer<BoardViewModel> m_engine;
     };
+    // Holds a place in the turns of the given boards while it lives, or
+    // until it leaves.
+    class TurnPlace {
+    public:
+        TurnPlace(BoardViewModel* engine, QList<QUuid> boardIds);
+        ~TurnPlace();
+        TurnPlace(const TurnPlace&) = delete;
+        TurnPlace& operator=(const TurnPlace&) = delete;
+        quint64 place() const { return m_place; }
+        void leave();
+
+    private:
+        QPointer<BoardViewModel> m_engine;
+        QList<QUuid> m_boardIds;
+        quint64 m_place = 0;
+        bool m_left = false;
+    };
     // How an add ended: the service has the item, this computer keeps it
     // waiting for upload, or nobody keeps it (refused by the store, the
     // board taken away, signed out).
@@ -456,6 +474,10 @@ private:
         // every copy left aside so (also of items moved onto the board).
         QHash<QUuid, LocalItem> setAside;
         QHash<QUuid, qint64> leftAside;
+        // What the answer's merge would tell of the copies set aside after
+        // merging them with a change made here: told once they have gone
+        // under the changes that wrote their rows, or by them.
+        QList<std::pair<QUuid, LostChange>> setAsideLost;
     };
     // A board's sync that asks the user's other boards for items gone from
     // it: the items, those an answer held, those an answer says left its
@@ -475,7 +497,10 @@ private:
         QSet<QUuid> answered;
     };
     // A sync made for `search` starts no search of its own.
-    QCoro::Task<bool> syncBoard(Board board, ModelContext& context, bool showToast, ItemSearch* search);
+    // `ownPlace`: the place of the operation that starts the sync, which
+    // the sync does not wait for.
+    QCoro::Task<bool> syncBoard(Board board, ModelContext& context, bool showToast, ItemSearch* search,
+                                std::optional<quint64> ownPlace = std::nullopt);
     // Syncs the other cloud boards stored here that have not answered yet to
     // find the items, whose changes the syncs that find them merge there.
     // Those found on none, once every board answered, are removed here;
@@ -535,6 +560,11 @@ private:
     struct SentChange {
         std::optional<LocalDataService::ItemChangeAnswer> answer;
         std::exception_ptr failure;
+        // Nothing was sent: the change gave way, while it waited, to another
+        // member's change of the same fields, which the item holds now.
+        // Told by the first of the operations that waited on the item.
+        std::optional<LostChange> gaveWay;
+        bool toldAlready = false;
     };
     // What a change written down was made on, and what it made of it.
     struct ChangeBasis {
@@ -547,6 +577,10 @@ private:
     // stored row, and `basis` says what it is made on now.
     QCoro::Task<SentChange> sendChange(QUuid boardId, QUuid itemId, UpdateItemRequest request,
                                        ChangeBasis* basis = nullptr);
+    // A change that gave way while it waited: its card shows the item as
+    // stored now, and the user hears what it gave way to, once.
+    void showChangeThatGaveWay(const QUuid& boardId, const QUuid& itemId, const LostChange& lost, bool toldAlready,
+                               ModelContext& context);
     std::optional<Item> writeDownChange(const Item& base, Item changed, const ItemFields& carried, ModelContext& context,
                                         std::optional<UnansweredWrite>& note, ItemFields* overtaken = nullptr);
     std::optional<qint64> storeAnswer(const Item& base, Item answered, const LocalDataService::ItemChangeAnswer& answer,
@@ -686,7 +720,20 @@ private:
     // request on its way leaves the request's row to it. The operation
     // counts as waiting for the service meanwhile. False when the engine
     // went meanwhile.
-    QCoro::Task<bool> waitForSyncsOf(QList<QUuid> boardIds);
+    // `heldPlace`: the operation holds its place in the boards' turns
+    // already (a move, until its request is out).
+    QCoro::Task<bool> waitForSyncsOf(QList<QUuid> boardIds, std::optional<quint64> heldPlace = std::nullopt);
+    // The boards' turns: each operation that waits for a sync of its
+    // boards takes a place, numbered as it came, and so does each sync as it
+    // starts. An operation waits only for syncs whose place comes before
+    // its own; a sync waits for the places before its own that are still
+    // held (`own`: the place of the operation that starts it, which it
+    // never waits for, and whose place it takes: an operation that came
+    // later waits for it). So no wait outlasts the syncs already running.
+    quint64 takePlace(const QList<QUuid>& boardIds);
+    void leavePlace(quint64 place, const QList<QUuid>& boardIds);
+    bool syncRunsBefore(const QUuid& boardId, quint64 place) const;
+    bool placeHeldBefore(const QUuid& boardId, quint64 place, std::optional<quint64> own) const;
     // A change written down already, its request about to leave: it waits
     // while a sync of its board runs, or another request of the same item
     // is out. Meanwhile a sync that ends stores its answer under the change
@@ -805,6 +852,19 @@ private:
         ItemFields fields;
     };
     QHash<QUuid, AwaitingTurn> m_changesAwaitingTurn;
+    // Per item, what the changes that waited for a sync gave way to: their
+    // operations, which have nothing left to send, tell it once.
+    struct GivenWay {
+        LostChange lost;
+        int operations = 0; // that waited, and have yet to hear of it
+        bool told = false;
+    };
+    QHash<QUuid, GivenWay> m_changesGivenWay;
+    // The boards' turns: the places held per board (place, how many), the
+    // last place given, and the place of each board's running sync.
+    QHash<QUuid, QMap<quint64, int>> m_placesHeld;
+    quint64 m_turnSerial = 0;
+    QHash<QUuid, quint64> m_syncPlaces;
     // Per item, its change requests out now: a later one waits for them.
     QHash<QUuid, int> m_itemRequestsOut;
     // How often each board was renamed here in this launch.

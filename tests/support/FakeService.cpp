@@ -174,10 +174,11 @@ FakeService::FakeService(QObject* parent)
             m_unanswered.append(waiting);
             return;
         }
-        auto deliver = [waiting, socket, response] {
+        auto deliver = [waiting, socket, held = response] {
             // The client may have given up and closed the connection meanwhile.
             if (!socket || socket->state() != QAbstractSocket::ConnectedState)
                 return;
+            const ScriptedResponse response = held.madeOnRelease ? held.madeOnRelease() : held;
             if (response.dropConnection)
                 socket->abort();
             else if (response.closeConnection)

@@ -54,6 +54,9 @@ struct ScriptedResponse {
     bool closeConnection = false;
     bool held = false; // goes out only once the service releases held answers
     bool neverAnswered = false;
+    // A held answer made only as it is released: the request it answers is
+    // applied then, after whatever reached the service meanwhile.
+    std::function<ScriptedResponse()> madeOnRelease;
 
     static ScriptedResponse json(int status, const QJsonValue& value);
     static ScriptedResponse text(int status, const QByteArray& body, const QByteArray& contentType = "text/plain");

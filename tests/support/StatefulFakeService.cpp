@@ -305,9 +305,15 @@ void StatefulFakeService::holdNextAnswer(const QByteArray& method, const QString
     ++m_heldAnswers[failureKey(method, path)];
 }
 
+void StatefulFakeService::holdNextRequest(const QByteArray& method, const QString& path)
+{
+    ++m_heldRequests[failureKey(method, path)];
+}
+
 void StatefulFakeService::releaseHeldAnswers()
 {
     m_heldAnswers.clear();
+    m_heldRequests.clear();
     m_http.releaseHeldAnswers();
 }
 
@@ -362,7 +368,6 @@ ScriptedResponse StatefulFakeService::answer(const RecordedRequest& request)
     if (queued != m_failures.end() && !queued->isEmpty())
         return queued->takeFirst();
 
-    ScriptedResponse response = answerApplied(request);
     const auto takeOne = [&](QHash<QString, int>& counts) {
         const auto count = counts.find(failureKey(request.method, request.path));
         if (count == counts.end() || *count <= 0)
@@ -370,6 +375,12 @@ ScriptedResponse StatefulFakeService::answer(const RecordedRequest& request)
         --*count;
         return true;
     };
+    if (takeOne(m_heldRequests)) {
+        ScriptedResponse later = ScriptedResponse::empty(200).heldBack();
+        later.madeOnRelease = [this, request] { return answerApplied(request); };
+        return later;
+    }
+    ScriptedResponse response = answerApplied(request);
     if (takeOne(m_downAfter)) {
         m_http.setRefusingConnections(true);
         return ScriptedResponse::dropped();

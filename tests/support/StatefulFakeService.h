@@ -109,6 +109,10 @@ public:
     // The next request with this method and path is applied, and its answer
     // waits until `releaseHeldAnswers`, while the client's other calls go on.
     void holdNextAnswer(const QByteArray& method, const QString& path);
+    // The next request with this method and path waits, unapplied, until
+    // `releaseHeldAnswers`; then it is applied, after whatever other
+    // requests reached the service meanwhile, and answered.
+    void holdNextRequest(const QByteArray& method, const QString& path);
     // Sends the answers held back; a hold no request met yet is dropped.
     void releaseHeldAnswers();
 
@@ -200,6 +204,7 @@ private:
     QHash<QString, int> m_lostAnswers;
     QHash<QString, int> m_downAfter;
     QHash<QString, int> m_heldAnswers;
+    QHash<QString, int> m_heldRequests;
     QHash<QString, QList<Fault>> m_tokenFaults;
     QSet<QString> m_offline;
     bool m_outage = false;

@@ -1,0 +1,246 @@
+// A change that waits for a sync of its board meets what that sync brings
+// as the sync itself would, and waits no longer than the syncs already
+// running. Here the sync's request waits at the service, unapplied, while
+// the change is made and another member changes the item; it is applied
+// after them, so its answer carries the other member's change.
+
+#include "TwoComputers.h"
+
+#include "boards/BoardViewModel.h"
+#include "persistence/LocalDataService.h"
+#include "support/WaitUntil.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace pellor;
+using namespace pellor::test;
+
+namespace {
+
+enum class Field { content, status, assignee };
+
+QString syncPath(const QUuid& boardId)
+{
+    return QStringLiteral("/api/boards/%1/sync").arg(uuidText(boardId));
+}
+
+// The item with `field` set the way its member sets it.
+Item changedBy(Item item, Field field, bool bob, const QUuid& assignee)
+{
+    switch (field) {
+    case Field::content:
+        item.content = bob ? QStringLiteral("Bob's words") : QStringLiteral("Alice's words");
+        break;
+    case Field::status:
+        item.status = bob ? ItemStatus::done : ItemStatus::inProgress;
+        break;
+    case Field::assignee:
+        item.assignee = assignee;
+        break;
+    }
+    return item;
+}
+
+// Whether the service's copy holds the value `field` was given.
+bool holds(const RemoteItem& item, Field field, bool bob, const QUuid& assignee)
+{
+    switch (field) {
+    case Field::content:
+        return item.content == (bob ? QStringLiteral("Bob's words") : QStringLiteral("Alice's words"));
+    case Field::status:
+        return item.status == (bob ? QStringLiteral("DONE") : QStringLiteral("IN_PROGRESS"));
+    case Field::assignee:
+        return item.assignee == assignee;
+    }
+    return false;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Field)
+
+class WaitingChangeTest : public QObject {
+    Q_OBJECT
+
+    // Alice changes `field` of the item on Plans, as its views do.
+    static QCoro::Task<BoardViewModel::MoveResult> aliceChanges(TwoComputers& world, const QUuid& itemId, Field field)
+    {
+        Computer& a = world.a;
+        const Board plans = a.board(world.plans);
+        const Item item = a.item(world.plans, itemId);
+        if (field == Field::status) {
+            a.vm().setSelectedBoard(plans);
+            co_return co_await a.vm().changeItemStatus(item, ItemStatus::inProgress, a.context());
+        }
+        co_await a.vm().updateItem(changedBy(item, field, false, world.alice), plans, a.context());
+        co_return BoardViewModel::MoveResult{};
+    }
+
+    // Bob changes `field` of the item, and the service answers him.
+    static void bobChanges(TwoComputers& world, const QUuid& itemId, Field field)
+    {
+        Computer& b = world.b;
+        const Board plans = b.board(world.plans);
+        const Item item = b.item(world.plans, itemId);
+        if (field == Field::status) {
+            b.vm().setSelectedBoard(plans);
+            const BoardViewModel::MoveResult moved
+                = QCoro::waitFor(b.vm().changeItemStatus(item, ItemStatus::done, b.context()));
+            QVERIFY2(!moved.isError, qPrintable(moved.message));
+            return;
+        }
+        QVERIFY(QCoro::waitFor(b.vm().updateItem(changedBy(item, field, true, world.bob), plans, b.context())));
+        QVERIFY(b.lastToast().contains(QStringLiteral("Item updated")));
+    }
+
+    static int toldSince(const Computer& computer, qsizetype from, const QString& words)
+    {
+        int told = 0;
+        for (qsizetype index = from; index < computer.toastLog.size(); ++index)
+            told += computer.toastLog.at(index).message.contains(words) ? 1 : 0;
+        return told;
+    }
+
+private slots:
+    // Alice changes a field while her sync of the board is out; Bob then
+    // changes the same field, or another, and is answered; Alice's sync is
+    // applied after both. The same field stays Bob's, and Alice hears so,
+    // once; another field of Bob's stands beside Alice's change.
+    void aWaitingChangeMeetsAnotherMembersLaterChange_data()
+    {
+        QTest::addColumn<Field>("alices");
+        QTest::addColumn<Field>("bobs");
+        const QList<std::pair<const char*, Field>> fields{
+            {"text", Field::content}, {"status", Field::status}, {"assignee", Field::assignee}};
+        for (const auto& [aliceName, alices] : fields) {
+            for (const auto& [bobName, bobs] : fields) {
+                if (alices != bobs && bobs == Field::assignee)
+                    continue; // the other fields cover a change of another field
+                QTest::addRow("Alice's %s, Bob's %s", aliceName, bobName) << alices << bobs;
+            }
+        }
+    }
+
+    void aWaitingChangeMeetsAnotherMembersLaterChange()
+    {
+        QFETCH(Field, alices);
+        QFETCH(Field, bobs);
+        TwoComputers world;
+        Computer& a = world.a;
+        const Item item = world.shared(world.plans, QStringLiteral("A1 review"));
+        const qsizetype toastsBefore = a.toastLog.size();
+
+        world.service.holdNextRequest("POST", syncPath(world.plans));
+        QCoro::Task<bool> sync = a.vm().syncBoard(a.board(world.plans), a.context(), false);
+        QVERIFY(waitUntil([&] { return world.service.http().heldAnswerCount() == 1; }));
+        QCoro::Task<BoardViewModel::MoveResult> change = aliceChanges(world, item.id, alices);
+        QVERIFY(waitUntil([&] { return change.isReady() || a.vm().itemOperationsInFlight(); }));
+        QVERIFY(!change.isReady());
+        bobChanges(world, item.id, bobs);
+        world.service.releaseHeldAnswers();
+        QVERIFY(QCoro::waitFor(std::move(sync)));
+        const BoardViewModel::MoveResult moved = QCoro::waitFor(std::move(change));
+
+        const RemoteItem there = *world.service.item(world.plans, item.id);
+        QVERIFY2(holds(there, bobs, true, world.bob), "Bob's answered change was undone");
+        const bool sameField = alices == bobs;
+        QCOMPARE(holds(there, alices, false, world.alice), !sameField);
+        const QString replaced = QStringLiteral("was replaced by the version on the server");
+        // Told once: by the toast, or by the status change's own words.
+        const int told = toldSince(a, toastsBefore, replaced)
+                         + (alices == Field::status && moved.message.contains(replaced) ? 1 : 0);
+        QCOMPARE(told, sameField ? 1 : 0);
+        QCOMPARE(moved.isError, sameField && alices == Field::status);
+        QCOMPARE(toldSince(a, toastsBefore, QStringLiteral("changed by someone else")), 0);
+
+        world.syncEverywhere();
+        for (Computer* computer : {&world.a, &world.b}) {
+            const QString wrong = differsWhollyFromService(world, *computer, world.plans);
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        }
+        QVERIFY(holds(*world.service.item(world.plans, item.id), bobs, true, world.bob));
+        QCOMPARE(toldSince(a, toastsBefore, replaced)
+                     + (alices == Field::status && moved.message.contains(replaced) ? 1 : 0),
+                 told);
+    }
+
+    // During a sync Alice edits an item and a moment later sets it Done;
+    // the edit's answer is lost. The edit carries only the text, so the
+    // status change's own words are true however it ends.
+    void aStatusChangeAfterAWaitingEditIsToldAsItEnds()
+    {
+        TwoComputers world;
+        Computer& a = world.a;
+        const Item item = world.shared(world.plans, QStringLiteral("Alpha task"));
+        world.service.holdNextAnswer("POST", syncPath(world.plans));
+        QCoro::Task<bool> sync = a.vm().syncBoard(a.board(world.plans), a.context(), false);
+        QVERIFY(waitUntil([&] { return world.service.http().heldAnswerCount() == 1; }));
+        const Board plans = a.board(world.plans);
+        Item edited = a.item(world.plans, item.id);
+        edited.content = QStringLiteral("Alpha task v2");
+        QCoro::Task<bool> editing = a.vm().updateItem(edited, plans, a.context());
+        a.vm().setSelectedBoard(a.board(world.plans));
+        QCoro::Task<BoardViewModel::MoveResult> status
+            = a.vm().changeItemStatus(a.item(world.plans, item.id), ItemStatus::done, a.context());
+        QVERIFY(waitUntil([&] { return a.vm().itemOperationsInFlightCount() >= 2; }));
+        world.service.loseNextAnswer("PATCH", world.itemPath(world.plans, item.id));
+        world.service.releaseHeldAnswers();
+        QVERIFY(QCoro::waitFor(std::move(sync)));
+        QVERIFY(QCoro::waitFor(std::move(editing)));
+        const BoardViewModel::MoveResult moved = QCoro::waitFor(std::move(status));
+
+        world.syncEverywhere();
+        const RemoteItem there = *world.service.item(world.plans, item.id);
+        QCOMPARE(there.content, QStringLiteral("Alpha task v2"));
+        QCOMPARE(there.status == QStringLiteral("DONE"), !moved.isError);
+        const QString wrong = differsWhollyFromService(world, a, world.plans);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+
+    // A move between two cloud boards made while the source syncs goes
+    // before a sync of the target that starts as the source's ends: its
+    // wait is no longer than the sync that ran when it was made, even
+    // should that later sync never be answered.
+    void aWaitingMoveGoesBeforeASyncThatStartsLater()
+    {
+        TwoComputers world;
+        Computer& a = world.a;
+        const Item item = world.shared(world.plans, QStringLiteral("Alpha task"));
+        world.service.holdNextAnswer("POST", syncPath(world.plans));
+        world.service.holdNextAnswer("POST", syncPath(world.chores));
+        QCoro::Task<bool> sync = a.vm().syncBoard(a.board(world.plans), a.context(), false);
+        QVERIFY(waitUntil([&] { return world.service.http().heldAnswerCount() == 1; }));
+        QCoro::Task<BoardViewModel::MoveResult> move
+            = a.vm().moveItem(item.id, a.board(world.plans), a.board(world.chores), a.context());
+        QVERIFY(waitUntil([&] { return a.vm().itemOperationsInFlight(); }));
+
+        // As the source's sync ends, a sync of the target starts.
+        std::optional<QCoro::Task<bool>> laterSync;
+        const auto connection = connect(&a.vm(), &BoardViewModel::syncingBoardsChanged, this, [&] {
+            if (!laterSync && !a.vm().syncingBoards().contains(world.plans))
+                laterSync.emplace(a.vm().syncBoard(a.board(world.chores), a.context(), false));
+        });
+        world.service.http().releaseHeldAnswers(); // the source's answer only
+        QVERIFY(QCoro::waitFor(std::move(sync)));
+        disconnect(connection);
+        QVERIFY(laterSync);
+        // The move ends while the later sync's answer is still held.
+        QVERIFY(waitUntil([&] { return move.isReady(); }));
+        const BoardViewModel::MoveResult moved = QCoro::waitFor(std::move(move));
+        QVERIFY2(!moved.isError, qPrintable(moved.message));
+        QVERIFY(world.service.item(world.chores, item.id));
+
+        QVERIFY(waitUntil([&] { return world.service.http().heldAnswerCount() == 1; }));
+        world.service.releaseHeldAnswers();
+        QCoro::waitFor(std::move(*laterSync));
+        world.syncEverywhere();
+        for (const QUuid& boardId : {world.plans, world.chores}) {
+            const QString wrong = differsWhollyFromService(world, a, boardId);
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(WaitingChangeTest)
+#include "WaitingChangeTest.moc"
