@@ -146,11 +146,14 @@ struct MembersWorld : SettingsWorld {
     {
         if (!control || !KeyboardFocusRing::showsFocusOf(control))
             return false;
+        // A row draws its own ring; a button has the ring's frame round it.
         const QList<QWidget*> all = QApplication::allWidgets();
-        const bool framed = std::any_of(all.begin(), all.end(), [control](QWidget* candidate) {
-            auto* frame = qobject_cast<QFocusFrame*>(candidate);
-            return frame && frame->isVisible() && frame->widget() == control;
-        });
+        const bool framed = qobject_cast<MemberRow*>(control)
+            ? ringPixels(static_cast<MemberRow*>(control)) >= 40
+            : std::any_of(all.begin(), all.end(), [control](QWidget* candidate) {
+                  auto* frame = qobject_cast<QFocusFrame*>(candidate);
+                  return frame && frame->isVisible() && frame->widget() == control;
+              });
         QWidget* viewport = column()->viewport();
         const QRect shown(control->mapTo(viewport, QPoint(0, 0)), control->size());
         return framed && viewport->rect().contains(shown);
@@ -514,6 +517,28 @@ private slots:
         QVERIFY(world.window->model().invitationCode() != first);
         QCOMPARE(QApplication::focusWidget(), users->regenerateButton());
         QTRY_VERIFY(world.ringedInSight(users->regenerateButton()));
+    }
+
+    // The last of twelve members has the focus, in sight at the column's
+    // foot; the window made shorter keeps it in sight, ring and all.
+    void theFocusedRowStaysInSightAsTheWindowShrinks()
+    {
+        MembersWorld world;
+        world.addMembers(8);
+        QVERIFY(world.open(world.alice));
+        world.window->resize(560, 900);
+        QTRY_COMPARE(world.window->height(), 900);
+        QVERIFY(world.tabToTheList());
+        world.type(Qt::Key_End);
+        MemberRow* last = world.users()->rows().constLast();
+        QCOMPARE(world.focusedRow(), last);
+        QTRY_VERIFY(world.ringedInSight(last));
+
+        world.window->resize(560, world.window->minimumHeight());
+        QTRY_COMPARE(world.window->height(), world.window->minimumHeight());
+        QVERIFY(world.column()->verticalScrollBar()->maximum() > 0);
+        QTRY_VERIFY(world.ringedInSight(last));
+        QCOMPARE(world.focusedRow(), last);
     }
 
     // Refresh has the focus when the main window selects a local board: the
