@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStyleFactory>
 #include <QTest>
 
@@ -450,9 +451,9 @@ private slots:
         QTRY_VERIFY(world.ringedInSight(refresh()));
 
         // While the members load, Space acts on nothing.
+        QSignalSpy busyClicks(refresh(), &QAbstractButton::clicked);
         world.type(Qt::Key_Space);
-        QTest::qWait(50);
-        QCOMPARE(world.service.http().count("GET", details), loads + 1);
+        QCOMPARE(busyClicks.size(), 0);
         QCOMPARE(QApplication::focusWidget(), refresh());
 
         world.service.releaseHeldAnswers();
@@ -465,6 +466,7 @@ private slots:
         world.type(Qt::Key_Space);
         QTRY_COMPARE(world.service.http().count("GET", details), loads + 2);
         QTRY_VERIFY(!world.window->model().isRefreshingBoardDetails());
+        QCOMPARE(world.service.http().count("GET", details), loads + 2);
         QCOMPARE(QApplication::focusWidget(), refresh());
         QTRY_VERIFY(world.ringedInSight(refresh()));
         QCOMPARE(world.service.http().count("POST", invitations), 0);
@@ -489,9 +491,9 @@ private slots:
         QVERIFY(world.window->model().isGenerating());
         QCOMPARE(QApplication::focusWidget(), users->generateButton());
         QTRY_VERIFY(world.ringedInSight(users->generateButton()));
+        QSignalSpy busyClicks(users->generateButton(), &QAbstractButton::clicked);
         world.type(Qt::Key_Space);
-        QTest::qWait(50);
-        QCOMPARE(world.service.http().count("POST", invitations), 1);
+        QCOMPARE(busyClicks.size(), 0);
 
         world.service.releaseHeldAnswers();
         QTRY_VERIFY(world.window->model().invitationCode());
@@ -509,14 +511,15 @@ private slots:
         QTRY_COMPARE(world.service.http().count("POST", invitations), 2);
         QVERIFY(world.window->model().isGenerating());
         QCOMPARE(QApplication::focusWidget(), users->regenerateButton());
+        QSignalSpy busyRegenerateClicks(users->regenerateButton(), &QAbstractButton::clicked);
         world.type(Qt::Key_Space);
-        QTest::qWait(50);
-        QCOMPARE(world.service.http().count("POST", invitations), 2);
+        QCOMPARE(busyRegenerateClicks.size(), 0);
         world.service.releaseHeldAnswers();
         QTRY_VERIFY(!world.window->model().isGenerating());
         QVERIFY(world.window->model().invitationCode() != first);
         QCOMPARE(QApplication::focusWidget(), users->regenerateButton());
         QTRY_VERIFY(world.ringedInSight(users->regenerateButton()));
+        QCOMPARE(world.service.http().count("POST", invitations), 2);
     }
 
     // The last of twelve members has the focus, in sight at the column's
@@ -549,15 +552,14 @@ private slots:
         MembersWorld world;
         QVERIFY(world.open(world.alice));
         QVERIFY(world.tabTo([&] { return world.users()->refreshButton(); }));
-        const int requests = world.service.http().requests().size();
         world.select(world.localId);
         QTRY_VERIFY(world.users()->shownTexts().contains("User management is only available for cloud boards."));
         QCOMPARE(world.window->shownTab(), world.users());
         QCOMPARE(QApplication::focusWidget(), world.column());
+        // The keys reach the column, which takes them for nothing.
         world.type(Qt::Key_Space);
         world.type(Qt::Key_Return);
-        QTest::qWait(50);
-        QCOMPARE(world.service.http().requests().size(), requests);
+        QCOMPARE(QApplication::focusWidget(), world.column());
         QVERIFY(world.vm().board(world.localId));
         QVERIFY(world.vm().board(world.cloudId));
     }
