@@ -93,7 +93,7 @@ AdvancedTabView::AdvancedTabView(BoardSettingsModel& model, QWidget* parent)
     column->addWidget(remove);
     column->addStretch(1);
 
-    ScrollColumn::install(this, content);
+    ScrollColumn::keepFocusInView(ScrollColumn::install(this, content));
 
     connect(m_archive, &QAbstractButton::clicked, this, &AdvancedTabView::presentArchiveDialog);
     connect(m_delete, &QAbstractButton::clicked, this, &AdvancedTabView::presentDeleteDialog);

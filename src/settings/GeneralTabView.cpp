@@ -142,7 +142,7 @@ GeneralTabView::GeneralTabView(BoardSettingsModel& model, QWidget* parent)
     column->addWidget(quick);
     column->addStretch(1);
 
-    ScrollColumn::install(this, content);
+    ScrollColumn::keepFocusInView(ScrollColumn::install(this, content));
 
     connect(m_rename, &QAbstractButton::clicked, this, [this] {
         m_model.beginRename();

@@ -1,5 +1,6 @@
 #include "settings/RefreshMembersButton.h"
 
+#include "ui/BusyButton.h"
 #include "ui/HoverHighlightModifier.h"
 #include "ui/Icons.h"
 #include "ui/Palette.h"
@@ -27,7 +28,8 @@ RefreshMembersButton::RefreshMembersButton(QWidget* parent)
 void RefreshMembersButton::setLoading(bool loading)
 {
     m_loading = loading;
-    setEnabled(!loading);
+    // Busy rather than disabled: a refresh started by keys keeps the focus here.
+    BusyButton::setBusy(this, loading);
     m_spinner->setVisible(loading);
     loading ? m_spinner->start() : m_spinner->stop();
     update();

@@ -7,7 +7,8 @@ namespace pellor {
 class Spinner;
 
 // The members card's square refresh button; a spinner takes the arrow's
-// place while members load, and the button cannot be pressed meanwhile.
+// place while members load, and the button cannot be pressed meanwhile
+// (though it keeps the focus).
 class RefreshMembersButton : public QToolButton {
     Q_OBJECT
 

@@ -9,6 +9,7 @@
 #include "settings/RefreshMembersButton.h"
 #include "settings/SettingsCard.h"
 #include "ui/ActionButton.h"
+#include "ui/BusyButton.h"
 #include "ui/IconButton.h"
 #include "ui/Icons.h"
 #include "ui/Palette.h"
@@ -57,7 +58,8 @@ UsersTabView::UsersTabView(BoardSettingsModel& model, QWidget* parent)
     auto* holder = new QWidget;
     holder->setLayout(m_column);
     m_column->setContentsMargins(0, 0, 0, 0);
-    ScrollColumn::install(this, holder);
+    m_scroll = ScrollColumn::install(this, holder);
+    ScrollColumn::keepFocusInView(m_scroll);
 
     connect(&m_model, &BoardSettingsModel::changed, this, &UsersTabView::refresh);
     // Confirmations belong to the board they were opened on.
@@ -89,22 +91,21 @@ void UsersTabView::refresh()
 
 void UsersTabView::rebuild()
 {
-    // The list is made anew: the row chosen last stays chosen, and a member
-    // row with the focus hands it to the same member's new row, or to the
-    // row now in its place, so a keyboard user keeps their place in the list.
+    // The tab is made anew: the row chosen last stays chosen, and the control
+    // with the focus hands it to its successor before the old one goes, so a
+    // keyboard user keeps their place and their next key acts where they are.
     QWidget* previous = m_content;
     std::optional<QUuid> chosen;
-    std::optional<QUuid> focusedMember;
-    qsizetype focusedAt = -1;
     if (m_members) {
         if (const MemberRow* current = m_members->current())
             chosen = current->user().userId;
-        // The window's focus, also while another window is active.
-        auto* focused = qobject_cast<MemberRow*>(window()->focusWidget());
-        focusedAt = m_members->rows().indexOf(focused);
-        if (focusedAt >= 0)
-            focusedMember = focused->user().userId;
     }
+    const FocusPlace focus = focusPlace();
+    // Each is made anew below, or is not shown at all.
+    m_generate = nullptr;
+    m_copy = nullptr;
+    m_regenerate = nullptr;
+    m_refresh = nullptr;
     m_members = nullptr;
 
     m_content = new QWidget;
@@ -128,19 +129,78 @@ void UsersTabView::rebuild()
 
     if (m_members && chosen)
         m_members->setCurrent(m_members->rowOf(*chosen));
-    if (m_members && focusedAt >= 0 && !m_members->rows().isEmpty()) {
-        MemberRow* next = m_members->rowOf(*focusedMember);
-        if (!next)
-            next = m_members->rows().at(std::min(focusedAt, m_members->rows().size() - 1));
-        m_members->setCurrent(next);
-        // Before the old list goes, so the focus never passes on to another control.
-        next->setFocus(Qt::OtherFocusReason);
-    }
+    restoreFocus(focus);
     if (previous) {
         m_column->removeWidget(previous);
         previous->hide();
         previous->deleteLater();
     }
+}
+
+UsersTabView::FocusPlace UsersTabView::focusPlace() const
+{
+    using Control = FocusPlace::Control;
+    // The window's focus, also while another window is active.
+    QWidget* focused = window()->focusWidget();
+    if (!m_content || !focused || !m_content->isAncestorOf(focused))
+        return {};
+    if (focused == m_generate)
+        return {.control = Control::generate};
+    if (focused == m_copy)
+        return {.control = Control::copy};
+    if (focused == m_regenerate)
+        return {.control = Control::regenerate};
+    if (focused == m_refresh)
+        return {.control = Control::refresh};
+    if (auto* row = qobject_cast<MemberRow*>(focused); row && m_members) {
+        const qsizetype at = m_members->rows().indexOf(row);
+        if (at >= 0)
+            return {.control = Control::member, .member = row->user().userId, .memberAt = at};
+    }
+    return {.control = Control::other};
+}
+
+void UsersTabView::restoreFocus(const FocusPlace& place)
+{
+    using Control = FocusPlace::Control;
+    const auto either = [](QWidget* control, QWidget* otherwise) { return control ? control : otherwise; };
+    QWidget* next = nullptr;
+    switch (place.control) {
+    case Control::none:
+        return; // the focus is elsewhere in the window: it stays there
+    case Control::generate:
+        // The code that arrived takes the button's place; its copy button comes first.
+        next = either(m_generate, m_copy);
+        break;
+    case Control::copy:
+        next = either(m_copy, m_generate);
+        break;
+    case Control::regenerate:
+        next = either(m_regenerate, m_generate);
+        break;
+    case Control::refresh:
+        next = m_refresh;
+        break;
+    case Control::member:
+        // The same member's new row, or the row now in its place.
+        if (m_members && !m_members->rows().isEmpty()) {
+            MemberRow* row = m_members->rowOf(*place.member);
+            if (!row)
+                row = m_members->rows().at(std::min(place.memberAt, m_members->rows().size() - 1));
+            m_members->setCurrent(row);
+            next = row;
+        }
+        break;
+    case Control::other:
+        break;
+    }
+    if (next) {
+        next->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // Nothing in its place: the focus rests on the column, where no key acts
+    // on anything, rather than passing on to whichever control comes next.
+    ScrollColumn::restFocusOn(m_scroll);
 }
 
 QWidget* UsersTabView::invitationCard()
@@ -173,16 +233,17 @@ QWidget* UsersTabView::invitationCard()
         connect(m_copy, &QAbstractButton::clicked, this, [this, copied] { copyInvitationCode(copied); });
         areaLayout->addWidget(m_copy);
         m_regenerate = new IconButton(QStringLiteral("refresh"), QStringLiteral("Generate a new code"), nullptr, 14);
-        m_regenerate->setEnabled(!generating);
+        // Busy rather than disabled, here and on Generate Code: a code asked
+        // for by keys keeps the focus where the keys were.
+        BusyButton::setBusy(m_regenerate, generating);
         connect(m_regenerate, &QAbstractButton::clicked, this, [this] { m_model.generateInvitationCode(); });
         areaLayout->addWidget(m_regenerate);
-        m_generate = nullptr;
     } else {
         areaLayout->setContentsMargins(0, 8, 0, 8);
         m_generate = new ActionButton(QStringLiteral("Generate Code"), ActionButtonStyle::Variant::Primary);
         m_generate->setIcon(Icons::icon(QStringLiteral("sparkles"), QColor(Qt::white)));
         m_generate->setMinimumWidth(158);
-        m_generate->setEnabled(!generating);
+        BusyButton::setBusy(m_generate, generating);
         if (generating) {
             auto* dim = new QGraphicsOpacityEffect(m_generate);
             dim->setOpacity(0.6);
@@ -193,8 +254,6 @@ QWidget* UsersTabView::invitationCard()
         }
         connect(m_generate, &QAbstractButton::clicked, this, [this] { m_model.generateInvitationCode(); });
         areaLayout->addWidget(m_generate);
-        m_copy = nullptr;
-        m_regenerate = nullptr;
     }
     row->addWidget(area, 0, Qt::AlignVCenter);
     return card;
@@ -212,9 +271,6 @@ QWidget* UsersTabView::archivedCard()
     auto* dim = new QGraphicsOpacityEffect(card);
     dim->setOpacity(0.8);
     card->setGraphicsEffect(dim);
-    m_generate = nullptr;
-    m_copy = nullptr;
-    m_regenerate = nullptr;
     return card;
 }
 
@@ -232,7 +288,6 @@ QWidget* UsersTabView::membersCard()
     titles->addWidget(new AccountLabel(m_model.membersSubtitle(), AccountFonts::caption(), Palette::secondaryLabel()));
     header->addLayout(titles);
     header->addStretch(1);
-    m_refresh = nullptr;
     if (m_model.board().syncWithServer && m_model.currentUserIsOwner()) {
         m_refresh = new RefreshMembersButton;
         m_refresh->setLoading(m_model.isLoadingUsers());

@@ -8,8 +8,12 @@
 #include "ui/ActionButton.h"
 #include "ui/IconButton.h"
 #include <QPointer>
+#include <QUuid>
 #include <QWidget>
 
+#include <optional>
+
+class QScrollArea;
 class QVBoxLayout;
 
 namespace pellor {
@@ -42,8 +46,19 @@ public:
     void presentTransferDialog(const BoardUser& user);
 
 private:
+    // The control that had the window's focus when the tab was made anew,
+    // remembered so its successor takes the focus.
+    struct FocusPlace {
+        enum class Control { none, other, generate, copy, regenerate, refresh, member };
+        Control control = Control::none;
+        std::optional<QUuid> member = std::nullopt;
+        qsizetype memberAt = -1;
+    };
+
     void refresh();
     void rebuild();
+    FocusPlace focusPlace() const;
+    void restoreFocus(const FocusPlace& place);
     void syncRemovalDialog();
     QWidget* invitationCard();
     QWidget* archivedCard();
@@ -51,6 +66,7 @@ private:
 
     BoardSettingsModel& m_model;
     QVBoxLayout* m_column;
+    QScrollArea* m_scroll;
     QWidget* m_content = nullptr;
     QString m_shownKey;
     QPointer<ActionButton> m_generate;

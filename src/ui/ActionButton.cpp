@@ -1,6 +1,7 @@
 #include "ui/ActionButton.h"
 
 #include "ui/Animations.h"
+#include "ui/BusyButton.h"
 #include "ui/Palette.h"
 #include "ui/PrimaryActionColor.h"
 
@@ -35,7 +36,8 @@ void ActionButton::setVariant(ActionButtonStyle::Variant variant)
 
 ActionButtonStyle::Colors ActionButton::currentColors() const
 {
-    return ActionButtonStyle::colors(m_variant, Palette::appearance(), {isEnabled(), isDown(), m_hovering},
+    return ActionButtonStyle::colors(m_variant, Palette::appearance(),
+                                     {BusyButton::looksEnabled(this), isDown(), m_hovering},
                                      PrimaryActionColor::resolve(this));
 }
 
@@ -101,7 +103,8 @@ void ActionButton::paintEvent(QPaintEvent*)
         const qreal total = iconSize.width() + (text().isEmpty() ? 0 : 6 + textWidth);
         const qreal left = content.center().x() - total / 2;
         const QRectF iconRect(left, bounds.center().y() - iconSize.height() / 2.0, iconSize.width(), iconSize.height());
-        icon().paint(&painter, iconRect.toRect(), Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+        icon().paint(&painter, iconRect.toRect(), Qt::AlignCenter,
+                     BusyButton::looksEnabled(this) ? QIcon::Normal : QIcon::Disabled);
         painter.drawText(QRectF(iconRect.right() + 6, bounds.top(), textWidth + 1, bounds.height()),
                          Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text());
     }

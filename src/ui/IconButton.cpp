@@ -1,5 +1,6 @@
 #include "ui/IconButton.h"
 
+#include "ui/BusyButton.h"
 #include "ui/HoverHighlightModifier.h"
 #include "ui/Icons.h"
 #include "ui/Palette.h"
@@ -31,8 +32,9 @@ void IconButton::paintEvent(QPaintEvent*)
         shape.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
         painter.fillPath(shape, Palette::subtleFill());
     }
-    const QColor tint = !isEnabled() ? Palette::mutedGrayText() : isChecked() ? Palette::primaryText()
-                                                                              : Palette::labelText();
+    const QColor tint = !BusyButton::looksEnabled(this) ? Palette::mutedGrayText()
+                        : isChecked()                   ? Palette::primaryText()
+                                                        : Palette::labelText();
     const QSize size = iconSize();
     const QPixmap pixmap = Icons::pixmap(m_iconName, size, tint, devicePixelRatioF());
     const QPoint origin((width() - size.width()) / 2, (height() - size.height()) / 2);

@@ -67,8 +67,10 @@ void ScrollColumn::restFocusOn(QScrollArea* column)
 {
     // The column is no control: no ring round the whole of it while the
     // focus rests there.
-    column->setProperty(KeyboardFocusRing::ownRingProperty, true);
-    column->installEventFilter(new SpacePages(column));
+    if (!column->property(KeyboardFocusRing::ownRingProperty).toBool()) {
+        column->setProperty(KeyboardFocusRing::ownRingProperty, true);
+        column->installEventFilter(new SpacePages(column));
+    }
     // Still no Tab stop: once the focus has left, Tab goes round the controls.
     column->setFocus(Qt::OtherFocusReason);
 }

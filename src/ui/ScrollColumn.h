@@ -14,8 +14,9 @@ public:
     static QScrollArea* install(QWidget* host, QWidget* content);
 
     // Lets the window's keyboard focus rest on `column` until the user moves
-    // it: a window that opens so takes its first key in a place where no key
-    // acts on anything. Space and Page Down page down, Shift+Space and
+    // it: a window that opens so, or a column whose focused control went with
+    // nothing in its place, takes the next key in a place where no key acts
+    // on anything. Space and Page Down page down, Shift+Space and
     // Page Up page back, the arrows scroll; Tab goes on to the first control.
     static void restFocusOn(QScrollArea* column);
 

@@ -1,6 +1,7 @@
 // The members list of the settings window as a keyboard user meets it: a row
 // reached by Tab, the arrows along the list, the row's menu opened by the
-// menu key or Shift+F10, and its actions still asking first.
+// menu key or Shift+F10, and its actions still asking first; Refresh and the
+// invitation code's buttons keeping the focus while their work runs.
 
 #include "SettingsWorld.h"
 
@@ -14,15 +15,24 @@
 #include "settings/UsersTabView.h"
 #include "ui/Animations.h"
 #include "ui/AppStyle.h"
+#include "ui/IconButton.h"
 #include "ui/KeyboardFocusRing.h"
 #include "ui/Palette.h"
 #include "ui/WindowManager.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QFocusFrame>
 #include <QMenu>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QStyleFactory>
 #include <QTest>
+
+#include <algorithm>
+#include <functional>
 
 using namespace pellor;
 using namespace pellor::test;
@@ -41,6 +51,7 @@ struct MembersWorld : SettingsWorld {
     QUuid bob;
     QUuid carol;
     QUuid dave;
+    int extraMembers = 0;
 
     MembersWorld()
     {
@@ -62,6 +73,16 @@ struct MembersWorld : SettingsWorld {
             delete window.data();
     }
 
+    // `count` more editors of "Team", added before the window opens.
+    void addMembers(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            const QString email = QStringLiteral("member%1@example.com").arg(i + 1, 2, 10, QLatin1Char('0'));
+            service.addMember(cloudId, service.addUser(email, QStringLiteral("token-m%1").arg(i + 1)));
+        }
+        extraMembers += count;
+    }
+
     // Signed in as `user`, the window open on the Users tab of "Team" with
     // every member listed.
     bool open(const QUuid& user)
@@ -78,7 +99,10 @@ struct MembersWorld : SettingsWorld {
         QApplication::setActiveWindow(window);
         return QTest::qWaitForWindowActive(window)
             && QTest::qWaitFor(
-                [this] { return !window->model().isRefreshingBoardDetails() && users()->rows().size() == 4; }, 20000);
+                [this] {
+                    return !window->model().isRefreshingBoardDetails() && users()->rows().size() == 4 + extraMembers;
+               },
+               20000);
     }
 
     UsersTabView* users() const { return window->usersTab(); }
@@ -104,6 +128,36 @@ struct MembersWorld : SettingsWorld {
         for (int stop = 0; stop < 12 && !focusedRow(); ++stop)
             type(Qt::Key_Tab);
         return focusedRow();
+    }
+
+    // Tab, as often as it takes (twelve at most), until `control` has the focus.
+    bool tabTo(const std::function<QWidget*()>& control) const
+    {
+        for (int stop = 0; stop < 12 && QApplication::focusWidget() != control(); ++stop)
+            type(Qt::Key_Tab);
+        return control() && QApplication::focusWidget() == control();
+    }
+
+    // The Users tab's scrolling column.
+    QScrollArea* column() const { return users()->findChild<QScrollArea*>(); }
+
+    // `control` has the focus by keys, its ring's frame stands round it, and
+    // it shows whole within the column: where the user looks for it.
+    bool ringedInSight(QWidget* control) const
+    {
+        if (!control || !KeyboardFocusRing::showsFocusOf(control))
+            return false;
+        // A row draws its own ring; a button has the ring's frame round it.
+        const QList<QWidget*> all = QApplication::allWidgets();
+        const bool framed = qobject_cast<MemberRow*>(control)
+            ? ringPixels(static_cast<MemberRow*>(control)) >= 40
+            : std::any_of(all.begin(), all.end(), [control](QWidget* candidate) {
+                  auto* frame = qobject_cast<QFocusFrame*>(candidate);
+                  return frame && frame->isVisible() && frame->widget() == control;
+              });
+        QWidget* viewport = column()->viewport();
+        const QRect shown(control->mapTo(viewport, QPoint(0, 0)), control->size());
+        return framed && viewport->rect().contains(shown);
     }
 
     void click(QWidget* widget, Qt::MouseButton button = Qt::LeftButton) const
@@ -358,6 +412,156 @@ private slots:
         QTest::qWait(50);
         QVERIFY(world.requestsTo(world.transferPath()).isEmpty());
         QVERIFY(world.window->model().currentUserIsOwner());
+    }
+    // Refresh by keys: Space reloads the members while the focus stays on
+    // Refresh, its ring in sight, through the reload and the list made anew
+    // with another member's arrival; a Space while they load does nothing,
+    // and the next one reloads again. No key of these makes an invitation
+    // code. With twelve members the column scrolls.
+    void refreshByKeysKeepsTheFocus_data()
+    {
+        QTest::addColumn<int>("extraMembers");
+        QTest::newRow("four members") << 0;
+        QTest::newRow("twelve members, the column scrolls") << 8;
+    }
+    void refreshByKeysKeepsTheFocus()
+    {
+        QFETCH(int, extraMembers);
+        MembersWorld world;
+        world.addMembers(extraMembers);
+        QVERIFY(world.open(world.alice));
+        if (extraMembers > 0)
+            QTRY_VERIFY(world.column()->verticalScrollBar()->maximum() > 0);
+        const auto refresh = [&] { return world.users()->refreshButton(); };
+        QVERIFY(world.tabTo(refresh));
+        QTRY_VERIFY(world.ringedInSight(refresh()));
+
+        const QString details = world.boardPath(world.cloudId);
+        const QString invitations = details + QStringLiteral("/invitations");
+        const int loads = world.service.http().count("GET", details);
+        const qsizetype listed = world.users()->rows().size();
+        world.service.addMember(world.cloudId,
+                                world.service.addUser(QStringLiteral("erin@example.com"), QStringLiteral("token-e")));
+        world.service.holdNextAnswer("GET", details);
+        world.type(Qt::Key_Space);
+        QTRY_COMPARE(world.service.http().count("GET", details), loads + 1);
+        QVERIFY(world.window->model().isLoadingUsers());
+        QVERIFY(refresh()->isLoading());
+        QCOMPARE(QApplication::focusWidget(), refresh());
+        QTRY_VERIFY(world.ringedInSight(refresh()));
+
+        // While the members load, Space acts on nothing.
+        QSignalSpy busyClicks(refresh(), &QAbstractButton::clicked);
+        world.type(Qt::Key_Space);
+        QCOMPARE(busyClicks.size(), 0);
+        QCOMPARE(QApplication::focusWidget(), refresh());
+
+        world.service.releaseHeldAnswers();
+        QTRY_COMPARE(world.users()->rows().size(), listed + 1);
+        QTRY_VERIFY(!world.window->model().isLoadingUsers());
+        QVERIFY(!refresh()->isLoading());
+        QCOMPARE(QApplication::focusWidget(), refresh());
+        QTRY_VERIFY(world.ringedInSight(refresh()));
+
+        world.type(Qt::Key_Space);
+        QTRY_COMPARE(world.service.http().count("GET", details), loads + 2);
+        QTRY_VERIFY(!world.window->model().isRefreshingBoardDetails());
+        QCOMPARE(world.service.http().count("GET", details), loads + 2);
+        QCOMPARE(QApplication::focusWidget(), refresh());
+        QTRY_VERIFY(world.ringedInSight(refresh()));
+        QCOMPARE(world.service.http().count("POST", invitations), 0);
+        QVERIFY(!world.window->model().invitationCode());
+    }
+
+    // Generate Code by keys: the focus stays on it while the code is made (a
+    // second Space makes no second code), then goes to the code's copy
+    // button in its place. Tab on to "Generate a new code": its Space keeps
+    // the focus there through the new code.
+    void invitationCodeByKeysKeepsTheFocus()
+    {
+        MembersWorld world;
+        QVERIFY(world.open(world.alice));
+        UsersTabView* users = world.users();
+        const QString invitations = world.boardPath(world.cloudId) + QStringLiteral("/invitations");
+        QVERIFY(world.tabTo([users] { return users->generateButton(); }));
+
+        world.service.holdNextAnswer("POST", invitations);
+        world.type(Qt::Key_Space);
+        QTRY_COMPARE(world.service.http().count("POST", invitations), 1);
+        QVERIFY(world.window->model().isGenerating());
+        QCOMPARE(QApplication::focusWidget(), users->generateButton());
+        QTRY_VERIFY(world.ringedInSight(users->generateButton()));
+        QSignalSpy busyClicks(users->generateButton(), &QAbstractButton::clicked);
+        world.type(Qt::Key_Space);
+        QCOMPARE(busyClicks.size(), 0);
+
+        world.service.releaseHeldAnswers();
+        QTRY_VERIFY(world.window->model().invitationCode());
+        const QString first = *world.window->model().invitationCode();
+        QCOMPARE(QApplication::focusWidget(), users->copyButton());
+        QTRY_VERIFY(world.ringedInSight(users->copyButton()));
+        world.type(Qt::Key_Space);
+        QCOMPARE(QGuiApplication::clipboard()->text(), first);
+        QCOMPARE(world.service.http().count("POST", invitations), 1);
+
+        world.type(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), users->regenerateButton());
+        world.service.holdNextAnswer("POST", invitations);
+        world.type(Qt::Key_Space);
+        QTRY_COMPARE(world.service.http().count("POST", invitations), 2);
+        QVERIFY(world.window->model().isGenerating());
+        QCOMPARE(QApplication::focusWidget(), users->regenerateButton());
+        QSignalSpy busyRegenerateClicks(users->regenerateButton(), &QAbstractButton::clicked);
+        world.type(Qt::Key_Space);
+        QCOMPARE(busyRegenerateClicks.size(), 0);
+        world.service.releaseHeldAnswers();
+        QTRY_VERIFY(!world.window->model().isGenerating());
+        QVERIFY(world.window->model().invitationCode() != first);
+        QCOMPARE(QApplication::focusWidget(), users->regenerateButton());
+        QTRY_VERIFY(world.ringedInSight(users->regenerateButton()));
+        QCOMPARE(world.service.http().count("POST", invitations), 2);
+    }
+
+    // The last of twelve members has the focus, in sight at the column's
+    // foot; the window made shorter keeps it in sight, ring and all.
+    void theFocusedRowStaysInSightAsTheWindowShrinks()
+    {
+        MembersWorld world;
+        world.addMembers(8);
+        QVERIFY(world.open(world.alice));
+        world.window->resize(560, 900);
+        QTRY_COMPARE(world.window->height(), 900);
+        QVERIFY(world.tabToTheList());
+        world.type(Qt::Key_End);
+        MemberRow* last = world.users()->rows().constLast();
+        QCOMPARE(world.focusedRow(), last);
+        QTRY_VERIFY(world.ringedInSight(last));
+
+        world.window->resize(560, world.window->minimumHeight());
+        QTRY_COMPARE(world.window->height(), world.window->minimumHeight());
+        QVERIFY(world.column()->verticalScrollBar()->maximum() > 0);
+        QTRY_VERIFY(world.ringedInSight(last));
+        QCOMPARE(world.focusedRow(), last);
+    }
+
+    // Refresh has the focus when the main window selects a local board: the
+    // tab shows its notice, and the focus rests on the column rather than
+    // passing on to a control the user did not go to.
+    void aFocusedControlThatGoesLeavesTheFocusWhereNoKeyActs()
+    {
+        MembersWorld world;
+        QVERIFY(world.open(world.alice));
+        QVERIFY(world.tabTo([&] { return world.users()->refreshButton(); }));
+        world.select(world.localId);
+        QTRY_VERIFY(world.users()->shownTexts().contains("User management is only available for cloud boards."));
+        QCOMPARE(world.window->shownTab(), world.users());
+        QCOMPARE(QApplication::focusWidget(), world.column());
+        // The keys reach the column, which takes them for nothing.
+        world.type(Qt::Key_Space);
+        world.type(Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), world.column());
+        QVERIFY(world.vm().board(world.localId));
+        QVERIFY(world.vm().board(world.cloudId));
     }
 };
 
