@@ -10,6 +10,7 @@
 #include "support/WaitUntil.h"
 
 #include <QJsonArray>
+#include <QMap>
 #include <QJsonObject>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -30,6 +31,22 @@ enum class Held {
 
 // What goes with it.
 enum class Gone { engine, engineAndStore };
+
+// A call of the engine that waits for the service, and what it asks.
+enum class Call {
+    refreshBoardList,
+    syncAllBoards,
+    uploadBeforeSignOut,
+    selectBoard,
+    describeBoard,
+    archiveBoard,
+    deleteBoard,
+    createBoard,
+    joinBoard,
+    removeMember,
+    transferOwnership,
+    improveText,
+};
 
 QString syncPath(const QUuid& boardId)
 {
@@ -68,13 +85,119 @@ QStringList settingsValues(LocalStore& settings)
     return values;
 }
 
+
+// What Alice's computer holds and has told as her engine ends, to compare
+// with what it holds once every answer the engine waited for has come.
+struct EngineEnd {
+    Gone gone;
+    QStringList rows;
+    QStringList settings;
+    qsizetype toasts;
+    qsizetype events;
+    qsizetype requests;
+
+    // Ends the engine of Alice's computer (and its store, when `gone` says so).
+    static EngineEnd now(TwoComputers& world, Gone gone)
+    {
+        Computer& a = world.a;
+        EngineEnd end{gone,
+                      storeRows(a.context()),
+                      settingsValues(*a.harness->settings),
+                      a.toastLog.size(),
+                      a.harness->events.size(),
+                      world.service.http().requests().size()};
+        a.harness->engine.reset();
+        if (gone == Gone::engineAndStore)
+            a.harness->container.reset();
+        return end;
+    }
+
+    // What was sent, told, tracked or written since; empty when nothing.
+    // The store is opened again if it went.
+    QString changedSince(TwoComputers& world) const
+    {
+        Computer& a = world.a;
+        // Whatever the engine's end queued has run.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (!a.harness->container) {
+            a.harness->container
+                = std::make_unique<ModelContainer>(a.harness->folder.filePath(QStringLiteral("default.store")));
+        }
+        if (world.service.http().requests().size() != requests)
+            return QStringLiteral("a request was sent: ") + world.service.http().requests().last().path;
+        if (a.toastLog.size() != toasts)
+            return QStringLiteral("told: ") + a.toastLog.last().message;
+        if (a.harness->events.size() != events)
+            return QStringLiteral("an analytics event was tracked");
+        if (settingsValues(*a.harness->settings) != settings)
+            return QStringLiteral("the settings changed");
+        if (storeRows(a.context()) != rows)
+            return QStringLiteral("the store changed");
+        return {};
+    }
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Held)
 Q_DECLARE_METATYPE(Gone)
+Q_DECLARE_METATYPE(Call)
 
 class EngineEndTest : public QObject {
     Q_OBJECT
+
+    // Alice's computer makes `call`, as its views do; whatever it throws is
+    // the call's own business.
+    static QCoro::Task<> makeCall(TwoComputers& world, Call call, Item alpha, QString code)
+    {
+        Computer& a = world.a;
+        BoardViewModel& engine = a.vm();
+        ModelContext& context = a.context();
+        Board plans = a.board(world.plans);
+        try {
+            switch (call) {
+            case Call::refreshBoardList:
+                co_await engine.refreshAllBoards(context, true);
+                break;
+            case Call::syncAllBoards:
+                co_await engine.syncAllCloudBoards(context, true);
+                break;
+            case Call::uploadBeforeSignOut:
+                co_await engine.uploadUnsyncedCloudChanges(context);
+                break;
+            case Call::selectBoard:
+                co_await engine.selectBoard(plans, context);
+                break;
+            case Call::describeBoard:
+                plans.info = QStringLiteral("What the board is for");
+                co_await engine.updateBoardInfo(plans, context);
+                break;
+            case Call::archiveBoard:
+                co_await engine.archiveBoard(plans, context);
+                break;
+            case Call::deleteBoard:
+                co_await engine.deleteBoard(plans, context);
+                break;
+            case Call::createBoard:
+                co_await engine.createCloudBoard(QStringLiteral("Errands"), context);
+                break;
+            case Call::joinBoard:
+                co_await engine.joinBoard(code, context);
+                break;
+            case Call::removeMember:
+                co_await engine.removeMember(world.bob, plans, context);
+                break;
+            case Call::transferOwnership:
+                co_await engine.transferOwnership(plans, world.bob, context);
+                break;
+            case Call::improveText:
+                co_await engine.improveItemText(alpha, context);
+                break;
+            }
+        } catch (const std::exception&) {
+        }
+    }
 
 private slots:
     void anAnswerAfterTheEngineWentResumesNothing_data()
@@ -156,32 +279,14 @@ private slots:
         QVERIFY(!sync.isReady());
 
         // The window closes: the engine goes, and at a quit the store after it.
-        const QStringList rowsBefore = storeRows(a.context());
-        const QStringList settingsBefore = settingsValues(*a.harness->settings);
-        const qsizetype toastsBefore = a.toastLog.size();
-        const qsizetype eventsBefore = a.harness->events.size();
-        const qsizetype requestsBefore = world.service.http().requests().size();
-        a.harness->engine.reset();
-        if (gone == Gone::engineAndStore)
-            a.harness->container.reset();
-
+        const EngineEnd end = EngineEnd::now(world, gone);
         world.service.releaseHeldAnswers();
         QVERIFY(waitUntil([&] { return sync.isReady() && (!change || change->isReady()); }));
         QVERIFY(!QCoro::waitFor(std::move(sync)));
         if (change)
             QCoro::waitFor(std::move(*change));
-        // Whatever else was queued for the engine's end has run.
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-
-        QCOMPARE(world.service.http().requests().size(), requestsBefore);
-        QCOMPARE(a.toastLog.size(), toastsBefore);
-        QCOMPARE(a.harness->events.size(), eventsBefore);
-        QCOMPARE(settingsValues(*a.harness->settings), settingsBefore);
-        if (gone == Gone::engineAndStore)
-            a.harness->container = std::make_unique<ModelContainer>(
-                a.harness->folder.filePath(QStringLiteral("default.store")));
-        QCOMPARE(storeRows(a.context()), rowsBefore);
+        const QString left = end.changedSince(world);
+        QVERIFY2(left.isEmpty(), qPrintable(left));
 
         // The next start finds everything where the end left it, and its
         // syncs bring both computers to what the service holds.
@@ -200,6 +305,91 @@ private slots:
                      QStringLiteral("Beta, edited while the sync was out"));
         if (held == Held::pendingMoves)
             QVERIFY(world.service.item(world.chores, betaId));
+    }
+
+    // The same for every other call of the engine that waits for the
+    // service: its answer, held until the engine has gone, resumes nothing.
+    void aCallAnsweredAfterTheEngineWentResumesNothing_data()
+    {
+        QTest::addColumn<Call>("call");
+        QTest::addColumn<Gone>("gone");
+        const QList<std::pair<const char*, Call>> calls{
+            {"refresh of the board list", Call::refreshBoardList},
+            {"sync of all boards", Call::syncAllBoards},
+            {"upload before a sign-out", Call::uploadBeforeSignOut},
+            {"selection of a board", Call::selectBoard},
+            {"description of a board", Call::describeBoard},
+            {"archive of a board", Call::archiveBoard},
+            {"deletion of a board", Call::deleteBoard},
+            {"creation of a board", Call::createBoard},
+            {"joining a board", Call::joinBoard},
+            {"removal of a member", Call::removeMember},
+            {"transfer of ownership", Call::transferOwnership},
+            {"improvement of a text", Call::improveText}};
+        for (const auto& [name, call] : calls) {
+            QTest::addRow("%s, the engine gone", name) << call << Gone::engine;
+            QTest::addRow("%s, the engine and the store gone", name) << call << Gone::engineAndStore;
+        }
+    }
+
+    void aCallAnsweredAfterTheEngineWentResumesNothing()
+    {
+        QFETCH(Call, call);
+        QFETCH(Gone, gone);
+        TwoComputers world;
+        Computer& a = world.a;
+        const Item alpha = world.shared(world.plans, QStringLiteral("Alpha task"));
+        const QString plansPath = QStringLiteral("/api/boards/") + uuidText(world.plans);
+        const QUuid bobsBoard = world.service.addBoard(QStringLiteral("Bob's own"), world.bob);
+        const QString code = world.service.createInvitation(bobsBoard);
+        if (call == Call::uploadBeforeSignOut) {
+            world.service.setOffline(a.token, true);
+            Item offline = a.item(world.plans, alpha.id);
+            offline.content = QStringLiteral("Alpha task, edited offline");
+            QCoro::waitFor(a.vm().updateItem(offline, a.board(world.plans), a.context()));
+            world.service.setOffline(a.token, false);
+        }
+
+        const QMap<Call, std::pair<QByteArray, QString>> asked{
+            {Call::refreshBoardList, {"GET", QStringLiteral("/api/boards")}},
+            {Call::syncAllBoards, {"POST", syncPath(world.plans)}},
+            {Call::uploadBeforeSignOut, {"POST", syncPath(world.plans)}},
+            {Call::selectBoard, {"GET", plansPath}},
+            {Call::describeBoard, {"PATCH", plansPath}},
+            {Call::archiveBoard, {"PATCH", plansPath}},
+            {Call::deleteBoard, {"DELETE", plansPath}},
+            {Call::createBoard, {"POST", QStringLiteral("/api/boards")}},
+            {Call::joinBoard, {"PATCH", QStringLiteral("/api/boards/invitations")}},
+            {Call::removeMember, {"DELETE", plansPath + QStringLiteral("/users")}},
+            {Call::transferOwnership, {"POST", plansPath + QStringLiteral("/users/transfer-ownership")}},
+            {Call::improveText, {"POST", world.itemPath(world.plans, alpha.id) + QStringLiteral("/improve")}}};
+        const QByteArray method = asked.value(call).first;
+        const QString path = asked.value(call).second;
+        // The sync of all boards goes through them in the sidebar's order:
+        // whichever goes first is held.
+        if (call == Call::syncAllBoards)
+            world.service.holdNextAnswer("POST", syncPath(world.chores));
+        // A description is stored before it is sent: only a refusal has more to do.
+        if (call == Call::describeBoard)
+            world.service.failNext(method, path, heldFailure(500, QStringLiteral("SERVER_ERROR")));
+        else
+            world.service.holdNextAnswer(method, path);
+        const int askedBefore = world.service.http().count(method, path)
+                                + (call == Call::syncAllBoards ? world.service.syncCount(world.chores) : 0);
+        QCoro::Task<> calling = makeCall(world, call, alpha, code);
+        QVERIFY(waitUntil([&] {
+            return world.service.http().count(method, path)
+                       + (call == Call::syncAllBoards ? world.service.syncCount(world.chores) : 0)
+                   > askedBefore;
+        }));
+        QVERIFY(!calling.isReady());
+
+        const EngineEnd end = EngineEnd::now(world, gone);
+        world.service.releaseHeldAnswers();
+        QVERIFY(waitUntil([&] { return calling.isReady(); }));
+        QCoro::waitFor(std::move(calling));
+        const QString left = end.changedSince(world);
+        QVERIFY2(left.isEmpty(), qPrintable(left));
     }
 };
 
