@@ -1,8 +1,8 @@
-// The engine goes (the window closes, the app quits) while a sync of a board
-// waits for the service: when the answer comes at last, nothing resumes into
-// the engine that went, nothing is written or told on its behalf, and the
-// next start over the same store settles what was left as if it had been
-// killed there.
+// The engine goes (the window closes, the app quits) while a sync of a board,
+// or any other of its calls, waits for the service: when the answer comes at
+// last, nothing resumes into the engine that went, nothing is sent, written
+// or told on its behalf, and the next start over the same store settles what
+// the sync left as if it had been killed there.
 
 #include "TwoComputers.h"
 
@@ -10,8 +10,8 @@
 #include "support/WaitUntil.h"
 
 #include <QJsonArray>
-#include <QMap>
 #include <QJsonObject>
+#include <QMap>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
@@ -147,6 +147,27 @@ Q_DECLARE_METATYPE(Call)
 class EngineEndTest : public QObject {
     Q_OBJECT
 
+    // One row for each stage with the engine gone, and one with its store gone too.
+    template <typename Stage>
+    static void addRowsForEachEnd(const QList<std::pair<const char*, Stage>>& stages)
+    {
+        for (const auto& [name, stage] : stages) {
+            QTest::addRow("%s, the engine gone", name) << stage << Gone::engine;
+            QTest::addRow("%s, the engine and the store gone", name) << stage << Gone::engineAndStore;
+        }
+    }
+
+    // Alice rewrites the item on Plans while offline: it waits for the next sync.
+    static void editOffline(TwoComputers& world, const QUuid& itemId)
+    {
+        Computer& a = world.a;
+        world.service.setOffline(a.token, true);
+        Item offline = a.item(world.plans, itemId);
+        offline.content = QStringLiteral("Alpha task, edited offline");
+        QCoro::waitFor(a.vm().updateItem(offline, a.board(world.plans), a.context()));
+        world.service.setOffline(a.token, false);
+    }
+
     // Alice's computer makes `call`, as its views do; whatever it throws is
     // the call's own business.
     static QCoro::Task<> makeCall(TwoComputers& world, Call call, Item alpha, QString code)
@@ -208,10 +229,7 @@ private slots:
                                                          {"settling a move", Held::pendingMoves},
                                                          {"searching another board", Held::searchElsewhere},
                                                          {"with a change waiting", Held::changeWaiting}};
-        for (const auto& [name, held] : stages) {
-            QTest::addRow("%s, the engine gone", name) << held << Gone::engine;
-            QTest::addRow("%s, the engine and the store gone", name) << held << Gone::engineAndStore;
-        }
+        addRowsForEachEnd(stages);
     }
 
     void anAnswerAfterTheEngineWentResumesNothing()
@@ -228,11 +246,7 @@ private slots:
         QVERIFY(b.sync(world.chores));
 
         // Alice's edit made offline: the sync carries it.
-        world.service.setOffline(a.token, true);
-        Item offline = a.item(world.plans, alphaId);
-        offline.content = QStringLiteral("Alpha task, edited offline");
-        QCoro::waitFor(a.vm().updateItem(offline, a.board(world.plans), a.context()));
-        world.service.setOffline(a.token, false);
+        editOffline(world, alphaId);
         QVERIFY(!a.stored(alphaId)->didSync);
 
         QUuid heldBoard = world.plans;
@@ -263,8 +277,8 @@ private slots:
         world.service.holdNextAnswer("POST", syncPath(heldBoard));
         QCoro::Task<bool> sync = a.vm().syncBoard(a.board(world.plans), a.context(), false);
         QVERIFY(waitUntil([&] { return world.service.syncCount(heldBoard) > syncsBefore; }));
-        // The look at the board that settles the move asks for its changes
-        // alone; the sync's own exchange carries the edit.
+        // The look that settles the move, and the sync of Chores the search
+        // asks for, carry nothing; Plans' own exchange carries the edit.
         const RecordedRequest heldRequest = world.service.http().requestsTo(syncPath(heldBoard)).last();
         QCOMPARE(heldRequest.json().object().value(QStringLiteral("items")).toArray().isEmpty(),
                  held == Held::pendingMoves || held == Held::searchElsewhere);
@@ -326,10 +340,7 @@ private slots:
             {"removal of a member", Call::removeMember},
             {"transfer of ownership", Call::transferOwnership},
             {"improvement of a text", Call::improveText}};
-        for (const auto& [name, call] : calls) {
-            QTest::addRow("%s, the engine gone", name) << call << Gone::engine;
-            QTest::addRow("%s, the engine and the store gone", name) << call << Gone::engineAndStore;
-        }
+        addRowsForEachEnd(calls);
     }
 
     void aCallAnsweredAfterTheEngineWentResumesNothing()
@@ -337,18 +348,12 @@ private slots:
         QFETCH(Call, call);
         QFETCH(Gone, gone);
         TwoComputers world;
-        Computer& a = world.a;
         const Item alpha = world.shared(world.plans, QStringLiteral("Alpha task"));
         const QString plansPath = QStringLiteral("/api/boards/") + uuidText(world.plans);
         const QUuid bobsBoard = world.service.addBoard(QStringLiteral("Bob's own"), world.bob);
         const QString code = world.service.createInvitation(bobsBoard);
-        if (call == Call::uploadBeforeSignOut) {
-            world.service.setOffline(a.token, true);
-            Item offline = a.item(world.plans, alpha.id);
-            offline.content = QStringLiteral("Alpha task, edited offline");
-            QCoro::waitFor(a.vm().updateItem(offline, a.board(world.plans), a.context()));
-            world.service.setOffline(a.token, false);
-        }
+        if (call == Call::uploadBeforeSignOut)
+            editOffline(world, alpha.id);
 
         const QMap<Call, std::pair<QByteArray, QString>> asked{
             {Call::refreshBoardList, {"GET", QStringLiteral("/api/boards")}},
