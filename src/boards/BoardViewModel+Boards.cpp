@@ -6,6 +6,8 @@
 #include "persistence/LocalDataService.h"
 #include "persistence/RevisionHighlightController.h"
 
+#include <QPointer>
+
 #include <algorithm>
 
 namespace pellor {
@@ -29,12 +31,16 @@ QCoro::Task<> BoardViewModel::selectBoard(Board board, ModelContext& context)
     std::optional<QCoro::Task<bool>> firstSync;
     if (!m_revisionHighlightController->checkpoint(loaded->id) && !m_syncingBoards.contains(loaded->id))
         firstSync.emplace(syncBoard(*loaded, context, false));
+    const QPointer<BoardViewModel> self(this);
+    const std::weak_ptr<const void> store = context.lifetime();
     std::exception_ptr failure;
     try {
         co_await loadBoardDetails(loaded->id);
     } catch (...) {
         failure = std::current_exception();
     }
+    if (!self || store.expired())
+        co_return; // the window closed meanwhile
     // Only a revoked access matters here; the board stays selected with what
     // the store holds when the details cannot be had.
     if (failure)
@@ -54,11 +60,15 @@ QCoro::Task<> BoardViewModel::updateBoardInfo(Board board, ModelContext& context
 
     std::exception_ptr serviceFailure;
     if (board.syncWithServer) {
+        const QPointer<BoardViewModel> self(this);
+        const std::weak_ptr<const void> store = context.lifetime();
         try {
             co_await m_boardRepo.updateBoardInfo(board.id, board.info.value_or(QString()));
         } catch (...) {
             serviceFailure = std::current_exception();
         }
+        if (!self || store.expired())
+            co_return; // the window closed meanwhile: the description is stored already
         if (serviceFailure && co_await handleBoardAccessError(serviceFailure, board.id, context))
             co_return;
     }
@@ -72,8 +82,13 @@ QCoro::Task<BoardDetails> BoardViewModel::loadBoardDetails(QUuid boardId)
 {
     const bool heldAtStart = board(boardId).has_value();
     const quint64 session = m_signOutCount;
+    const QPointer<BoardViewModel> self(this);
     const RemoteBoardResponse response = co_await m_boardRepo.fetchBoardDetails(boardId);
     BoardDetails details = BoardDetails::fromResponse(response);
+    if (!self) {
+        details.board = details.mergedBoard(std::nullopt);
+        co_return details; // the window closed meanwhile
+    }
 
     // Look again: the board may have been removed while the answer was on its way.
     const std::optional<Board> held = board(boardId);
@@ -105,12 +120,16 @@ QCoro::Task<> BoardViewModel::deleteBoard(Board board, ModelContext& context)
     std::exception_ptr failure;
     bool deletedOnService = false;
     if (board.syncWithServer) {
+        const QPointer<BoardViewModel> self(this);
+        const std::weak_ptr<const void> store = context.lifetime();
         try {
             co_await m_boardRepo.deleteBoard(board.id);
             deletedOnService = true;
         } catch (...) {
             failure = std::current_exception();
         }
+        if (!self || store.expired())
+            co_return; // the window closed meanwhile: the next refresh of the board list removes it
     }
     QSet<QUuid> givenBack;
     if (!failure) {
@@ -168,11 +187,15 @@ QCoro::Task<> BoardViewModel::setBoardActive(Board board, bool active, ModelCont
 {
     std::exception_ptr failure;
     if (board.syncWithServer) {
+        const QPointer<BoardViewModel> self(this);
+        const std::weak_ptr<const void> store = context.lifetime();
         try {
             co_await m_boardRepo.setBoardActive(board.id, active);
         } catch (...) {
             failure = std::current_exception();
         }
+        if (!self || store.expired())
+            co_return; // the window closed meanwhile: the next refresh of the board list brings it
     }
 
     // Change the board as it is now, not the copy the caller started with.

@@ -6,6 +6,8 @@
 #include "persistence/LocalDataService.h"
 #include "persistence/ModelContext.h"
 
+#include <QPointer>
+
 #include <algorithm>
 
 namespace pellor {
@@ -15,11 +17,15 @@ QCoro::Task<> BoardViewModel::createCloudBoard(QString name, ModelContext& conte
     RemoteBoard created;
     std::exception_ptr failure;
     const quint64 session = m_signOutCount;
+    const QPointer<BoardViewModel> self(this);
+    const std::weak_ptr<const void> store = context.lifetime();
     try {
         created = co_await m_boardRepo.createBoard(name);
     } catch (...) {
         failure = std::current_exception();
     }
+    if (!self || store.expired())
+        co_return; // the window closed meanwhile: the next refresh of the board list brings it
     // Signed out while the answer was on its way: the board belongs to the
     // account that left; nothing of it is stored, listed or announced.
     if (session != m_signOutCount)
@@ -47,7 +53,11 @@ QCoro::Task<> BoardViewModel::joinBoard(QString code, ModelContext& context)
 {
     // A wrong or used code comes back as the service's error, unchanged.
     const quint64 session = m_signOutCount;
+    const QPointer<BoardViewModel> self(this);
+    const std::weak_ptr<const void> store = context.lifetime();
     const RemoteBoard joined = co_await m_boardRepo.joinBoard(code);
+    if (!self || store.expired())
+        co_return; // the window closed meanwhile: the next refresh of the board list brings it
     if (session != m_signOutCount)
         co_return; // signed out meanwhile: the board belongs to the account that left
     Board board = joined.toBoard();
@@ -94,11 +104,15 @@ QCoro::Task<> BoardViewModel::joinBoard(QString code, ModelContext& context)
 QCoro::Task<> BoardViewModel::removeMember(QUuid userId, Board board, ModelContext& context)
 {
     std::exception_ptr failure;
+    const QPointer<BoardViewModel> self(this);
+    const std::weak_ptr<const void> store = context.lifetime();
     try {
         co_await m_boardRepo.removeUser(board.id, userId);
     } catch (...) {
         failure = std::current_exception();
     }
+    if (!self || store.expired())
+        co_return; // the window closed meanwhile
     if (failure) {
         co_await handleBoardAccessError(failure, board.id, context);
         std::rethrow_exception(failure);
@@ -129,11 +143,15 @@ QCoro::Task<> BoardViewModel::removeMember(QUuid userId, Board board, ModelConte
 QCoro::Task<> BoardViewModel::transferOwnership(Board board, QUuid newOwnerId, ModelContext& context)
 {
     std::exception_ptr failure;
+    const QPointer<BoardViewModel> self(this);
+    const std::weak_ptr<const void> store = context.lifetime();
     try {
         co_await m_boardRepo.transferOwnership(board.id, newOwnerId);
     } catch (...) {
         failure = std::current_exception();
     }
+    if (!self || store.expired())
+        co_return; // the window closed meanwhile
     if (failure) {
         co_await handleBoardAccessError(failure, board.id, context);
         std::rethrow_exception(failure);

@@ -3,11 +3,15 @@
 #include "boards/ErrorText.h"
 #include "model/ImproveTextResponse.h"
 
+#include <QPointer>
+
 namespace pellor {
 
 QCoro::Task<std::optional<QString>> BoardViewModel::improveItemText(Item item, ModelContext& context)
 {
     std::exception_ptr failure;
+    const QPointer<BoardViewModel> self(this);
+    const std::weak_ptr<const void> store = context.lifetime();
     try {
         // The item's own board, whatever is selected; the text as the card has it.
         const ImproveTextResponse answer = co_await m_boardRepo.improveText(item.boardId, item);
@@ -15,6 +19,8 @@ QCoro::Task<std::optional<QString>> BoardViewModel::improveItemText(Item item, M
     } catch (...) {
         failure = std::current_exception();
     }
+    if (!self || store.expired())
+        co_return std::nullopt; // the window closed meanwhile
 
     // A local board is never removed for a refusal it cannot have earned.
     const std::optional<Board> held = board(item.boardId);

@@ -9,6 +9,8 @@
 #include "persistence/ModelContext.h"
 #include "persistence/RevisionHighlightController.h"
 
+#include <QPointer>
+
 #include <algorithm>
 #include <utility>
 
@@ -40,6 +42,8 @@ QCoro::Task<bool> BoardViewModel::refreshAllBoards(ModelContext& context, bool s
     m_revokedSinceSummary.clear();
     const quint64 session = m_signOutCount;
     const quint64 removalsBefore = m_removalSerial;
+    const QPointer<BoardViewModel> self(this);
+    const std::weak_ptr<const void> store = context.lifetime();
 
     QList<Board> listed;
     std::exception_ptr failure;
@@ -51,6 +55,8 @@ QCoro::Task<bool> BoardViewModel::refreshAllBoards(ModelContext& context, bool s
     } catch (...) {
         failure = std::current_exception();
     }
+    if (!self || store.expired())
+        co_return false; // the window closed while the list was on its way
     if (failure) {
         // A failed fetch says nothing about which boards exist: nothing is
         // created or removed.
@@ -143,10 +149,15 @@ QCoro::Task<> BoardViewModel::syncAllCloudBoards(ModelContext& context, bool isA
     int failed = 0;
     // A failure for lack of room says why, and what to do.
     QString fullDisk;
+    const QPointer<BoardViewModel> self(this);
+    const std::weak_ptr<const void> store = context.lifetime();
     for (const QUuid& boardId : std::as_const(boardIds)) {
         // Each sync takes the board as it is by then; one removed meanwhile counts as failed.
         const std::optional<Board> current = board(boardId);
-        if (!current || !co_await syncBoard(*current, context, false)) {
+        const bool synced = current && co_await syncBoard(*current, context, false);
+        if (!self || store.expired())
+            co_return; // the window closed meanwhile
+        if (!synced) {
             ++failed;
             if (const auto refused = m_syncsRefusedForRoom.constFind(boardId); refused != m_syncsRefusedForRoom.cend())
                 fullDisk = *refused;
@@ -230,7 +241,13 @@ QCoro::Task<int> BoardViewModel::uploadUnsyncedCloudChanges(ModelContext& contex
 {
     // A change whose request is out is stored already, waiting for upload:
     // once its answer is in, what is still waiting goes up with the rest.
+    const QPointer<BoardViewModel> self(this);
+    const std::weak_ptr<const void> store = context.lifetime();
     co_await waitForItemOperations();
+    // Gone meanwhile (the window closed), the engine cannot count what
+    // waits in the store: it counts as at risk, as when the store cannot be read.
+    if (!self || store.expired())
+        co_return 1;
     // A sync may hand a change on to another board (a move it settles takes
     // the item's unsent change along): that board goes up in a round more.
     constexpr int rounds = 3;
@@ -253,6 +270,8 @@ QCoro::Task<int> BoardViewModel::uploadUnsyncedCloudChanges(ModelContext& contex
             break;
         for (const auto& [board, changes] : std::as_const(pending)) {
             co_await syncBoard(board, context, false);
+            if (!self || store.expired())
+                co_return 1;
             changesSynced.insert(board.id, changes);
         }
     }

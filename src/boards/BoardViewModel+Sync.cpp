@@ -14,6 +14,7 @@
 #include "persistence/SyncUpload.h"
 
 #include <QHash>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -50,6 +51,11 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
     m_syncsRefusedForRoom.remove(boardId);
 
     const quint64 session = m_signOutCount;
+    // The engine, or its store, may go while the sync waits (the window
+    // closing): then nothing of it comes back, and nothing is told.
+    const QPointer<BoardViewModel> self(this);
+    const std::weak_ptr<const void> store = context.lifetime();
+    const auto gone = [&] { return !self || store.expired(); };
     bool syncWithServer = board.syncWithServer;
     QList<LostChange> lost;
     // A rename made here while an answer is on its way is newer than the
@@ -70,6 +76,8 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
     // Moves off the board whose outcome this computer never stored go first:
     // the exchange then finds the items where the service has them now.
     const MovesSettled moves = co_await finishPendingMoves(boardId, context);
+    if (gone())
+        co_return false;
     lost += moves.told;
     // A sync that ends early still tells what it found of the moves it
     // settled, unless the user signed out (the boards left with the account).
@@ -94,6 +102,8 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
         } catch (...) {
             failure = std::current_exception(); // the store writer could not open the store
         }
+        if (gone())
+            co_return false;
         if (failure) {
             reportLostChanges(lost, search);
             co_return co_await failSync(failure, boardId, context, showToast, syncWithServer);
@@ -110,6 +120,8 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
         } catch (...) {
             failure = std::current_exception();
         }
+        if (gone())
+            co_return false; // its notes stay: the next start settles it as an upload never answered
         if (failure && session == m_signOutCount) {
             if (outcomeUnknown(failure)) {
                 // The upload may have been applied: its items stay noted as
@@ -124,6 +136,8 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
                     co_await forgetUploadNotes(upload, context);
                 } catch (const std::exception&) {
                 }
+                if (gone())
+                    co_return false;
             }
         }
         if (failure) {
@@ -146,6 +160,8 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
         } catch (...) {
             failure = std::current_exception();
         }
+        if (gone())
+            co_return false;
         if (failure) {
             reportLostChanges(lost, search);
             co_return co_await failSync(failure, boardId, context, showToast, current->syncWithServer);
@@ -209,6 +225,8 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
         forgetSearchesSettled(boardId, leftItems);
     if (!search && !leftItems.isEmpty()) {
         lost += co_await findItemsThatLeft(boardId, leftItems, context);
+        if (gone())
+            co_return false;
         if (session != m_signOutCount)
             co_return endEarly();
         // What the search removed may settle a merge or a move waiting on the board.
@@ -752,6 +770,8 @@ QCoro::Task<QList<BoardViewModel::LostChange>> BoardViewModel::findItemsThatLeft
     // another board's answer says the item left it since (then it may have
     // gone to one that answered before).
     const quint64 session = m_signOutCount;
+    const QPointer<BoardViewModel> self(this);
+    const std::weak_ptr<const void> store = context.lifetime();
     for (const QUuid& itemId : std::as_const(itemIds)) {
         SearchProgress& progress = m_searchProgress[itemId];
         if (progress.leftBoard != boardId || progress.session != session)
@@ -783,7 +803,7 @@ QCoro::Task<QList<BoardViewModel::LostChange>> BoardViewModel::findItemsThatLeft
                 continue;
             const Board other = board(stored.id).value_or(stored);
             const bool answered = co_await syncBoard(other, context, false, &search);
-            if (session != m_signOutCount)
+            if (!self || store.expired() || session != m_signOutCount)
                 co_return {};
             lost += search.lost;
             if (!answered)
@@ -952,7 +972,11 @@ QString BoardViewModel::LostChange::phrase() const
 QCoro::Task<bool> BoardViewModel::failSync(std::exception_ptr error, QUuid boardId, ModelContext& context,
                                            bool showToast, bool syncWithServer)
 {
-    if (co_await handleBoardAccessError(error, boardId, context)) {
+    const QPointer<BoardViewModel> self(this);
+    const bool revoked = co_await handleBoardAccessError(error, boardId, context);
+    if (!self)
+        co_return false;
+    if (revoked) {
         // The removal has already dropped the board's indicator.
         setSyncing(boardId, false);
         co_return false;
