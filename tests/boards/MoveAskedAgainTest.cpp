@@ -596,18 +596,20 @@ private slots:
     // lists the card as gone from Plans; and everything ends as with no
     // sync running. So too with each write from the second drop on refused
     // in turn, or the app killed at each request it sends from then on.
+    // Should Chores answer only once the second move has ended, the sync
+    // leaves the card to the first move, and the next sync tells it.
     void aMoveCutOffWhileTheNextMoveSyncsIsToldOnce_data()
     {
         QTest::addColumn<Fate>("fate");
         QTest::addColumn<Later>("later");
         QTest::addColumn<Hazard>("hazard");
+        QTest::addColumn<bool>("firstEndsLast");
         const QList<std::pair<Later, const char*>> laters{
             {Later::nothing, "nothing else"},
             {Later::bobMovesBack, "Bob moves it back"},
             {Later::bobMovesOn, "Bob moves it on to Third"},
             {Later::bobDeletes, "Bob deletes it"},
         };
-        QTest::addColumn<bool>("firstEndsLast");
         const QList<std::pair<Hazard, const char*>> hazards{
             {Hazard::none, ""},
             {Hazard::writeRefused, ", each write from the second drop on refused"},
