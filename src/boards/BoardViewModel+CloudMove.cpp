@@ -409,7 +409,8 @@ BoardViewModel::StoredCloudMove BoardViewModel::storeFoundMove(const QUuid& item
 // copy is stored there; moved on or deleted by another member since, their
 // change stands. What each came to is told; those that could not be settled
 // keep their cards where they are until a later sync.
-QCoro::Task<BoardViewModel::MovesSettled> BoardViewModel::finishPendingMoves(QUuid boardId, ModelContext& context)
+QCoro::Task<BoardViewModel::MovesSettled> BoardViewModel::finishPendingMoves(QUuid boardId, ModelContext& context,
+                                                                             std::optional<QSet<QUuid>> only)
 {
     MovesSettled settled;
     QList<PendingMove> moves;
@@ -419,10 +420,15 @@ QCoro::Task<BoardViewModel::MovesSettled> BoardViewModel::finishPendingMoves(QUu
         co_return settled; // asked again by the next sync
     }
     moves.removeIf([&](const PendingMove& move) {
-        // Off the cloud the sync's answer settles it; and one whose own
-        // request is out waits (the sync leaves its row to that request).
-        if (move.copyId || m_movesUnderway.contains(move.itemId) || m_itemWrites->isUnderway(move.itemId))
+        // Off the cloud the sync's answer settles it.
+        if (move.copyId || (only && !only->contains(move.itemId)))
             return true;
+        // One whose own request is out waits for it to end (the sync leaves
+        // its row to that request).
+        if (m_movesUnderway.contains(move.itemId) || m_itemWrites->isUnderway(move.itemId)) {
+            settled.carried.insert(move.itemId);
+            return true;
+        }
         if (m_movesGivenUp.contains(move.itemId)) {
             forgetCloudMove(move.itemId, move.targetBoardId, std::nullopt, context);
             return true;
@@ -483,6 +489,31 @@ QCoro::Task<BoardViewModel::MovesSettled> BoardViewModel::finishPendingMoves(QUu
             removeRowLeftBehind(itemId, boardId, context);
     }
     co_return settled;
+}
+
+// A move whose own request was out when a sync of its board began, and
+// that ended while the sync waited, without its outcome: the sync's answer
+// may list its item as gone, or hold a later change of it, and only where
+// the item is now says what became of the move. The sync kept the row and
+// its checkpoint for it; the move is settled now, as it would have been had
+// the sync begun after it. A move still on its way keeps the row it
+// carries: should it leave the row as it was, the removal the sync held
+// back is its own to carry out.
+QCoro::Task<QList<BoardViewModel::LostChange>> BoardViewModel::settleMovesCarriedThrough(QUuid boardId,
+                                                                                       QSet<QUuid> carried,
+                                                                                       QSet<QUuid> gone,
+                                                                                       ModelContext& context)
+{
+    QSet<QUuid> ended;
+    for (const QUuid& itemId : std::as_const(carried)) {
+        if (!m_movesUnderway.contains(itemId) && !m_itemWrites->isUnderway(itemId))
+            ended.insert(itemId);
+        else if (gone.contains(itemId))
+            m_itemWrites->holdsRemoval(itemId);
+    }
+    if (ended.isEmpty())
+        co_return {};
+    co_return (co_await finishPendingMoves(boardId, context, ended)).told;
 }
 
 QString BoardViewModel::boardNameOf(const QUuid& boardId, ModelContext& context) const

@@ -79,6 +79,10 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
     if (gone())
         co_return false;
     lost += moves.told;
+    // A move whose own request is out is settled once it ends: until then
+    // its row stays, and the checkpoint with it, whatever the answers say.
+    const QSet<QUuid> movesWaiting = moves.waiting + moves.carried;
+    QSet<QUuid> carriedGone;
     // A sync that ends early still tells what it found of the moves it
     // settled, unless the user signed out (the boards left with the account).
     const auto endEarly = [&] {
@@ -156,7 +160,7 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
         std::optional<SyncApplied> applied;
         try {
             applied = co_await storeSyncAnswer(boardId, response, checkpoint == 0, sent, writesBefore, sought,
-                                               moves.waiting, context);
+                                               movesWaiting, context);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -173,6 +177,10 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
             applied.reset();
         if (!applied)
             co_return endEarly();
+        for (const QUuid& itemId : std::as_const(moves.carried)) {
+            if (response.deletedItems.contains(itemId))
+                carriedGone.insert(itemId);
+        }
         syncWithServer = current->syncWithServer;
         m_mergedAway.unite(applied->mergedAway);
         if (renamedHere() && response.boardName != current->name) {
@@ -218,6 +226,12 @@ QCoro::Task<bool> BoardViewModel::syncBoard(Board board, ModelContext& context, 
         // that uploads first relies on it).
         if (applied->mergesReleased && round + 1 == rounds && rounds < 5)
             ++rounds;
+    }
+
+    if (!moves.carried.isEmpty()) {
+        lost += co_await settleMovesCarriedThrough(boardId, moves.carried, carriedGone, context);
+        if (session != m_signOutCount || !this->board(boardId))
+            co_return endEarly();
     }
 
     // A search for another board's items leaves its own to its own syncs.

@@ -676,13 +676,21 @@ private:
         QList<LostChange> told;
         bool waits = false;
     };
-    // What settling the moves off a board came to: what to tell, and the
-    // items whose moves wait.
+    // What settling the moves off a board came to: what to tell, the items
+    // whose moves wait, and those left to the operation carrying the item.
     struct MovesSettled {
         QList<LostChange> told;
         QSet<QUuid> waiting;
+        QSet<QUuid> carried;
     };
-    QCoro::Task<MovesSettled> finishPendingMoves(QUuid boardId, ModelContext& context);
+    // All of them, or only those of `only`.
+    QCoro::Task<MovesSettled> finishPendingMoves(QUuid boardId, ModelContext& context,
+                                                 std::optional<QSet<QUuid>> only = std::nullopt);
+    // The moves a sync of the board left to the operations carrying their
+    // items, once its answers are stored (`gone`: those the answers listed
+    // as gone from the board). Gives what to tell.
+    QCoro::Task<QList<LostChange>> settleMovesCarriedThrough(QUuid boardId, QSet<QUuid> carried, QSet<QUuid> gone,
+                                                             ModelContext& context);
     // One of them, by where the board's changes put the item now.
     QCoro::Task<MoveSettling> finishPendingMove(PendingMove move, const BoardLook& here,
                                                 QHash<QUuid, BoardLook>& looks, ModelContext& context);

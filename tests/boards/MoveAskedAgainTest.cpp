@@ -43,6 +43,9 @@ enum class Later {
 // How Alice's computer meets the service again.
 enum class Finish { sync, signOut };
 
+// What stands in the way of a scenario, at each point in turn.
+enum class Hazard { none, writeRefused, killed };
+
 ScriptedResponse serverError()
 {
     return ScriptedResponse::json(500, QJsonObject{{QStringLiteral("code"), QStringLiteral("SERVER_ERROR")},
@@ -421,6 +424,7 @@ Q_DECLARE_METATYPE(Cut)
 Q_DECLARE_METATYPE(Fate)
 Q_DECLARE_METATYPE(Later)
 Q_DECLARE_METATYPE(Finish)
+Q_DECLARE_METATYPE(Hazard)
 
 // Alice moves the card "Alpha task" from Plans to Chores, and the move is
 // cut off before its outcome is stored: the app killed while the request is
@@ -581,6 +585,152 @@ private slots:
                                                     .arg(write)
                                                     .arg(saidTimes)));
         }
+    }
+
+    // Alice drags the card onto Chores, then a second card after it. The
+    // first move's answer is lost, and Chores, asked where the card is,
+    // answers only once the second move's sync of Plans has left; that
+    // sync's answer comes once the first move has said the server did not
+    // confirm it. Whatever became of the first move meanwhile (made, moved
+    // back, moved on, deleted), the sync tells it, once, though its answer
+    // lists the card as gone from Plans; and everything ends as with no
+    // sync running. So too with each write from the second drop on refused
+    // in turn, or the app killed at each request it sends from then on.
+    // Should Chores answer only once the second move has ended, the sync
+    // leaves the card to the first move, and the next sync tells it.
+    void aMoveCutOffWhileTheNextMoveSyncsIsToldOnce_data()
+    {
+        QTest::addColumn<Fate>("fate");
+        QTest::addColumn<Later>("later");
+        QTest::addColumn<Hazard>("hazard");
+        QTest::addColumn<bool>("firstEndsLast");
+        const QList<std::pair<Later, const char*>> laters{
+            {Later::nothing, "nothing else"},
+            {Later::bobMovesBack, "Bob moves it back"},
+            {Later::bobMovesOn, "Bob moves it on to Third"},
+            {Later::bobDeletes, "Bob deletes it"},
+        };
+        const QList<std::pair<Hazard, const char*>> hazards{
+            {Hazard::none, ""},
+            {Hazard::writeRefused, ", each write from the second drop on refused"},
+            {Hazard::killed, ", killed at each request from the second drop on"},
+        };
+        for (const Fate fate : {Fate::applied, Fate::notApplied}) {
+            const char* fateName = fate == Fate::applied ? "applied" : "not applied";
+            for (const auto& [later, laterName] : laters) {
+                for (const auto& [hazard, hazardName] : hazards)
+                    QTest::addRow("%s, %s%s", fateName, laterName, hazardName) << fate << later << hazard << false;
+                // Chores answers the first move only once the second has
+                // ended: the next sync tells it.
+                QTest::addRow("%s, %s, the first move ending last", fateName, laterName)
+                    << fate << later << Hazard::none << true;
+            }
+        }
+    }
+
+    void aMoveCutOffWhileTheNextMoveSyncsIsToldOnce()
+    {
+        QFETCH(Fate, fate);
+        QFETCH(Later, later);
+        QFETCH(Hazard, hazard);
+        QFETCH(bool, firstEndsLast);
+        const Outcome expected = expectedOutcome(later, fate);
+        // The scenario with the given write refused, or the app killed at
+        // the given request, counted from the second drop (0: neither);
+        // false when there were fewer.
+        const auto scenario = [&](int at) {
+            MoveWorld world(false);
+            TwoComputers& two = world.world;
+            Computer& alice = world.alice();
+            const Item charlie = two.shared(two.plans, QStringLiteral("Charlie task"));
+            const QString plansSync = QStringLiteral("/api/boards/%1/sync").arg(uuidText(two.plans));
+            const QString choresSync = QStringLiteral("/api/boards/%1/sync").arg(uuidText(two.chores));
+
+            if (fate == Fate::applied)
+                two.service.loseNextAnswer("PATCH", world.movePath());
+            else
+                two.service.stallNext("PATCH", world.movePath());
+            ScriptedResponse choresRefuses = serverError();
+            two.service.failNext("POST", choresSync, choresRefuses.heldBack());
+            QCoro::Task<BoardViewModel::MoveResult> first = alice.vm().moveItem(
+                world.alphaItem.id, alice.board(two.plans), alice.board(two.chores), alice.context());
+            if (!waitUntil([&] { return two.service.http().heldAnswerCount() == 1; }))
+                qFatal("The first move never asked Chores");
+            if (!world.happenLater(later, fate))
+                qFatal("Bob could not change the card");
+
+            std::optional<RefusedWrites> writes;
+            if (hazard == Hazard::writeRefused) {
+                writes.emplace(alice.context());
+                writes->refuse(at, RefusedWrites::Refusal::alone);
+            }
+            int requests = 0;
+            qsizetype toastsAtKill = 0;
+            const QMetaObject::Connection killing = QObject::connect(
+                &two.service.http(), &FakeService::requestReceived, &two.service, [&](const RecordedRequest& request) {
+                    if (hazard == Hazard::killed && request.header("Authorization") == "Bearer " + alice.token.toUtf8()
+                        && ++requests == at) {
+                        alice.keepWhatAKillLeaves();
+                        toastsAtKill = alice.toastLog.size();
+                    }
+                });
+            two.service.holdNextAnswer("POST", plansSync);
+            QCoro::Task<BoardViewModel::MoveResult> second = alice.vm().moveItem(
+                charlie.id, alice.board(two.plans), alice.board(two.chores), alice.context());
+            if (!waitUntil([&] { return two.service.http().heldAnswerCount() == 2; }))
+                qFatal("The second move's sync never reached the service");
+            // Chores' refusal, and the sync's answer, in the scenario's order.
+            two.service.http().releaseHeldAnswer(firstEndsLast ? 1 : 0);
+            std::optional<BoardViewModel::MoveResult> firstSaid;
+            std::optional<BoardViewModel::MoveResult> secondSaid;
+            if (firstEndsLast)
+                secondSaid = QCoro::waitFor(std::move(second));
+            else
+                firstSaid = QCoro::waitFor(std::move(first));
+            two.service.http().releaseHeldAnswer(0);
+            if (firstEndsLast)
+                firstSaid = QCoro::waitFor(std::move(first));
+            else
+                secondSaid = QCoro::waitFor(std::move(second));
+            QObject::disconnect(killing);
+            const bool refused = writes && writes->refused() > 0;
+            writes.reset();
+            if ((hazard == Hazard::writeRefused && !refused) || (hazard == Hazard::killed && requests < at))
+                return false;
+            // With nothing in the way, the second move's sync has told it already.
+            const qsizetype toldBySync = expected.timesTold(alice);
+            if (hazard == Hazard::killed) {
+                // What that launch did after the kill, it never said.
+                alice.toastLog.erase(alice.toastLog.begin() + toastsAtKill, alice.toastLog.end());
+                alice.restartAfterKill();
+            }
+            world.syncAfterwards();
+
+            const QString where = hazard == Hazard::writeRefused ? QStringLiteral("write %1 refused: ").arg(at)
+                                  : hazard == Hazard::killed     ? QStringLiteral("killed at request %1: ").arg(at)
+                                                                 : QString();
+            [&] {
+                QVERIFY2(firstSaid->message.startsWith(QStringLiteral("The server did not confirm the move.")),
+                         qPrintable(firstSaid->message));
+                if (hazard == Hazard::none)
+                    QVERIFY2(!secondSaid->isError, qPrintable(secondSaid->message));
+                if (hazard == Hazard::none && !firstEndsLast)
+                    QVERIFY2(toldBySync == 1, qPrintable(QStringLiteral("the sync told it %1 times").arg(toldBySync)));
+                const QString problems = world.judge(expected, false);
+                QVERIFY2(problems.isEmpty(), qPrintable(where + problems));
+                const qsizetype saidTimes = expected.timesTold(alice);
+                QVERIFY2(saidTimes == 1, qPrintable(where + QStringLiteral("told %1 times; last: ").arg(saidTimes)
+                                                    + alice.lastToast()));
+            }();
+            return !QTest::currentTestFailed();
+        };
+        if (hazard == Hazard::none) {
+            scenario(0);
+            return;
+        }
+        int at = 1;
+        while (scenario(at))
+            ++at;
     }
 
     // Bob moves the card on to Third, and a board asked where it went does
