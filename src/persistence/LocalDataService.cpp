@@ -801,7 +801,7 @@ std::optional<Item> LocalDataService::applyItemChange(const Item& base, const It
             // revision the request named: the agreed copy with the fields
             // sent. With none agreed (an item only ever added here), only a
             // request of every field says what the service holds.
-            std::optional<LocalItem> onService = agreed;
+            std::optional<LocalItem> onService = answer->madeOn ? answer->madeOn : agreed;
             if (!onService && answer->carried.containsAll(ItemFields::everyRequestField()))
                 onService = LocalItem::fromItem(changed);
             if (onService) {

@@ -196,12 +196,15 @@ public:
 
     // The service's answer to an item change: the board it was made on, the
     // item's revision there, the update time, and the fields the request
-    // carried (with the values of the changed item).
+    // carried (with the values of the changed item). `madeOn`: the
+    // service's copy the request was made on, when it is not the copy both
+    // sides last agreed on (the request went again on a later revision).
     struct ItemChangeAnswer {
         QUuid boardId;
         qint64 revision = 0;
         QDateTime updatedAt;
         ItemFields carried;
+        std::optional<LocalItem> madeOn = std::nullopt;
     };
     // Stores an item operation's result over the stored item as it is now,
     // never as the caller's copy was: the fields the operation changed (from
