@@ -146,6 +146,9 @@ public:
         std::optional<LocalItem> movedFrom;
         // A deletion that merged the item into another one: it waits until
         // the merge is known to be made on the service (see settleMerges).
+        // Then it goes up, and the mark stays, marked made, so that the
+        // deletion stands wherever the item is moved meanwhile: its text
+        // lives on in the item merged into.
         struct MergeMark {
             QUuid target; // the item merged into
             // The text this computer last gave that item: the merged text,
@@ -160,8 +163,11 @@ public:
                 QString text;
             };
             QList<Earlier> earlier;
+            bool made = false;
         };
         std::optional<MergeMark> mergedInto;
+        // A merge's deletion that waits for the merge to be made on the service.
+        bool waitsForMerge() const { return mergedInto && !mergedInto->made && row.deletedAt; }
     };
     // The board's unsynced items. Throws on a failed read.
     static QHash<QUuid, PendingChange> fetchPendingChanges(const QUuid& boardId, ModelContext& context);
