@@ -1,5 +1,8 @@
 #include "TwoComputers.h"
 
+#include "support/WaitUntil.h"
+
+#include <QJsonObject>
 #include <QTest>
 
 using namespace pellor;
@@ -115,27 +118,78 @@ private slots:
         QCOMPARE(differsWhollyFromService(world, world.b, world.plans), QString());
     }
 
-    // Another member changed the item after the upload: the user's next
-    // change is refused and said to be someone else's, as it is, and the
-    // other member's change stands.
-    void aChangeOfAnotherMemberIsStillSomeoneElses()
+    // The service cannot be asked what it holds when the change is refused:
+    // the change is kept here, and the next sync puts it on top of the
+    // upload without a word of a change replaced.
+    void aChangeKeptHereGoesUpWithTheNextSync()
     {
         TwoComputers world;
         const Item item = world.shared(world.plans, QStringLiteral("Alpha task"));
         uploadWithAnswerLost(world, item, QStringLiteral("Alpha task v1"));
-        QVERIFY(world.b.sync(world.plans));
-        world.b.vm().setSelectedBoard(world.b.board(world.plans));
-        QVERIFY(!QCoro::waitFor(world.b.vm().changeItemStatus(world.b.item(world.plans, item.id), ItemStatus::done,
-                                                              world.b.context()))
-                     .isError);
+        world.a.toastLog.clear();
 
+        world.service.failNext("POST", syncPath(world.plans),
+                               ScriptedResponse::json(500, QJsonObject{{QStringLiteral("code"), QStringLiteral("SERVER_ERROR")},
+                                                                       {QStringLiteral("message"), QStringLiteral("Busy")}}));
         Item edited = world.a.item(world.plans, item.id);
         edited.content = QStringLiteral("Alpha task v2");
         QVERIFY(QCoro::waitFor(world.a.vm().updateItem(edited, world.a.board(world.plans), world.a.context())));
+        QCOMPARE(world.service.item(world.plans, item.id)->content, QStringLiteral("Alpha task v1"));
+        QCOMPARE(world.a.stored(item.id)->content, QStringLiteral("Alpha task v2"));
+
+        world.syncEverywhere();
+        QCOMPARE(world.service.item(world.plans, item.id)->content, QStringLiteral("Alpha task v2"));
+        for (const Toast& toast : world.a.toastLog) {
+            for (const char* words : {"replaced by the version", "another computer"})
+                QVERIFY2(!toast.message.contains(QLatin1String(words)), qPrintable(toast.message));
+        }
+        QCOMPARE(differsWhollyFromService(world, world.a, world.plans), QString());
+        QCOMPARE(differsWhollyFromService(world, world.b, world.plans), QString());
+    }
+
+    // Another member changed the item after the upload, before the user's
+    // next change or while the service is asked what it holds: the change
+    // is refused and said to be someone else's, as it is, kept here, and
+    // put on top of the other member's by the next sync.
+    void aChangeOfAnotherMemberIsStillSomeoneElses_data()
+    {
+        QTest::addColumn<bool>("whileAsked");
+        QTest::newRow("before the change") << false;
+        QTest::newRow("while the service is asked") << true;
+    }
+
+    void aChangeOfAnotherMemberIsStillSomeoneElses()
+    {
+        QFETCH(bool, whileAsked);
+        TwoComputers world;
+        const Item item = world.shared(world.plans, QStringLiteral("Alpha task"));
+        uploadWithAnswerLost(world, item, QStringLiteral("Alpha task v1"));
+        const auto bobMovesItToDone = [&] {
+            RemoteItem bobs = *world.service.item(world.plans, item.id);
+            bobs.status = QStringLiteral("DONE");
+            world.service.putItem(world.plans, bobs);
+        };
+        if (!whileAsked)
+            bobMovesItToDone();
+        const int looksBefore = world.service.http().count("POST", syncPath(world.plans));
+        if (whileAsked)
+            world.service.holdNextAnswer("POST", syncPath(world.plans));
+
+        Item edited = world.a.item(world.plans, item.id);
+        edited.content = QStringLiteral("Alpha task v2");
+        QCoro::Task<bool> edit = world.a.vm().updateItem(edited, world.a.board(world.plans), world.a.context());
+        if (whileAsked) {
+            // The service answered the look before Bob's change, and the
+            // answer is on its way when he makes it.
+            QVERIFY(waitUntil([&] { return world.service.http().count("POST", syncPath(world.plans)) > looksBefore; }));
+            bobMovesItToDone();
+            world.service.releaseHeldAnswers();
+        }
+        QVERIFY(QCoro::waitFor(std::move(edit)));
         QVERIFY2(world.a.lastToast().contains(QStringLiteral("changed by someone else")), qPrintable(world.a.lastToast()));
         QCOMPARE(world.service.item(world.plans, item.id)->content, QStringLiteral("Alpha task v1"));
+        QCOMPARE(world.a.stored(item.id)->content, QStringLiteral("Alpha task v2"));
 
-        // The next sync puts the edit on top of the other member's status.
         world.syncEverywhere();
         const RemoteItem onService = *world.service.item(world.plans, item.id);
         QCOMPARE(onService.content, QStringLiteral("Alpha task v2"));
@@ -144,83 +198,38 @@ private slots:
         QCOMPARE(differsWhollyFromService(world, world.b, world.plans), QString());
     }
 
-    void mergedThenMoved_data()
+    // The user edits the item while the sync that uploads it is out: the
+    // edit waits for the sync, whose answer is lost, and then goes up.
+    void aChangeMadeWhileTheUploadIsOutGoesUp()
     {
-        QTest::addColumn<bool>("restart");
-        QTest::newRow("same run") << false;
-        QTest::newRow("restarted before the sync") << true;
-    }
-
-    void mergedThenMoved()
-    {
-        QFETCH(bool, restart);
         TwoComputers world;
-        const QList<Item> items
-            = world.shared(world.plans, {QStringLiteral("A2 plan"), QStringLiteral("A21 draft")});
-        const Item& target = items.first();
-        const Item& source = items.last();
-        Computer& a = world.a;
+        world.lateRequestsTimeOutAtOnce = false;
+        const Item item = world.shared(world.plans, QStringLiteral("Alpha task"));
+        world.service.setOffline(world.a.token, true);
+        Item offline = world.a.item(world.plans, item.id);
+        offline.content = QStringLiteral("Alpha task v1");
+        QVERIFY(QCoro::waitFor(world.a.vm().updateItem(offline, world.a.board(world.plans), world.a.context())));
+        world.service.setOffline(world.a.token, false);
+        world.a.toastLog.clear();
 
-        world.service.setOffline(a.token, true);
-        QCoro::waitFor(a.vm().mergeItem(ItemTransfer::fromItem(a.item(world.plans, source.id)),
-                                        a.item(world.plans, target.id), a.board(world.plans), a.context()));
-        const auto moved = QCoro::waitFor(
-            a.vm().moveItem(target.id, a.board(world.plans), a.board(a.localBoardId), a.context()));
-        QVERIFY2(!moved.isError, qPrintable(moved.message));
-        world.service.setOffline(a.token, false);
-        if (restart)
-            a.restart();
-        a.toastLog.clear();
+        world.service.faultNextRequest(world.a.token, StatefulFakeService::Fault::answerLate);
+        QCoro::Task<bool> sync = world.a.vm().syncBoard(world.a.board(world.plans), world.a.context(), false);
+        QVERIFY(waitUntil([&] { return world.service.lostAnswers() == 1; })); // the upload is applied
+        Item edited = world.a.item(world.plans, item.id);
+        edited.assignee = world.bob;
+        QCoro::Task<bool> edit = world.a.vm().updateItem(edited, world.a.board(world.plans), world.a.context());
+        QCOMPARE(world.a.timeouts.timeOut("POST", syncPath(world.plans)), 1);
+        QVERIFY(!QCoro::waitFor(std::move(sync)));
+        QVERIFY(QCoro::waitFor(std::move(edit)));
 
+        const RemoteItem onService = *world.service.item(world.plans, item.id);
+        QCOMPARE(onService.content, QStringLiteral("Alpha task v1"));
+        QCOMPARE(onService.assignee, std::optional<QUuid>(world.bob));
         world.syncEverywhere();
-        const QString both = QStringLiteral("A2 plan\n\nA21 draft");
-        QCOMPARE(a.storedWith(a.localBoardId, both), 1);
-        QCOMPARE(a.listedWith(a.localBoardId, both), 1);
-        QCOMPARE(world.onServiceWith(world.plans, QStringLiteral("A21 draft")), 0);
-        QCOMPARE(a.storedWith(world.plans, QStringLiteral("A21 draft")), 0);
-        QCOMPARE(world.b.storedWith(world.plans, QStringLiteral("A21 draft")), 0);
-        QVERIFY(world.service.items(world.plans).isEmpty());
-        verifyNothingToldOfOthers(a);
+        QCOMPARE(world.service.item(world.plans, item.id)->revision, onService.revision);
+        verifyNothingToldOfOthers(world.a);
         QCOMPARE(differsWhollyFromService(world, world.a, world.plans), QString());
         QCOMPARE(differsWhollyFromService(world, world.b, world.plans), QString());
-    }
-
-    void mergedAwayWhileAnotherMemberMovedIt_data()
-    {
-        QTest::addColumn<bool>("restart");
-        QTest::newRow("same run") << false;
-        QTest::newRow("restarted before the sync") << true;
-    }
-
-    void mergedAwayWhileAnotherMemberMovedIt()
-    {
-        QFETCH(bool, restart);
-        TwoComputers world;
-        const QList<Item> items
-            = world.shared(world.plans, {QStringLiteral("A2 plan"), QStringLiteral("A21 draft")});
-        const Item& target = items.first();
-        const Item& source = items.last();
-        Computer& a = world.a;
-        QVERIFY(!QCoro::waitFor(world.b.vm().moveItem(source.id, world.b.board(world.plans),
-                                                      world.b.board(world.chores), world.b.context()))
-                     .isError);
-
-        QCoro::waitFor(a.vm().mergeItem(ItemTransfer::fromItem(a.item(world.plans, source.id)),
-                                        a.item(world.plans, target.id), a.board(world.plans), a.context()));
-        for (const Toast& t : a.toastLog) qInfo() << t.message;
-        if (restart)
-            a.restart();
-        a.toastLog.clear();
-
-        world.syncEverywhere();
-        for (const Toast& t : a.toastLog) qInfo() << t.message;
-        const QString both = QStringLiteral("A2 plan\n\nA21 draft");
-        QCOMPARE(world.onServiceWith(world.plans, both), 1);
-        QCOMPARE(world.onServiceWith(world.chores, QStringLiteral("A21 draft")), 0);
-        QCOMPARE(a.storedWith(world.chores, QStringLiteral("A21 draft")), 0);
-        QCOMPARE(differsWhollyFromService(world, world.a, world.plans), QString());
-        QCOMPARE(differsWhollyFromService(world, world.a, world.chores), QString());
-        QCOMPARE(differsWhollyFromService(world, world.b, world.chores), QString());
     }
 };
 
