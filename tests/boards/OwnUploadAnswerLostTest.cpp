@@ -93,6 +93,8 @@ private slots:
                                             a.board(world.plans), a.context()));
         }
 
+        // Nobody else changed the board.
+        QVERIFY(!a.vm().highlightedBoards().contains(world.plans));
         // On the service at once, with the upload's text.
         const RemoteItem onService = *world.service.item(world.plans, item.id);
         if (change == QLatin1String("edit"))
