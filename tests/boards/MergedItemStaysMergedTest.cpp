@@ -24,17 +24,25 @@ private:
     }
 
 private slots:
-    // Offline, Alice merges "A21 draft" into "A2 plan" and moves that to
-    // her local board.
-    void mergedThenMoved_data()
+    // "Moved after": offline, Alice merges "A21 draft" into "A2 plan" and
+    // moves that to her local board; the merge never reaches the service.
+    // "Moved by Bob": Bob moves "A21 draft" to Chores, and Alice, who has
+    // not seen that, merges it into "A2 plan": the text goes up, the
+    // deletion finds the item gone from Plans, and a sync finds it on Chores.
+    void mergedItemStaysMerged_data()
     {
-        QTest::addColumn<bool>("restart");
-        QTest::newRow("same run") << false;
-        QTest::newRow("restarted before the sync") << true;
+        QTest::addColumn<bool>("movedAfter"); // else moved by Bob
+        QTest::addColumn<bool>("restart");    // Alice's computer restarted before the syncs
+        for (const bool movedAfter : {true, false}) {
+            const char* how = movedAfter ? "the item merged into moved after" : "the merged item moved by Bob";
+            QTest::addRow("%s", how) << movedAfter << false;
+            QTest::addRow("%s, restarted", how) << movedAfter << true;
+        }
     }
 
-    void mergedThenMoved()
+    void mergedItemStaysMerged()
     {
+        QFETCH(bool, movedAfter);
         QFETCH(bool, restart);
         TwoComputers world;
         const QList<Item> items
@@ -42,69 +50,45 @@ private slots:
         const Item& target = items.first();
         const Item& source = items.last();
         Computer& a = world.a;
-
-        world.service.setOffline(a.token, true);
-        QCoro::waitFor(a.vm().mergeItem(ItemTransfer::fromItem(a.item(world.plans, source.id)),
-                                        a.item(world.plans, target.id), a.board(world.plans), a.context()));
-        const auto moved = QCoro::waitFor(
-            a.vm().moveItem(target.id, a.board(world.plans), a.board(a.localBoardId), a.context()));
-        QVERIFY2(!moved.isError, qPrintable(moved.message));
-        world.service.setOffline(a.token, false);
+        const auto merge = [&] {
+            QCoro::waitFor(a.vm().mergeItem(ItemTransfer::fromItem(a.item(world.plans, source.id)),
+                                            a.item(world.plans, target.id), a.board(world.plans), a.context()));
+        };
+        if (movedAfter) {
+            world.service.setOffline(a.token, true);
+            merge();
+            const auto moved = QCoro::waitFor(
+                a.vm().moveItem(target.id, a.board(world.plans), a.board(a.localBoardId), a.context()));
+            QVERIFY2(!moved.isError, qPrintable(moved.message));
+            world.service.setOffline(a.token, false);
+        } else {
+            QVERIFY(!QCoro::waitFor(world.b.vm().moveItem(source.id, world.b.board(world.plans),
+                                                          world.b.board(world.chores), world.b.context()))
+                         .isError);
+            merge();
+        }
         if (restart)
             a.restart();
         a.toastLog.clear();
 
         world.syncEverywhere();
+        // The merged text once, where the item merged into is now; the merged item nowhere.
         const QString both = QStringLiteral("A2 plan\n\nA21 draft");
-        QCOMPARE(a.storedWith(a.localBoardId, both), 1);
-        QCOMPARE(a.listedWith(a.localBoardId, both), 1);
-        QCOMPARE(world.onServiceWith(world.plans, QStringLiteral("A21 draft")), 0);
-        QCOMPARE(a.storedWith(world.plans, QStringLiteral("A21 draft")), 0);
-        QCOMPARE(world.b.storedWith(world.plans, QStringLiteral("A21 draft")), 0);
-        QVERIFY(world.service.items(world.plans).isEmpty());
+        if (movedAfter) {
+            QCOMPARE(a.storedWith(a.localBoardId, both), 1);
+            QCOMPARE(a.listedWith(a.localBoardId, both), 1);
+            QVERIFY(world.service.items(world.plans).isEmpty());
+        } else {
+            QCOMPARE(world.onServiceWith(world.plans, both), 1);
+        }
+        for (const QUuid& boardId : {world.plans, world.chores}) {
+            QCOMPARE(world.onServiceWith(boardId, source.content), 0);
+            QCOMPARE(a.storedWith(boardId, source.content), 0);
+            QCOMPARE(a.listedWith(boardId, source.content), 0);
+            QCOMPARE(differsWhollyFromService(world, world.a, boardId), QString());
+            QCOMPARE(differsWhollyFromService(world, world.b, boardId), QString());
+        }
         verifyNothingToldOfOthers(a);
-        QCOMPARE(differsWhollyFromService(world, world.a, world.plans), QString());
-        QCOMPARE(differsWhollyFromService(world, world.b, world.plans), QString());
-    }
-
-    // Bob moves "A21 draft" to Chores; Alice, who has not seen that, merges
-    // it into "A2 plan": the text goes up, the deletion finds the item gone
-    // from Plans, and the next sync finds it on Chores.
-    void mergedAwayWhileAnotherMemberMovedIt_data()
-    {
-        QTest::addColumn<bool>("restart");
-        QTest::newRow("same run") << false;
-        QTest::newRow("restarted before the sync") << true;
-    }
-
-    void mergedAwayWhileAnotherMemberMovedIt()
-    {
-        QFETCH(bool, restart);
-        TwoComputers world;
-        const QList<Item> items
-            = world.shared(world.plans, {QStringLiteral("A2 plan"), QStringLiteral("A21 draft")});
-        const Item& target = items.first();
-        const Item& source = items.last();
-        Computer& a = world.a;
-        QVERIFY(!QCoro::waitFor(world.b.vm().moveItem(source.id, world.b.board(world.plans),
-                                                      world.b.board(world.chores), world.b.context()))
-                     .isError);
-
-        QCoro::waitFor(a.vm().mergeItem(ItemTransfer::fromItem(a.item(world.plans, source.id)),
-                                        a.item(world.plans, target.id), a.board(world.plans), a.context()));
-        if (restart)
-            a.restart();
-        a.toastLog.clear();
-
-        world.syncEverywhere();
-        const QString both = QStringLiteral("A2 plan\n\nA21 draft");
-        QCOMPARE(world.onServiceWith(world.plans, both), 1);
-        QCOMPARE(world.onServiceWith(world.chores, QStringLiteral("A21 draft")), 0);
-        QCOMPARE(a.storedWith(world.chores, QStringLiteral("A21 draft")), 0);
-        verifyNothingToldOfOthers(a);
-        QCOMPARE(differsWhollyFromService(world, world.a, world.plans), QString());
-        QCOMPARE(differsWhollyFromService(world, world.a, world.chores), QString());
-        QCOMPARE(differsWhollyFromService(world, world.b, world.chores), QString());
     }
 };
 
