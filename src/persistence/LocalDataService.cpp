@@ -323,8 +323,8 @@ const QLatin1String mergedTextKey("mergedText");
 const QLatin1String mergedEarlierKey("mergedEarlier");
 const QLatin1String earlierTargetKey("target");
 const QLatin1String earlierTextKey("text");
-// And that the merge is made on the service.
-const QLatin1String mergeMadeKey("mergeMade");
+// And that the merge is settled: the deletion goes up.
+const QLatin1String mergeSettledKey("mergeSettled");
 
 QJsonArray earlierJson(const QList<LocalDataService::PendingChange::MergeMark::Earlier>& earlier)
 {
@@ -385,8 +385,8 @@ QVariant baseText(const std::optional<LocalItem>& base, const std::optional<Item
         object.insert(mergedTextKey, mergedInto->text);
         if (!mergedInto->earlier.isEmpty())
             object.insert(mergedEarlierKey, earlierJson(mergedInto->earlier));
-        if (mergedInto->made)
-            object.insert(mergeMadeKey, true);
+        if (mergedInto->settled)
+            object.insert(mergeSettledKey, true);
     }
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
@@ -404,7 +404,7 @@ void readBase(const QString& text, LocalDataService::PendingChange& change)
     std::optional<QUuid> mergeTarget;
     QString mergeText; // none kept by an older version: the text holding the merged item's is all that counts
     QList<LocalDataService::PendingChange::MergeMark::Earlier> mergedEarlier;
-    bool mergeMade = false;
+    bool mergeSettled = false;
     for (quint32 key = object.firstKey(); key < object.endOfMembers(); key = object.nextKey(key)) {
         if (tape->spells(tape->token(key), changedHereKey))
             changedHere = key + 1;
@@ -418,14 +418,14 @@ void readBase(const QString& text, LocalDataService::PendingChange& change)
             mergeText = tape->string(tape->token(key + 1));
         else if (tape->spells(tape->token(key), mergedEarlierKey) && tape->token(key + 1).type == JsonTape::Type::array)
             mergedEarlier = earlierFromJson(tape->toJsonValue(key + 1));
-        else if (tape->spells(tape->token(key), mergeMadeKey) && tape->token(key + 1).type == JsonTape::Type::boolean)
-            mergeMade = tape->token(key + 1).flags & JsonTape::isTrue;
+        else if (tape->spells(tape->token(key), mergeSettledKey) && tape->token(key + 1).type == JsonTape::Type::boolean)
+            mergeSettled = tape->token(key + 1).flags & JsonTape::isTrue;
         else
             holdsItem = true;
     }
     if (mergeTarget)
         change.mergedInto
-            = LocalDataService::PendingChange::MergeMark{*mergeTarget, mergeText, mergedEarlier, mergeMade};
+            = LocalDataService::PendingChange::MergeMark{*mergeTarget, mergeText, mergedEarlier, mergeSettled};
     if (!holdsItem)
         return; // no base was known
     try {
@@ -946,11 +946,11 @@ void remarkMerge(const LocalDataService::PendingChange& change,
                  uuidText(change.row.id)});
 }
 
-// The mark of a merge made on the service: what it waited for is over.
-LocalDataService::PendingChange::MergeMark madeMerge(LocalDataService::PendingChange::MergeMark mark)
+// The mark of a merge whose deletion goes up: what it waited for is over.
+LocalDataService::PendingChange::MergeMark settledMerge(LocalDataService::PendingChange::MergeMark mark)
 {
     mark.earlier.clear();
-    mark.made = true;
+    mark.settled = true;
     return mark;
 }
 
@@ -1053,7 +1053,7 @@ QList<QUuid> LocalDataService::releaseMergesInto(const QUuid& targetId, ModelCon
     return context.transaction([&] {
         QList<QUuid> released;
         for (const PendingChange& change : mergesWaitingFor(targetId, context)) {
-            remarkMerge(change, madeMerge(*change.mergedInto), context);
+            remarkMerge(change, settledMerge(*change.mergedInto), context);
             released.append(change.row.id);
         }
         return released;
@@ -1156,7 +1156,7 @@ LocalDataService::SettledMerges LocalDataService::settleMerges(const QUuid& boar
             }
             const QVariant base = baseText(change.base, change.changedHere, change.leftBoard, change.movedFrom);
             if (*fate) {
-                remarkMerge(change, madeMerge(mark), context);
+                remarkMerge(change, settledMerge(mark), context);
                 settled.released.append(change.row.id);
                 continue;
             }

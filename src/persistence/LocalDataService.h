@@ -145,10 +145,11 @@ public:
         // board leave this computer first (access revoked, signed out).
         std::optional<LocalItem> movedFrom;
         // A deletion that merged the item into another one: it waits until
-        // the merge is known to be made on the service (see settleMerges).
-        // Then it goes up, and the mark stays, marked made, so that the
+        // the merge is known to be made on the service, or the item merged
+        // into is deleted here or moved to a local board (see settleMerges).
+        // Then it goes up, and the mark stays, marked settled, so that the
         // deletion stands wherever the item is moved meanwhile: its text
-        // lives on in the item merged into.
+        // lives on in the item merged into, or went with it.
         struct MergeMark {
             QUuid target; // the item merged into
             // The text this computer last gave that item: the merged text,
@@ -163,11 +164,11 @@ public:
                 QString text;
             };
             QList<Earlier> earlier;
-            bool made = false;
+            bool settled = false;
         };
         std::optional<MergeMark> mergedInto;
         // A merge's deletion that waits for the merge to be made on the service.
-        bool waitsForMerge() const { return mergedInto && !mergedInto->made && row.deletedAt; }
+        bool waitsForMerge() const { return mergedInto && !mergedInto->settled && row.deletedAt; }
     };
     // The board's unsynced items. Throws on a failed read.
     static QHash<QUuid, PendingChange> fetchPendingChanges(const QUuid& boardId, ModelContext& context);
@@ -259,8 +260,8 @@ public:
     // see on the service is the edited one now.
     static void noteEditOfMergedText(const QUuid& targetId, const QString& text, ModelContext& context);
     // The merge into `targetId` is made on the service, or the user deleted
-    // the item merged into: the deletions held for it are plain deletions
-    // now, uploaded by the next sync. Gives them.
+    // the item merged into: the deletions held for it are settled, and go
+    // up with the next sync. Gives them.
     static QList<QUuid> releaseMergesInto(const QUuid& targetId, ModelContext& context);
     // `fromId`, which merges wait for, is merged in turn into `toId`, which
     // is given `text`: the merges wait for `toId` and that text now, so that
@@ -283,6 +284,8 @@ public:
     // step with the service and holding the text this computer gave it, or
     // any text that still holds the merged item's text where the merge put
     // it (see holdsMergedText), the merge is made there and the deletion
+    // goes up; moved here onto a local board (also while its copy there
+    // waits to take its id), the text lives on there, and the deletion
     // goes up; in step with some other text (someone else's edit won over
     // the merge), or gone from this computer (deleted elsewhere, or left for
     // a board the user cannot see), the merge gave way and the merged item
