@@ -1,5 +1,6 @@
 #include "TwoComputers.h"
 
+#include "support/OneWriteRefused.h"
 #include "support/WaitUntil.h"
 
 #include <QJsonObject>
@@ -115,6 +116,117 @@ private slots:
         world.syncEverywhere();
         // Nothing went up again: the change was stored as the service made it.
         QCOMPARE(world.service.item(world.plans, item.id)->revision, onService.revision);
+        verifyNothingToldOfOthers(a);
+        QCOMPARE(differsWhollyFromService(world, world.a, world.plans), QString());
+        QCOMPARE(differsWhollyFromService(world, world.b, world.plans), QString());
+    }
+
+    // The store refuses a write of the user's next change, each in turn:
+    // the change itself (nothing is sent, nothing changes), or its answer
+    // (the service has the change, which the next sync finds there as this
+    // computer's own). Either way the data end as the service holds them,
+    // and nobody is told of someone else's change.
+    void aWriteOfTheNextChangeRefused_data()
+    {
+        QTest::addColumn<bool>("status"); // else an edit
+        QTest::addColumn<int>("refusedWrite");
+        for (const bool status : {false, true}) {
+            for (const int write : {1, 2})
+                QTest::addRow("%s, write %d refused", status ? "status" : "edit", write) << status << write;
+        }
+    }
+
+    void aWriteOfTheNextChangeRefused()
+    {
+        QFETCH(bool, status);
+        QFETCH(int, refusedWrite);
+        TwoComputers world;
+        const Item item = world.shared(world.plans, QStringLiteral("Alpha task"));
+        uploadWithAnswerLost(world, item, QStringLiteral("Alpha task v1"));
+        world.a.toastLog.clear();
+        Computer& a = world.a;
+
+        auto refusing = std::make_unique<OneWriteRefused>(a.context().handle(), refusedWrite);
+        if (status) {
+            a.vm().setSelectedBoard(a.board(world.plans));
+            QCoro::waitFor(a.vm().changeItemStatus(a.item(world.plans, item.id), ItemStatus::done, a.context()));
+        } else {
+            Item edited = a.item(world.plans, item.id);
+            edited.content = QStringLiteral("Alpha task v2");
+            QCoro::waitFor(a.vm().updateItem(edited, a.board(world.plans), a.context()));
+        }
+        QVERIFY(refusing->refused());
+        refusing.reset();
+        const bool sent = refusedWrite > 1;
+        const RemoteItem onService = *world.service.item(world.plans, item.id);
+        QCOMPARE(onService.content, QString::fromLatin1(!status && sent ? "Alpha task v2" : "Alpha task v1"));
+        QCOMPARE(onService.status, QString::fromLatin1(status && sent ? "DONE" : "TODO"));
+
+        world.syncEverywhere();
+        QCOMPARE(world.service.item(world.plans, item.id)->content, onService.content);
+        QCOMPARE(world.service.item(world.plans, item.id)->status, onService.status);
+        for (const Toast& toast : a.toastLog) {
+            for (const char* words : {"someone else", "replaced by the version", "another computer", "CONFLICT"})
+                QVERIFY2(!toast.message.contains(QLatin1String(words)), qPrintable(toast.message));
+        }
+        QCOMPARE(differsWhollyFromService(world, world.a, world.plans), QString());
+        QCOMPARE(differsWhollyFromService(world, world.b, world.plans), QString());
+    }
+
+    // This computer is killed while the user's next edit waits for the
+    // service: for its first request, for the look at what the service
+    // holds, or for the request sent again. Bob moves the item to Done
+    // before it starts again. Its next syncs put the edit and Bob's status
+    // together, without a word of someone else's change.
+    void killedWhileTheNextEditWaits_data()
+    {
+        QTest::addColumn<int>("waitingFor"); // 1: the first request, 2: the look, 3: the request sent again
+        QTest::newRow("the first request") << 1;
+        QTest::newRow("the look at the service") << 2;
+        QTest::newRow("the request sent again") << 3;
+    }
+
+    void killedWhileTheNextEditWaits()
+    {
+        QFETCH(int, waitingFor);
+        TwoComputers world;
+        const Item item = world.shared(world.plans, QStringLiteral("Alpha task"));
+        uploadWithAnswerLost(world, item, QStringLiteral("Alpha task v1"));
+        Computer& a = world.a;
+        const QString itemPath = world.itemPath(world.plans, item.id);
+        const int looksBefore = world.service.http().count("POST", syncPath(world.plans));
+        if (waitingFor == 1)
+            world.service.holdNextAnswer("PATCH", itemPath);
+        else
+            world.service.holdNextAnswer("POST", syncPath(world.plans));
+
+        Item edited = a.item(world.plans, item.id);
+        edited.content = QStringLiteral("Alpha task v2");
+        QCoro::Task<bool> edit = a.vm().updateItem(edited, a.board(world.plans), a.context());
+        if (waitingFor == 3) {
+            QVERIFY(waitUntil([&] { return world.service.http().count("POST", syncPath(world.plans)) > looksBefore; }));
+            world.service.releaseHeldAnswers();
+            world.service.holdNextAnswer("PATCH", itemPath);
+            QVERIFY(waitUntil([&] { return world.service.http().count("PATCH", itemPath) == 2; }));
+        } else if (waitingFor == 2) {
+            QVERIFY(waitUntil([&] { return world.service.http().count("POST", syncPath(world.plans)) > looksBefore; }));
+        } else {
+            QVERIFY(waitUntil([&] { return world.service.http().count("PATCH", itemPath) == 1; }));
+        }
+        a.keepWhatAKillLeaves();
+        world.service.releaseHeldAnswers();
+        QCoro::waitFor(std::move(edit));
+
+        RemoteItem bobs = *world.service.item(world.plans, item.id);
+        bobs.status = QStringLiteral("DONE");
+        world.service.putItem(world.plans, bobs);
+        a.restartAfterKill();
+        a.toastLog.clear();
+
+        world.syncEverywhere();
+        const RemoteItem onService = *world.service.item(world.plans, item.id);
+        QCOMPARE(onService.content, QStringLiteral("Alpha task v2"));
+        QCOMPARE(onService.status, QStringLiteral("DONE"));
         verifyNothingToldOfOthers(a);
         QCOMPARE(differsWhollyFromService(world, world.a, world.plans), QString());
         QCOMPARE(differsWhollyFromService(world, world.b, world.plans), QString());
