@@ -54,7 +54,7 @@ private slots:
     {
         QTest::addColumn<QString>("change");
         QTest::addColumn<bool>("restart"); // the app restarted after the lost answer
-        for (const char* change : {"edit", "assign", "archive", "status", "merge into it"}) {
+        for (const char* change : {"edit", "assign", "archive", "status", "merge into it", "move"}) {
             QTest::addRow("%s", change) << QString::fromLatin1(change) << false;
             QTest::addRow("%s, after a restart", change) << QString::fromLatin1(change) << true;
         }
@@ -89,6 +89,10 @@ private slots:
             const auto moved = QCoro::waitFor(a.vm().changeItemStatus(current, ItemStatus::done, a.context()));
             QVERIFY2(!moved.isError, qPrintable(moved.message));
             QCOMPARE(moved.message, QStringLiteral("Item moved successfully"));
+        } else if (change == QLatin1String("move")) {
+            const auto moved
+                = QCoro::waitFor(a.vm().moveItem(item.id, a.board(world.plans), a.board(world.chores), a.context()));
+            QCOMPARE(moved.message, QStringLiteral("Item moved successfully"));
         } else {
             QCoro::waitFor(a.vm().mergeItem(ItemTransfer::fromItem(a.item(world.plans, items.last().id)), current,
                                             a.board(world.plans), a.context()));
@@ -97,7 +101,9 @@ private slots:
         // Nobody else changed the board.
         QVERIFY(!a.vm().highlightedBoards().contains(world.plans));
         // On the service at once, with the upload's text.
-        const RemoteItem onService = *world.service.item(world.plans, item.id);
+        const QUuid boardId = change == QLatin1String("move") ? world.chores : world.plans;
+        QVERIFY(world.service.item(boardId, item.id).has_value());
+        const RemoteItem onService = *world.service.item(boardId, item.id);
         if (change == QLatin1String("edit"))
             QCOMPARE(onService.content, QStringLiteral("Alpha task v2"));
         else if (change == QLatin1String("merge into it"))
@@ -115,10 +121,12 @@ private slots:
 
         world.syncEverywhere();
         // Nothing went up again: the change was stored as the service made it.
-        QCOMPARE(world.service.item(world.plans, item.id)->revision, onService.revision);
+        QCOMPARE(world.service.item(boardId, item.id)->revision, onService.revision);
         verifyNothingToldOfOthers(a);
-        QCOMPARE(differsWhollyFromService(world, world.a, world.plans), QString());
-        QCOMPARE(differsWhollyFromService(world, world.b, world.plans), QString());
+        for (const QUuid& board : {world.plans, world.chores}) {
+            QCOMPARE(differsWhollyFromService(world, world.a, board), QString());
+            QCOMPARE(differsWhollyFromService(world, world.b, board), QString());
+        }
     }
 
     // The store refuses a write of the user's next change, each in turn:
