@@ -212,8 +212,9 @@ QCoro::Task<std::optional<BoardViewModel::MergeOutcome>> BoardViewModel::sendMer
     // The target first: when anything fails after it, both texts still exist.
     if (changesTarget) {
         std::optional<ItemResponse> answer;
+        std::optional<LocalItem> madeOn;
         try {
-            answer = co_await m_boardRepo.updateItem(board.id, target.id, request);
+            answer = co_await sendItemUpdate(board.id, target.id, request, LocalItem::fromItem(target), context, &madeOn);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -265,7 +266,7 @@ QCoro::Task<std::optional<BoardViewModel::MergeOutcome>> BoardViewModel::sendMer
         // refuse it, the next sync finds the merged text on the service as
         // sent, and lets the deletion go then.
         const LocalDataService::ItemChangeAnswer change{board.id, answer->revision, answer->updatedAt,
-                                                        ItemUpdateRequests::carriedFields(request)};
+                                                        ItemUpdateRequests::carriedFields(request), madeOn};
         Item answered = mergedTarget;
         answered.revision = answer->revision;
         answered.updatedAt = answer->updatedAt;

@@ -102,9 +102,14 @@ QCoro::Task<BoardViewModel::SentChange> BoardViewModel::sendChange(QUuid boardId
         }
     }
     try {
-        const ItemResponse answer = co_await m_boardRepo.updateItem(boardId, itemId, request);
+        std::optional<LocalItem> madeOn;
+        const ItemResponse answer
+            = basis && basis->context
+                  ? co_await sendItemUpdate(boardId, itemId, request, LocalItem::fromItem(basis->base), *basis->context,
+                                            &madeOn)
+                  : co_await m_boardRepo.updateItem(boardId, itemId, request);
         sent.answer = LocalDataService::ItemChangeAnswer{boardId, answer.revision, answer.updatedAt,
-                                                         ItemUpdateRequests::carriedFields(request)};
+                                                         ItemUpdateRequests::carriedFields(request), madeOn};
     } catch (...) {
         sent.failure = std::current_exception();
     }

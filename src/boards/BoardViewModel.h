@@ -776,6 +776,14 @@ private:
     void noteUnacknowledgedWrite(const UpdateItemRequest& request, const Item& sent, const Item& held,
                                  ModelContext& context);
     void forgetUnacknowledgedWrite(const QUuid& itemId, ModelContext& context);
+    // Sends a change of an item made on `base` (the item as this computer
+    // held it). The service refuses a request on an older revision of the
+    // item than it holds; when every later change there is this computer's
+    // own, from requests or syncs whose answers never came, the request goes
+    // again, once, on the service's revision, and `madeOn` learns the copy
+    // it went over. Throws the refusal otherwise, as every other failure.
+    QCoro::Task<ItemResponse> sendItemUpdate(QUuid boardId, QUuid itemId, UpdateItemRequest request, LocalItem base,
+                                             ModelContext& context, std::optional<LocalItem>* madeOn);
 
     static Board makePlaceholderBoard();
     static QString storageName(bool syncWithServer);

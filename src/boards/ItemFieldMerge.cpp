@@ -2,6 +2,8 @@
 
 #include "persistence/ItemFields.h"
 
+#include <algorithm>
+
 namespace pellor {
 
 namespace {
@@ -51,6 +53,17 @@ Side sideOf(Field field, const std::optional<LocalItem>& base, const LocalItem& 
 }
 
 } // namespace
+
+bool ItemFieldMerge::onlyOwnWritesSince(const LocalItem& base, const LocalItem& service,
+                                        const QList<UnansweredWrite>& writes)
+{
+    if (service.boardId != base.boardId)
+        return false;
+    const QList<Field> fields = mergedFields.list();
+    return std::all_of(fields.cbegin(), fields.cend(), [&](Field field) {
+        return ItemFields::same(field, service, base) || ownWriteOf(field, service, writes);
+    });
+}
 
 ItemFieldMerge::Outcome ItemFieldMerge::merge(const std::optional<LocalItem>& base, const LocalItem& local,
                                               const LocalItem& service, const QList<UnansweredWrite>& writes,

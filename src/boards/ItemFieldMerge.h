@@ -60,6 +60,13 @@ public:
     static Outcome merge(const std::optional<LocalItem>& base, const LocalItem& local, const LocalItem& service,
                          const QList<UnansweredWrite>& writes,
                          const std::optional<ItemFields>& changedHere = std::nullopt, bool mergedAway = false);
+
+    // Whether every field in which the service's copy differs from `base`
+    // holds what one of `writes` sent for it, read as above: the copy's
+    // later revisions are then this computer's own. A copy on another board
+    // is not.
+    static bool onlyOwnWritesSince(const LocalItem& base, const LocalItem& service,
+                                   const QList<UnansweredWrite>& writes);
 };
 
 } // namespace pellor

@@ -323,6 +323,8 @@ const QLatin1String mergedTextKey("mergedText");
 const QLatin1String mergedEarlierKey("mergedEarlier");
 const QLatin1String earlierTargetKey("target");
 const QLatin1String earlierTextKey("text");
+// And that the merge is settled: the deletion goes up.
+const QLatin1String mergeSettledKey("mergeSettled");
 
 QJsonArray earlierJson(const QList<LocalDataService::PendingChange::MergeMark::Earlier>& earlier)
 {
@@ -383,6 +385,8 @@ QVariant baseText(const std::optional<LocalItem>& base, const std::optional<Item
         object.insert(mergedTextKey, mergedInto->text);
         if (!mergedInto->earlier.isEmpty())
             object.insert(mergedEarlierKey, earlierJson(mergedInto->earlier));
+        if (mergedInto->settled)
+            object.insert(mergeSettledKey, true);
     }
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
@@ -400,6 +404,7 @@ void readBase(const QString& text, LocalDataService::PendingChange& change)
     std::optional<QUuid> mergeTarget;
     QString mergeText; // none kept by an older version: the text holding the merged item's is all that counts
     QList<LocalDataService::PendingChange::MergeMark::Earlier> mergedEarlier;
+    bool mergeSettled = false;
     for (quint32 key = object.firstKey(); key < object.endOfMembers(); key = object.nextKey(key)) {
         if (tape->spells(tape->token(key), changedHereKey))
             changedHere = key + 1;
@@ -413,11 +418,14 @@ void readBase(const QString& text, LocalDataService::PendingChange& change)
             mergeText = tape->string(tape->token(key + 1));
         else if (tape->spells(tape->token(key), mergedEarlierKey) && tape->token(key + 1).type == JsonTape::Type::array)
             mergedEarlier = earlierFromJson(tape->toJsonValue(key + 1));
+        else if (tape->spells(tape->token(key), mergeSettledKey) && tape->token(key + 1).type == JsonTape::Type::boolean)
+            mergeSettled = tape->token(key + 1).flags & JsonTape::isTrue;
         else
             holdsItem = true;
     }
     if (mergeTarget)
-        change.mergedInto = LocalDataService::PendingChange::MergeMark{*mergeTarget, mergeText, mergedEarlier};
+        change.mergedInto
+            = LocalDataService::PendingChange::MergeMark{*mergeTarget, mergeText, mergedEarlier, mergeSettled};
     if (!holdsItem)
         return; // no base was known
     try {
@@ -538,7 +546,7 @@ QList<LocalItem> LocalDataService::fetchItemsToUpload(const QUuid& boardId, Mode
             // A merge's deletion waits until the merge is known to be made
             // on the service: should the merged text give way to someone
             // else's, this item comes back rather than going.
-            if (change.mergedInto && change.row.deletedAt)
+            if (change.waitsForMerge())
                 continue;
             items.append(change.row);
         }
@@ -801,7 +809,7 @@ std::optional<Item> LocalDataService::applyItemChange(const Item& base, const It
             // revision the request named: the agreed copy with the fields
             // sent. With none agreed (an item only ever added here), only a
             // request of every field says what the service holds.
-            std::optional<LocalItem> onService = agreed;
+            std::optional<LocalItem> onService = answer->madeOn ? answer->madeOn : agreed;
             if (!onService && answer->carried.containsAll(ItemFields::everyRequestField()))
                 onService = LocalItem::fromItem(changed);
             if (onService) {
@@ -912,7 +920,7 @@ QList<LocalDataService::PendingChange> mergesWaitingOn(const QUuid& boardId, Mod
     if (rows.isEmpty())
         return waiting;
     for (const LocalDataService::PendingChange& change : withPendingParts(rows, sql, {uuidText(boardId)}, context)) {
-        if (change.mergedInto)
+        if (change.waitsForMerge())
             waiting.append(change);
     }
     return waiting;
@@ -936,6 +944,14 @@ void remarkMerge(const LocalDataService::PendingChange& change,
     context.run(setSyncBaseSql(),
                 {baseText(change.base, change.changedHere, change.leftBoard, change.movedFrom, mark),
                  uuidText(change.row.id)});
+}
+
+// The mark of a merge whose deletion goes up: what it waited for is over.
+LocalDataService::PendingChange::MergeMark settledMerge(LocalDataService::PendingChange::MergeMark mark)
+{
+    mark.earlier.clear();
+    mark.settled = true;
+    return mark;
 }
 
 // Whether the merge was handed over from `fromId` when that was merged in turn.
@@ -983,6 +999,30 @@ bool endsWord(QStringView text, qsizetype at)
     return !next.isLetterOrNumber() && !next.isMark();
 }
 
+// The item a merge went into as this computer holds it: its row, or, once
+// the service let it go in a move off its cloud board whose copy has not
+// taken its id yet, that copy. None when neither is stored. Throws on a
+// failed read.
+std::optional<LocalItem> mergeTargetHeld(const QUuid& targetId, ModelContext& context)
+{
+    const QList<LocalItem> rows = context.fetchItems(StorePredicate::itemById(targetId));
+    if (!rows.isEmpty())
+        return rows.first();
+    const std::optional<PendingMove> move = LocalDataService::fetchPendingMove(targetId, context);
+    if (!move || !move->copyId)
+        return std::nullopt;
+    const QList<LocalItem> copies = context.fetchItems(StorePredicate::itemById(*move->copyId));
+    if (copies.isEmpty())
+        return std::nullopt;
+    return copies.first();
+}
+
+bool onLocalBoard(const LocalItem& item, ModelContext& context)
+{
+    const QList<LocalBoard> boards = context.fetchBoards(StorePredicate::boardById(item.boardId));
+    return !boards.isEmpty() && !boards.first().syncWithServer;
+}
+
 } // namespace
 
 bool LocalDataService::holdsMergedText(const QString& text, const QString& merged)
@@ -1013,7 +1053,7 @@ QList<QUuid> LocalDataService::releaseMergesInto(const QUuid& targetId, ModelCon
     return context.transaction([&] {
         QList<QUuid> released;
         for (const PendingChange& change : mergesWaitingFor(targetId, context)) {
-            remarkMerge(change, std::nullopt, context);
+            remarkMerge(change, settledMerge(*change.mergedInto), context);
             released.append(change.row.id);
         }
         return released;
@@ -1083,12 +1123,18 @@ LocalDataService::SettledMerges LocalDataService::settleMerges(const QUuid& boar
                 continue;
             // Read so that a failed read throws: an item that could not be
             // read must not pass for one that is gone.
-            const QList<LocalItem> targets = context.fetchItems(StorePredicate::itemById(change.mergedInto->target));
-            if (targets.isEmpty()) {
+            const std::optional<LocalItem> held = mergeTargetHeld(change.mergedInto->target, context);
+            if (!held) {
                 made.insert(change.row.id, false);
                 continue;
             }
-            const LocalItem& target = targets.first();
+            const LocalItem& target = *held;
+            if (onLocalBoard(target, context)) {
+                // Moved here onto a local board, with the text this computer
+                // gave it: nobody else can change it there.
+                made.insert(change.row.id, true);
+                continue;
+            }
             if (!target.deletedAt && !target.didSync)
                 continue; // what this computer gave it still waits for upload
             const QString& given = change.mergedInto->text;
@@ -1110,7 +1156,7 @@ LocalDataService::SettledMerges LocalDataService::settleMerges(const QUuid& boar
             }
             const QVariant base = baseText(change.base, change.changedHere, change.leftBoard, change.movedFrom);
             if (*fate) {
-                context.run(setSyncBaseSql(), {base, uuidText(change.row.id)});
+                remarkMerge(change, settledMerge(mark), context);
                 settled.released.append(change.row.id);
                 continue;
             }

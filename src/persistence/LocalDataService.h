@@ -145,7 +145,11 @@ public:
         // board leave this computer first (access revoked, signed out).
         std::optional<LocalItem> movedFrom;
         // A deletion that merged the item into another one: it waits until
-        // the merge is known to be made on the service (see settleMerges).
+        // the merge is known to be made on the service, or the item merged
+        // into is deleted here or moved to a local board (see settleMerges).
+        // Then it goes up, and the mark stays, marked settled, so that the
+        // deletion stands wherever the item is moved meanwhile: its text
+        // lives on in the item merged into, or went with it.
         struct MergeMark {
             QUuid target; // the item merged into
             // The text this computer last gave that item: the merged text,
@@ -160,8 +164,11 @@ public:
                 QString text;
             };
             QList<Earlier> earlier;
+            bool settled = false;
         };
         std::optional<MergeMark> mergedInto;
+        // A merge's deletion that waits for the merge to be made on the service.
+        bool waitsForMerge() const { return mergedInto && !mergedInto->settled && row.deletedAt; }
     };
     // The board's unsynced items. Throws on a failed read.
     static QHash<QUuid, PendingChange> fetchPendingChanges(const QUuid& boardId, ModelContext& context);
@@ -196,12 +203,15 @@ public:
 
     // The service's answer to an item change: the board it was made on, the
     // item's revision there, the update time, and the fields the request
-    // carried (with the values of the changed item).
+    // carried (with the values of the changed item). `madeOn`: the
+    // service's copy the request was made on, when it is not the copy both
+    // sides last agreed on (the request went again on a later revision).
     struct ItemChangeAnswer {
         QUuid boardId;
         qint64 revision = 0;
         QDateTime updatedAt;
         ItemFields carried;
+        std::optional<LocalItem> madeOn = std::nullopt;
     };
     // Stores an item operation's result over the stored item as it is now,
     // never as the caller's copy was: the fields the operation changed (from
@@ -250,8 +260,8 @@ public:
     // see on the service is the edited one now.
     static void noteEditOfMergedText(const QUuid& targetId, const QString& text, ModelContext& context);
     // The merge into `targetId` is made on the service, or the user deleted
-    // the item merged into: the deletions held for it are plain deletions
-    // now, uploaded by the next sync. Gives them.
+    // the item merged into: the deletions held for it are settled, and go
+    // up with the next sync. Gives them.
     static QList<QUuid> releaseMergesInto(const QUuid& targetId, ModelContext& context);
     // `fromId`, which merges wait for, is merged in turn into `toId`, which
     // is given `text`: the merges wait for `toId` and that text now, so that
@@ -274,6 +284,8 @@ public:
     // step with the service and holding the text this computer gave it, or
     // any text that still holds the merged item's text where the merge put
     // it (see holdsMergedText), the merge is made there and the deletion
+    // goes up; moved here onto a local board (also while its copy there
+    // waits to take its id), the text lives on there, and the deletion
     // goes up; in step with some other text (someone else's edit won over
     // the merge), or gone from this computer (deleted elsewhere, or left for
     // a board the user cannot see), the merge gave way and the merged item

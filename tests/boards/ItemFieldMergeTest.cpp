@@ -351,6 +351,50 @@ private slots:
         QVERIFY(outcome.keepsLocalChange);
         QVERIFY(!outcome.replacedLocalChange);
     }
+
+    // Whether the service's later copy of an item holds only what this
+    // computer's unanswered writes sent, measured from the copy held here.
+    void onlyOwnWritesSince_data()
+    {
+        QTest::addColumn<QString>("service"); // how the service's copy differs from the base
+        QTest::addColumn<QString>("write");   // the unanswered write this computer keeps
+        QTest::addColumn<bool>("own");
+        QTest::newRow("no field differs") << "" << "whole item, as held" << true;
+        QTest::newRow("the status a write sent") << "status done" << "status done" << true;
+        QTest::newRow("the status a whole item's upload sent") << "status done" << "whole item, done" << true;
+        QTest::newRow("another status than the write sent") << "status done" << "status in progress" << false;
+        QTest::newRow("a field the write did not carry") << "status done" << "content, done" << false;
+        QTest::newRow("a second field nobody here sent") << "status done, assigned" << "status done" << false;
+        QTest::newRow("on another board") << "on another board" << "whole item, as held" << false;
+    }
+
+    void onlyOwnWritesSince()
+    {
+        QFETCH(QString, service);
+        QFETCH(QString, write);
+        QFETCH(bool, own);
+        const LocalItem base = item(ItemStatus::todo, 3);
+        LocalItem copy = base;
+        copy.revision = 5;
+        if (service.startsWith(QLatin1String("status done")))
+            copy.status = ItemStatus::done;
+        if (service.endsWith(QLatin1String("assigned")))
+            copy.assignee = QUuid::createUuid();
+        if (service == QLatin1String("on another board"))
+            copy.boardId = QUuid::createUuid();
+
+        LocalItem sent = base;
+        ItemFields fields{ItemFields::Field::status};
+        if (write.startsWith(QLatin1String("whole item")))
+            fields = ItemFields::all();
+        else if (write.startsWith(QLatin1String("content")))
+            fields = {ItemFields::Field::content};
+        if (write.endsWith(QLatin1String("done")))
+            sent.status = ItemStatus::done;
+        else if (write.endsWith(QLatin1String("in progress")))
+            sent.status = ItemStatus::inProgress;
+        QCOMPARE(ItemFieldMerge::onlyOwnWritesSince(base, copy, {UnansweredWrite{fields, sent, sent}}), own);
+    }
 };
 
 QTEST_GUILESS_MAIN(ItemFieldMergeTest)

@@ -632,9 +632,10 @@ private slots:
         }
     }
 
-    // A new item whose add was answered only after the time-out, then edited:
-    // the edit meets a conflict and is kept here over the service's copy. The
-    // one sync that finds this uploads it, so both computers agree after it.
+    // A new item whose add was answered only after the time-out, then edited
+    // while the service refuses requests: the edit is kept here, and the sync
+    // meets it with the service's copy, which it keeps it over. That one sync
+    // uploads it, so both computers agree after it.
     void aChangeKeptOverTheServicesCopyGoesUpInTheSameSync()
     {
         TwoComputers world;
@@ -645,6 +646,7 @@ private slots:
 
         Item edited = world.a.item(world.plans, added.id);
         edited.content = QStringLiteral("mend the net before Sunday");
+        world.service.faultNextRequest(world.a.token, StatefulFakeService::Fault::refused);
         QCoro::waitFor(world.a.vm().updateItem(edited, world.a.board(world.plans), world.a.context()));
         QCOMPARE(world.service.item(world.plans, added.id)->content, QStringLiteral("mend the net"));
 

@@ -736,7 +736,9 @@ private slots:
         QCOMPARE(settled.released, made ? QList<QUuid>{source.id} : QList<QUuid>());
         QCOMPARE(settled.broughtBack.size(), made ? 0 : 1);
         const LocalDataService::PendingChange change = *LocalDataService::fetchPendingChange(source.id, context());
-        QVERIFY(!change.mergedInto.has_value());
+        // A deletion that goes up keeps its mark, marked settled: it stands wherever the item is moved meanwhile.
+        QCOMPARE(change.mergedInto.has_value(), made);
+        QCOMPARE(change.mergedInto.has_value() && change.mergedInto->settled, made);
         QCOMPARE(change.row.deletedAt.has_value(), made);
         QCOMPARE(idsOf(LocalDataService::fetchItemsToUpload(boardId, context())), QSet<QUuid>{source.id});
     }
