@@ -384,12 +384,27 @@ QCoro::Task<> BoardViewModel::deleteItem(Item item, Board board, ModelContext& c
         const OperationInFlight inFlight(this);
         try {
             const ItemFields deletion{ItemFields::Field::deletedAt};
-            if (!co_await waitForTurnToSend(item.boardId, item.id, deletion))
+            const std::optional<bool> waited = co_await waitForTurnToSend(item.boardId, item.id, deletion);
+            if (!waited)
                 co_return; // the engine went (the deletion waits in the store for the next sync), or the account
             const auto ended = qScopeGuard([&] {
                 if (self)
                     endItemRequest(item.id);
             });
+            if (*waited) {
+                // Another member changed the item while the deletion waited
+                // for a sync, which brought it back: nothing is sent, and
+                // the user hears the item is back.
+                const std::optional<LocalItem> row = LocalDataService::fetchLocalItem(item.id, context);
+                if (row && !row->deletedAt) {
+                    if (const std::optional<ChangeThatGaveWay> gaveWay = takeChangeThatGaveWay(item.id)) {
+                        underway.reset();
+                        showChangeThatGaveWay(board.id, item.id, gaveWay->lost, gaveWay->toldAlready, context);
+                        report(false, QStringLiteral("failed"));
+                        co_return;
+                    }
+                }
+            }
             const ItemResponse answer = co_await m_boardRepo.deleteItem(item.boardId, item.id);
             // A revision of the board the request named, which only a stale
             // copy would make differ from this one.

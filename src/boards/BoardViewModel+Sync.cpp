@@ -671,13 +671,7 @@ void BoardViewModel::rebaseChangesAwaitingTurn(const QUuid& boardId, SyncApplied
                     = mergeWithAnswer(*change, serviceCopy, uploaded != sent.cend() ? &*uploaded : nullptr,
                                       m_mergedAway.contains(serviceCopy.id));
                 LocalItem merged = outcome.merged;
-                if (outcome.deletionLost && waitingFields.contains(ItemFields::Field::deletedAt)) {
-                    // A deletion waiting for its turn is sent whatever the
-                    // service holds, as it would have been with no sync
-                    // running: it stands.
-                    merged = serviceCopy;
-                    ItemFields::copy(ItemFields::Field::deletedAt, change->row, merged);
-                } else if (outcome.deletionLost) {
+                if (outcome.deletionLost) {
                     lost = LostChange(LostChange::Kind::cameBack, firstWords(change->row.content));
                 } else if (outcome.replacedLocalChange) {
                     lost = LostChange(LostChange::Kind::replaced, firstWords(change->row.content));

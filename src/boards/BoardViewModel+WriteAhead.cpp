@@ -80,11 +80,9 @@ QCoro::Task<BoardViewModel::SentChange> BoardViewModel::sendChange(QUuid boardId
             if (toSend.isEmpty()) {
                 // Nothing of it is left to send: the item holds it already,
                 // or the change gave way and its words are the operation's.
-                if (const auto gaveWay = m_changesGivenWay.find(itemId); gaveWay != m_changesGivenWay.end()) {
+                if (const std::optional<ChangeThatGaveWay> gaveWay = takeChangeThatGaveWay(itemId)) {
                     sent.gaveWay = gaveWay->lost;
-                    sent.toldAlready = std::exchange(gaveWay->told, true);
-                    if (--gaveWay->operations <= 0)
-                        m_changesGivenWay.erase(gaveWay);
+                    sent.toldAlready = gaveWay->toldAlready;
                 } else {
                     sent.answer = LocalDataService::ItemChangeAnswer{boardId, row.revision, row.updatedAt, {}};
                 }
@@ -117,6 +115,17 @@ QCoro::Task<BoardViewModel::SentChange> BoardViewModel::sendChange(QUuid boardId
     if (self)
         endItemRequest(itemId);
     co_return sent;
+}
+
+std::optional<BoardViewModel::ChangeThatGaveWay> BoardViewModel::takeChangeThatGaveWay(const QUuid& itemId)
+{
+    const auto gaveWay = m_changesGivenWay.find(itemId);
+    if (gaveWay == m_changesGivenWay.end())
+        return std::nullopt;
+    ChangeThatGaveWay taken{gaveWay->lost, std::exchange(gaveWay->told, true)};
+    if (--gaveWay->operations <= 0)
+        m_changesGivenWay.erase(gaveWay);
+    return taken;
 }
 
 void BoardViewModel::showChangeThatGaveWay(const QUuid& boardId, const QUuid& itemId, const LostChange& lost,

@@ -577,6 +577,14 @@ private:
     // stored row, and `basis` says what it is made on now.
     QCoro::Task<SentChange> sendChange(QUuid boardId, QUuid itemId, UpdateItemRequest request,
                                        ChangeBasis* basis = nullptr);
+    // What a change of the item that waited for a sync gave way to, for
+    // the operation that finds nothing of it left to send; told by the
+    // first of those that waited. None when nothing gave way.
+    struct ChangeThatGaveWay {
+        LostChange lost;
+        bool toldAlready = false;
+    };
+    std::optional<ChangeThatGaveWay> takeChangeThatGaveWay(const QUuid& itemId);
     // A change that gave way while it waited: its card shows the item as
     // stored now, and the user hears what it gave way to, once.
     void showChangeThatGaveWay(const QUuid& boardId, const QUuid& itemId, const LostChange& lost, bool toldAlready,

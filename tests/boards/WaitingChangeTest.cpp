@@ -18,14 +18,15 @@ using namespace pellor::test;
 
 namespace {
 
-enum class Field { content, status, assignee };
+enum class Field { content, status, assignee, archive, deletion };
 
 QString syncPath(const QUuid& boardId)
 {
     return QStringLiteral("/api/boards/%1/sync").arg(uuidText(boardId));
 }
 
-// The item with `field` set the way its member sets it.
+// The item with `field` set the way its member sets it (Bob only edits,
+// sets the status or assigns).
 Item changedBy(Item item, Field field, bool bob, const QUuid& assignee)
 {
     switch (field) {
@@ -38,20 +39,31 @@ Item changedBy(Item item, Field field, bool bob, const QUuid& assignee)
     case Field::assignee:
         item.assignee = assignee;
         break;
+    case Field::archive:
+    case Field::deletion:
+        break;
     }
     return item;
 }
 
-// Whether the service's copy holds the value `field` was given.
-bool holds(const RemoteItem& item, Field field, bool bob, const QUuid& assignee)
+// Whether the service's copy holds what `field` was given.
+bool holds(const std::optional<RemoteItem>& item, Field field, bool bob, const QUuid& assignee)
 {
+    if (field == Field::deletion)
+        return !item;
+    if (!item)
+        return false;
     switch (field) {
     case Field::content:
-        return item.content == (bob ? QStringLiteral("Bob's words") : QStringLiteral("Alice's words"));
+        return item->content == (bob ? QStringLiteral("Bob's words") : QStringLiteral("Alice's words"));
     case Field::status:
-        return item.status == (bob ? QStringLiteral("DONE") : QStringLiteral("IN_PROGRESS"));
+        return item->status == (bob ? QStringLiteral("DONE") : QStringLiteral("IN_PROGRESS"));
     case Field::assignee:
-        return item.assignee == assignee;
+        return item->assignee == assignee;
+    case Field::archive:
+        return item->archivedAt.has_value();
+    case Field::deletion:
+        break;
     }
     return false;
 }
@@ -69,11 +81,21 @@ class WaitingChangeTest : public QObject {
         Computer& a = world.a;
         const Board plans = a.board(world.plans);
         const Item item = a.item(world.plans, itemId);
-        if (field == Field::status) {
+        switch (field) {
+        case Field::status:
             a.vm().setSelectedBoard(plans);
             co_return co_await a.vm().changeItemStatus(item, ItemStatus::inProgress, a.context());
+        case Field::archive:
+            co_await a.vm().archiveItem(item, plans, a.context());
+            break;
+        case Field::deletion:
+            co_await a.vm().deleteItem(item, plans, a.context());
+            break;
+        case Field::content:
+        case Field::assignee:
+            co_await a.vm().updateItem(changedBy(item, field, false, world.alice), plans, a.context());
+            break;
         }
-        co_await a.vm().updateItem(changedBy(item, field, false, world.alice), plans, a.context());
         co_return BoardViewModel::MoveResult{};
     }
 
@@ -105,27 +127,33 @@ class WaitingChangeTest : public QObject {
 private slots:
     // Alice changes a field while her sync of the board is out; Bob then
     // changes the same field, or another, and is answered; Alice's sync is
-    // applied after both. The same field stays Bob's, and Alice hears so,
-    // once; another field of Bob's stands beside Alice's change.
+    // applied after both. The same field stays Bob's, and so does the item
+    // Alice deleted, and Alice hears so, once, as a sync would tell her;
+    // another field of Bob's stands beside Alice's change.
     void aWaitingChangeMeetsAnotherMembersLaterChange_data()
     {
         QTest::addColumn<Field>("alices");
         QTest::addColumn<Field>("bobs");
-        const QList<std::pair<const char*, Field>> fields{
-            {"text", Field::content}, {"status", Field::status}, {"assignee", Field::assignee}};
-        for (const auto& [aliceName, alices] : fields) {
-            for (const auto& [bobName, bobs] : fields) {
-                if (alices != bobs && bobs == Field::assignee)
-                    continue; // the other fields cover a change of another field
-                QTest::addRow("Alice's %s, Bob's %s", aliceName, bobName) << alices << bobs;
-            }
-        }
+        QTest::addColumn<QString>("told"); // what Alice hears her change gave way to; empty: it is made
+        const QString replaced = QStringLiteral("was replaced by the version on the server");
+        const QString back = QStringLiteral("which you deleted, was changed on another computer and is back");
+        QTest::newRow("Alice's text, Bob's text") << Field::content << Field::content << replaced;
+        QTest::newRow("Alice's text, Bob's status") << Field::content << Field::status << QString();
+        QTest::newRow("Alice's status, Bob's text") << Field::status << Field::content << QString();
+        QTest::newRow("Alice's status, Bob's status") << Field::status << Field::status << replaced;
+        QTest::newRow("Alice's assignee, Bob's text") << Field::assignee << Field::content << QString();
+        QTest::newRow("Alice's assignee, Bob's status") << Field::assignee << Field::status << QString();
+        QTest::newRow("Alice's assignee, Bob's assignee") << Field::assignee << Field::assignee << replaced;
+        QTest::newRow("Alice archives, Bob's text") << Field::archive << Field::content << QString();
+        QTest::newRow("Alice deletes, Bob's text") << Field::deletion << Field::content << back;
+        QTest::newRow("Alice deletes, Bob's status") << Field::deletion << Field::status << back;
     }
 
     void aWaitingChangeMeetsAnotherMembersLaterChange()
     {
         QFETCH(Field, alices);
         QFETCH(Field, bobs);
+        QFETCH(QString, told);
         TwoComputers world;
         Computer& a = world.a;
         const Item item = world.shared(world.plans, QStringLiteral("A1 review"));
@@ -142,27 +170,31 @@ private slots:
         QVERIFY(QCoro::waitFor(std::move(sync)));
         const BoardViewModel::MoveResult moved = QCoro::waitFor(std::move(change));
 
-        const RemoteItem there = *world.service.item(world.plans, item.id);
-        QVERIFY2(holds(there, bobs, true, world.bob), "Bob's answered change was undone");
-        const bool sameField = alices == bobs;
-        QCOMPARE(holds(there, alices, false, world.alice), !sameField);
-        const QString replaced = QStringLiteral("was replaced by the version on the server");
-        // Told once: by the toast, or by the status change's own words.
-        const int told = toldSince(a, toastsBefore, replaced)
-                         + (alices == Field::status && moved.message.contains(replaced) ? 1 : 0);
-        QCOMPARE(told, sameField ? 1 : 0);
-        QCOMPARE(moved.isError, sameField && alices == Field::status);
-        QCOMPARE(toldSince(a, toastsBefore, QStringLiteral("changed by someone else")), 0);
+        const bool gaveWay = !told.isEmpty();
+        QVERIFY2(holds(world.service.item(world.plans, item.id), bobs, true, world.bob),
+                 "Bob's answered change was undone");
+        QCOMPARE(holds(world.service.item(world.plans, item.id), alices, false, world.alice), !gaveWay);
+        // Told once: by a toast, or by the status change's own words.
+        const auto toldTimes = [&](const QString& words) {
+            return toldSince(a, toastsBefore, words) + (moved.message.contains(words) ? 1 : 0);
+        };
+        if (gaveWay)
+            QCOMPARE(toldTimes(told), 1);
+        QCOMPARE(moved.isError, gaveWay && alices == Field::status);
+        for (const QString& wrong : {QStringLiteral("changed by someone else"), QStringLiteral("replaced"),
+                                     QStringLiteral("is back"), QStringLiteral("Couldn't")}) {
+            if (!gaveWay || !told.contains(wrong))
+                QCOMPARE(toldTimes(wrong), 0);
+        }
 
         world.syncEverywhere();
         for (Computer* computer : {&world.a, &world.b}) {
             const QString wrong = differsWhollyFromService(world, *computer, world.plans);
             QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
         }
-        QVERIFY(holds(*world.service.item(world.plans, item.id), bobs, true, world.bob));
-        QCOMPARE(toldSince(a, toastsBefore, replaced)
-                     + (alices == Field::status && moved.message.contains(replaced) ? 1 : 0),
-                 told);
+        QVERIFY(holds(world.service.item(world.plans, item.id), bobs, true, world.bob));
+        if (gaveWay)
+            QCOMPARE(toldTimes(told), 1);
     }
 
     // During a sync Alice edits an item and a moment later sets it Done;
