@@ -30,6 +30,17 @@ BoardViewModel::MoveResult refusedMove(const std::exception_ptr& failure)
     return {QStringLiteral("Failed to move. ") + errorDescription(failure), true};
 }
 
+// The record of a move written down at the drop that ended before it was
+// sent. Should the store keep it, the next sync finds the item where it is
+// and asks for the move again.
+void forgetPendingMoveRecord(const QUuid& itemId, ModelContext& context)
+{
+    try {
+        LocalDataService::forgetPendingMove(itemId, context);
+    } catch (...) {
+    }
+}
+
 } // namespace
 
 QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, Board source, Board target,
@@ -60,20 +71,58 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
 
     const quint64 session = m_signOutCount;
     const QPointer<BoardViewModel> self(this);
-    // A sync of either board on its way goes first: the move is then made
-    // of what it left, as if it had ended before the drop, and what the
-    // sync finds of the move is what the move did.
+    // The ids this move carries, until it ends: from the drop, so a second
+    // move of the item waits, and a sync meanwhile leaves the move's record
+    // to it.
+    QList<QUuid> carried{itemId};
+    m_movesUnderway.insert(itemId);
+    const auto unmark = qScopeGuard([&] {
+        if (self) {
+            for (const QUuid& id : std::as_const(carried))
+                m_movesUnderway.remove(id);
+        }
+    });
+    // From the drop the move is work under way: a sign-out waits for it, its
+    // waits and its own sync included.
+    const OperationInFlight inFlight(this);
+
+    // Between cloud boards the move is written down at the drop, as it is
+    // when nothing waits: should the app end while it waits its turn, the
+    // source board's next sync makes it. A move that ends here without
+    // being sent forgets it again.
+    bool writtenAhead = false;
+    if (fromCloud && toCloud) {
+        try {
+            if (!LocalDataService::fetchPendingMove(itemId, context)) {
+                const qint64 targetCheckpoint = m_revisionHighlightController->checkpoint(target.id).value_or(0);
+                LocalDataService::notePendingMove(PendingMove{itemId, source.id, target.id, std::nullopt,
+                                                              targetCheckpoint},
+                                                  context);
+                writtenAhead = true;
+            }
+        } catch (...) {
+            co_return finish(refusedMove(std::current_exception()));
+        }
+    }
+    const auto forgetWrittenAhead = qScopeGuard([&] {
+        if (writtenAhead && self && session == m_signOutCount)
+            forgetPendingMoveRecord(itemId, context);
+    });
+
+    // A sync of the cloud board it leaves on its way goes first: the move is
+    // then made of what it left, as if it had ended before the drop, and
+    // what the sync finds of the move is what the move did. Onto the cloud
+    // the add that carries the item takes its turn itself, once the move is
+    // stored.
     QList<QUuid> cloudBoards;
     if (fromCloud)
         cloudBoards.append(source.id);
-    if (toCloud)
+    if (fromCloud && toCloud)
         cloudBoards.append(target.id);
     if (!co_await waitForSyncsOf(cloudBoards) || !self)
         co_return MoveResult{networkError, true};
     if (session != m_signOutCount)
         co_return finish({networkError, true}); // the boards left with the account
-    if (m_movesUnderway.contains(itemId))
-        co_return finish({stillMoving, true});
     if (fromCloud) {
         // What moves is the item as the service has it: the copy this
         // computer holds may be behind it (another computer's edit, merge or
@@ -102,24 +151,12 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
             co_return MoveResult{networkError, true};
         if (session != m_signOutCount)
             co_return finish({networkError, true});
-        if (m_movesUnderway.contains(itemId))
-            co_return finish({stillMoving, true});
     }
 
-    // The ids this move carries, until it ends.
-    QList<QUuid> carried{itemId};
-    m_movesUnderway.insert(itemId);
-    const auto unmark = qScopeGuard([&] {
-        if (self) {
-            for (const QUuid& id : std::as_const(carried))
-                m_movesUnderway.remove(id);
-        }
-    });
     const auto carry = [&](const QUuid& copyId) {
         carried.append(copyId);
         m_movesUnderway.insert(copyId);
     };
-    const OperationInFlight inFlight(this);
     // From here until it writes its outcome the move carries the row: a sync
     // meanwhile leaves it in place, and does not upload it.
     ItemWriteLog::Underway underway(m_itemWrites, itemId);
@@ -131,6 +168,7 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
         co_return finish({QStringLiteral("Failed to move"), true});
 
     const QString words = firstWords(stored->content);
+    writtenAhead = false; // the move writes its own record from here on
     MoveResult result;
     if (!fromCloud && !toCloud)
         result = moveBetweenLocalBoards(*stored, source, target, context, tally);

@@ -787,6 +787,9 @@ private:
     // Items a move carries while its request is out, its copy included: a
     // second move of either waits until the first has ended.
     QSet<QUuid> m_movesUnderway;
+    // Items a merge into another carries until it ends: a second drop of
+    // the same card is the same merge.
+    QSet<QUuid> m_mergesUnderway;
     // Moves between cloud boards the service surely refused whose record the
     // store kept: over, though written down still.
     QSet<QUuid> m_movesGivenUp;

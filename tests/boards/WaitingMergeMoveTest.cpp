@@ -1,0 +1,339 @@
+// A merge or a move the user makes while a sync of its board is on its way
+// is the user's from the moment it is made: written down at once, so that a
+// kill, a quit or a sign-out while it waits for its turn loses nothing. The
+// running sync's answer is held at the service until the change waits, so
+// the race happens every time.
+
+#include "TwoComputers.h"
+
+#include "boards/BoardViewModel.h"
+#include "persistence/LocalDataService.h"
+#include "support/WaitUntil.h"
+
+#include "model/ItemTransfer.h"
+
+#include <QTest>
+
+using namespace pellor;
+using namespace pellor::test;
+
+namespace {
+
+// What Alice drops while Plans syncs: Beta onto Alpha (a merge), Alpha onto
+// Chores, or Gamma from her local board onto Plans.
+enum class Change { merge, moveToCloud, moveOntoTheCloud };
+// A quit leaves the store as a kill at the same moment does: every write is
+// committed when it is made, and nothing runs on the way out.
+enum class Cut { kill, signOut };
+
+QString syncPath(const QUuid& boardId)
+{
+    return QStringLiteral("/api/boards/%1/sync").arg(uuidText(boardId));
+}
+
+// Words that are never true in these scenarios.
+const QStringList wrongWords{QStringLiteral("Network error"), QStringLiteral("Failed to move"),
+                             QStringLiteral("CONFLICT"),      QStringLiteral("Couldn't"),
+                             QStringLiteral("ApiError"),      QStringLiteral("replaced")};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Change)
+Q_DECLARE_METATYPE(Cut)
+
+class WaitingMergeMoveTest : public QObject {
+    Q_OBJECT
+
+    struct Scene {
+        TwoComputers world;
+        QUuid alphaId;
+        QUuid betaId;
+        QUuid gammaId; // on Alice's local board
+
+        Scene()
+        {
+            const QList<Item> items
+                = world.shared(world.plans, {QStringLiteral("Alpha task"), QStringLiteral("Beta")});
+            alphaId = items.at(0).id;
+            betaId = items.at(1).id;
+            gammaId = world.a.add(world.a.localBoardId, QStringLiteral("Gamma")).id;
+        }
+    };
+
+    static QCoro::Task<std::optional<BoardViewModel::MoveResult>> makeChange(Scene& scene, Change change)
+    {
+        TwoComputers& world = scene.world;
+        Computer& a = world.a;
+        switch (change) {
+        case Change::merge:
+            co_await a.vm().mergeItem(ItemTransfer::fromItem(a.item(world.plans, scene.betaId)),
+                                      a.item(world.plans, scene.alphaId), a.board(world.plans), a.context());
+            co_return std::nullopt;
+        case Change::moveToCloud:
+            co_return co_await a.vm().moveItem(scene.alphaId, a.board(world.plans), a.board(world.chores),
+                                               a.context());
+        case Change::moveOntoTheCloud:
+            co_return co_await a.vm().moveItem(scene.gammaId, a.board(a.localBoardId), a.board(world.plans),
+                                               a.context());
+        }
+        co_return std::nullopt;
+    }
+
+    // Starts a sync of Plans on Alice's computer whose answer the service
+    // holds once it has applied it.
+    static QCoro::Task<bool> startHeldSync(TwoComputers& world)
+    {
+        const int syncsBefore = world.service.syncCount(world.plans);
+        world.service.holdNextAnswer("POST", syncPath(world.plans));
+        QCoro::Task<bool> sync = world.a.vm().syncBoard(world.a.board(world.plans), world.a.context(), false);
+        if (!waitUntil([&] { return world.service.syncCount(world.plans) > syncsBefore; }))
+            qFatal("The sync never reached the service");
+        return sync;
+    }
+
+    // Alice signs out as the account page does: what is on its way first,
+    // then what waits for upload, then the account's boards go.
+    static QCoro::Task<> signOut(Computer& computer)
+    {
+        co_await computer.vm().waitForItemOperations();
+        co_await computer.vm().uploadUnsyncedCloudChanges(computer.context());
+        co_await computer.vm().clearCloudData(computer.context());
+    }
+
+    static QStringList toastsSince(const Computer& computer, qsizetype from)
+    {
+        QStringList told;
+        for (qsizetype index = from; index < computer.toastLog.size(); ++index)
+            told.append(computer.toastLog.at(index).message);
+        return told;
+    }
+
+    static void checkMade(Scene& scene, Change change, bool bobAssigned)
+    {
+        TwoComputers& world = scene.world;
+        switch (change) {
+        case Change::merge: {
+            const std::optional<RemoteItem> alpha = world.service.item(world.plans, scene.alphaId);
+            QVERIFY(alpha);
+            QCOMPARE(alpha->content, QStringLiteral("Alpha task\n\nBeta"));
+            QVERIFY(!world.service.item(world.plans, scene.betaId));
+            if (bobAssigned)
+                QVERIFY(alpha->assignee == world.bob);
+            break;
+        }
+        case Change::moveToCloud: {
+            QVERIFY(!world.service.item(world.plans, scene.alphaId));
+            const std::optional<RemoteItem> alpha = world.service.item(world.chores, scene.alphaId);
+            QVERIFY(alpha);
+            if (bobAssigned)
+                QVERIFY(alpha->assignee == world.bob);
+            break;
+        }
+        case Change::moveOntoTheCloud:
+            QCOMPARE(world.onServiceWith(world.plans, QStringLiteral("Gamma")), 1);
+            QCOMPARE(world.a.storedWith(world.a.localBoardId, QStringLiteral("Gamma")), 0);
+            break;
+        }
+    }
+
+private slots:
+    // Alice drops the card while Plans syncs; the app is killed (or quit)
+    // while the change waits for that sync (another member assigning the
+    // item before the next start), or she signs out. The change is made,
+    // once, and both computers end holding what the service holds.
+    void aChangeWaitingForASyncIsKeptWhenCut_data()
+    {
+        QTest::addColumn<Change>("change");
+        QTest::addColumn<Cut>("cut");
+        QTest::addColumn<bool>("bobAssigns");
+        const QList<std::pair<const char*, Change>> changes{{"merge", Change::merge},
+                                                            {"move to a cloud board", Change::moveToCloud},
+                                                            {"move onto the cloud", Change::moveOntoTheCloud}};
+        for (const auto& [name, change] : changes) {
+            QTest::addRow("%s, killed", name) << change << Cut::kill << false;
+            QTest::addRow("%s, signed out", name) << change << Cut::signOut << false;
+            if (change != Change::moveOntoTheCloud) {
+                QTest::addRow("%s, killed, another member assigns", name) << change << Cut::kill << true;
+            }
+        }
+    }
+
+    void aChangeWaitingForASyncIsKeptWhenCut()
+    {
+        QFETCH(Change, change);
+        QFETCH(Cut, cut);
+        QFETCH(bool, bobAssigns);
+        Scene scene;
+        TwoComputers& world = scene.world;
+        Computer& a = world.a;
+        Computer& b = world.b;
+        const qsizetype toastsBefore = a.toastLog.size();
+
+        QCoro::Task<bool> sync = startHeldSync(world);
+        QCoro::Task<std::optional<BoardViewModel::MoveResult>> made = makeChange(scene, change);
+        QVERIFY(waitUntil([&] { return made.isReady() || a.vm().itemOperationsInFlight(); }));
+        QVERIFY2(!made.isReady(), "the change did not wait for the sync");
+        std::optional<QCoro::Task<>> signingOut;
+        if (cut == Cut::kill) {
+            a.keepWhatAKillLeaves();
+            // Nothing of the killed launch reaches the service after this.
+            world.service.setOffline(a.token, true);
+        } else {
+            signingOut.emplace(signOut(a));
+        }
+        world.service.releaseHeldAnswers();
+        QCoro::waitFor(std::move(sync));
+        const std::optional<BoardViewModel::MoveResult> moved = QCoro::waitFor(std::move(made));
+        if (signingOut) {
+            QCoro::waitFor(std::move(*signingOut));
+            // The sign-out waited for the change, which was made.
+            if (moved)
+                QVERIFY2(!moved->isError, qPrintable(moved->message));
+            checkMade(scene, change, false);
+            for (const QString& message : toastsSince(a, toastsBefore)) {
+                for (const QString& words : wrongWords)
+                    QVERIFY2(!message.contains(words), qPrintable(message));
+            }
+            return;
+        }
+
+        world.service.setOffline(a.token, false);
+        if (bobAssigns) {
+            QVERIFY(b.sync(world.plans));
+            Item assigned = b.item(world.plans, scene.alphaId);
+            assigned.assignee = world.bob;
+            QVERIFY(QCoro::waitFor(b.vm().updateItem(assigned, b.board(world.plans), b.context())));
+        }
+        a.restartAfterKill();
+        const qsizetype toastsAfterStart = a.toastLog.size();
+        QVERIFY(a.refreshEverything({world.plans, world.chores}));
+        world.syncEverywhere(3);
+
+        checkMade(scene, change, bobAssigns);
+        if (QTest::currentTestFailed())
+            return;
+        const QStringList told = toastsSince(a, toastsAfterStart);
+        for (const QString& message : told) {
+            for (const QString& words : wrongWords)
+                QVERIFY2(!message.contains(words), qPrintable(message));
+        }
+        // A move the next start made is told, once.
+        if (change == Change::moveToCloud) {
+            QCOMPARE(told.filter(QStringLiteral("where you moved it")).size(), 1);
+        }
+        for (const QUuid& boardId : {world.plans, world.chores}) {
+            for (Computer* computer : {&a, &b}) {
+                const QString wrong = differsWhollyFromService(world, *computer, boardId);
+                QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+            }
+        }
+    }
+
+    // A move off a cloud board syncs that board first; a sign-out during
+    // that sync waits for the move, which is made.
+    void aSignOutDuringAMovesOwnSyncWaitsForIt()
+    {
+        Scene scene;
+        TwoComputers& world = scene.world;
+        Computer& a = world.a;
+        const qsizetype toastsBefore = a.toastLog.size();
+        const int syncsBefore = world.service.syncCount(world.plans);
+        world.service.holdNextAnswer("POST", syncPath(world.plans));
+        QCoro::Task<std::optional<BoardViewModel::MoveResult>> made = makeChange(scene, Change::moveToCloud);
+        QVERIFY(waitUntil([&] { return world.service.syncCount(world.plans) > syncsBefore; }));
+        QCoro::Task<> signingOut = signOut(a);
+        world.service.releaseHeldAnswers();
+        const std::optional<BoardViewModel::MoveResult> moved = QCoro::waitFor(std::move(made));
+        QCoro::waitFor(std::move(signingOut));
+        QVERIFY(moved);
+        QVERIFY2(!moved->isError, qPrintable(moved->message));
+        checkMade(scene, Change::moveToCloud, false);
+        for (const QString& message : toastsSince(a, toastsBefore)) {
+            for (const QString& words : wrongWords)
+                QVERIFY2(!message.contains(words), qPrintable(message));
+        }
+    }
+
+    // The same card dropped twice onto another while the board syncs is
+    // one merge, made once and told once.
+    void twoDropsOfTheSameCardAreOneMerge()
+    {
+        Scene scene;
+        TwoComputers& world = scene.world;
+        Computer& a = world.a;
+        const qsizetype toastsBefore = a.toastLog.size();
+        const QString alphaPath = world.itemPath(world.plans, scene.alphaId);
+        const int patchesBefore = world.service.http().count("PATCH", alphaPath);
+        const Item beta = a.item(world.plans, scene.betaId);
+        const Item alpha = a.item(world.plans, scene.alphaId);
+        const Board plans = a.board(world.plans);
+
+        QCoro::Task<bool> sync = startHeldSync(world);
+        QCoro::Task<> first = a.vm().mergeItem(ItemTransfer::fromItem(beta), alpha, plans, a.context());
+        QVERIFY(waitUntil([&] { return first.isReady() || a.vm().itemOperationsInFlight(); }));
+        QVERIFY(!a.listed(world.plans, scene.betaId)); // the window shows the merge at once
+        // The second drop comes from the card as the view held it before.
+        QCoro::Task<> second = a.vm().mergeItem(ItemTransfer::fromItem(beta), alpha, plans, a.context());
+        world.service.releaseHeldAnswers();
+        QVERIFY(QCoro::waitFor(std::move(sync)));
+        QCoro::waitFor(std::move(first));
+        QCoro::waitFor(std::move(second));
+
+        QCOMPARE(world.service.http().count("PATCH", alphaPath), patchesBefore + 1);
+        QCOMPARE(world.service.item(world.plans, scene.alphaId)->content, QStringLiteral("Alpha task\n\nBeta"));
+        QVERIFY(!world.service.item(world.plans, scene.betaId));
+        const QStringList told = toastsSince(a, toastsBefore);
+        QCOMPARE(told.filter(QStringLiteral("Items merged")).size(), 1);
+        for (const QString& message : told) {
+            for (const QString& words : wrongWords)
+                QVERIFY2(!message.contains(words), qPrintable(message));
+        }
+        world.syncEverywhere();
+        for (Computer* computer : {&a, &world.b}) {
+            const QString wrong = differsWhollyFromService(world, *computer, world.plans);
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        }
+    }
+
+    // A change of an item a moment after a merge into it, both while the
+    // board syncs: the change goes on the revision the merge's answer gave,
+    // and both are made.
+    void aChangeAMomentAfterAMergeGoesOnItsRevision()
+    {
+        Scene scene;
+        TwoComputers& world = scene.world;
+        Computer& a = world.a;
+        const qsizetype toastsBefore = a.toastLog.size();
+        const Board plans = a.board(world.plans);
+
+        QCoro::Task<bool> sync = startHeldSync(world);
+        QCoro::Task<> merged = a.vm().mergeItem(ItemTransfer::fromItem(a.item(world.plans, scene.betaId)),
+                                                a.item(world.plans, scene.alphaId), plans, a.context());
+        QVERIFY(waitUntil([&] { return merged.isReady() || a.vm().itemOperationsInFlight(); }));
+        a.vm().setSelectedBoard(a.board(world.plans));
+        QCoro::Task<BoardViewModel::MoveResult> status
+            = a.vm().changeItemStatus(a.item(world.plans, scene.alphaId), ItemStatus::done, a.context());
+        world.service.releaseHeldAnswers();
+        QVERIFY(QCoro::waitFor(std::move(sync)));
+        QCoro::waitFor(std::move(merged));
+        QCoro::waitFor(std::move(status));
+
+        const std::optional<RemoteItem> alpha = world.service.item(world.plans, scene.alphaId);
+        QVERIFY(alpha);
+        QCOMPARE(alpha->content, QStringLiteral("Alpha task\n\nBeta"));
+        QCOMPARE(alpha->status, QStringLiteral("DONE"));
+        for (const QString& message : toastsSince(a, toastsBefore)) {
+            for (const QString& words : wrongWords)
+                QVERIFY2(!message.contains(words), qPrintable(message));
+        }
+        world.syncEverywhere();
+        for (Computer* computer : {&a, &world.b}) {
+            const QString wrong = differsWhollyFromService(world, *computer, world.plans);
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(WaitingMergeMoveTest)
+
+#include "WaitingMergeMoveTest.moc"
