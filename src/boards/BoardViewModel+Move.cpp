@@ -30,17 +30,6 @@ BoardViewModel::MoveResult refusedMove(const std::exception_ptr& failure)
     return {QStringLiteral("Failed to move. ") + errorDescription(failure), true};
 }
 
-// The record of a move written down at the drop that ended before it was
-// sent. Should the store keep it, the next sync finds the item where it is
-// and asks for the move again.
-void forgetPendingMoveRecord(const QUuid& itemId, ModelContext& context)
-{
-    try {
-        LocalDataService::forgetPendingMove(itemId, context);
-    } catch (...) {
-    }
-}
-
 } // namespace
 
 QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, Board source, Board target,
@@ -49,7 +38,11 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
     const bool fromCloud = source.syncWithServer;
     const bool toCloud = target.syncWithServer;
     MoveTally tally;
-    const auto finish = [&](const MoveResult& result) {
+    const quint64 removalsBefore = m_removalSerial;
+    QString words;
+    const auto finish = [&](MoveResult result) {
+        if (result.isError && result.message == networkError)
+            result.message = boardGone(source, target, words, removalsBefore).value_or(result.message);
         track(AnalyticsEvent::itemMoved, {{QStringLiteral("from_storage"), storageName(fromCloud)},
                                           {QStringLiteral("to_storage"), storageName(toCloud)},
                                           {QStringLiteral("result"), tally.succeeded ? QStringLiteral("success")
@@ -85,6 +78,11 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
     // From the drop the move is work under way: a sign-out waits for it, its
     // waits and its own sync included.
     const OperationInFlight inFlight(this);
+    try {
+        if (const std::optional<LocalItem> dropped = LocalDataService::fetchLocalItem(itemId, context))
+            words = firstWords(dropped->content);
+    } catch (...) {
+    }
 
     // Between cloud boards the move is written down at the drop, as it is
     // when nothing waits: should the app end while it waits its turn, the
@@ -106,7 +104,7 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
     }
     const auto forgetWrittenAhead = qScopeGuard([&] {
         if (writtenAhead && self && session == m_signOutCount)
-            forgetPendingMoveRecord(itemId, context);
+            forgetCloudMove(itemId, target.id, std::nullopt, context);
     });
 
     // A sync of the cloud board it leaves on its way goes first: the move is
@@ -143,6 +141,15 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
             // A sync whose answer the disk had no room for is no network error.
             if (const QString refused = m_syncsRefusedForRoom.value(source.id); !refused.isEmpty())
                 co_return finish({QStringLiteral("Failed to move. ") + refused, true});
+            // Nor is a board deleted on another computer meanwhile.
+            if (board(source.id) && (co_await lookAtBoard(source.id)).boardMissing() && self) {
+                co_return finish({QStringLiteral("\u201C%1\u201D could not move: \u201C%2\u201D is no longer on the "
+                                                 "server.")
+                                      .arg(words, source.name),
+                                  true});
+            }
+            if (!self)
+                co_return MoveResult{networkError, true};
             co_return finish({networkError, true});
         }
         // Another sync may have begun meanwhile (the target's, or the
@@ -167,7 +174,7 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
     if (!stored || (fromCloud && stored->boardId != source.id))
         co_return finish({QStringLiteral("Failed to move"), true});
 
-    const QString words = firstWords(stored->content);
+    words = firstWords(stored->content);
     writtenAhead = false; // the move writes its own record from here on
     MoveResult result;
     if (!fromCloud && !toCloud)
@@ -180,6 +187,8 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
         result = co_await moveOntoTheCloud(*stored, source, target, context, carry, tally);
     if (!self)
         co_return result;
+    if (result.isError && result.message == networkError)
+        result.message = boardGone(source, target, words, removalsBefore).value_or(result.message);
     if (result.isError) {
         emit changeNotKept(result.message == networkError
                                ? QStringLiteral("Your move of \u201C%1\u201D to \u201C%2\u201D did not reach the "
@@ -188,6 +197,30 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
                                : result.message);
     }
     co_return finish(result);
+}
+
+// Why a move between boards failed when one of its boards left this
+// computer while it was on its way (revoked, or deleted on another
+// computer): that, and where the item is, rather than a network error.
+std::optional<QString> BoardViewModel::boardGone(const Board& source, const Board& target, const QString& words,
+                                                 quint64 removalsBefore) const
+{
+    const QString item = words.isEmpty() ? QStringLiteral("The item") : QStringLiteral("\u201C%1\u201D").arg(words);
+    const auto gone = [&](const Board& board) -> std::optional<QString> {
+        const std::optional<BoardRemoval> removal = removalSince(board.id, removalsBefore);
+        if (!removal)
+            return std::nullopt;
+        return *removal == BoardRemoval::deleted ? QStringLiteral("\u201C%1\u201D was deleted").arg(board.name)
+                                                 : QStringLiteral("access to \u201C%1\u201D was revoked").arg(board.name);
+    };
+    if (const std::optional<QString> why = gone(source)) {
+        return QStringLiteral("%1 could not move: %2, and the item went with it.").arg(item, *why);
+    }
+    if (const std::optional<QString> why = gone(target)) {
+        return QStringLiteral("%1 could not move to \u201C%2\u201D: %3. It stays on \u201C%4\u201D.")
+            .arg(item, target.name, *why, source.name);
+    }
+    return std::nullopt;
 }
 
 BoardViewModel::MoveResult BoardViewModel::moveBetweenLocalBoards(const LocalItem& stored, const Board& source,

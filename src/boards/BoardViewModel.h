@@ -678,6 +678,9 @@ private:
     void placeListedItem(const QUuid& boardId, const Item& item, std::optional<qint64> revision);
     void removeListedItem(const QUuid& boardId, const QUuid& itemId, std::optional<qint64> revision);
     void removeRowLeftBehind(const QUuid& itemId, const QUuid& boardId, ModelContext& context);
+    std::optional<QString> boardGone(const Board& source, const Board& target, const QString& words,
+                                     quint64 removalsBefore) const;
+    QCoro::Task<bool> boardMissing(std::exception_ptr failure, QUuid boardId);
 
     // An item operation's request and a sync of a board it touches take
     // turns: the request waits while such a sync runs, so that it is based

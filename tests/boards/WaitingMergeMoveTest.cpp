@@ -254,6 +254,51 @@ private slots:
         }
     }
 
+    // A board of the move is deleted on another computer while the move
+    // waits for the sync of the board it leaves: the words say so, and
+    // where the item is, not that the network failed.
+    void aBoardRemovedWhileAMoveWaitsIsNamed_data()
+    {
+        QTest::addColumn<bool>("sourceRemoved"); // else the target
+        QTest::addColumn<bool>("deleted"); // else Alice is taken off it
+        QTest::newRow("the board it is on, deleted") << true << true;
+        QTest::newRow("the board it is on, revoked") << true << false;
+        QTest::newRow("the board it goes to, deleted") << false << true;
+        QTest::newRow("the board it goes to, revoked") << false << false;
+    }
+
+    void aBoardRemovedWhileAMoveWaitsIsNamed()
+    {
+        QFETCH(bool, sourceRemoved);
+        QFETCH(bool, deleted);
+        Scene scene;
+        TwoComputers& world = scene.world;
+        Computer& a = world.a;
+        QCoro::Task<bool> sync = startHeldSync(world);
+        QCoro::Task<std::optional<BoardViewModel::MoveResult>> made = makeChange(scene, Change::moveToCloud);
+        QVERIFY(waitUntil([&] { return made.isReady() || a.vm().itemOperationsInFlight(); }));
+        const QUuid removed = sourceRemoved ? world.plans : world.chores;
+        if (deleted)
+            world.service.removeBoard(removed);
+        else
+            world.service.removeMember(removed, world.alice);
+        world.service.releaseHeldAnswers();
+        QCoro::waitFor(std::move(sync));
+        const std::optional<BoardViewModel::MoveResult> moved = QCoro::waitFor(std::move(made));
+        QVERIFY(moved && moved->isError);
+        QVERIFY2(!moved->message.contains(QStringLiteral("Network error")), qPrintable(moved->message));
+        QVERIFY2(moved->message.contains(sourceRemoved ? QStringLiteral("Plans") : QStringLiteral("Chores")),
+                 qPrintable(moved->message));
+        if (!sourceRemoved) {
+            QVERIFY2(moved->message.contains(QStringLiteral("stays on \u201CPlans\u201D")), qPrintable(moved->message));
+            QVERIFY(world.service.item(world.plans, scene.alphaId));
+            QVERIFY(a.stored(scene.alphaId) && a.stored(scene.alphaId)->boardId == world.plans);
+        }
+        if (!deleted)
+            QVERIFY(!a.vm().board(removed)); // a deleted board goes with the next refresh of the list
+        QVERIFY(!LocalDataService::fetchPendingMove(scene.alphaId, a.context()));
+    }
+
     // The same card dropped twice onto another while the board syncs is
     // one merge, made once and told once.
     void twoDropsOfTheSameCardAreOneMerge()
@@ -295,26 +340,45 @@ private slots:
         }
     }
 
-    // A change of an item a moment after a merge into it, both while the
-    // board syncs: the change goes on the revision the merge's answer gave,
-    // and both are made.
+    // A change of an item a moment after a merge into it, while the
+    // merge's request is out or waits for the board's sync: the change goes
+    // on the revision the merge's answer gave, and both are made.
+    void aChangeAMomentAfterAMergeGoesOnItsRevision_data()
+    {
+        QTest::addColumn<bool>("syncRuns");
+        QTest::newRow("the merge's request out") << false;
+        QTest::newRow("while the board syncs") << true;
+    }
+
     void aChangeAMomentAfterAMergeGoesOnItsRevision()
     {
+        QFETCH(bool, syncRuns);
         Scene scene;
         TwoComputers& world = scene.world;
         Computer& a = world.a;
         const qsizetype toastsBefore = a.toastLog.size();
         const Board plans = a.board(world.plans);
+        const QString alphaPath = world.itemPath(world.plans, scene.alphaId);
+        const int patchesBefore = world.service.http().count("PATCH", alphaPath);
 
-        QCoro::Task<bool> sync = startHeldSync(world);
+        std::optional<QCoro::Task<bool>> sync;
+        if (syncRuns)
+            sync.emplace(startHeldSync(world));
+        else
+            world.service.holdNextAnswer("PATCH", alphaPath);
         QCoro::Task<> merged = a.vm().mergeItem(ItemTransfer::fromItem(a.item(world.plans, scene.betaId)),
                                                 a.item(world.plans, scene.alphaId), plans, a.context());
-        QVERIFY(waitUntil([&] { return merged.isReady() || a.vm().itemOperationsInFlight(); }));
+        QVERIFY(waitUntil([&] {
+            return merged.isReady() || world.service.http().count("PATCH", alphaPath) > patchesBefore
+                   || a.vm().itemOperationsInFlight();
+        }));
+        QVERIFY(!merged.isReady());
         a.vm().setSelectedBoard(a.board(world.plans));
         QCoro::Task<BoardViewModel::MoveResult> status
             = a.vm().changeItemStatus(a.item(world.plans, scene.alphaId), ItemStatus::done, a.context());
         world.service.releaseHeldAnswers();
-        QVERIFY(QCoro::waitFor(std::move(sync)));
+        if (sync)
+            QVERIFY(QCoro::waitFor(std::move(*sync)));
         QCoro::waitFor(std::move(merged));
         QCoro::waitFor(std::move(status));
 
