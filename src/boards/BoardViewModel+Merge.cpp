@@ -2,7 +2,6 @@
 
 #include "boards/ErrorText.h"
 #include "boards/ItemUpdateRequests.h"
-#include "boards/LocalizedErrorText.h"
 #include "model/Graphemes.h"
 #include "persistence/LocalDataService.h"
 #include "persistence/LocalItem.h"
@@ -104,7 +103,7 @@ QCoro::Task<> BoardViewModel::mergeItem(ItemTransfer transfer, Item target, Boar
             });
         } catch (...) {
             showErrorToast(QStringLiteral("Couldn't update item locally. ")
-                               + localizedErrorDescription(std::current_exception()),
+                               + errorDescription(std::current_exception()),
                            4.0);
             co_return;
         }
@@ -199,7 +198,7 @@ QCoro::Task<std::optional<BoardViewModel::MergeOutcome>> BoardViewModel::sendMer
     } catch (...) {
         // Nothing is sent that this computer could not keep.
         showErrorToast(QStringLiteral("Couldn't update item locally. ")
-                           + localizedErrorDescription(std::current_exception()),
+                           + errorDescription(std::current_exception()),
                        4.0);
         co_return std::nullopt;
     }
@@ -214,7 +213,7 @@ QCoro::Task<std::optional<BoardViewModel::MergeOutcome>> BoardViewModel::sendMer
     std::exception_ptr failure;
     const auto waitsForTheNextSync = [&](const std::exception_ptr& why) {
         revision.reset();
-        return MergeOutcome(QStringLiteral("Couldn't sync the merge. Merged locally. ") + localizedErrorDescription(why));
+        return MergeOutcome(QStringLiteral("Couldn't sync the merge. Merged locally. ") + errorDescription(why));
     };
 
     // The target first: when anything fails after it, both texts still exist.
@@ -285,7 +284,7 @@ QCoro::Task<std::optional<BoardViewModel::MergeOutcome>> BoardViewModel::sendMer
                 if (takenBack) {
                     loadItems(board.id, context);
                     showErrorToast(QStringLiteral("Couldn't update the destination item. ")
-                                       + localizedErrorDescription(failure),
+                                       + errorDescription(failure),
                                    4.0);
                     co_return std::nullopt;
                 }
@@ -324,7 +323,7 @@ QCoro::Task<std::optional<BoardViewModel::MergeOutcome>> BoardViewModel::sendMer
         } catch (...) {
             revision.reset();
             co_return MergeOutcome(QStringLiteral("Items merged here; the next sync finishes the merge on the server. ")
-                                   + localizedErrorDescription(std::current_exception()));
+                                   + errorDescription(std::current_exception()));
         }
         revision = std::max(answer->revision, target.revision);
     }

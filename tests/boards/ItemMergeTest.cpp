@@ -85,7 +85,8 @@ private slots:
         QTest::addColumn<bool>("targetMerged");      // in the store
         QTest::addColumn<bool>("sourceDeleted");     // from the store
         QTest::addColumn<QString>("toast");
-        const QString generic = QStringLiteral("The operation couldn't be completed. (ApiError SERVER_ERROR.)");
+        // The service's own words, never the error's internal name.
+        const QString generic = ItemWorld::serviceMessage;
         QTest::newRow("local") << ServiceOutcome::local << QByteArray() << true << true << "Items merged";
         QTest::newRow("cloud") << ServiceOutcome::accepted << QByteArray() << true << true << "Items merged";
         QTest::newRow("target change fails") << ServiceOutcome::failed << QByteArray("PATCH") << false << false

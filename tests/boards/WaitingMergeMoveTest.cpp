@@ -229,6 +229,90 @@ private slots:
         }
     }
 
+    // Another member changes the item (its text, or another field) after
+    // the running sync's upload and before its answer, and Alice drops the
+    // card while that answer is on its way. What the service holds, what
+    // Alice's computer holds and what she is told are what the same drop
+    // makes with no sync running.
+    void aChangeWaitingForASyncEndsAsWithNoSync_data()
+    {
+        QTest::addColumn<Change>("change");
+        QTest::addColumn<bool>("sameField"); // else Bob changes another field
+        QTest::newRow("merge, Bob edits the text") << Change::merge << true;
+        QTest::newRow("merge, Bob sets the status") << Change::merge << false;
+        QTest::newRow("move to a cloud board, Bob edits the text") << Change::moveToCloud << true;
+        QTest::newRow("move to a cloud board, Bob sets the status") << Change::moveToCloud << false;
+    }
+
+    void aChangeWaitingForASyncEndsAsWithNoSync()
+    {
+        QFETCH(Change, change);
+        QFETCH(bool, sameField);
+        struct Outcome {
+            QStringList onService;
+            QStringList told;
+            std::optional<bool> moveFailed;
+        };
+        const auto run = [&](bool syncRuns) {
+            Scene scene;
+            TwoComputers& world = scene.world;
+            Computer& a = world.a;
+            Computer& b = world.b;
+            const auto bobChanges = [&] {
+                Item theirs = b.item(world.plans, scene.alphaId);
+                if (sameField)
+                    theirs.content = QStringLiteral("Bob's words");
+                else
+                    theirs.status = ItemStatus::done;
+                if (!QCoro::waitFor(b.vm().updateItem(theirs, b.board(world.plans), b.context())))
+                    qFatal("Bob's change was not made");
+            };
+            const qsizetype toastsBefore = a.toastLog.size();
+            std::optional<BoardViewModel::MoveResult> moved;
+            if (syncRuns) {
+                QCoro::Task<bool> sync = startHeldSync(world);
+                bobChanges();
+                QCoro::Task<std::optional<BoardViewModel::MoveResult>> made = makeChange(scene, change);
+                waitUntil([&] { return made.isReady() || a.vm().itemOperationsInFlight(); });
+                world.service.releaseHeldAnswers();
+                QCoro::waitFor(std::move(sync));
+                moved = QCoro::waitFor(std::move(made));
+            } else {
+                bobChanges();
+                moved = QCoro::waitFor(makeChange(scene, change));
+            }
+            Outcome outcome;
+            outcome.told = toastsSince(a, toastsBefore);
+            outcome.told.removeAll(QStringLiteral("Board refreshed"));
+            if (moved)
+                outcome.moveFailed = moved->isError;
+            world.syncEverywhere(3);
+            for (const QUuid& boardId : {world.plans, world.chores}) {
+                for (const RemoteItem& item : world.service.items(boardId)) {
+                    outcome.onService.append(QStringLiteral("%1: %2, %3")
+                                                 .arg(boardId == world.plans ? QStringLiteral("Plans") : QStringLiteral("Chores"),
+                                                      item.content, item.status));
+                }
+                for (Computer* computer : {&a, &b}) {
+                    const QString wrong = differsWhollyFromService(world, *computer, boardId);
+                    if (!wrong.isEmpty())
+                        outcome.told.append(QStringLiteral("differs: ") + wrong);
+                }
+            }
+            outcome.onService.sort();
+            return outcome;
+        };
+        const Outcome withoutSync = run(false);
+        const Outcome withSync = run(true);
+        QCOMPARE(withSync.onService, withoutSync.onService);
+        QCOMPARE(withSync.told, withoutSync.told);
+        QCOMPARE(withSync.moveFailed, withoutSync.moveFailed);
+        for (const QString& message : withSync.told) {
+            QVERIFY2(!message.contains(QStringLiteral("ApiError")), qPrintable(message));
+            QVERIFY2(!message.startsWith(QStringLiteral("differs")), qPrintable(message));
+        }
+    }
+
     // A move off a cloud board syncs that board first; a sign-out during
     // that sync waits for the move, which is made.
     void aSignOutDuringAMovesOwnSyncWaitsForIt()
