@@ -146,16 +146,19 @@ private slots:
         QTest::addColumn<Change>("change");
         QTest::addColumn<Cut>("cut");
         QTest::addColumn<bool>("bobAssigns");
+        QTest::addColumn<bool>("ownSync"); // no other sync: the move's own sync of the board it leaves is held
         const QList<std::pair<const char*, Change>> changes{{"merge", Change::merge},
                                                             {"move to a cloud board", Change::moveToCloud},
                                                             {"move onto the cloud", Change::moveOntoTheCloud}};
         for (const auto& [name, change] : changes) {
-            QTest::addRow("%s, killed", name) << change << Cut::kill << false;
-            QTest::addRow("%s, signed out", name) << change << Cut::signOut << false;
-            if (change != Change::moveOntoTheCloud) {
-                QTest::addRow("%s, killed, another member assigns", name) << change << Cut::kill << true;
-            }
+            QTest::addRow("%s, killed", name) << change << Cut::kill << false << false;
+            QTest::addRow("%s, signed out", name) << change << Cut::signOut << false << false;
+            if (change != Change::moveOntoTheCloud)
+                QTest::addRow("%s, killed, another member assigns", name) << change << Cut::kill << true << false;
         }
+        QTest::newRow("move to a cloud board, killed in its own sync") << Change::moveToCloud << Cut::kill << false << true;
+        QTest::newRow("move to a cloud board, killed in its own sync, another member assigns")
+            << Change::moveToCloud << Cut::kill << true << true;
     }
 
     void aChangeWaitingForASyncIsKeptWhenCut()
@@ -163,15 +166,24 @@ private slots:
         QFETCH(Change, change);
         QFETCH(Cut, cut);
         QFETCH(bool, bobAssigns);
+        QFETCH(bool, ownSync);
         Scene scene;
         TwoComputers& world = scene.world;
         Computer& a = world.a;
         Computer& b = world.b;
         const qsizetype toastsBefore = a.toastLog.size();
 
-        QCoro::Task<bool> sync = startHeldSync(world);
+        const int syncsBefore = world.service.syncCount(world.plans);
+        std::optional<QCoro::Task<bool>> sync;
+        if (ownSync)
+            world.service.holdNextAnswer("POST", syncPath(world.plans));
+        else
+            sync.emplace(startHeldSync(world));
         QCoro::Task<std::optional<BoardViewModel::MoveResult>> made = makeChange(scene, change);
-        QVERIFY(waitUntil([&] { return made.isReady() || a.vm().itemOperationsInFlight(); }));
+        QVERIFY(waitUntil([&] {
+            return made.isReady()
+                   || (a.vm().itemOperationsInFlight() && world.service.syncCount(world.plans) > syncsBefore);
+        }));
         QVERIFY2(!made.isReady(), "the change did not wait for the sync");
         std::optional<QCoro::Task<>> signingOut;
         if (cut == Cut::kill) {
@@ -182,7 +194,8 @@ private slots:
             signingOut.emplace(signOut(a));
         }
         world.service.releaseHeldAnswers();
-        QCoro::waitFor(std::move(sync));
+        if (sync)
+            QCoro::waitFor(std::move(*sync));
         const std::optional<BoardViewModel::MoveResult> moved = QCoro::waitFor(std::move(made));
         if (signingOut) {
             QCoro::waitFor(std::move(*signingOut));
