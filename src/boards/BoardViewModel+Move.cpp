@@ -14,6 +14,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <utility>
 
 namespace pellor {
 
@@ -106,6 +107,78 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
         if (writtenAhead && self && session == m_signOutCount)
             forgetCloudMove(itemId, target.id, std::nullopt, context);
     });
+    const auto carry = [&](const QUuid& copyId) {
+        carried.append(copyId);
+        m_movesUnderway.insert(copyId);
+    };
+    // Off the cloud the move is written whole at the drop: the copy on the
+    // local board, the cloud row marked deleted. It carries the row from
+    // then on, so the syncs it waits for (and its own) neither upload the
+    // mark nor settle the move; what they bring for the item goes under the
+    // mark, and into the copy before the request leaves.
+    std::optional<ItemWriteLog::Underway> underway;
+    std::optional<OffTheCloud> offTheCloud;
+    if (fromCloud && !toCloud) {
+        underway.emplace(m_itemWrites, itemId);
+        std::optional<LocalItem> dropped;
+        try {
+            dropped = LocalDataService::fetchLocalItem(itemId, context);
+            if (dropped && dropped->boardId == source.id && !dropped->deletedAt)
+                offTheCloud = writeDownMoveOffTheCloud(*dropped, source, target, context);
+        } catch (...) {
+            co_return finish(refusedMove(std::current_exception()));
+        }
+        if (!offTheCloud)
+            co_return finish({QStringLiteral("Failed to move"), true});
+        carry(offTheCloud->copy.id);
+        // The window shows what the store holds: the item on its new board.
+        removeListedItem(source.id, itemId, std::nullopt);
+        placeListedItem(target.id, offTheCloud->copy, std::nullopt);
+        AwaitingTurn& awaiting = m_changesAwaitingTurn[itemId];
+        ++awaiting.operations;
+        awaiting.fields = awaiting.fields.united({ItemFields::Field::deletedAt});
+    }
+    // A move off the cloud that ends before its request leaves: signed out,
+    // the copy goes with the account's boards (the service still holds the
+    // item there), unless it was changed here since; else both go back.
+    bool offTheCloudSent = false;
+    const auto unwriteOffTheCloud = qScopeGuard([&] {
+        if (!offTheCloud || offTheCloudSent || !self)
+            return;
+        const QUuid copyId = offTheCloud->copy.id;
+        try {
+            const std::optional<LocalItem> copy = LocalDataService::fetchLocalItem(copyId, context);
+            const bool asWritten = copy && *copy == LocalItem::fromItem(offTheCloud->copy);
+            if (session != m_signOutCount) {
+                if (asWritten)
+                    dropMovedRow(copyId, target.id, context);
+            } else if (asWritten && offTheCloud->before && offTheCloud->markLeft) {
+                context.transaction([&] {
+                    noteItemWritten(itemId);
+                    noteItemWritten(copyId);
+                    LocalDataService::deleteLocalItemsOfBoard(target.id, {copyId}, context);
+                    if (!LocalDataService::takeBackChange(*offTheCloud->before,
+                                                          LocalItem::fromItem(*offTheCloud->markLeft), context))
+                        throw StoreError(QStringLiteral("The item changed meanwhile"));
+                    LocalDataService::forgetPendingMove(itemId, context);
+                });
+            }
+        } catch (...) {
+            // Kept as written: the board's next sync carries the move.
+        }
+        loadItems(target.id, context);
+        if (session == m_signOutCount)
+            loadItems(source.id, context);
+    });
+    bool awaitingTurn = offTheCloud.has_value();
+    const auto stopAwaiting = [&] {
+        if (!std::exchange(awaitingTurn, false) || !self)
+            return;
+        const auto awaiting = m_changesAwaitingTurn.find(itemId);
+        if (awaiting != m_changesAwaitingTurn.end() && --awaiting->operations == 0)
+            m_changesAwaitingTurn.erase(awaiting);
+    };
+    const auto stopAwaitingAtTheEnd = qScopeGuard(stopAwaiting);
 
     // A sync of the cloud board it leaves on its way goes first: the move is
     // then made of what it left, as if it had ended before the drop, and
@@ -160,13 +233,10 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
             co_return finish({networkError, true});
     }
 
-    const auto carry = [&](const QUuid& copyId) {
-        carried.append(copyId);
-        m_movesUnderway.insert(copyId);
-    };
     // From here until it writes its outcome the move carries the row: a sync
     // meanwhile leaves it in place, and does not upload it.
-    ItemWriteLog::Underway underway(m_itemWrites, itemId);
+    if (!underway)
+        underway.emplace(m_itemWrites, itemId);
 
     // The stored item is the truth, not the copy on screen.
     const std::optional<LocalItem> stored = LocalDataService::fetchLocalItem(itemId, context);
@@ -180,9 +250,13 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
     if (!fromCloud && !toCloud)
         result = moveBetweenLocalBoards(*stored, source, target, context, tally);
     else if (fromCloud && toCloud)
-        result = co_await moveBetweenCloudBoards(*stored, source, target, context, underway, tally);
-    else if (fromCloud)
-        result = co_await moveOffTheCloud(*stored, source, target, context, underway, carry, tally);
+        result = co_await moveBetweenCloudBoards(*stored, source, target, context, *underway, tally);
+    else if (fromCloud) {
+        stopAwaiting();
+        refreshMovedCopy(*offTheCloud, itemId, context);
+        offTheCloudSent = true;
+        result = co_await moveOffTheCloud(*offTheCloud, source, target, context, *underway, tally);
+    }
     else
         result = co_await moveOntoTheCloud(*stored, source, target, context, carry, tally);
     if (!self)
@@ -252,42 +326,77 @@ BoardViewModel::MoveResult BoardViewModel::moveBetweenLocalBoards(const LocalIte
 // the answer is lost, the store refuses what follows), the cloud board's next
 // sync removes the item there, and the copy keeps it here. A request the
 // service surely refused takes both back.
-QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveOffTheCloud(
-    LocalItem stored, Board source, Board target, ModelContext& context, ItemWriteLog::Underway& underway,
-    std::function<void(const QUuid&)> carry, MoveTally& tally)
+BoardViewModel::OffTheCloud BoardViewModel::writeDownMoveOffTheCloud(const LocalItem& stored, const Board& source,
+                                                                     const Board& target, ModelContext& context)
 {
-    const quint64 session = m_signOutCount;
-    const QUuid itemId = stored.id;
+    OffTheCloud written;
+    written.itemId = stored.id;
     const Item original = stored.toItem();
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    Item copy = original;
-    copy.id = QUuid::createUuid();
-    copy.boardId = target.id;
-    copy.updatedAt = now;
-    copy.didSync = false;
+    written.copy = original;
+    written.copy.id = QUuid::createUuid();
+    written.copy.boardId = target.id;
+    written.copy.updatedAt = now;
+    written.copy.didSync = false;
     Item deletion = original;
     deletion.deletedAt = now;
     deletion.updatedAt = now;
     deletion.didSync = false;
-    const std::optional<LocalDataService::PendingChange> before = LocalDataService::fetchPendingChange(itemId, context);
-    std::optional<Item> markLeft;
-    std::optional<UnansweredWrite> note;
+    written.before = LocalDataService::fetchPendingChange(stored.id, context);
+    context.transaction([&] {
+        noteItemWritten(stored.id);
+        noteItemWritten(written.copy.id);
+        context.insert(LocalItem::fromItem(written.copy));
+        written.markLeft = writeDownChange(original, deletion, {ItemFields::Field::deletedAt}, context, written.note);
+        LocalDataService::notePendingMove(PendingMove{stored.id, source.id, target.id, written.copy.id, std::nullopt},
+                                          context);
+    });
+    return written;
+}
+
+// The copy a move off the cloud wrote at the drop takes what the board's
+// syncs brought under the cloud row since (another member's edit), unless
+// it was changed here meanwhile. Should the store refuse, the copy stays as
+// it was written.
+void BoardViewModel::refreshMovedCopy(OffTheCloud& written, const QUuid& itemId, ModelContext& context)
+{
     try {
-        context.transaction([&] {
-            noteItemWritten(itemId);
-            noteItemWritten(copy.id);
-            context.insert(LocalItem::fromItem(copy));
-            markLeft = writeDownChange(original, deletion, {ItemFields::Field::deletedAt}, context, note);
-            LocalDataService::notePendingMove(PendingMove{itemId, source.id, target.id, copy.id, std::nullopt},
-                                              context);
-        });
+        const std::optional<LocalItem> row = LocalDataService::fetchLocalItem(itemId, context);
+        const std::optional<LocalItem> copy = LocalDataService::fetchLocalItem(written.copy.id, context);
+        if (!row || !copy || !(*copy == LocalItem::fromItem(written.copy)))
+            return;
+        LocalItem refreshed = *copy;
+        for (const ItemFields::Field field : {ItemFields::Field::content, ItemFields::Field::status,
+                                              ItemFields::Field::order, ItemFields::Field::assignee,
+                                              ItemFields::Field::archivedAt})
+            ItemFields::copy(field, *row, refreshed);
+        if (refreshed == *copy)
+            return;
+        noteItemWritten(written.copy.id);
+        context.update(refreshed);
+        written.copy = refreshed.toItem();
     } catch (...) {
-        co_return refusedMove(std::current_exception());
+        return;
     }
-    carry(copy.id);
-    // The window shows what the store holds: the item on its new board.
-    removeListedItem(source.id, itemId, std::nullopt);
-    placeListedItem(target.id, copy, std::nullopt);
+    placeListedItem(written.copy.boardId, written.copy, std::nullopt);
+}
+
+// Off the cloud, onto a local board. Written down at the drop (see
+// `writeDownMoveOffTheCloud`): a copy on the local board and the cloud row
+// marked deleted, waiting for upload, so that whatever becomes of the
+// request (the app ends, the answer is lost, the store refuses what
+// follows), the cloud board's next sync removes the item there, and the
+// copy keeps it here. A request the service surely refused takes both back.
+QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveOffTheCloud(
+    OffTheCloud written, Board source, Board target, ModelContext& context, ItemWriteLog::Underway& underway,
+    MoveTally& tally)
+{
+    const quint64 session = m_signOutCount;
+    const QUuid itemId = written.itemId;
+    const Item copy = written.copy;
+    const std::optional<LocalDataService::PendingChange>& before = written.before;
+    const std::optional<Item>& markLeft = written.markLeft;
+    const std::optional<UnansweredWrite>& note = written.note;
 
     std::optional<ItemResponse> answer;
     std::exception_ptr failure;

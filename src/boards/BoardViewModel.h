@@ -582,9 +582,20 @@ private:
                                       ModelContext& context, MoveTally& tally);
     QCoro::Task<MoveResult> moveBetweenCloudBoards(LocalItem stored, Board source, Board target, ModelContext& context,
                                                    ItemWriteLog::Underway& underway, MoveTally& tally);
-    QCoro::Task<MoveResult> moveOffTheCloud(LocalItem stored, Board source, Board target, ModelContext& context,
-                                            ItemWriteLog::Underway& underway, std::function<void(const QUuid&)> carry,
-                                            MoveTally& tally);
+    // What a move off the cloud wrote at the drop.
+    struct OffTheCloud {
+        QUuid itemId;
+        Item copy;
+        std::optional<LocalDataService::PendingChange> before;
+        std::optional<Item> markLeft;
+        std::optional<UnansweredWrite> note;
+    };
+    // Throws what the store threw: nothing is moved then.
+    OffTheCloud writeDownMoveOffTheCloud(const LocalItem& stored, const Board& source, const Board& target,
+                                         ModelContext& context);
+    void refreshMovedCopy(OffTheCloud& written, const QUuid& itemId, ModelContext& context);
+    QCoro::Task<MoveResult> moveOffTheCloud(OffTheCloud written, Board source, Board target, ModelContext& context,
+                                            ItemWriteLog::Underway& underway, MoveTally& tally);
     // A move between cloud boards, written down before it is sent and asked
     // for again by the source board's syncs until its outcome is stored.
     // `asSent` is the item as the request moves it: the row here for a

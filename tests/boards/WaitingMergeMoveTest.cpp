@@ -20,8 +20,8 @@ using namespace pellor::test;
 namespace {
 
 // What Alice drops while Plans syncs: Beta onto Alpha (a merge), Alpha onto
-// Chores, or Gamma from her local board onto Plans.
-enum class Change { merge, moveToCloud, moveOntoTheCloud };
+// Chores or onto her local board, or Gamma from her local board onto Plans.
+enum class Change { merge, moveToCloud, moveToLocal, moveOntoTheCloud };
 // A quit leaves the store as a kill at the same moment does: every write is
 // committed when it is made, and nothing runs on the way out.
 enum class Cut { kill, signOut };
@@ -71,6 +71,9 @@ class WaitingMergeMoveTest : public QObject {
             co_return std::nullopt;
         case Change::moveToCloud:
             co_return co_await a.vm().moveItem(scene.alphaId, a.board(world.plans), a.board(world.chores),
+                                               a.context());
+        case Change::moveToLocal:
+            co_return co_await a.vm().moveItem(scene.alphaId, a.board(world.plans), a.board(a.localBoardId),
                                                a.context());
         case Change::moveOntoTheCloud:
             co_return co_await a.vm().moveItem(scene.gammaId, a.board(a.localBoardId), a.board(world.plans),
@@ -129,6 +132,22 @@ class WaitingMergeMoveTest : public QObject {
                 QVERIFY(alpha->assignee == world.bob);
             break;
         }
+        case Change::moveToLocal: {
+            // Another member's change after the move brings their copy back
+            // on the cloud board, and Alice hears of it.
+            const std::optional<RemoteItem> left = world.service.item(world.plans, scene.alphaId);
+            QCOMPARE(left.has_value(), bobAssigned);
+            if (bobAssigned) {
+                QVERIFY(left->assignee == world.bob);
+                QCOMPARE(world.a.toastLog.count() > 0 && world.a.told(QStringLiteral("is back")), true);
+            }
+            const QList<LocalItem> local = world.a.harness->storedItems(world.a.localBoardId);
+            const int alphas = int(std::count_if(local.cbegin(), local.cend(), [](const LocalItem& item) {
+                return item.content.startsWith(QStringLiteral("Alpha task")) && !item.deletedAt;
+            }));
+            QCOMPARE(alphas, 1);
+            break;
+        }
         case Change::moveOntoTheCloud:
             QCOMPARE(world.onServiceWith(world.plans, QStringLiteral("Gamma")), 1);
             QCOMPARE(world.a.storedWith(world.a.localBoardId, QStringLiteral("Gamma")), 0);
@@ -149,6 +168,7 @@ private slots:
         QTest::addColumn<bool>("ownSync"); // no other sync: the move's own sync of the board it leaves is held
         const QList<std::pair<const char*, Change>> changes{{"merge", Change::merge},
                                                             {"move to a cloud board", Change::moveToCloud},
+                                                            {"move to the local board", Change::moveToLocal},
                                                             {"move onto the cloud", Change::moveOntoTheCloud}};
         for (const auto& [name, change] : changes) {
             QTest::addRow("%s, killed", name) << change << Cut::kill << false << false;
@@ -157,6 +177,7 @@ private slots:
                 QTest::addRow("%s, killed, another member assigns", name) << change << Cut::kill << true << false;
         }
         QTest::newRow("move to a cloud board, killed in its own sync") << Change::moveToCloud << Cut::kill << false << true;
+        QTest::newRow("move to the local board, killed in its own sync") << Change::moveToLocal << Cut::kill << false << true;
         QTest::newRow("move to a cloud board, killed in its own sync, another member assigns")
             << Change::moveToCloud << Cut::kill << true << true;
     }
@@ -255,6 +276,8 @@ private slots:
         QTest::newRow("merge, Bob sets the status") << Change::merge << false;
         QTest::newRow("move to a cloud board, Bob edits the text") << Change::moveToCloud << true;
         QTest::newRow("move to a cloud board, Bob sets the status") << Change::moveToCloud << false;
+        QTest::newRow("move to the local board, Bob edits the text") << Change::moveToLocal << true;
+        QTest::newRow("move to the local board, Bob sets the status") << Change::moveToLocal << false;
     }
 
     void aChangeWaitingForASyncEndsAsWithNoSync()
@@ -311,6 +334,12 @@ private slots:
                     if (!wrong.isEmpty())
                         outcome.told.append(QStringLiteral("differs: ") + wrong);
                 }
+            }
+            // What Alice's local board holds counts too: a move onto it ends there.
+            for (const LocalItem& item : a.harness->storedItems(a.localBoardId)) {
+                outcome.onService.append(
+                    QStringLiteral("Local: %1, %2, %3")
+                        .arg(item.content, itemStatusText(item.status), item.deletedAt ? QStringLiteral("deleted") : QString()));
             }
             outcome.onService.sort();
             return outcome;
