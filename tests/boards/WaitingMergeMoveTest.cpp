@@ -472,13 +472,16 @@ private slots:
     void aChangeAMomentAfterAMergeGoesOnItsRevision_data()
     {
         QTest::addColumn<bool>("syncRuns");
-        QTest::newRow("the merge's request out") << false;
-        QTest::newRow("while the board syncs") << true;
+        QTest::addColumn<bool>("answerLost"); // the merge's answer never comes
+        QTest::newRow("the merge's request out") << false << false;
+        QTest::newRow("while the board syncs") << true << false;
+        QTest::newRow("the merge's answer lost") << false << true;
     }
 
     void aChangeAMomentAfterAMergeGoesOnItsRevision()
     {
         QFETCH(bool, syncRuns);
+        QFETCH(bool, answerLost);
         Scene scene;
         TwoComputers& world = scene.world;
         Computer& a = world.a;
@@ -490,7 +493,11 @@ private slots:
         std::optional<QCoro::Task<bool>> sync;
         if (syncRuns)
             sync.emplace(startHeldSync(world));
-        else
+        else if (answerLost) {
+            // Applied, and its answer never comes: the test times it out.
+            world.lateRequestsTimeOutAtOnce = false;
+            world.service.faultNextRequest(a.token, StatefulFakeService::Fault::answerLate);
+        } else
             world.service.holdNextAnswer("PATCH", alphaPath);
         QCoro::Task<> merged = a.vm().mergeItem(ItemTransfer::fromItem(a.item(world.plans, scene.betaId)),
                                                 a.item(world.plans, scene.alphaId), plans, a.context());
@@ -499,14 +506,25 @@ private slots:
                    || a.vm().itemOperationsInFlight();
         }));
         QVERIFY(!merged.isReady());
+        if (!syncRuns)
+            QVERIFY(waitUntil([&] { return world.service.http().count("PATCH", alphaPath) > patchesBefore; }));
         a.vm().setSelectedBoard(a.board(world.plans));
         QCoro::Task<BoardViewModel::MoveResult> status
             = a.vm().changeItemStatus(a.item(world.plans, scene.alphaId), ItemStatus::done, a.context());
         world.service.releaseHeldAnswers();
+        if (answerLost)
+            QCOMPARE(a.timeouts.timeOut("PATCH", alphaPath), 1);
         if (sync)
             QVERIFY(QCoro::waitFor(std::move(*sync)));
         QCoro::waitFor(std::move(merged));
-        QCoro::waitFor(std::move(status));
+        const BoardViewModel::MoveResult changed = QCoro::waitFor(std::move(status));
+        // The merge's answer lost, the status change goes on the revision
+        // stored before the merge and meets the merge's on the service.
+        if (answerLost)
+            QEXPECT_FAIL("", "a change after one whose answer was lost is refused by the service", Abort);
+        QVERIFY2(!changed.isError, qPrintable(changed.message));
+        if (answerLost)
+            world.syncEverywhere(); // the merge's deletion goes up with the next sync
 
         const std::optional<RemoteItem> alpha = world.service.item(world.plans, scene.alphaId);
         QVERIFY(alpha);
