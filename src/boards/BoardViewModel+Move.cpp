@@ -320,12 +320,9 @@ BoardViewModel::MoveResult BoardViewModel::moveBetweenLocalBoards(const LocalIte
     return {QStringLiteral("Item moved successfully"), false};
 }
 
-// Off the cloud, onto a local board. Before the service is asked to let the
-// item go, one write puts a copy on the local board and marks the cloud row
-// deleted, waiting for upload: whatever becomes of the request (the app ends,
-// the answer is lost, the store refuses what follows), the cloud board's next
-// sync removes the item there, and the copy keeps it here. A request the
-// service surely refused takes both back.
+// A move off the cloud, onto a local board, as it is written at the drop,
+// in one write: a copy on the local board, the cloud row marked deleted,
+// waiting for upload, and the move's record.
 BoardViewModel::OffTheCloud BoardViewModel::writeDownMoveOffTheCloud(const LocalItem& stored, const Board& source,
                                                                      const Board& target, ModelContext& context)
 {
