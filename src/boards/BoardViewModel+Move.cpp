@@ -58,6 +58,10 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
     // this computer could not follow.
     if (const QString refused = context.refusedWrites(); !refused.isEmpty())
         co_return finish({QStringLiteral("Failed to move. ") + refused, true});
+    // A second drop of the card onto the same board while its move is on
+    // its way is the same move: the first tells how it ends.
+    if (m_movesUnderway.contains(itemId) && m_moveTargets.value(itemId) == target.id)
+        co_return MoveResult{};
     // A move carries the item, or its copy, until it ends: a second one
     // would meet it halfway, and could leave the item on two boards.
     if (m_movesUnderway.contains(itemId))
@@ -70,10 +74,12 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
     // to it.
     QList<QUuid> carried{itemId};
     m_movesUnderway.insert(itemId);
+    m_moveTargets.insert(itemId, target.id);
     const auto unmark = qScopeGuard([&] {
         if (self) {
             for (const QUuid& id : std::as_const(carried))
                 m_movesUnderway.remove(id);
+            m_moveTargets.remove(itemId);
         }
     });
     // From the drop the move is work under way: a sign-out waits for it, its

@@ -801,6 +801,8 @@ private:
     // Items a move carries while its request is out, its copy included: a
     // second move of either waits until the first has ended.
     QSet<QUuid> m_movesUnderway;
+    // The board each move the user made goes to, while it is on its way.
+    QHash<QUuid, QUuid> m_moveTargets;
     // Items a merge into another carries until it ends: a second drop of
     // the same card is the same merge.
     QSet<QUuid> m_mergesUnderway;

@@ -466,6 +466,38 @@ private slots:
         }
     }
 
+    // The same card dropped twice onto another board while the board it
+    // leaves syncs is one move, sent once and told once.
+    void twoDropsOfTheSameCardAreOneMove_data()
+    {
+        QTest::addColumn<Change>("change");
+        QTest::newRow("to a cloud board") << Change::moveToCloud;
+        QTest::newRow("to the local board") << Change::moveToLocal;
+    }
+
+    void twoDropsOfTheSameCardAreOneMove()
+    {
+        QFETCH(Change, change);
+        Scene scene;
+        TwoComputers& world = scene.world;
+        Computer& a = world.a;
+        const QString movePath = world.itemPath(world.chores, scene.alphaId);
+        const QString deletePath = world.itemPath(world.plans, scene.alphaId);
+        QCoro::Task<bool> sync = startHeldSync(world);
+        QCoro::Task<std::optional<BoardViewModel::MoveResult>> first = makeChange(scene, change);
+        QVERIFY(waitUntil([&] { return first.isReady() || a.vm().itemOperationsInFlight(); }));
+        const std::optional<BoardViewModel::MoveResult> second = QCoro::waitFor(makeChange(scene, change));
+        QVERIFY(second);
+        QVERIFY2(!second->isError && second->message.isEmpty(), qPrintable(second->message));
+        world.service.releaseHeldAnswers();
+        QVERIFY(QCoro::waitFor(std::move(sync)));
+        const std::optional<BoardViewModel::MoveResult> moved = QCoro::waitFor(std::move(first));
+        QVERIFY(moved);
+        QVERIFY2(!moved->isError, qPrintable(moved->message));
+        QCOMPARE(world.service.http().count("PATCH", movePath) + world.service.http().count("DELETE", deletePath), 1);
+        checkMade(scene, change, false);
+    }
+
     // A change of an item a moment after a merge into it, while the
     // merge's request is out or waits for the board's sync: the change goes
     // on the revision the merge's answer gave, and both are made.
