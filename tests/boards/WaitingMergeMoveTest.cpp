@@ -272,18 +272,22 @@ private slots:
     {
         QTest::addColumn<Change>("change");
         QTest::addColumn<bool>("sameField"); // else Bob changes another field
-        QTest::newRow("merge, Bob edits the text") << Change::merge << true;
-        QTest::newRow("merge, Bob sets the status") << Change::merge << false;
-        QTest::newRow("move to a cloud board, Bob edits the text") << Change::moveToCloud << true;
-        QTest::newRow("move to a cloud board, Bob sets the status") << Change::moveToCloud << false;
-        QTest::newRow("move to the local board, Bob edits the text") << Change::moveToLocal << true;
-        QTest::newRow("move to the local board, Bob sets the status") << Change::moveToLocal << false;
+        QTest::addColumn<bool>("bobDeletes");
+        const QList<std::pair<const char*, Change>> changes{{"merge", Change::merge},
+                                                            {"move to a cloud board", Change::moveToCloud},
+                                                            {"move to the local board", Change::moveToLocal}};
+        for (const auto& [name, change] : changes) {
+            QTest::addRow("%s, Bob edits the text", name) << change << true << false;
+            QTest::addRow("%s, Bob sets the status", name) << change << false << false;
+            QTest::addRow("%s, Bob deletes it", name) << change << false << true;
+        }
     }
 
     void aChangeWaitingForASyncEndsAsWithNoSync()
     {
         QFETCH(Change, change);
         QFETCH(bool, sameField);
+        QFETCH(bool, bobDeletes);
         struct Outcome {
             QStringList onService;
             QStringList told;
@@ -296,6 +300,12 @@ private slots:
             Computer& b = world.b;
             const auto bobChanges = [&] {
                 Item theirs = b.item(world.plans, scene.alphaId);
+                if (bobDeletes) {
+                    QCoro::waitFor(b.vm().deleteItem(theirs, b.board(world.plans), b.context()));
+                    if (world.service.item(world.plans, scene.alphaId))
+                        qFatal("Bob's deletion was not made");
+                    return;
+                }
                 if (sameField)
                     theirs.content = QStringLiteral("Bob's words");
                 else
