@@ -381,10 +381,14 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
             const ItemFieldMerge::Outcome outcome
                 = mergeWithAnswer(change, serviceCopy, uploaded != sentById.constEnd() ? &*uploaded : nullptr,
                                   mergedAway.contains(copy.id));
-            if (outcome.deletionLost)
+            // A row an operation carries now is left to it: what the operation
+            // makes of the copy is told by it, or by the next sync.
+            if (writtenMeanwhile(copy.id)) {
+            } else if (outcome.deletionLost) {
                 applied.lost.append(LostChange(LostChange::Kind::cameBack, firstWords(change.row.content)));
-            else if (outcome.replacedLocalChange)
+            } else if (outcome.replacedLocalChange) {
                 applied.lost.append(LostChange(LostChange::Kind::replaced, firstWords(change.row.content)));
+            }
             if (outcome.keepsLocalChange)
                 rebased.append({outcome.merged, serviceCopy});
             else

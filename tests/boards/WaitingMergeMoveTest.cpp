@@ -361,6 +361,8 @@ private slots:
         QCOMPARE(withSync.moveFailed, withoutSync.moveFailed);
         for (const QString& message : withSync.told) {
             QVERIFY2(!message.contains(QStringLiteral("ApiError")), qPrintable(message));
+            // Bob's change came before the drop: nothing Alice removed comes back.
+            QVERIFY2(!message.contains(QStringLiteral("is back")), qPrintable(message));
             QVERIFY2(!message.startsWith(QStringLiteral("differs")), qPrintable(message));
         }
     }
