@@ -90,7 +90,18 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveBetweenCloudBoards(L
         note = writeDownCloudMove(stored, stored, PendingMove{itemId, source.id, target.id, std::nullopt, targetCheckpoint},
                                   context);
     } catch (...) {
-        co_return MoveResult{QStringLiteral("Failed to move. ") + errorDescription(std::current_exception()), true};
+        // Written down at the drop already, the move goes on without the
+        // note, as a change whose note the store refused does: it only costs
+        // a lost answer the knowledge that the copy on the target is this
+        // computer's own.
+        const std::exception_ptr refusal = std::current_exception();
+        std::optional<PendingMove> kept;
+        try {
+            kept = LocalDataService::fetchPendingMove(itemId, context);
+        } catch (...) {
+        }
+        if (!kept || kept->targetBoardId != target.id)
+            co_return MoveResult{QStringLiteral("Failed to move. ") + errorDescription(refusal), true};
     }
     m_moveOutcomesTold.remove(itemId); // a new move: what became of it is told anew
 
@@ -131,6 +142,14 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveBetweenCloudBoards(L
         forgetCloudMove(itemId, target.id, note, context);
         leaveRow();
         co_await removeBoardRefusingMove(sent.failure, source.id, target.id, context);
+        // A target deleted on another computer meanwhile is named, not
+        // taken for a network error.
+        if (self && session == m_signOutCount && co_await boardMissing(sent.failure, target.id) && self) {
+            co_return MoveResult{QStringLiteral("\u201C%1\u201D could not move to \u201C%2\u201D: it is no longer on "
+                                                "the server. It stays on \u201C%3\u201D.")
+                                     .arg(firstWords(stored.content), target.name, source.name),
+                                 true};
+        }
         co_return MoveResult{networkError, true};
     }
 
@@ -289,6 +308,16 @@ QCoro::Task<BoardViewModel::BoardLook> BoardViewModel::lookAtBoardSince(QUuid bo
         look.failure = std::current_exception();
     }
     co_return look;
+}
+
+// Whether a request the service refused as not found met a board it no
+// longer holds: the board is asked.
+QCoro::Task<bool> BoardViewModel::boardMissing(std::exception_ptr failure, QUuid boardId)
+{
+    const std::optional<ApiError> refusal = apiErrorIn(failure);
+    if (!refusal || refusal->status != 404)
+        co_return false;
+    co_return (co_await lookAtBoard(boardId)).boardMissing();
 }
 
 QCoro::Task<std::optional<QUuid>> BoardViewModel::removeBoardRefusingMove(std::exception_ptr failure, QUuid sourceId,

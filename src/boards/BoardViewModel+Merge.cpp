@@ -1,6 +1,7 @@
 #include "boards/BoardViewModel.h"
 
 #include "boards/ErrorText.h"
+#include "boards/FirstWords.h"
 #include "boards/ItemUpdateRequests.h"
 #include "boards/LocalizedErrorText.h"
 #include "model/Graphemes.h"
@@ -9,6 +10,8 @@
 #include "persistence/ModelContext.h"
 #include "persistence/RevisionHighlightController.h"
 #include "persistence/StoreError.h"
+
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -54,21 +57,18 @@ QCoro::Task<> BoardViewModel::mergeItem(ItemTransfer transfer, Item target, Boar
 {
     if (transfer.itemId == target.id)
         co_return;
-    if (board.syncWithServer && m_syncingBoards.contains(board.id)) {
-        // A sync of the board on its way goes first: the merge is then made
-        // of the items as it left them, as if it had ended before the drop.
-        const QPointer<BoardViewModel> self(this);
-        const quint64 session = m_signOutCount;
-        if (!co_await waitForSyncsOf(QList<QUuid>(1, board.id)) || !self || session != m_signOutCount)
-            co_return;
-        target = listedOrStoredItem(board.id, target, context);
-    }
+    // A second drop of a card whose merge is on its way is the same merge:
+    // the first tells how it ends.
+    if (m_mergesUnderway.contains(transfer.itemId))
+        co_return;
 
     const std::optional<LocalItem> storedSource = LocalDataService::fetchLocalItem(transfer.itemId, context);
     if (!storedSource) {
         showErrorToast(QStringLiteral("Couldn't find the item to merge"), 4.0);
         co_return;
     }
+    if (storedSource->deletedAt)
+        co_return; // merged or deleted already, waiting for upload
     const Item source = storedSource->toItem();
     if (source.boardId != target.boardId) {
         showErrorToast(QStringLiteral("Items can only be merged within the same board"), 4.0);
@@ -111,6 +111,11 @@ QCoro::Task<> BoardViewModel::mergeItem(ItemTransfer transfer, Item target, Boar
         }
     } else {
         const QPointer<BoardViewModel> self(this);
+        m_mergesUnderway.insert(source.id);
+        const auto unmark = qScopeGuard([&] {
+            if (self)
+                m_mergesUnderway.remove(source.id);
+        });
         const std::optional<MergeOutcome> outcome
             = co_await sendMerge(source, target, mergedTarget, changesTarget, board, context, revision);
         if (!self || !outcome)
@@ -201,6 +206,10 @@ QCoro::Task<std::optional<BoardViewModel::MergeOutcome>> BoardViewModel::sendMer
     }
     if (targetLeft)
         mergedTarget = *targetLeft;
+    // The window shows the merge as the store holds it now, while its
+    // requests wait their turn: a second drop finds the card gone.
+    removeListedItem(board.id, source.id, std::nullopt);
+    placeListedItem(board.id, mergedTarget, std::nullopt);
 
     const OperationInFlight inFlight(this);
     std::exception_ptr failure;
@@ -211,13 +220,67 @@ QCoro::Task<std::optional<BoardViewModel::MergeOutcome>> BoardViewModel::sendMer
 
     // The target first: when anything fails after it, both texts still exist.
     if (changesTarget) {
+        // Its turn comes once a sync of the board on its way, and any other
+        // request of the target, has ended; the merge stays written down
+        // meanwhile. Should the app end, or the user sign out, first, nothing
+        // is sent: the next sync carries the merge, or it left with the
+        // account's boards.
+        const ItemFields merging{ItemFields::Field::content};
+        const std::optional<bool> waited = co_await waitForTurnToSend(board.id, target.id, merging);
+        if (!waited || !self || store.expired())
+            co_return std::nullopt;
+        UpdateItemRequest sending = request;
+        if (*waited) {
+            if (const std::optional<ChangeThatGaveWay> gaveWay = takeChangeThatGaveWay(target.id)) {
+                // Another member rewrote the item merged into while the
+                // merge waited, and their text stands: nothing is sent, and
+                // the item dragged onto it is back. Should the store keep
+                // its deletion, the next sync brings it back and says so.
+                endItemRequest(target.id);
+                bool back = false;
+                try {
+                    context.transaction([&] {
+                        noteItemWritten(source.id);
+                        back = !sourceLeft || !sourceBefore
+                               || LocalDataService::takeBackChange(*sourceBefore, LocalItem::fromItem(*sourceLeft),
+                                                                   context);
+                        if (!back)
+                            throw StoreError(QStringLiteral("The item changed meanwhile"));
+                        LocalDataService::handBackMerges(source.id, target.id, context);
+                    });
+                } catch (...) {
+                    back = false;
+                }
+                loadItems(board.id, context);
+                if (back && !gaveWay->toldAlready)
+                    reportLostChanges({LostChange(LostChange::Kind::mergeUndone, firstWords(source.content))});
+                co_return std::nullopt;
+            }
+            // What came meanwhile went under the merge: it is sent as stored
+            // now, on the revision stored now.
+            std::optional<LocalItem> row;
+            try {
+                row = LocalDataService::fetchLocalItem(target.id, context);
+            } catch (...) {
+            }
+            if (row && row->boardId == board.id && !row->deletedAt) {
+                LocalItem base = *row;
+                ItemFields::copy(ItemFields::Field::content, LocalItem::fromItem(target), base);
+                target = base.toItem();
+                mergedTarget = row->toItem();
+                sending = ItemUpdateRequests::wholeItem(mergedTarget);
+            }
+        }
         std::optional<ItemResponse> answer;
         std::optional<LocalItem> madeOn;
         try {
-            answer = co_await sendItemUpdate(board.id, target.id, request, LocalItem::fromItem(target), context, &madeOn);
+            answer = co_await sendItemUpdate(board.id, target.id, sending, LocalItem::fromItem(target), context, &madeOn);
         } catch (...) {
             failure = std::current_exception();
         }
+        // The next request of the target goes once this answer is stored.
+        if (self)
+            endItemRequest(target.id);
         if (!self || store.expired())
             co_return std::nullopt; // the window closed meanwhile: the next sync carries the rest
         if (session != m_signOutCount)
@@ -247,6 +310,7 @@ QCoro::Task<std::optional<BoardViewModel::MergeOutcome>> BoardViewModel::sendMer
                     takenBack = false;
                 }
                 if (takenBack) {
+                    loadItems(board.id, context);
                     showErrorToast(QStringLiteral("Couldn't update the destination item. ")
                                        + localizedErrorDescription(failure),
                                    4.0);
@@ -266,7 +330,7 @@ QCoro::Task<std::optional<BoardViewModel::MergeOutcome>> BoardViewModel::sendMer
         // refuse it, the next sync finds the merged text on the service as
         // sent, and lets the deletion go then.
         const LocalDataService::ItemChangeAnswer change{board.id, answer->revision, answer->updatedAt,
-                                                        ItemUpdateRequests::carriedFields(request), madeOn};
+                                                        ItemUpdateRequests::carriedFields(sending), madeOn};
         Item answered = mergedTarget;
         answered.revision = answer->revision;
         answered.updatedAt = answer->updatedAt;
@@ -292,12 +356,19 @@ QCoro::Task<std::optional<BoardViewModel::MergeOutcome>> BoardViewModel::sendMer
         revision = std::max(answer->revision, target.revision);
     }
 
+    // The source's deletion takes its turn too, after any other request of it.
+    const ItemFields deleting{ItemFields::Field::deletedAt};
+    const std::optional<bool> sourceTurn = co_await waitForTurnToSend(board.id, source.id, deleting);
+    if (!sourceTurn || !self || store.expired())
+        co_return std::nullopt; // the mark waits for the next sync, or left with the account
     std::optional<ItemResponse> deletion;
     try {
         deletion = co_await m_boardRepo.deleteItem(board.id, source.id);
     } catch (...) {
         failure = std::current_exception();
     }
+    if (self)
+        endItemRequest(source.id);
     if (!self || store.expired())
         co_return std::nullopt;
     if (session != m_signOutCount)

@@ -14,6 +14,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <utility>
 
 namespace pellor {
 
@@ -38,7 +39,11 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
     const bool fromCloud = source.syncWithServer;
     const bool toCloud = target.syncWithServer;
     MoveTally tally;
-    const auto finish = [&](const MoveResult& result) {
+    const quint64 removalsBefore = m_removalSerial;
+    QString words;
+    const auto finish = [&](MoveResult result) {
+        if (result.isError && result.message == networkError)
+            result.message = boardGone(source, target, words, removalsBefore).value_or(result.message);
         track(AnalyticsEvent::itemMoved, {{QStringLiteral("from_storage"), storageName(fromCloud)},
                                           {QStringLiteral("to_storage"), storageName(toCloud)},
                                           {QStringLiteral("result"), tally.succeeded ? QStringLiteral("success")
@@ -53,6 +58,10 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
     // this computer could not follow.
     if (const QString refused = context.refusedWrites(); !refused.isEmpty())
         co_return finish({QStringLiteral("Failed to move. ") + refused, true});
+    // A second drop of the card onto the same board while its move is on
+    // its way is the same move: the first tells how it ends.
+    if (m_movesUnderway.contains(itemId) && m_moveTargets.value(itemId) == target.id)
+        co_return MoveResult{};
     // A move carries the item, or its copy, until it ends: a second one
     // would meet it halfway, and could leave the item on two boards.
     if (m_movesUnderway.contains(itemId))
@@ -60,13 +69,136 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
 
     const quint64 session = m_signOutCount;
     const QPointer<BoardViewModel> self(this);
-    // A sync of either board on its way goes first: the move is then made
-    // of what it left, as if it had ended before the drop, and what the
-    // sync finds of the move is what the move did.
+    // The ids this move carries, until it ends: from the drop, so a second
+    // move of the item waits, and a sync meanwhile leaves the move's record
+    // to it.
+    QList<QUuid> carried{itemId};
+    m_movesUnderway.insert(itemId);
+    m_moveTargets.insert(itemId, target.id);
+    const auto unmark = qScopeGuard([&] {
+        if (self) {
+            for (const QUuid& id : std::as_const(carried))
+                m_movesUnderway.remove(id);
+            m_moveTargets.remove(itemId);
+        }
+    });
+    // From the drop the move is work under way: a sign-out waits for it, its
+    // waits and its own sync included.
+    const OperationInFlight inFlight(this);
+    try {
+        if (const std::optional<LocalItem> dropped = LocalDataService::fetchLocalItem(itemId, context))
+            words = firstWords(dropped->content);
+    } catch (...) {
+    }
+
+    // Between cloud boards the move is written down at the drop, as it is
+    // when nothing waits: should the app end while it waits its turn, the
+    // source board's next sync makes it. A move that ends here without
+    // being sent forgets it again.
+    bool writtenAhead = false;
+    if (fromCloud && toCloud) {
+        try {
+            if (!LocalDataService::fetchPendingMove(itemId, context)) {
+                const qint64 targetCheckpoint = m_revisionHighlightController->checkpoint(target.id).value_or(0);
+                LocalDataService::notePendingMove(PendingMove{itemId, source.id, target.id, std::nullopt,
+                                                              targetCheckpoint},
+                                                  context);
+                writtenAhead = true;
+            }
+        } catch (...) {
+            co_return finish(refusedMove(std::current_exception()));
+        }
+    }
+    const auto forgetWrittenAhead = qScopeGuard([&] {
+        if (writtenAhead && self && session == m_signOutCount)
+            forgetCloudMove(itemId, target.id, std::nullopt, context);
+    });
+    const auto carry = [&](const QUuid& copyId) {
+        carried.append(copyId);
+        m_movesUnderway.insert(copyId);
+    };
+    // Off the cloud the move is written whole at the drop: the copy on the
+    // local board, the cloud row marked deleted. It carries the row from
+    // then on, so the syncs it waits for (and its own) neither upload the
+    // mark nor settle the move; what they bring for the item goes under the
+    // mark, and into the copy before the request leaves.
+    std::optional<ItemWriteLog::Underway> underway;
+    std::optional<OffTheCloud> offTheCloud;
+    if (fromCloud && !toCloud) {
+        underway.emplace(m_itemWrites, itemId);
+        std::optional<LocalItem> dropped;
+        try {
+            dropped = LocalDataService::fetchLocalItem(itemId, context);
+            if (dropped && dropped->boardId == source.id && !dropped->deletedAt)
+                offTheCloud = writeDownMoveOffTheCloud(*dropped, source, target, context);
+        } catch (...) {
+            co_return finish(refusedMove(std::current_exception()));
+        }
+        if (!offTheCloud)
+            co_return finish({QStringLiteral("Failed to move"), true});
+        carry(offTheCloud->copy.id);
+        // The window shows what the store holds: the item on its new board.
+        removeListedItem(source.id, itemId, std::nullopt);
+        placeListedItem(target.id, offTheCloud->copy, std::nullopt);
+        AwaitingTurn& awaiting = m_changesAwaitingTurn[itemId];
+        ++awaiting.operations;
+        ++awaiting.movesOffTheCloud;
+        awaiting.fields = awaiting.fields.united({ItemFields::Field::deletedAt});
+    }
+    // A move off the cloud that ends before its request leaves: signed out,
+    // the copy goes with the account's boards (the service still holds the
+    // item there), unless it was changed here since; else both go back.
+    bool offTheCloudSent = false;
+    const auto unwriteOffTheCloud = qScopeGuard([&] {
+        if (!offTheCloud || offTheCloudSent || !self)
+            return;
+        const QUuid copyId = offTheCloud->copy.id;
+        try {
+            const std::optional<LocalItem> copy = LocalDataService::fetchLocalItem(copyId, context);
+            const bool asWritten = copy && *copy == LocalItem::fromItem(offTheCloud->copy);
+            if (session != m_signOutCount) {
+                if (asWritten)
+                    dropMovedRow(copyId, target.id, context);
+            } else if (asWritten && offTheCloud->before && offTheCloud->markLeft) {
+                context.transaction([&] {
+                    noteItemWritten(itemId);
+                    noteItemWritten(copyId);
+                    LocalDataService::deleteLocalItemsOfBoard(target.id, {copyId}, context);
+                    if (!LocalDataService::takeBackChange(*offTheCloud->before,
+                                                          LocalItem::fromItem(*offTheCloud->markLeft), context))
+                        throw StoreError(QStringLiteral("The item changed meanwhile"));
+                    LocalDataService::forgetPendingMove(itemId, context);
+                });
+            }
+        } catch (...) {
+            // Kept as written: the board's next sync carries the move.
+        }
+        loadItems(target.id, context);
+        if (session == m_signOutCount)
+            loadItems(source.id, context);
+    });
+    bool awaitingTurn = offTheCloud.has_value();
+    const auto stopAwaiting = [&] {
+        if (!std::exchange(awaitingTurn, false) || !self)
+            return;
+        const auto awaiting = m_changesAwaitingTurn.find(itemId);
+        if (awaiting == m_changesAwaitingTurn.end())
+            return;
+        --awaiting->movesOffTheCloud;
+        if (--awaiting->operations == 0)
+            m_changesAwaitingTurn.erase(awaiting);
+    };
+    const auto stopAwaitingAtTheEnd = qScopeGuard(stopAwaiting);
+
+    // A sync of the cloud board it leaves on its way goes first: the move is
+    // then made of what it left, as if it had ended before the drop, and
+    // what the sync finds of the move is what the move did. Onto the cloud
+    // the add that carries the item takes its turn itself, once the move is
+    // stored.
     QList<QUuid> cloudBoards;
     if (fromCloud)
         cloudBoards.append(source.id);
-    if (toCloud)
+    if (fromCloud && toCloud)
         cloudBoards.append(target.id);
     // The move holds its place in both boards' turns until it is under
     // way: a sync of either that starts meanwhile waits for it.
@@ -75,8 +207,6 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
         co_return MoveResult{networkError, true};
     if (session != m_signOutCount)
         co_return finish({networkError, true}); // the boards left with the account
-    if (m_movesUnderway.contains(itemId))
-        co_return finish({stillMoving, true});
     if (fromCloud) {
         // What moves is the item as the service has it: the copy this
         // computer holds may be behind it (another computer's edit, merge or
@@ -97,6 +227,15 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
             // A sync whose answer the disk had no room for is no network error.
             if (const QString refused = m_syncsRefusedForRoom.value(source.id); !refused.isEmpty())
                 co_return finish({QStringLiteral("Failed to move. ") + refused, true});
+            // Nor is a board deleted on another computer meanwhile.
+            if (board(source.id) && (co_await lookAtBoard(source.id)).boardMissing() && self) {
+                co_return finish({QStringLiteral("\u201C%1\u201D could not move: \u201C%2\u201D is no longer on the "
+                                                 "server.")
+                                      .arg(words, source.name),
+                                  true});
+            }
+            if (!self)
+                co_return MoveResult{networkError, true};
             co_return finish({networkError, true});
         }
         // A sync that began before the move came and outlasted the source's
@@ -105,29 +244,14 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
             co_return MoveResult{networkError, true};
         if (session != m_signOutCount)
             co_return finish({networkError, true});
-        if (m_movesUnderway.contains(itemId))
-            co_return finish({stillMoving, true});
     }
 
     // Under way from here on, its row marked as the move's: syncs may start.
     place.leave();
-    // The ids this move carries, until it ends.
-    QList<QUuid> carried{itemId};
-    m_movesUnderway.insert(itemId);
-    const auto unmark = qScopeGuard([&] {
-        if (self) {
-            for (const QUuid& id : std::as_const(carried))
-                m_movesUnderway.remove(id);
-        }
-    });
-    const auto carry = [&](const QUuid& copyId) {
-        carried.append(copyId);
-        m_movesUnderway.insert(copyId);
-    };
-    const OperationInFlight inFlight(this);
     // From here until it writes its outcome the move carries the row: a sync
     // meanwhile leaves it in place, and does not upload it.
-    ItemWriteLog::Underway underway(m_itemWrites, itemId);
+    if (!underway)
+        underway.emplace(m_itemWrites, itemId);
 
     // The stored item is the truth, not the copy on screen.
     const std::optional<LocalItem> stored = LocalDataService::fetchLocalItem(itemId, context);
@@ -135,18 +259,25 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
     if (!stored || (fromCloud && stored->boardId != source.id))
         co_return finish({QStringLiteral("Failed to move"), true});
 
-    const QString words = firstWords(stored->content);
+    words = firstWords(stored->content);
+    writtenAhead = false; // the move writes its own record from here on
     MoveResult result;
     if (!fromCloud && !toCloud)
         result = moveBetweenLocalBoards(*stored, source, target, context, tally);
     else if (fromCloud && toCloud)
-        result = co_await moveBetweenCloudBoards(*stored, source, target, context, underway, tally);
-    else if (fromCloud)
-        result = co_await moveOffTheCloud(*stored, source, target, context, underway, carry, tally);
+        result = co_await moveBetweenCloudBoards(*stored, source, target, context, *underway, tally);
+    else if (fromCloud) {
+        stopAwaiting();
+        refreshMovedCopy(*offTheCloud, itemId, context);
+        offTheCloudSent = true;
+        result = co_await moveOffTheCloud(*offTheCloud, source, target, context, *underway, tally);
+    }
     else
         result = co_await moveOntoTheCloud(*stored, source, target, context, carry, tally);
     if (!self)
         co_return result;
+    if (result.isError && result.message == networkError)
+        result.message = boardGone(source, target, words, removalsBefore).value_or(result.message);
     if (result.isError) {
         emit changeNotKept(result.message == networkError
                                ? QStringLiteral("Your move of \u201C%1\u201D to \u201C%2\u201D did not reach the "
@@ -155,6 +286,30 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
                                : result.message);
     }
     co_return finish(result);
+}
+
+// Why a move between boards failed when one of its boards left this
+// computer while it was on its way (revoked, or deleted on another
+// computer): that, and where the item is, rather than a network error.
+std::optional<QString> BoardViewModel::boardGone(const Board& source, const Board& target, const QString& words,
+                                                 quint64 removalsBefore) const
+{
+    const QString item = words.isEmpty() ? QStringLiteral("The item") : QStringLiteral("\u201C%1\u201D").arg(words);
+    const auto gone = [&](const Board& board) -> std::optional<QString> {
+        const std::optional<BoardRemoval> removal = removalSince(board.id, removalsBefore);
+        if (!removal)
+            return std::nullopt;
+        return *removal == BoardRemoval::deleted ? QStringLiteral("\u201C%1\u201D was deleted").arg(board.name)
+                                                 : QStringLiteral("access to \u201C%1\u201D was revoked").arg(board.name);
+    };
+    if (const std::optional<QString> why = gone(source)) {
+        return QStringLiteral("%1 could not move: %2, and the item went with it.").arg(item, *why);
+    }
+    if (const std::optional<QString> why = gone(target)) {
+        return QStringLiteral("%1 could not move to \u201C%2\u201D: %3. It stays on \u201C%4\u201D.")
+            .arg(item, target.name, *why, source.name);
+    }
+    return std::nullopt;
 }
 
 BoardViewModel::MoveResult BoardViewModel::moveBetweenLocalBoards(const LocalItem& stored, const Board& source,
@@ -180,48 +335,80 @@ BoardViewModel::MoveResult BoardViewModel::moveBetweenLocalBoards(const LocalIte
     return {QStringLiteral("Item moved successfully"), false};
 }
 
-// Off the cloud, onto a local board. Before the service is asked to let the
-// item go, one write puts a copy on the local board and marks the cloud row
-// deleted, waiting for upload: whatever becomes of the request (the app ends,
-// the answer is lost, the store refuses what follows), the cloud board's next
-// sync removes the item there, and the copy keeps it here. A request the
-// service surely refused takes both back.
-QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveOffTheCloud(
-    LocalItem stored, Board source, Board target, ModelContext& context, ItemWriteLog::Underway& underway,
-    std::function<void(const QUuid&)> carry, MoveTally& tally)
+// A move off the cloud, onto a local board, as it is written at the drop,
+// in one write: a copy on the local board, the cloud row marked deleted,
+// waiting for upload, and the move's record.
+BoardViewModel::OffTheCloud BoardViewModel::writeDownMoveOffTheCloud(const LocalItem& stored, const Board& source,
+                                                                     const Board& target, ModelContext& context)
 {
-    const quint64 session = m_signOutCount;
-    const QUuid itemId = stored.id;
+    OffTheCloud written;
+    written.itemId = stored.id;
     const Item original = stored.toItem();
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    Item copy = original;
-    copy.id = QUuid::createUuid();
-    copy.boardId = target.id;
-    copy.updatedAt = now;
-    copy.didSync = false;
+    written.copy = original;
+    written.copy.id = QUuid::createUuid();
+    written.copy.boardId = target.id;
+    written.copy.updatedAt = now;
+    written.copy.didSync = false;
     Item deletion = original;
     deletion.deletedAt = now;
     deletion.updatedAt = now;
     deletion.didSync = false;
-    const std::optional<LocalDataService::PendingChange> before = LocalDataService::fetchPendingChange(itemId, context);
-    std::optional<Item> markLeft;
-    std::optional<UnansweredWrite> note;
+    written.before = LocalDataService::fetchPendingChange(stored.id, context);
+    context.transaction([&] {
+        noteItemWritten(stored.id);
+        noteItemWritten(written.copy.id);
+        context.insert(LocalItem::fromItem(written.copy));
+        written.markLeft = writeDownChange(original, deletion, {ItemFields::Field::deletedAt}, context, written.note);
+        LocalDataService::notePendingMove(PendingMove{stored.id, source.id, target.id, written.copy.id, std::nullopt},
+                                          context);
+    });
+    return written;
+}
+
+// The copy a move off the cloud wrote at the drop takes what the board's
+// syncs brought under the cloud row since (another member's edit), unless
+// it was changed here meanwhile. Should the store refuse, the copy stays as
+// it was written.
+void BoardViewModel::refreshMovedCopy(OffTheCloud& written, const QUuid& itemId, ModelContext& context)
+{
     try {
-        context.transaction([&] {
-            noteItemWritten(itemId);
-            noteItemWritten(copy.id);
-            context.insert(LocalItem::fromItem(copy));
-            markLeft = writeDownChange(original, deletion, {ItemFields::Field::deletedAt}, context, note);
-            LocalDataService::notePendingMove(PendingMove{itemId, source.id, target.id, copy.id, std::nullopt},
-                                              context);
-        });
+        const std::optional<LocalItem> row = LocalDataService::fetchLocalItem(itemId, context);
+        const std::optional<LocalItem> copy = LocalDataService::fetchLocalItem(written.copy.id, context);
+        if (!row || !copy || !(*copy == LocalItem::fromItem(written.copy)))
+            return;
+        LocalItem refreshed = *copy;
+        for (const ItemFields::Field field : {ItemFields::Field::content, ItemFields::Field::status,
+                                              ItemFields::Field::order, ItemFields::Field::assignee,
+                                              ItemFields::Field::archivedAt})
+            ItemFields::copy(field, *row, refreshed);
+        if (refreshed == *copy)
+            return;
+        noteItemWritten(written.copy.id);
+        context.update(refreshed);
+        written.copy = refreshed.toItem();
     } catch (...) {
-        co_return refusedMove(std::current_exception());
+        return;
     }
-    carry(copy.id);
-    // The window shows what the store holds: the item on its new board.
-    removeListedItem(source.id, itemId, std::nullopt);
-    placeListedItem(target.id, copy, std::nullopt);
+    placeListedItem(written.copy.boardId, written.copy, std::nullopt);
+}
+
+// Off the cloud, onto a local board. Written down at the drop (see
+// `writeDownMoveOffTheCloud`): a copy on the local board and the cloud row
+// marked deleted, waiting for upload, so that whatever becomes of the
+// request (the app ends, the answer is lost, the store refuses what
+// follows), the cloud board's next sync removes the item there, and the
+// copy keeps it here. A request the service surely refused takes both back.
+QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveOffTheCloud(
+    OffTheCloud written, Board source, Board target, ModelContext& context, ItemWriteLog::Underway& underway,
+    MoveTally& tally)
+{
+    const quint64 session = m_signOutCount;
+    const QUuid itemId = written.itemId;
+    const Item copy = written.copy;
+    const std::optional<LocalDataService::PendingChange>& before = written.before;
+    const std::optional<Item>& markLeft = written.markLeft;
+    const std::optional<UnansweredWrite>& note = written.note;
 
     std::optional<ItemResponse> answer;
     std::exception_ptr failure;

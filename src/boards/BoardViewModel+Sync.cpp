@@ -612,10 +612,11 @@ std::optional<BoardViewModel::SyncApplied> BoardViewModel::applySyncResponse(con
             decided->setAside.insert(rebase.merged.id, rebase.serviceCopy);
         }
     }
+    // A copy set aside is the operation's that wrote its row meanwhile:
+    // told by it, by the change it waits to send (see
+    // rebaseChangesAwaitingTurn), or by the next sync.
     for (const auto& [itemId, lost] : std::as_const(settledLost)) {
-        if (decided->setAside.contains(itemId))
-            decided->setAsideLost.append({itemId, lost});
-        else
+        if (!decided->setAside.contains(itemId))
             decided->lost.append(lost);
     }
     decided->leftAside = leftAside;
@@ -640,7 +641,6 @@ void BoardViewModel::rebaseChangesAwaitingTurn(const QUuid& boardId, SyncApplied
                                                const QList<LocalItem>& sent, ModelContext& context)
 {
     bool rebasedAny = false;
-    QSet<QUuid> rebasedItems;
     for (auto copy = applied.setAside.cbegin(); copy != applied.setAside.cend(); ++copy) {
         const auto awaiting = m_changesAwaitingTurn.constFind(copy.key());
         // Another operation carrying the row (its request out) writes its
@@ -671,7 +671,12 @@ void BoardViewModel::rebaseChangesAwaitingTurn(const QUuid& boardId, SyncApplied
                     = mergeWithAnswer(*change, serviceCopy, uploaded != sent.cend() ? &*uploaded : nullptr,
                                       m_mergedAway.contains(serviceCopy.id));
                 LocalItem merged = outcome.merged;
-                if (outcome.deletionLost) {
+                if (outcome.deletionLost && awaiting->movesOffTheCloud > 0) {
+                    // The item moves to a local board: the cloud row's
+                    // deletion stands, and its copy takes what came.
+                    merged = serviceCopy;
+                    ItemFields::copy(ItemFields::Field::deletedAt, change->row, merged);
+                } else if (outcome.deletionLost) {
                     lost = LostChange(LostChange::Kind::cameBack, firstWords(change->row.content));
                 } else if (outcome.replacedLocalChange) {
                     lost = LostChange(LostChange::Kind::replaced, firstWords(change->row.content));
@@ -696,7 +701,6 @@ void BoardViewModel::rebaseChangesAwaitingTurn(const QUuid& boardId, SyncApplied
         if (!rebased)
             continue;
         rebasedAny = true;
-        rebasedItems.insert(copy.key());
         if (!lost)
             continue;
         // A change that gave way whole sends nothing: its operation tells
@@ -706,12 +710,6 @@ void BoardViewModel::rebaseChangesAwaitingTurn(const QUuid& boardId, SyncApplied
         else
             applied.lost.append(*lost);
     }
-    // The merges of copies that stayed aside are told as the answer found them.
-    for (const auto& [itemId, lost] : std::as_const(applied.setAsideLost)) {
-        if (!rebasedItems.contains(itemId))
-            applied.lost.append(lost);
-    }
-    applied.setAsideLost.clear();
     if (!rebasedAny)
         return;
     try {

@@ -474,10 +474,6 @@ private:
         // every copy left aside so (also of items moved onto the board).
         QHash<QUuid, LocalItem> setAside;
         QHash<QUuid, qint64> leftAside;
-        // What the answer's merge would tell of the copies set aside after
-        // merging them with a change made here: told once they have gone
-        // under the changes that wrote their rows, or by them.
-        QList<std::pair<QUuid, LostChange>> setAsideLost;
     };
     // A board's sync that asks the user's other boards for items gone from
     // it: the items, those an answer held, those an answer says left its
@@ -624,9 +620,20 @@ private:
                                       ModelContext& context, MoveTally& tally);
     QCoro::Task<MoveResult> moveBetweenCloudBoards(LocalItem stored, Board source, Board target, ModelContext& context,
                                                    ItemWriteLog::Underway& underway, MoveTally& tally);
-    QCoro::Task<MoveResult> moveOffTheCloud(LocalItem stored, Board source, Board target, ModelContext& context,
-                                            ItemWriteLog::Underway& underway, std::function<void(const QUuid&)> carry,
-                                            MoveTally& tally);
+    // What a move off the cloud wrote at the drop.
+    struct OffTheCloud {
+        QUuid itemId;
+        Item copy;
+        std::optional<LocalDataService::PendingChange> before;
+        std::optional<Item> markLeft;
+        std::optional<UnansweredWrite> note;
+    };
+    // Throws what the store threw: nothing is moved then.
+    OffTheCloud writeDownMoveOffTheCloud(const LocalItem& stored, const Board& source, const Board& target,
+                                         ModelContext& context);
+    void refreshMovedCopy(OffTheCloud& written, const QUuid& itemId, ModelContext& context);
+    QCoro::Task<MoveResult> moveOffTheCloud(OffTheCloud written, Board source, Board target, ModelContext& context,
+                                            ItemWriteLog::Underway& underway, MoveTally& tally);
     // A move between cloud boards, written down before it is sent and asked
     // for again by the source board's syncs until its outcome is stored.
     // `asSent` is the item as the request moves it: the row here for a
@@ -728,6 +735,9 @@ private:
     void placeListedItem(const QUuid& boardId, const Item& item, std::optional<qint64> revision);
     void removeListedItem(const QUuid& boardId, const QUuid& itemId, std::optional<qint64> revision);
     void removeRowLeftBehind(const QUuid& itemId, const QUuid& boardId, ModelContext& context);
+    std::optional<QString> boardGone(const Board& source, const Board& target, const QString& words,
+                                     quint64 removalsBefore) const;
+    QCoro::Task<bool> boardMissing(std::exception_ptr failure, QUuid boardId);
 
     // An item operation's request and a sync of a board it touches take
     // turns: the request waits while such a sync runs, so that it is based
@@ -858,6 +868,11 @@ private:
     // Items a move carries while its request is out, its copy included: a
     // second move of either waits until the first has ended.
     QSet<QUuid> m_movesUnderway;
+    // The board each move the user made goes to, while it is on its way.
+    QHash<QUuid, QUuid> m_moveTargets;
+    // Items a merge into another carries until it ends: a second drop of
+    // the same card is the same merge.
+    QSet<QUuid> m_mergesUnderway;
     // Moves between cloud boards the service surely refused whose record the
     // store kept: over, though written down still.
     QSet<QUuid> m_movesGivenUp;
@@ -874,6 +889,9 @@ private:
     struct AwaitingTurn {
         int operations = 0;
         ItemFields fields;
+        // Moves off the cloud among them: their deletion of the cloud row
+        // stands whatever the sync brings, which goes into their copy.
+        int movesOffTheCloud = 0;
     };
     QHash<QUuid, AwaitingTurn> m_changesAwaitingTurn;
     // Per item, what the changes that waited for a sync gave way to: their

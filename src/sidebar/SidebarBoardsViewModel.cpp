@@ -206,7 +206,9 @@ QCoro::Task<> SidebarBoardsViewModel::moveDroppedItem(ItemTransfer transfer, QUu
     if (!source || !target)
         co_return;
     const BoardViewModel::MoveResult result = co_await engine->moveItem(transfer.itemId, *source, *target, context);
-    toasts->show(result.message, result.isError ? ToastType::Error : ToastType::Success, dropToastSeconds);
+    // Nothing to say for a second drop of a card whose move is on its way.
+    if (!result.message.isEmpty())
+        toasts->show(result.message, result.isError ? ToastType::Error : ToastType::Success, dropToastSeconds);
 }
 
 } // namespace pellor

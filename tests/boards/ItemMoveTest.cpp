@@ -214,10 +214,15 @@ private slots:
         const QString network = QStringLiteral("Network error: could not move item");
         QTest::newRow("cloud to cloud fails") << true << true << ServiceOutcome::failed << true << QStringList{}
                                               << network;
+        // A board that left names itself, and where the item is.
         QTest::newRow("cloud to cloud refused by the target: only the target goes")
-            << true << true << ServiceOutcome::denied << true << QStringList{"Other"} << network;
+            << true << true << ServiceOutcome::denied << true << QStringList{"Other"}
+            << QStringLiteral("\u201Ctravelling\u201D could not move to \u201COther\u201D: access to \u201COther\u201D "
+                              "was revoked. It stays on \u201CTeam\u201D.");
         QTest::newRow("cloud to cloud refused by the source: only the source goes")
-            << true << true << ServiceOutcome::denied << false << QStringList{"Team"} << network;
+            << true << true << ServiceOutcome::denied << false << QStringList{"Team"}
+            << QStringLiteral("\u201Ctravelling\u201D could not move: access to \u201CTeam\u201D was revoked, and "
+                              "the item went with it.");
         QTest::newRow("cloud to local fails") << true << false << ServiceOutcome::failed << true << QStringList{}
                                               << network;
         // The cloud board is gone from this computer; the item stays where it
@@ -281,7 +286,8 @@ private slots:
 
         QCOMPARE(answer.message, message);
         QCOMPARE(answer.isError, message == QStringLiteral("Network error: could not move item")
-                                     || message.startsWith(QStringLiteral("The item stays on")));
+                                     || message.startsWith(QStringLiteral("The item stays on"))
+                                     || message.contains(QStringLiteral("could not move")));
         for (const QString& name : {QStringLiteral("Team"), QStringLiteral("Other"), QStringLiteral("Notes"),
                                     QStringLiteral("Later")}) {
             QCOMPARE(world.vm().board(world.boardFor(name)).has_value(), !removed.contains(name));

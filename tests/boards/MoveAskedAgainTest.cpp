@@ -103,6 +103,19 @@ struct Outcome {
     }
 };
 
+// How a toast that tells of another card first names this outcome.
+QString briefOf(const QString& told)
+{
+    if (told.endsWith(QStringLiteral(" now, where you moved it.")))
+        return told.chopped(QStringLiteral(", where you moved it.").size());
+    if (told.contains(QStringLiteral(" is back on ")))
+        return told.section(QLatin1Char(':'), 0, 0);
+    if (told.contains(QStringLiteral(" now: it was moved there on another computer.")))
+        return told.section(QStringLiteral(" is on "), 0, 0) + QStringLiteral(" was moved to ")
+               + told.section(QStringLiteral(" is on "), 1).section(QStringLiteral(" now:"), 0, 0);
+    return told.chopped(1);
+}
+
 Outcome expectedOutcome(Later later, Fate fate)
 {
     const bool applied = fate == Fate::applied;
@@ -677,21 +690,31 @@ private slots:
             two.service.holdNextAnswer("POST", plansSync);
             QCoro::Task<BoardViewModel::MoveResult> second = alice.vm().moveItem(
                 charlie.id, alice.board(two.plans), alice.board(two.chores), alice.context());
-            if (!waitUntil([&] { return two.service.http().heldAnswerCount() == 2; }))
+            if (!waitUntil([&] { return two.service.http().heldAnswerCount() == 2 || second.isReady(); }))
                 qFatal("The second move's sync never reached the service");
-            // Chores' refusal, and the sync's answer, in the scenario's order.
-            two.service.http().releaseHeldAnswer(firstEndsLast ? 1 : 0);
             std::optional<BoardViewModel::MoveResult> firstSaid;
             std::optional<BoardViewModel::MoveResult> secondSaid;
-            if (firstEndsLast)
+            if (second.isReady()) {
+                // The store refused the second drop's record: that move is
+                // not made, and the first ends as it would alone.
+                if (hazard != Hazard::writeRefused)
+                    qFatal("The second move ended before its sync");
                 secondSaid = QCoro::waitFor(std::move(second));
-            else
+                two.service.releaseHeldAnswers(); // Chores' refusal; the sync's hold goes unmet
                 firstSaid = QCoro::waitFor(std::move(first));
-            two.service.http().releaseHeldAnswer(0);
-            if (firstEndsLast)
-                firstSaid = QCoro::waitFor(std::move(first));
-            else
-                secondSaid = QCoro::waitFor(std::move(second));
+            } else {
+                // Chores' refusal, and the sync's answer, in the scenario's order.
+                two.service.http().releaseHeldAnswer(firstEndsLast ? 1 : 0);
+                if (firstEndsLast)
+                    secondSaid = QCoro::waitFor(std::move(second));
+                else
+                    firstSaid = QCoro::waitFor(std::move(first));
+                two.service.http().releaseHeldAnswer(0);
+                if (firstEndsLast)
+                    firstSaid = QCoro::waitFor(std::move(first));
+                else
+                    secondSaid = QCoro::waitFor(std::move(second));
+            }
             QObject::disconnect(killing);
             const bool refused = writes && writes->refused() > 0;
             writes.reset();
@@ -718,7 +741,14 @@ private slots:
                     QVERIFY2(toldBySync == 1, qPrintable(QStringLiteral("the sync told it %1 times").arg(toldBySync)));
                 const QString problems = world.judge(expected, false);
                 QVERIFY2(problems.isEmpty(), qPrintable(where + problems));
-                const qsizetype saidTimes = expected.timesTold(alice);
+                // Told whole, or in a few words after the second card's
+                // outcome, which a kill may leave for the same sync to tell.
+                const QString brief = briefOf(expected.told);
+                const qsizetype saidTimes
+                    = expected.timesTold(alice)
+                      + std::count_if(alice.toastLog.cbegin(), alice.toastLog.cend(), [&](const Toast& toast) {
+                            return toast.message.contains(QStringLiteral("Also: ") + brief);
+                        });
                 QVERIFY2(saidTimes == 1, qPrintable(where + QStringLiteral("told %1 times; last: ").arg(saidTimes)
                                                     + alice.lastToast()));
             }();

@@ -10,6 +10,8 @@
 #include "persistence/LocalDataService.h"
 #include "support/WaitUntil.h"
 
+#include "model/ItemTransfer.h"
+
 #include <QSignalSpy>
 #include <QTest>
 
@@ -18,7 +20,7 @@ using namespace pellor::test;
 
 namespace {
 
-enum class Field { content, status, assignee, archive, deletion };
+enum class Field { content, status, assignee, archive, deletion, merge };
 
 QString syncPath(const QUuid& boardId)
 {
@@ -41,6 +43,7 @@ Item changedBy(Item item, Field field, bool bob, const QUuid& assignee)
         break;
     case Field::archive:
     case Field::deletion:
+    case Field::merge:
         break;
     }
     return item;
@@ -62,6 +65,8 @@ bool holds(const std::optional<RemoteItem>& item, Field field, bool bob, const Q
         return item->assignee == assignee;
     case Field::archive:
         return item->archivedAt.has_value();
+    case Field::merge:
+        return item->content.endsWith(QStringLiteral("\n\nBeta"));
     case Field::deletion:
         break;
     }
@@ -76,7 +81,8 @@ class WaitingChangeTest : public QObject {
     Q_OBJECT
 
     // Alice changes `field` of the item on Plans, as its views do.
-    static QCoro::Task<BoardViewModel::MoveResult> aliceChanges(TwoComputers& world, const QUuid& itemId, Field field)
+    static QCoro::Task<BoardViewModel::MoveResult> aliceChanges(TwoComputers& world, const QUuid& itemId, Field field,
+                                                                QUuid betaId = {})
     {
         Computer& a = world.a;
         const Board plans = a.board(world.plans);
@@ -90,6 +96,9 @@ class WaitingChangeTest : public QObject {
             break;
         case Field::deletion:
             co_await a.vm().deleteItem(item, plans, a.context());
+            break;
+        case Field::merge:
+            co_await a.vm().mergeItem(ItemTransfer::fromItem(a.item(world.plans, betaId)), item, plans, a.context());
             break;
         case Field::content:
         case Field::assignee:
@@ -147,6 +156,9 @@ private slots:
         QTest::newRow("Alice archives, Bob's text") << Field::archive << Field::content << QString();
         QTest::newRow("Alice deletes, Bob's text") << Field::deletion << Field::content << back;
         QTest::newRow("Alice deletes, Bob's status") << Field::deletion << Field::status << back;
+        QTest::newRow("Alice merges into it, Bob's text")
+            << Field::merge << Field::content << QStringLiteral("is back: the item it was merged into was changed");
+        QTest::newRow("Alice merges into it, Bob's status") << Field::merge << Field::status << QString();
     }
 
     void aWaitingChangeMeetsAnotherMembersLaterChange()
@@ -156,13 +168,15 @@ private slots:
         QFETCH(QString, told);
         TwoComputers world;
         Computer& a = world.a;
-        const Item item = world.shared(world.plans, QStringLiteral("A1 review"));
+        const QList<Item> items = world.shared(world.plans, {QStringLiteral("A1 review"), QStringLiteral("Beta")});
+        const Item item = items.at(0);
+        const QUuid betaId = items.at(1).id;
         const qsizetype toastsBefore = a.toastLog.size();
 
         world.service.holdNextRequest("POST", syncPath(world.plans));
         QCoro::Task<bool> sync = a.vm().syncBoard(a.board(world.plans), a.context(), false);
         QVERIFY(waitUntil([&] { return world.service.http().heldAnswerCount() == 1; }));
-        QCoro::Task<BoardViewModel::MoveResult> change = aliceChanges(world, item.id, alices);
+        QCoro::Task<BoardViewModel::MoveResult> change = aliceChanges(world, item.id, alices, betaId);
         QVERIFY(waitUntil([&] { return change.isReady() || a.vm().itemOperationsInFlight(); }));
         QVERIFY(!change.isReady());
         bobChanges(world, item.id, bobs);
@@ -174,6 +188,9 @@ private slots:
         QVERIFY2(holds(world.service.item(world.plans, item.id), bobs, true, world.bob),
                  "Bob's answered change was undone");
         QCOMPARE(holds(world.service.item(world.plans, item.id), alices, false, world.alice), !gaveWay);
+        // A merge is whole, or not made: the item dragged is gone only with its text held.
+        if (alices == Field::merge)
+            QCOMPARE(world.service.item(world.plans, betaId).has_value(), gaveWay);
         // Told once: by a toast, or by the status change's own words.
         const auto toldTimes = [&](const QString& words) {
             return toldSince(a, toastsBefore, words) + (moved.message.contains(words) ? 1 : 0);
