@@ -41,9 +41,19 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
     MoveTally tally;
     const quint64 removalsBefore = m_removalSerial;
     QString words;
+    const quint64 toldBefore = m_lostChangesToldSerial;
     const auto finish = [&](MoveResult result) {
         if (result.isError && result.message == networkError)
             result.message = boardGone(source, target, words, removalsBefore).value_or(result.message);
+        // The move's words take the place of the toast on screen: what a
+        // sync told meanwhile (its own sync above all) is said again with
+        // them, so that it is not gone before anyone read it.
+        if (const QString told = lostChangesToldSince(toldBefore);
+            !result.isError && !result.message.isEmpty() && !told.isEmpty()) {
+            if (!result.message.endsWith(u'.'))
+                result.message += u'.';
+            result.message += told;
+        }
         track(AnalyticsEvent::itemMoved, {{QStringLiteral("from_storage"), storageName(fromCloud)},
                                           {QStringLiteral("to_storage"), storageName(toCloud)},
                                           {QStringLiteral("result"), tally.succeeded ? QStringLiteral("success")

@@ -912,11 +912,26 @@ void BoardViewModel::reportLostChanges(QList<LostChange> lost, ItemSearch* searc
         return change.kind == LostChange::Kind::moveSettled || change.kind == LostChange::Kind::moveMade
                || change.kind == LostChange::Kind::mergeUndone;
     });
-    showInfoToast(lostChangesMessage(lost), 4.0);
+    const QString message = lostChangesMessage(lost);
+    showInfoToast(message, 4.0);
+    m_lostChangesTold.append({++m_lostChangesToldSerial, message});
+    constexpr qsizetype kept = 8;
+    if (m_lostChangesTold.size() > kept)
+        m_lostChangesTold.remove(0, m_lostChangesTold.size() - kept);
     // A move made after all is no change lost.
     lost.removeIf([](const LostChange& change) { return change.kind == LostChange::Kind::moveMade; });
     if (!lost.isEmpty())
         emit changeNotKept(lostChangesMessage(lost));
+}
+
+QString BoardViewModel::lostChangesToldSince(quint64 serial) const
+{
+    QString told;
+    for (const auto& [number, message] : m_lostChangesTold) {
+        if (number > serial)
+            told += u' ' + message;
+    }
+    return told;
 }
 
 QString BoardViewModel::lostChangesMessage(const QList<LostChange>& lost)

@@ -214,8 +214,11 @@ void BoardViewModel::TurnPlace::leave()
 
 QCoro::Task<bool> BoardViewModel::waitForSyncsOf(QList<QUuid> boardIds, std::optional<quint64> heldPlace)
 {
-    // A sign-out waits for the operation as for one whose request is out.
-    const OperationInFlight waiting(this);
+    // A sign-out waits for the operation as for one whose request is out;
+    // one that holds its place (a move) counts itself from the drop.
+    std::optional<OperationInFlight> waiting;
+    if (!heldPlace)
+        waiting.emplace(this);
     const QPointer<BoardViewModel> self(this);
     const std::shared_ptr<TurnEnds> ends = m_turnEnds;
     // First come, first served: the operation waits for the syncs of its

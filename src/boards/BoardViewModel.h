@@ -546,6 +546,9 @@ private:
     static LostChange movedElsewhere(const QString& words, const QString& boardName);
     // The first change told whole, a few more named, the rest counted.
     static QString lostChangesMessage(const QList<LostChange>& lost);
+    // What was told of changes not kept since the given number, each
+    // opening with a space; empty when nothing was.
+    QString lostChangesToldSince(quint64 serial) const;
     // A change that reached nobody lost a field to a newer value a sync
     // brought while it was on its way.
     void reportOvertakenChange(const Item& item);
@@ -849,6 +852,11 @@ private:
     // waits for the board's sync say so.
     QHash<QUuid, QString> m_syncsRefusedForRoom;
     quint64 m_removalSerial = 0;
+    // The last few messages of changes not kept, as syncs told them, each
+    // with its number: an operation whose own words replace the toast says
+    // them again.
+    QList<std::pair<quint64, QString>> m_lostChangesTold;
+    quint64 m_lostChangesToldSerial = 0;
     quint64 m_signOutCount = 0;
     // Locks itself: a sync storing its answer on another thread reads it and
     // tells the operations of the removals it held back for them.

@@ -737,8 +737,12 @@ private slots:
                          qPrintable(firstSaid->message));
                 if (hazard == Hazard::none)
                     QVERIFY2(!secondSaid->isError, qPrintable(secondSaid->message));
-                if (hazard == Hazard::none && !firstEndsLast)
+                if (hazard == Hazard::none && !firstEndsLast) {
                     QVERIFY2(toldBySync == 1, qPrintable(QStringLiteral("the sync told it %1 times").arg(toldBySync)));
+                    // The second move's words, which take the toast's
+                    // place on screen, say it again.
+                    QVERIFY2(secondSaid->message.contains(expected.told), qPrintable(secondSaid->message));
+                }
                 const QString problems = world.judge(expected, false);
                 QVERIFY2(problems.isEmpty(), qPrintable(where + problems));
                 // Told whole, or in a few words after the second card's
