@@ -127,17 +127,6 @@ class ChangeDuringSyncTest : public QObject {
             *moved = result;
     }
 
-    // Alice edits the item while offline: the edit waits for the next sync of Plans.
-    static void editOffline(TwoComputers& world, const QUuid& itemId)
-    {
-        Computer& a = world.a;
-        world.service.setOffline(a.token, true);
-        Item offline = a.item(world.plans, itemId);
-        offline.content = QStringLiteral("Alpha task v1");
-        QCoro::waitFor(a.vm().updateItem(offline, a.board(world.plans), a.context()));
-        world.service.setOffline(a.token, false);
-    }
-
     // What Alice's computer told her since `from` toasts were shown,
     // those that name `words` only when given.
     static QStringList toastsSince(const Computer& computer, qsizetype from, const QString& words = {})
@@ -211,7 +200,7 @@ private slots:
         const QUuid alphaId = items.at(0).id;
         const QUuid betaId = items.at(1).id;
 
-        editOffline(world, alphaId);
+        world.editOffline(alphaId, QStringLiteral("Alpha task v1"));
         QVERIFY(!a.stored(alphaId)->didSync);
         const qsizetype toastsBefore = a.toastLog.size();
 
@@ -316,7 +305,7 @@ private slots:
             Computer& a = world.a;
             Computer& b = world.b;
             const Item item = world.shared(world.plans, QStringLiteral("Alpha task"));
-            editOffline(world, item.id);
+            world.editOffline(item.id, QStringLiteral("Alpha task v1"));
 
             bool refused = false;
             {
@@ -415,7 +404,7 @@ private slots:
         Computer& a = world.a;
         const Item item = world.shared(world.plans, QStringLiteral("Alpha task"));
         if (syncRuns)
-            editOffline(world, item.id);
+            world.editOffline(item.id, QStringLiteral("Alpha task v1"));
         const qsizetype toastsBefore = a.toastLog.size();
         const auto both = [&]() -> QCoro::Task<> {
             const QString path = world.itemPath(world.plans, item.id);

@@ -157,17 +157,6 @@ class EngineEndTest : public QObject {
         }
     }
 
-    // Alice rewrites the item on Plans while offline: it waits for the next sync.
-    static void editOffline(TwoComputers& world, const QUuid& itemId)
-    {
-        Computer& a = world.a;
-        world.service.setOffline(a.token, true);
-        Item offline = a.item(world.plans, itemId);
-        offline.content = QStringLiteral("Alpha task, edited offline");
-        QCoro::waitFor(a.vm().updateItem(offline, a.board(world.plans), a.context()));
-        world.service.setOffline(a.token, false);
-    }
-
     // Alice's computer makes `call`, as its views do; whatever it throws is
     // the call's own business.
     static QCoro::Task<> makeCall(TwoComputers& world, Call call, Item alpha, QString code)
@@ -246,7 +235,7 @@ private slots:
         QVERIFY(b.sync(world.chores));
 
         // Alice's edit made offline: the sync carries it.
-        editOffline(world, alphaId);
+        world.editOffline(alphaId, QStringLiteral("Alpha task, edited offline"));
         QVERIFY(!a.stored(alphaId)->didSync);
 
         QUuid heldBoard = world.plans;
@@ -353,7 +342,7 @@ private slots:
         const QUuid bobsBoard = world.service.addBoard(QStringLiteral("Bob's own"), world.bob);
         const QString code = world.service.createInvitation(bobsBoard);
         if (call == Call::uploadBeforeSignOut)
-            editOffline(world, alpha.id);
+            world.editOffline(alpha.id, QStringLiteral("Alpha task, edited offline"));
 
         const QMap<Call, std::pair<QByteArray, QString>> asked{
             {Call::refreshBoardList, {"GET", QStringLiteral("/api/boards")}},

@@ -221,6 +221,16 @@ struct TwoComputers {
                                                                  {QStringLiteral("message"), QStringLiteral("Busy")}}));
     }
 
+    // Alice rewrites the item on Plans while offline: it waits for the next sync.
+    void editOffline(const QUuid& itemId, const QString& content)
+    {
+        service.setOffline(a.token, true);
+        Item offline = a.item(plans, itemId);
+        offline.content = content;
+        QCoro::waitFor(a.vm().updateItem(offline, a.board(plans), a.context()));
+        service.setOffline(a.token, false);
+    }
+
     // Both computers sync both boards, in the usual order, until nothing changes.
     void syncEverywhere(int rounds = 2)
     {
