@@ -92,9 +92,10 @@ QCoro::Task<> BoardViewModel::setItemArchived(Item item, Board board, ModelConte
     }
 
     if (answered) {
-        const std::optional<qint64> revision
-            = storeAnswer(basis.base, basis.changed, *answered, board.id, changed, context);
-        replaceListedItem(board.id, changed, revision);
+        // On another board once a move of it on its way ended there.
+        const QUuid heldOn = answered->boardId;
+        const std::optional<qint64> revision = storeAnswer(basis.base, basis.changed, *answered, heldOn, changed, context);
+        replaceListedItem(heldOn, changed, revision);
         showSuccessToast(successMessage, 2.5);
         report();
         co_return;

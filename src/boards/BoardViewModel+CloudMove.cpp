@@ -4,6 +4,7 @@
 #include "boards/FirstWords.h"
 #include "boards/ItemFieldMerge.h"
 #include "boards/ItemUpdateRequests.h"
+#include "boards/TurnEnds.h"
 #include "persistence/LocalDataService.h"
 #include "persistence/LocalItem.h"
 #include "persistence/ModelContext.h"
@@ -482,6 +483,7 @@ QCoro::Task<BoardViewModel::MovesSettled> BoardViewModel::finishPendingMoves(QUu
         if (self) {
             for (const PendingMove& move : std::as_const(moves))
                 m_movesUnderway.remove(move.itemId);
+            m_turnEnds->notify();
         }
     });
     const OperationInFlight inFlight(this);

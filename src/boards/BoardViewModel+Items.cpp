@@ -205,9 +205,11 @@ QCoro::Task<bool> BoardViewModel::updateItem(Item item, Board board, ModelContex
     const Item base = listedOrStoredItem(board.id, item, context);
     Item edited = item;
     QString result;
+    // Where the item is: on another board once a move of it on its way ended there.
+    QUuid heldOn = board.id;
 
     const auto showEdited = [&](std::optional<qint64> revision, bool withToast) {
-        if (!replaceListedItem(board.id, edited, revision))
+        if (!replaceListedItem(heldOn, edited, revision))
             return;
         if (withToast)
             showSuccessToast(QStringLiteral("Item updated"), 2.5);
@@ -286,8 +288,9 @@ QCoro::Task<bool> BoardViewModel::updateItem(Item item, Board board, ModelContex
     }
 
     if (answered) {
+        heldOn = answered->boardId;
         const std::optional<qint64> revision
-            = storeAnswer(basis.base, basis.changed, *answered, board.id, edited, context);
+            = storeAnswer(basis.base, basis.changed, *answered, heldOn, edited, context);
         showEdited(revision, true);
         result = QStringLiteral("success");
         report();
@@ -377,6 +380,8 @@ QCoro::Task<> BoardViewModel::deleteItem(Item item, Board board, ModelContext& c
 
     std::exception_ptr failure;
     std::optional<qint64> revision;
+    // Where the item is: on another board once a move of it on its way ended there.
+    QUuid heldOn = item.boardId;
     const quint64 session = m_signOutCount;
     const QPointer<BoardViewModel> self(this);
     const std::weak_ptr<const void> store = context.lifetime();
@@ -404,11 +409,15 @@ QCoro::Task<> BoardViewModel::deleteItem(Item item, Board board, ModelContext& c
                         co_return;
                     }
                 }
+                if (row && row->boardId != heldOn) {
+                    if (const std::optional<Board> movedTo = this->board(row->boardId); movedTo && movedTo->syncWithServer)
+                        heldOn = movedTo->id;
+                }
             }
-            const ItemResponse answer = co_await m_boardRepo.deleteItem(item.boardId, item.id);
+            const ItemResponse answer = co_await m_boardRepo.deleteItem(heldOn, item.id);
             // A revision of the board the request named, which only a stale
             // copy would make differ from this one.
-            revision = item.boardId == board.id ? std::optional<qint64>(answer.revision) : std::nullopt;
+            revision = heldOn == board.id ? std::optional<qint64>(answer.revision) : std::nullopt;
         } catch (...) {
             failure = std::current_exception();
         }
@@ -429,18 +438,22 @@ QCoro::Task<> BoardViewModel::deleteItem(Item item, Board board, ModelContext& c
             revision.reset();
         }
         removeListedItem(board.id, item.id, revision);
+        if (heldOn != board.id)
+            removeListedItem(heldOn, item.id, std::nullopt);
         showSuccessToast(QStringLiteral("Item deleted"), 2.5);
         report(true, QStringLiteral("success"));
         co_return;
     }
 
-    if (co_await handleBoardAccessError(failure, board.id, context)) {
+    if (co_await handleBoardAccessError(failure, heldOn, context)) {
         report(false, QStringLiteral("failed"));
         co_return;
     }
-    settleFailedRequest(failure, item.boardId, sent, context);
+    settleFailedRequest(failure, heldOn, sent, context);
     // Kept as a deleted, unsynced item: the board's next sync uploads the deletion.
     removeListedItem(board.id, item.id, std::nullopt);
+    if (heldOn != board.id)
+        removeListedItem(heldOn, item.id, std::nullopt);
     showErrorToast(errorDescription(failure), 4.0);
     report(false, QStringLiteral("local_only"));
 }

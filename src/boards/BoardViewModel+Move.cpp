@@ -3,6 +3,7 @@
 #include "boards/ErrorText.h"
 #include "boards/FirstWords.h"
 #include "boards/ItemUpdateRequests.h"
+#include "boards/TurnEnds.h"
 #include "persistence/LocalDataService.h"
 #include "persistence/LocalItem.h"
 #include "persistence/ModelContext.h"
@@ -90,6 +91,7 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
             for (const QUuid& id : std::as_const(carried))
                 m_movesUnderway.remove(id);
             m_moveTargets.remove(itemId);
+            m_turnEnds->notify(); // a change of the item waits for the move
         }
     });
     // From the drop the move is work under way: a sign-out waits for it, its

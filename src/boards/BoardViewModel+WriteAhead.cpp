@@ -64,6 +64,12 @@ QCoro::Task<BoardViewModel::SentChange> BoardViewModel::sendChange(QUuid boardId
             change = LocalDataService::fetchPendingChange(itemId, *basis->context);
         } catch (...) {
         }
+        // A move of the item that ended meanwhile took it to another cloud
+        // board: the change goes there.
+        if (change && change->row.boardId != boardId && !change->row.deletedAt) {
+            if (const std::optional<Board> movedTo = board(change->row.boardId); movedTo && movedTo->syncWithServer)
+                boardId = movedTo->id;
+        }
         if (change && change->row.boardId == boardId) {
             const LocalItem& row = change->row;
             LocalItem base = row;

@@ -239,8 +239,10 @@ QCoro::Task<bool> BoardViewModel::waitForSyncsOf(QList<QUuid> boardIds, std::opt
 
 QCoro::Task<std::optional<bool>> BoardViewModel::waitForTurnToSend(QUuid boardId, QUuid itemId, ItemFields changed)
 {
+    // A move of the item on its way counts as its request: the change goes
+    // once it has ended, to where it took the item.
     const auto waits = [&](quint64 place) {
-        return syncRunsBefore(boardId, place) || m_itemRequestsOut.contains(itemId);
+        return syncRunsBefore(boardId, place) || m_itemRequestsOut.contains(itemId) || m_movesUnderway.contains(itemId);
     };
     const bool waited = waits(m_turnSerial + 1);
     if (waited) {

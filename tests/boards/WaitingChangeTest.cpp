@@ -289,6 +289,54 @@ private slots:
             QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
         }
     }
+
+    // Alice moves a card to another cloud board and edits or deletes it a
+    // moment later, while the move's request is out: the change waits for
+    // the move's answer and goes on the board and revision it gave, and
+    // nobody is told of anyone else's change.
+    void aChangeAMomentAfterAMoveGoesWhereTheMoveTookIt_data()
+    {
+        QTest::addColumn<bool>("deletes"); // else edits
+        QTest::newRow("edit") << false;
+        QTest::newRow("delete") << true;
+    }
+
+    void aChangeAMomentAfterAMoveGoesWhereTheMoveTookIt()
+    {
+        QFETCH(bool, deletes);
+        TwoComputers world;
+        Computer& a = world.a;
+        const Item item = world.shared(world.plans, QStringLiteral("Alpha task"));
+        const qsizetype toastsBefore = a.toastLog.size();
+        world.service.holdNextAnswer("PATCH", world.itemPath(world.chores, item.id));
+        world.service.holdNextAnswer("PATCH", world.itemPath(world.plans, item.id));
+        QCoro::Task<BoardViewModel::MoveResult> move
+            = a.vm().moveItem(item.id, a.board(world.plans), a.board(world.chores), a.context());
+        QVERIFY(waitUntil([&] { return world.service.http().heldAnswerCount() == 1; }));
+        const QUuid shownOn = a.listed(world.chores, item.id) ? world.chores : world.plans;
+        Item edited = a.item(shownOn, item.id);
+        edited.content = QStringLiteral("Alpha task, edited");
+        QCoro::Task<> changing = deletes ? a.vm().deleteItem(edited, a.board(shownOn), a.context())
+                                         : [](QCoro::Task<bool> task) -> QCoro::Task<> { co_await std::move(task); }(
+                                               a.vm().updateItem(edited, a.board(shownOn), a.context()));
+        world.service.releaseHeldAnswers();
+        const BoardViewModel::MoveResult moved = QCoro::waitFor(std::move(move));
+        QCoro::waitFor(std::move(changing));
+        QVERIFY2(!moved.isError, qPrintable(moved.message));
+
+        const std::optional<RemoteItem> there = world.service.item(world.chores, item.id);
+        QCOMPARE(there.has_value(), !deletes);
+        if (!deletes)
+            QCOMPARE(there->content, QStringLiteral("Alpha task, edited"));
+        QVERIFY(!world.service.item(world.plans, item.id));
+        QCOMPARE(toldSince(a, toastsBefore, QStringLiteral("Couldn't")), 0);
+        QCOMPARE(toldSince(a, toastsBefore, QStringLiteral("someone else")), 0);
+        world.syncEverywhere();
+        for (const QUuid& boardId : {world.plans, world.chores}) {
+            const QString wrong = differsWhollyFromService(world, a, boardId);
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(WaitingChangeTest)
