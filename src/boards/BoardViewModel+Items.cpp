@@ -409,9 +409,11 @@ QCoro::Task<> BoardViewModel::deleteItem(Item item, Board board, ModelContext& c
                         co_return;
                     }
                 }
-                if (row && row->boardId != heldOn) {
-                    if (const std::optional<Board> movedTo = this->board(row->boardId); movedTo && movedTo->syncWithServer)
-                        heldOn = movedTo->id;
+                if (row) {
+                    // Marked deleted, the row says nothing of its board: a move looks the same.
+                    LocalItem moved = *row;
+                    moved.deletedAt.reset();
+                    heldOn = cloudBoardMovedTo(moved, heldOn).value_or(heldOn);
                 }
             }
             const ItemResponse answer = co_await m_boardRepo.deleteItem(heldOn, item.id);

@@ -152,10 +152,7 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
         // The window shows what the store holds: the item on its new board.
         removeListedItem(source.id, itemId, std::nullopt);
         placeListedItem(target.id, offTheCloud->copy, std::nullopt);
-        AwaitingTurn& awaiting = m_changesAwaitingTurn[itemId];
-        ++awaiting.operations;
-        ++awaiting.movesOffTheCloud;
-        awaiting.fields = awaiting.fields.united({ItemFields::Field::deletedAt});
+        noteAwaitingTurn(itemId, {ItemFields::Field::deletedAt}, true);
     }
     // A move off the cloud that ends before its request leaves: signed out,
     // the copy goes with the account's boards (the service still holds the
@@ -193,12 +190,7 @@ QCoro::Task<BoardViewModel::MoveResult> BoardViewModel::moveItem(QUuid itemId, B
     const auto stopAwaiting = [&] {
         if (!std::exchange(awaitingTurn, false) || !self)
             return;
-        const auto awaiting = m_changesAwaitingTurn.find(itemId);
-        if (awaiting == m_changesAwaitingTurn.end())
-            return;
-        --awaiting->movesOffTheCloud;
-        if (--awaiting->operations == 0)
-            m_changesAwaitingTurn.erase(awaiting);
+        stopAwaitingTurn(itemId, true);
     };
     const auto stopAwaitingAtTheEnd = qScopeGuard(stopAwaiting);
 

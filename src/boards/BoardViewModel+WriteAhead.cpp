@@ -66,10 +66,8 @@ QCoro::Task<BoardViewModel::SentChange> BoardViewModel::sendChange(QUuid boardId
         }
         // A move of the item that ended meanwhile took it to another cloud
         // board: the change goes there.
-        if (change && change->row.boardId != boardId && !change->row.deletedAt) {
-            if (const std::optional<Board> movedTo = board(change->row.boardId); movedTo && movedTo->syncWithServer)
-                boardId = movedTo->id;
-        }
+        if (change)
+            boardId = cloudBoardMovedTo(change->row, boardId).value_or(boardId);
         if (change && change->row.boardId == boardId) {
             const LocalItem& row = change->row;
             LocalItem base = row;

@@ -252,24 +252,48 @@ QCoro::Task<std::optional<bool>> BoardViewModel::waitForTurnToSend(QUuid boardId
         // Holds its place until its request is out: a sync of the board
         // that starts meanwhile waits for it.
         TurnPlace place(this, {boardId});
-        AwaitingTurn& awaiting = m_changesAwaitingTurn[itemId];
-        ++awaiting.operations;
-        awaiting.fields = awaiting.fields.united(changed);
+        noteAwaitingTurn(itemId, changed, false);
         while (self && waits(place.place()))
             co_await ends->next();
         if (!self)
             co_return std::nullopt;
-        const auto waiting = m_changesAwaitingTurn.find(itemId);
-        if (waiting != m_changesAwaitingTurn.end() && --waiting->operations == 0)
-            m_changesAwaitingTurn.erase(waiting);
+        stopAwaitingTurn(itemId, false);
         if (session != m_signOutCount)
             co_return std::nullopt; // the item left with the account's boards: nothing is sent
-        // Taken before anything else runs: a change woken with this one waits on.
-        ++m_itemRequestsOut[itemId];
-        co_return waited;
     }
+    // Taken before anything else runs: a change woken with this one waits on.
     ++m_itemRequestsOut[itemId];
     co_return waited;
+}
+
+void BoardViewModel::noteAwaitingTurn(const QUuid& itemId, ItemFields fields, bool moveOffTheCloud)
+{
+    AwaitingTurn& awaiting = m_changesAwaitingTurn[itemId];
+    ++awaiting.operations;
+    if (moveOffTheCloud)
+        ++awaiting.movesOffTheCloud;
+    awaiting.fields = awaiting.fields.united(fields);
+}
+
+void BoardViewModel::stopAwaitingTurn(const QUuid& itemId, bool moveOffTheCloud)
+{
+    const auto awaiting = m_changesAwaitingTurn.find(itemId);
+    if (awaiting == m_changesAwaitingTurn.end())
+        return;
+    if (moveOffTheCloud)
+        --awaiting->movesOffTheCloud;
+    if (--awaiting->operations == 0)
+        m_changesAwaitingTurn.erase(awaiting);
+}
+
+std::optional<QUuid> BoardViewModel::cloudBoardMovedTo(const LocalItem& row, const QUuid& boardId) const
+{
+    if (row.boardId == boardId || row.deletedAt)
+        return std::nullopt;
+    const std::optional<Board> movedTo = board(row.boardId);
+    if (!movedTo || !movedTo->syncWithServer)
+        return std::nullopt;
+    return movedTo->id;
 }
 
 void BoardViewModel::endItemRequest(const QUuid& itemId)

@@ -773,6 +773,13 @@ private:
     // meanwhile: nothing is sent then.
     QCoro::Task<std::optional<bool>> waitForTurnToSend(QUuid boardId, QUuid itemId, ItemFields changed);
     void endItemRequest(const QUuid& itemId);
+    // Counts an operation of the item as waiting for a sync of its board,
+    // with the fields it changes, and stops counting it.
+    void noteAwaitingTurn(const QUuid& itemId, ItemFields fields, bool moveOffTheCloud);
+    void stopAwaitingTurn(const QUuid& itemId, bool moveOffTheCloud);
+    // The cloud board held here that a move took the row to, away from
+    // `boardId`; none when it is still there, deleted, or moved elsewhere.
+    std::optional<QUuid> cloudBoardMovedTo(const LocalItem& row, const QUuid& boardId) const;
     // A change made here, merged with the service's copy of the item in a
     // sync's answer, as a sync merges it. `uploaded`: the row the sync sent
     // for the item, if it sent one; `mergedAway`: the item's deletion was
